@@ -1,0 +1,61 @@
+#!/usr/bin/env bash
+# Installs the Debian packages Lapwire needs to build, run and test. Idempotent: installs only what
+# is missing. Uses apt-get as root or through sudo; otherwise prints what to install and stops.
+#   scripts/install-deps.sh run    packages to build and start Lapwire
+#   scripts/install-deps.sh test   also the test, benchmark and Windows cross-test tools
+set -euo pipefail
+
+purpose=${1:-run}
+
+build_packages=(
+  g++ cmake ninja-build pkg-config
+  qt6-base-dev qt6-base-dev-tools libgl-dev
+  nlohmann-json3-dev libsodium-dev libsecret-1-dev
+  fonts-dejavu-core
+)
+# Tests: a private Secret Service, the qstat peer for benchmarks, ImageMagick for reference
+# images, clang for the fuzzer, MinGW-w64 and Wine for the Windows-only units.
+test_packages=(
+  dbus dbus-x11 gnome-keyring libsecret-tools
+  qstat imagemagick clang
+  g++-mingw-w64-x86-64-posix wine64
+  xauth xvfb
+)
+
+wanted=("${build_packages[@]}")
+if [ "$purpose" = "test" ]; then
+  wanted+=("${test_packages[@]}")
+fi
+
+missing=()
+for package in "${wanted[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$package")
+  fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+  exit 0
+fi
+
+if ! command -v apt-get >/dev/null 2>&1; then
+  echo "Lapwire builds on Debian 12; this system has no apt-get. Install the equivalents of: ${missing[*]}" >&2
+  exit 1
+fi
+
+if [ "$(id -u)" -eq 0 ]; then
+  as_root=()
+elif command -v sudo >/dev/null 2>&1 && sudo -n true 2>/dev/null; then
+  as_root=(sudo -n)
+else
+  echo "Lapwire needs these Debian packages, and installing them needs root:" >&2
+  echo "  sudo apt-get install ${missing[*]}" >&2
+  echo "Run that line (or run this script as root), then start again." >&2
+  exit 1
+fi
+
+echo "Installing: ${missing[*]}"
+export DEBIAN_FRONTEND=noninteractive
+"${as_root[@]}" apt-get update -qq
+"${as_root[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+echo "Packages installed."

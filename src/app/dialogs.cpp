@@ -1,0 +1,65 @@
+#include "app/dialogs.h"
+
+#include <QInputDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+
+namespace {
+
+class QtDialogs final : public Dialogs {
+public:
+    void information(QWidget* parent, const QString& title, const QString& text) override
+    {
+        show(parent, QMessageBox::Information, title, text);
+    }
+    void warning(QWidget* parent, const QString& title, const QString& text) override
+    {
+        show(parent, QMessageBox::Warning, title, text);
+    }
+    void error(QWidget* parent, const QString& title, const QString& text) override
+    {
+        show(parent, QMessageBox::Critical, title, text);
+    }
+    bool question(QWidget* parent, const QString& title, const QString& text) override
+    {
+        QMessageBox box(QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No, parent);
+        box.setTextFormat(Qt::PlainText);
+        box.setDefaultButton(QMessageBox::No);
+        return box.exec() == QMessageBox::Yes;
+    }
+    std::optional<QString> ask_text(QWidget* parent, const QString& title, const QString& prompt,
+                                    const QString& initial, bool masked) override
+    {
+        QInputDialog dialog(parent);
+        dialog.setWindowTitle(title);
+        dialog.setLabelText(prompt);
+        dialog.setTextValue(initial);
+        dialog.setTextEchoMode(masked ? QLineEdit::Password : QLineEdit::Normal);
+        dialog.setInputMethodHints(masked ? Qt::ImhHiddenText | Qt::ImhSensitiveData | Qt::ImhNoPredictiveText
+                                          : Qt::ImhNone);
+        // The prompt may hold a server name from the network: never interpret it as markup.
+        for (QLabel* label : dialog.findChildren<QLabel*>()) {
+            label->setTextFormat(Qt::PlainText);
+        }
+        if (dialog.exec() != QDialog::Accepted) {
+            return std::nullopt;
+        }
+        return dialog.textValue();
+    }
+
+private:
+    static void show(QWidget* parent, QMessageBox::Icon icon, const QString& title, const QString& text)
+    {
+        QMessageBox box(icon, title, text, QMessageBox::Ok, parent);
+        box.setTextFormat(Qt::PlainText);
+        box.exec();
+    }
+};
+
+}  // namespace
+
+std::unique_ptr<Dialogs> make_qt_dialogs()
+{
+    return std::make_unique<QtDialogs>();
+}

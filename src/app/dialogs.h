@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+class QWidget;
+
+// Message boxes and text prompts. The program asks through this interface so that tests can
+// answer and record them without blocking on a modal dialog.
+class Dialogs {
+public:
+    virtual ~Dialogs() = default;
+
+    virtual void information(QWidget* parent, const QString& title, const QString& text) = 0;
+    virtual void warning(QWidget* parent, const QString& title, const QString& text) = 0;
+    virtual void error(QWidget* parent, const QString& title, const QString& text) = 0;
+    // Yes/no question; true for yes.
+    virtual bool question(QWidget* parent, const QString& title, const QString& text) = 0;
+    // One-line text input; nothing when cancelled, which is not the same as an empty answer.
+    // `masked` shows every typed character as "*".
+    virtual std::optional<QString> ask_text(QWidget* parent, const QString& title, const QString& prompt,
+                                            const QString& initial, bool masked) = 0;
+};
+
+// Real modal dialogs. Texts are shown as plain text: server names come from the network.
+std::unique_ptr<Dialogs> make_qt_dialogs();

@@ -1,0 +1,60 @@
+#include "app/json_file.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+JsonReadResult read_json_file(const QString& path)
+{
+    JsonReadResult result;
+    QFile file(path);
+    if (!QFileInfo::exists(path)) {
+        result.missing = true;
+        return result;
+    }
+    if (!file.open(QIODevice::ReadOnly)) {
+        result.error = file.errorString();
+        return result;
+    }
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        result.error = file.errorString();
+        return result;
+    }
+    // nlohmann skips a byte-order mark silently; the files are plain UTF-8 without one.
+    if (bytes.startsWith("\xEF\xBB\xBF")) {
+        result.error = QStringLiteral("Unexpected UTF-8 BOM (decode using utf-8-sig)");
+        return result;
+    }
+    try {
+        result.value = nlohmann::ordered_json::parse(bytes.constBegin(), bytes.constEnd());
+    } catch (const nlohmann::json::exception& e) {
+        result.error = QString::fromUtf8(e.what());
+    }
+    return result;
+}
+
+QByteArray dump_json(const nlohmann::ordered_json& value)
+{
+    const std::string text = value.dump(2, ' ', false, nlohmann::json::error_handler_t::replace);
+    return QByteArray(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+std::optional<QString> write_json_file(const QString& path, const nlohmann::ordered_json& value)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        return file.errorString().isEmpty() ? QStringLiteral("cannot open %1 for writing").arg(path)
+                                            : file.errorString();
+    }
+    const QByteArray bytes = dump_json(value);
+    if (file.write(bytes) != bytes.size()) {
+        const QString error = file.errorString();
+        file.cancelWriting();
+        return error;
+    }
+    if (!file.commit()) {
+        return file.errorString();
+    }
+    return std::nullopt;
+}

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+
+#include <nlohmann/json.hpp>
+
+#include <optional>
+
+// The user's JSON files: read whole, written whole and atomically, UTF-8 with non-ASCII characters
+// as they are and two-space indentation. ordered_json keeps the members in the order written.
+struct JsonReadResult final {
+    bool missing = false;                        // the file does not exist: not an error
+    std::optional<nlohmann::ordered_json> value; // set when the file was read and parsed
+    QString error;                               // why it could not be read, when it exists but failed
+};
+
+// A file that starts with a UTF-8 byte-order mark counts as unreadable, like any other non-JSON text.
+JsonReadResult read_json_file(const QString& path);
+
+// Serialises as the files are stored: two-space indentation, non-ASCII kept, no trailing newline.
+QByteArray dump_json(const nlohmann::ordered_json& value);
+
+// Replaces the file through a temporary file and a rename, so a crash or a full disk never leaves
+// half a file. Returns the failure's description, or nothing on success.
+std::optional<QString> write_json_file(const QString& path, const nlohmann::ordered_json& value);

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+using TextTable = QHash<QString, QString>;
+
+// Interface texts by language code ("en", "de", "fr", "es", "it"); every table has the same keys.
+extern const QHash<QString, TextTable> TRANSLATIONS;
+
+// The languages the Settings window offers, in its order.
+const QStringList& interface_languages();
+
+// The text of key in language: English when there is no table for the code, the key itself when
+// the table lacks it. Never fails.
+QString translate(const QString& language, const QString& key);
+
+// Unicode upper-casing for button texts ("Zu Favoriten hinzufügen" -> "ZU FAVORITEN HINZUFÜGEN").
+QString upper(const QString& text);

@@ -1,0 +1,163 @@
+#include "discovery/server_entry.h"
+
+#include "app/ams2_config.h"
+
+using nlohmann::json;
+
+namespace {
+
+[[noreturn]] void bad_member(const char* member, const char* expected)
+{
+    throw BadApiAnswer(std::string("server entry member '") + member + "' is not " + expected);
+}
+
+// The text of a scalar member as Steam's own tools would print it; objects and lists are refused.
+QString scalar_text(const json& value, const char* member)
+{
+    switch (value.type()) {
+    case json::value_t::string:
+        return QString::fromStdString(value.get<std::string>());
+    case json::value_t::number_integer:
+    case json::value_t::number_unsigned:
+    case json::value_t::number_float:
+    case json::value_t::boolean:
+        return QString::fromStdString(value.dump());
+    case json::value_t::null:
+        return QString();
+    default:
+        bad_member(member, "a text or a number");
+    }
+}
+
+// A port is a whole number from 1 to 65535, as a JSON number or as decimal text.
+std::optional<int> port_number(const QString& text)
+{
+    bool ok = false;
+    const int value = text.trimmed().toInt(&ok, 10);
+    if (!ok || value < 1 || value > 65535) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+bool truthy(const json& value)
+{
+    switch (value.type()) {
+    case json::value_t::boolean:
+        return value.get<bool>();
+    case json::value_t::number_integer:
+    case json::value_t::number_unsigned:
+        return value.get<long long>() != 0;
+    case json::value_t::number_float:
+        return value.get<double>() != 0.0;
+    case json::value_t::string:
+        return !value.get<std::string>().empty();
+    case json::value_t::array:
+    case json::value_t::object:
+        return !value.empty();
+    default:
+        return false;
+    }
+}
+
+}  // namespace
+
+std::vector<json> entries_from_body(const QByteArray& body)
+{
+    json document;
+    try {
+        document = json::parse(body.constBegin(), body.constEnd());
+    } catch (const json::parse_error& e) {
+        throw BadApiAnswer(std::string("Steam Web API answer is not JSON (") + e.what() + ")");
+    }
+    if (!document.is_object()) {
+        throw BadApiAnswer("Steam Web API answer is not a JSON object");
+    }
+    const auto response = document.find("response");
+    if (response == document.end() || response->is_null()) {
+        return {};
+    }
+    if (!response->is_object()) {
+        throw BadApiAnswer("Steam Web API answer: 'response' is not an object");
+    }
+    const auto servers = response->find("servers");
+    if (servers == response->end() || servers->is_null()) {
+        return {};
+    }
+    if (!servers->is_array()) {
+        throw BadApiAnswer("Steam Web API answer: 'servers' is not a list");
+    }
+    return servers->get<std::vector<json>>();
+}
+
+std::optional<ServerRecord> record_from_entry(const json& entry)
+{
+    if (!entry.is_object()) {
+        throw BadApiAnswer("a server entry of the Steam Web API answer is not an object");
+    }
+    const auto member = [&entry](const char* key) -> const json* {
+        const auto it = entry.find(key);
+        return it == entry.end() ? nullptr : &*it;
+    };
+
+    const QString addr = member("addr") ? scalar_text(*member("addr"), "addr") : QString();
+    const QString game_port_text = member("gameport") ? scalar_text(*member("gameport"), "gameport")
+                                                      : QString::number(AMS2_CONFIG.default_port);
+    QString address = addr;
+    QString query_port_text = game_port_text;
+    if (const qsizetype colon = addr.indexOf(u':'); colon >= 0) {
+        address = addr.left(colon);
+        const qsizetype next = addr.indexOf(u':', colon + 1);
+        query_port_text = next < 0 ? addr.mid(colon + 1) : addr.mid(colon + 1, next - colon - 1);
+    }
+
+    int port = AMS2_CONFIG.default_port;
+    int query_port = AMS2_CONFIG.default_port;
+    const auto game_port_value = port_number(game_port_text);
+    const auto query_port_value = port_number(query_port_text);
+    if (game_port_value && query_port_value) {
+        port = *game_port_value;
+        query_port = *query_port_value;
+    }
+
+    if (address.isEmpty()) {
+        return std::nullopt;
+    }
+
+    ServerRecord record;
+    record.ip = address;
+    record.port = port;
+    record.query_port = query_port;
+    if (const json* name = member("name")) {
+        record.name = scalar_text(*name, "name");
+    } else {
+        record.name = address + u':' + QString::number(port);
+    }
+    record.map = track_display_name(member("map") ? scalar_text(*member("map"), "map") : QStringLiteral("?"));
+    const QString players = member("players") ? scalar_text(*member("players"), "players") : QStringLiteral("0");
+    const QString max_players =
+        member("max_players") ? scalar_text(*member("max_players"), "max_players") : QStringLiteral("0");
+    record.players = players + u'/' + max_players;
+    const json* secure = member("secure");
+    const bool secure_set = secure && ((secure->is_boolean() && secure->get<bool>()) ||
+                                       (secure->is_number_integer() && secure->get<long long>() == 1));
+    record.password = secure_set || (member("password") && truthy(*member("password")));
+    record.ping.reset();
+    return record;
+}
+
+void apply_live_info(ServerRecord& record, const ServerInfo& info)
+{
+    record.name = info.server_name;
+    record.map = track_display_name(info.map_name);
+    record.players = QString::number(info.player_count) + u'/' + QString::number(info.max_players);
+    record.password = info.password_protected;
+    record.ping = info.ping;
+}
+
+QString track_display_name(const QString& map)
+{
+    QString shown = map;
+    shown.replace(u'_', u' ');
+    return shown;
+}

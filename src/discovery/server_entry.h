@@ -1,0 +1,33 @@
+#pragma once
+
+#include "discovery/a2s_query.h"
+#include "discovery/server_record.h"
+
+#include <QByteArray>
+
+#include <nlohmann/json.hpp>
+
+#include <optional>
+#include <stdexcept>
+#include <vector>
+
+// The Web API answer could not be used; what() says why, in words for the status line.
+class BadApiAnswer final : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The entries of a GetServerList answer (`response.servers`); a missing `response` or `servers`
+// counts as no entries. Throws BadApiAnswer for a body that is not JSON or of the wrong shape.
+std::vector<nlohmann::json> entries_from_body(const QByteArray& body);
+
+// Turns one entry into a record by the Web API's values. Nothing for an entry without an address
+// (skipped, not counted). Throws BadApiAnswer for an entry that is not an object or whose members
+// are of a type no server sends (objects or lists where a name or a number belongs).
+std::optional<ServerRecord> record_from_entry(const nlohmann::json& entry);
+
+// Replaces the Web API's values by the server's own answer.
+void apply_live_info(ServerRecord& record, const ServerInfo& info);
+
+// Every "_" shown as a space.
+QString track_display_name(const QString& map);

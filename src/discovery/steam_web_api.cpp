@@ -1,0 +1,139 @@
+#include "discovery/steam_web_api.h"
+
+#include "app/json_file.h"
+
+#include <QEventLoop>
+#include <QHostAddress>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QTimer>
+#include <QUrlQuery>
+
+#include <memory>
+
+namespace {
+constexpr int TIMEOUT_MS = 10'000;
+
+bool is_loopback_host(const QString& host)
+{
+    if (host.compare(QStringLiteral("localhost"), Qt::CaseInsensitive) == 0) {
+        return true;
+    }
+    const QHostAddress address(host);
+    return !address.isNull() && address.isLoopback();
+}
+}  // namespace
+
+ApiConfig read_api_config(const QString& config_path)
+{
+    ApiConfig config;
+    config.service_url = QUrl(QString::fromLatin1(STEAM_WEB_API_SERVER_LIST_URL));
+    const JsonReadResult file = read_json_file(config_path);
+    if (!file.value || !file.value->is_object()) {
+        return config;
+    }
+    const auto& object = *file.value;
+    if (const auto key = object.find("steam_api_key"); key != object.end() && key->is_string()) {
+        config.key = QString::fromStdString(key->get<std::string>()).trimmed();
+    }
+    if (const auto url = object.find("steam_api_url"); url != object.end()) {
+        const QUrl service(url->is_string() ? QString::fromStdString(url->get<std::string>()) : QString(),
+                           QUrl::StrictMode);
+        const QString scheme = service.scheme().toLower();
+        if (service.isValid() && !service.host().isEmpty() &&
+            (scheme == u"https" || (scheme == u"http" && is_loopback_host(service.host())))) {
+            config.service_url = service;
+        } else {
+            config.url_error = QStringLiteral(
+                "config.json: steam_api_url must be an https:// address (plain http only for this computer)");
+        }
+    }
+    return config;
+}
+
+QUrl build_server_list_url(const QUrl& service_url, const QString& key, int appid)
+{
+    QUrl url = service_url;
+    QUrlQuery query;
+    query.addQueryItem(QStringLiteral("key"), key);
+    query.addQueryItem(QStringLiteral("limit"), QStringLiteral("5000"));
+    query.addQueryItem(QStringLiteral("filter"), QStringLiteral("\\appid\\") + QString::number(appid));
+    url.setQuery(query);
+    return url;
+}
+
+QString redact_key(QString text, const QString& key)
+{
+    if (key.isEmpty()) {
+        return text;
+    }
+    text.replace(key, QStringLiteral("***"), Qt::CaseSensitive);
+    // Error texts may carry the URL percent-encoded.
+    const QString encoded = QString::fromLatin1(QUrl::toPercentEncoding(key));
+    if (encoded != key) {
+        text.replace(encoded, QStringLiteral("***"), Qt::CaseInsensitive);
+    }
+    return text;
+}
+
+HttpResult fetch_server_list(const QUrl& url, const QString& key, const std::atomic_bool* cancel)
+{
+    HttpResult result;
+    QNetworkAccessManager manager;
+    QNetworkRequest request(url);
+    // The transfer time-out restarts with every byte, so it bounds both the connection and each
+    // wait for data.
+    request.setTransferTimeout(TIMEOUT_MS);
+    request.setRawHeader("Accept", "application/json");
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+
+    std::unique_ptr<QNetworkReply> reply(manager.get(request));
+    QEventLoop loop;
+    bool too_large = false;
+    bool cancelled = false;
+    QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    QObject::connect(reply.get(), &QNetworkReply::downloadProgress, &loop, [&](qint64 received, qint64 total) {
+        if (received > MAX_API_ANSWER_BYTES || total > MAX_API_ANSWER_BYTES) {
+            too_large = true;
+            reply->abort();
+        }
+    });
+    QTimer cancel_poll;
+    if (cancel) {
+        QObject::connect(&cancel_poll, &QTimer::timeout, &loop, [&] {
+            if (cancel->load()) {
+                cancelled = true;
+                reply->abort();
+            }
+        });
+        cancel_poll.start(50);
+    }
+    if (!reply->isFinished()) {
+        loop.exec();
+    }
+    cancel_poll.stop();
+
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (too_large) {
+        result.error = QStringLiteral("the Steam Web API answer is larger than %1 MiB and was refused")
+                           .arg(MAX_API_ANSWER_BYTES / (1024 * 1024));
+    } else if (cancelled) {
+        result.error = QStringLiteral("cancelled");
+    } else if (status.isValid() && status.toInt() > 0) {
+        result.status = status.toInt();
+        result.body = reply->readAll();
+        if (result.body.size() > MAX_API_ANSWER_BYTES) {
+            result.status = 0;
+            result.body.clear();
+            result.error = QStringLiteral("the Steam Web API answer is larger than %1 MiB and was refused")
+                               .arg(MAX_API_ANSWER_BYTES / (1024 * 1024));
+        }
+    } else if (reply->error() == QNetworkReply::OperationCanceledError) {
+        result.error = QStringLiteral("no answer from %1 within %2 seconds").arg(url.host()).arg(TIMEOUT_MS / 1000);
+    } else {
+        result.error = reply->errorString();
+    }
+    result.error = redact_key(result.error, key);
+    return result;
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QUrl>
+
+#include <atomic>
+
+inline constexpr const char* STEAM_WEB_API_SERVER_LIST_URL =
+    "https://api.steampowered.com/IGameServersService/GetServerList/v1/";
+
+// Answers larger than this are refused: a real list of 5000 servers is a few megabytes.
+inline constexpr qint64 MAX_API_ANSWER_BYTES = 32LL * 1024 * 1024;
+
+// What the installation's config.json says about the Web API.
+struct ApiConfig final {
+    QString key;          // steam_api_key; empty when absent or unreadable
+    QUrl service_url;     // steam_api_url, or the public service
+    QString url_error;    // set when steam_api_url names an address that may not be used
+};
+
+// A file that cannot be read or parsed counts as no key. steam_api_url must be https; plain http
+// is accepted for a loopback address only (test stand-ins and the demo).
+ApiConfig read_api_config(const QString& config_path);
+
+// The GetServerList request: key, limit=5000 and filter=\appid\<appid> with the backslashes
+// percent-encoded.
+QUrl build_server_list_url(const QUrl& service_url, const QString& key, int appid);
+
+struct HttpResult final {
+    int status = 0;     // HTTP status; 0 when no answer arrived
+    QByteArray body;
+    QString error;      // why no usable answer arrived (status 0); never holds the key
+};
+
+// Sends the GET and waits (10 s to connect, 10 s for each wait for data), verifying the
+// certificate against the trusted roots. Blocks the calling thread, which needs no event loop of
+// its own. Returns early with an error when `cancel` becomes true.
+HttpResult fetch_server_list(const QUrl& url, const QString& key, const std::atomic_bool* cancel);
+
+// The text with every occurrence of the key replaced by three asterisks.
+QString redact_key(QString text, const QString& key);

@@ -1,0 +1,1 @@
+#include "favorites/favorites_store.h"

@@ -1,0 +1,1 @@
+#include "launch/steam_launch.h"

@@ -1,0 +1,1 @@
+#include "server_list/server_filter.h"

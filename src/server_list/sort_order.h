@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+// One row as the sort sees it: the text of the sorted column and when the row was created.
+struct SortRow final {
+    QString text;
+    std::uint64_t creation = 0;
+};
+
+// The new order of `rows` (indices into it) for a click on column `col` ("name", "map",
+// "players" or "ping"); `reverse` sorts descending.
+//  - players: the whole number before the first "/" (0 without a "/"); when any row's text there is
+//    not a whole number, the whole sort falls back to the text order. Equal keys keep their order.
+//  - ping: digits as their number, anything else 9999. Equal keys keep their order.
+//  - name, map and the fallback: by character codes, equal texts by creation; descending reverses
+//    the whole order.
+std::vector<std::size_t> sorted_order(const std::vector<SortRow>& rows, const QString& col, bool reverse);
+
+// Python-like whole-number reading: optional sign, decimal digits, surrounding white space allowed.
+bool parse_whole_number(const QString& text, long long& value);
