@@ -1,1 +1,16 @@
 #pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// The address and port of a server come from the network or a hand-edited file and end up on
+// Steam's command line, so only an IPv4 address or a host name of letters, digits, dots and
+// hyphens is accepted, and a port from 1 to 65535.
+bool is_valid_server_host(const QString& host);
+std::optional<int> parse_server_port(const QString& port_text);
+
+// Where the Steam executable is, when it can be found (Windows: registry, then two fixed paths;
+// Linux: `steam` on PATH, then the usual per-user launch script).
+std::optional<QString> find_steam_executable();
