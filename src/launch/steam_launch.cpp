@@ -1,6 +1,5 @@
 #include "launch/steam_launch.h"
 
-#include <QHostAddress>
 
 bool is_valid_server_host(const QString& host)
 {
