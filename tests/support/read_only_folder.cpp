@@ -1,0 +1,40 @@
+#include "support/read_only_folder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryFile>
+
+#include <unistd.h>
+
+namespace {
+bool folder_accepts_files(const QString& path)
+{
+    QFile probe(path + QStringLiteral("/.probe-write"));
+    if (probe.open(QIODevice::WriteOnly)) {
+        probe.close();
+        probe.remove();
+        return true;
+    }
+    return false;
+}
+}  // namespace
+
+ReadOnlyFolder::ReadOnlyFolder(QString path) : path_(std::move(path))
+{
+    if (::geteuid() == 0) {
+        immutable_ = QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("+i"), path_}) == 0;
+    } else {
+        QFile::setPermissions(path_, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    }
+    active_ = !folder_accepts_files(path_);
+}
+
+ReadOnlyFolder::~ReadOnlyFolder()
+{
+    if (immutable_) {
+        QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), path_});
+    } else {
+        QFile::setPermissions(path_, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
+}
