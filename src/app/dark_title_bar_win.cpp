@@ -1,0 +1,61 @@
+#include "app/dark_title_bar.h"
+#include "app/dark_title_bar_win.h"
+
+#include <string>
+
+namespace {
+
+// DWMWA_USE_IMMERSIVE_DARK_MODE; older SDK headers do not name it yet.
+constexpr DWORD DARK_MODE_ATTRIBUTE = 20;
+
+using SetWindowAttributeFn = HRESULT(WINAPI*)(HWND, DWORD, LPCVOID, DWORD);
+
+// dwmapi.dll is looked up at run time so that a system without it gives a message instead of a
+// program that does not start. Only the system folder is searched: a dwmapi.dll placed beside
+// the program must never be loaded.
+SetWindowAttributeFn set_window_attribute_function(std::string& error)
+{
+    static const HMODULE dwmapi = LoadLibraryExW(L"dwmapi.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+    if (dwmapi == nullptr) {
+        error = "dwmapi.dll could not be loaded";
+        return nullptr;
+    }
+    const FARPROC address = GetProcAddress(dwmapi, "DwmSetWindowAttribute");
+    if (address == nullptr) {
+        error = "dwmapi.dll has no DwmSetWindowAttribute";
+        return nullptr;
+    }
+    return reinterpret_cast<SetWindowAttributeFn>(reinterpret_cast<void*>(address));
+}
+
+} // namespace
+
+HWND dark_title_bar_frame_window(HWND window)
+{
+    // A toolkit that embeds its drawing area in a frame hands out a child window; one that draws
+    // the top-level window itself hands out that window, whose GetParent would be its owner or
+    // nothing. The root ancestor is the frame in both cases.
+    return GetAncestor(window, GA_ROOT);
+}
+
+bool apply_dark_title_bar_native(std::uintptr_t native_handle, std::string& error)
+{
+    const auto window = reinterpret_cast<HWND>(native_handle);
+    if (window == nullptr || !IsWindow(window)) {
+        error = "the window has no native handle";
+        return false;
+    }
+    const HWND frame = dark_title_bar_frame_window(window);
+    if (frame == nullptr) {
+        error = "the window has no frame window";
+        return false;
+    }
+    const SetWindowAttributeFn set_window_attribute = set_window_attribute_function(error);
+    if (set_window_attribute == nullptr) {
+        return false;
+    }
+    // Windows versions without the attribute refuse it; the bar then simply stays light.
+    const std::int32_t value = 2;
+    set_window_attribute(frame, DARK_MODE_ATTRIBUTE, &value, sizeof value);
+    return true;
+}

@@ -1,0 +1,11 @@
+#include "launch/steam_launch.h"
+#include "launch/steam_registry_win.h"
+
+std::optional<QString> find_steam_executable()
+{
+    const std::optional<std::wstring> exe = find_steam_exe_win();
+    if (!exe) {
+        return std::nullopt;
+    }
+    return QString::fromStdWString(*exe);
+}
