@@ -1,6 +1,9 @@
 #include "favorites/dpapi_win.h"
 #include "windows_test.h"
 
+#include <windows.h>
+#include <wincrypt.h>
+
 #include <string>
 
 namespace {
@@ -94,6 +97,18 @@ TEST_CASE(dpapi_anyChangedByte_neverOpensToAnotherPassword)
     }
     // The encrypted password and its check value make up a good part of the blob.
     CHECK(refused >= 32);
+}
+
+// Another program's DPAPI blob for the same user, pasted into the favorites file, must not open.
+TEST_CASE(dpapi_blobOfAnotherProgram_opensToNothing)
+{
+    std::string plain = "hunter2";
+    DATA_BLOB in{static_cast<DWORD>(plain.size()), reinterpret_cast<BYTE*>(plain.data())};
+    DATA_BLOB out{};
+    REQUIRE(CryptProtectData(&in, nullptr, nullptr, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN, &out));
+    const std::string foreign(reinterpret_cast<const char*>(out.pbData), out.cbData);
+    LocalFree(out.pbData);
+    CHECK(!dpapi_unprotect_password(std::string(DPAPI_STORED_PREFIX) + base64_encode(foreign)).has_value());
 }
 
 TEST_CASE(dpapi_blobHoldingNonUtf8_opensToNothing)
