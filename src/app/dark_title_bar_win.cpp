@@ -1,6 +1,7 @@
 #include "app/dark_title_bar.h"
 #include "app/dark_title_bar_win.h"
 
+#include <cstdint>
 #include <string>
 
 namespace {

@@ -46,7 +46,7 @@ int base64_value(char c)
 
 std::optional<std::string> dpapi_protect_bytes(std::string_view plain)
 {
-    if (plain.size() > std::numeric_limits<DWORD>::max()) {
+    if (plain.size() > (std::numeric_limits<DWORD>::max)()) {
         return std::nullopt;
     }
     DATA_BLOB in = blob_of(plain);
@@ -61,7 +61,7 @@ std::optional<std::string> dpapi_protect_bytes(std::string_view plain)
 
 std::optional<std::string> dpapi_unprotect_bytes(std::string_view blob)
 {
-    if (blob.empty() || blob.size() > std::numeric_limits<DWORD>::max()) {
+    if (blob.empty() || blob.size() > (std::numeric_limits<DWORD>::max)()) {
         return std::nullopt;
     }
     DATA_BLOB in = blob_of(blob);
