@@ -8,7 +8,9 @@
 #include "app/task_dispatch.h"
 #include "discovery/server_record.h"
 #include "favorites/favorite.h"
+#include "favorites/password_protection.h"
 
+#include <QDate>
 #include <QHash>
 #include <QIcon>
 #include <QObject>
@@ -54,6 +56,8 @@ public:
     // ---- Frame: texts, tasks, child windows (src/app/server_browser.cpp) ----
     QString t(const QString& key) const;
     void post_to_ui(int delay_ms, std::function<void()> task);
+    // Tasks posted and not yet run (tests wait for a load's last task with it).
+    std::size_t pending_ui_tasks() const { return dispatcher_.pending(); }
     QDialog* make_overlay(const QString& title, int width, int height);
     void apply_dark_title_bar(QWidget* window);
     void create_widgets();
@@ -64,6 +68,8 @@ public:
     void open_settings();
     void apply_settings();
     void update_ui_language();
+    // Working copies of the Settings window's choices; they live only as long as the window.
+    std::optional<SettingsValues> settings_choice;
 
     // ---- Images, icons, font (resources.cpp) ----
     void load_images();
@@ -73,6 +79,8 @@ public:
 
     // ---- About window (about_window.cpp) ----
     void open_info();
+    // The date the ownership line's year is read from when the window opens; tests inject one.
+    std::function<QDate()> today = [] { return QDate::currentDate(); };
 
     // ---- Server list retrieval (src/discovery/server_list_load.cpp) ----
     void load_servers();
@@ -132,6 +140,10 @@ public:
     QString settings_file;
     QString favorites_file;
     std::vector<Favorite> favorites;
+    // Opens and seals the join passwords; made when the favorites are first read.
+    std::unique_ptr<PasswordProtector> password_protector;
+    // The favorites file could not be read at start-up: it is copied aside before a save replaces it.
+    bool favorites_file_unreadable = false;
 
     std::optional<QPixmap> red_lock_image;
     std::optional<QPixmap> header_image;
@@ -191,6 +203,10 @@ public:
     // Loads: each carries its generation so that a task posted by an older load is dropped.
     std::uint64_t load_generation = 0;
     int last_found_count = 0;
+
+signals:
+    // Every new text of the status line, for screen readers and observers.
+    void status_changed(const QString& text);
 
 private:
     void query_steam_servers(std::uint64_t generation);

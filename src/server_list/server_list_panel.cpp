@@ -223,6 +223,7 @@ void AMS2ServerBrowser::set_status(const QString& text)
 {
     status_label->setText(text);
     status_label->setAccessibleDescription(text);
+    emit status_changed(text);
 }
 
 std::uint64_t AMS2ServerBrowser::insert_server_row(const ServerRecord& record, bool with_values)

@@ -1,0 +1,87 @@
+// The user's JSON files: format as stored, refusal of broken files, atomic replacement.
+#include "app/json_file.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "support/read_only_folder.h"
+
+class TestJsonFile final : public QObject {
+    Q_OBJECT
+
+private slots:
+    void written_with_two_spaces_in_member_order_and_utf8_as_is();
+    void read_failures_data();
+    void read_failures();
+    void missing_file_is_not_an_error();
+    void failed_write_keeps_the_old_file();
+};
+
+void TestJsonFile::written_with_two_spaces_in_member_order_and_utf8_as_is()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("a.json"));
+    nlohmann::ordered_json value = nlohmann::ordered_json::object();
+    value["zeta"] = "Süd";
+    value["alpha"] = true;
+    QVERIFY(!write_json_file(path, value).has_value());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(QString::fromUtf8(file.readAll()), QStringLiteral("{\n  \"zeta\": \"Süd\",\n  \"alpha\": true\n}"));
+    const JsonReadResult back = read_json_file(path);
+    QVERIFY(back.value.has_value());
+    QCOMPARE(back.value->begin().key(), std::string("zeta"));
+}
+
+void TestJsonFile::read_failures_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::newRow("not JSON") << QByteArray("{\"a\": 1,}");
+    QTest::newRow("byte-order mark") << QByteArray("\xEF\xBB\xBF{}");
+    QTest::newRow("empty") << QByteArray();
+    QTest::newRow("truncated") << QByteArray("[{\"name\": \"x\"");
+}
+
+void TestJsonFile::read_failures()
+{
+    QFETCH(QByteArray, content);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("a.json"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(content);
+    file.close();
+    const JsonReadResult result = read_json_file(path);
+    QVERIFY(!result.missing);
+    QVERIFY(!result.value.has_value());
+    QVERIFY(!result.error.isEmpty());
+}
+
+void TestJsonFile::missing_file_is_not_an_error()
+{
+    QTemporaryDir dir;
+    const JsonReadResult result = read_json_file(dir.filePath(QStringLiteral("none.json")));
+    QVERIFY(result.missing);
+    QVERIFY(result.error.isEmpty());
+}
+
+void TestJsonFile::failed_write_keeps_the_old_file()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("a.json"));
+    QVERIFY(!write_json_file(path, nlohmann::ordered_json{{"keep", 1}}).has_value());
+    std::optional<QString> error;
+    {
+        ReadOnlyFolder read_only(dir.path());
+        if (!read_only.active()) {
+            QSKIP("this machine cannot make a folder read-only");
+        }
+        error = write_json_file(path, nlohmann::ordered_json{{"lost", 2}});
+    }
+    QVERIFY(error.has_value());
+    QCOMPARE(read_json_file(path).value->value("keep", 0), 1);
+}
+
+QTEST_GUILESS_MAIN(TestJsonFile)
+#include "test_json_file.moc"

@@ -1,0 +1,78 @@
+// The installation's config.json and the request address.
+#include "discovery/steam_web_api.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+class TestSteamWebApi final : public QObject {
+    Q_OBJECT
+
+private slots:
+    void request_url();
+    void config_data();
+    void config();
+    void redaction();
+};
+
+void TestSteamWebApi::request_url()
+{
+    const QUrl url = build_server_list_url(QUrl(QString::fromLatin1(STEAM_WEB_API_SERVER_LIST_URL)),
+                                           QStringLiteral("ABCDEF0123456789ABCDEF0123456789"), 1066890);
+    QCOMPARE(url.toString(QUrl::FullyEncoded),
+             QStringLiteral("https://api.steampowered.com/IGameServersService/GetServerList/v1/"
+                            "?key=ABCDEF0123456789ABCDEF0123456789&limit=5000&filter=%5Cappid%5C1066890"));
+}
+
+void TestSteamWebApi::config_data()
+{
+    QTest::addColumn<QByteArray>("file");  // empty: no file
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<bool>("url_refused");
+    const QString official = QString::fromLatin1(STEAM_WEB_API_SERVER_LIST_URL);
+    QTest::newRow("no file") << QByteArray() << "" << official << false;
+    QTest::newRow("key") << QByteArray(R"({"steam_api_key":"ABCDEF0123456789ABCDEF0123456789"})")
+                         << "ABCDEF0123456789ABCDEF0123456789" << official << false;
+    QTest::newRow("not JSON counts as no key") << QByteArray("{steam_api_key:") << "" << official << false;
+    QTest::newRow("JSON list counts as no key") << QByteArray("[1]") << "" << official << false;
+    QTest::newRow("key of wrong type") << QByteArray(R"({"steam_api_key":5})") << "" << official << false;
+    QTest::newRow("https stand-in") << QByteArray(R"({"steam_api_url":"https://example.net/x/"})") << ""
+                                    << "https://example.net/x/" << false;
+    QTest::newRow("http on loopback") << QByteArray(R"({"steam_api_url":"http://127.0.0.1:8080/x/"})") << ""
+                                      << "http://127.0.0.1:8080/x/" << false;
+    QTest::newRow("http on localhost") << QByteArray(R"({"steam_api_url":"http://localhost:8080/x/"})") << ""
+                                       << "http://localhost:8080/x/" << false;
+    QTest::newRow("plain http elsewhere refused") << QByteArray(R"({"steam_api_url":"http://example.net/x/"})")
+                                                  << "" << official << true;
+    QTest::newRow("other scheme refused") << QByteArray(R"({"steam_api_url":"file:///etc/passwd"})") << ""
+                                          << official << true;
+}
+
+void TestSteamWebApi::config()
+{
+    QFETCH(QByteArray, file);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("config.json"));
+    if (!file.isEmpty()) {
+        QFile out(path);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(file);
+    }
+    const ApiConfig config = read_api_config(path);
+    QTEST(config.key, "key");
+    QTEST(config.service_url.toString(), "url");
+    QTEST(!config.url_error.isEmpty(), "url_refused");
+}
+
+void TestSteamWebApi::redaction()
+{
+    const QString key = QStringLiteral("ABCDEF0123456789ABCDEF0123456789");
+    QCOMPARE(redact_key(QStringLiteral("Error transferring https://h/?key=%1&limit=5000 - x").arg(key), key),
+             QStringLiteral("Error transferring https://h/?key=***&limit=5000 - x"));
+    QCOMPARE(redact_key(QStringLiteral("nothing secret"), QString()), QStringLiteral("nothing secret"));
+    // A key with characters that travel percent-encoded in a URL.
+    QCOMPARE(redact_key(QStringLiteral("url ?key=a%2Fb"), QStringLiteral("a/b")), QStringLiteral("url ?key=***"));
+}
+
+QTEST_GUILESS_MAIN(TestSteamWebApi)
+#include "test_steam_web_api.moc"

@@ -1,0 +1,3 @@
+lapwire_add_test(test_server_entry SOURCES test_server_entry.cpp LIBS lapwire_discovery)
+lapwire_add_test(test_steam_web_api SOURCES test_steam_web_api.cpp LIBS lapwire_discovery)
+lapwire_add_test(test_server_list_load SOURCES test_server_list_load.cpp LIBS lapwire_ui TIMEOUT 180)
