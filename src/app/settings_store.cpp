@@ -1,5 +1,96 @@
 #include "app/settings_store.h"
 
-// Placeholder until the settings store lands.
-void load_settings_file(const QString&, SettingsValues&) {}
-bool save_settings_file(const QString&, const SettingsValues&) { return true; }
+#include "app/diagnostics.h"
+#include "app/json_file.h"
+
+#include <QStringList>
+
+#include <stdexcept>
+#include <string>
+
+namespace {
+
+// Why a settings file could not be read; the text goes into the printed line.
+class SettingsError final : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// JSON true/false, a whole number (non-zero is true), or one of the usual truth words in any case.
+bool truth_value(const nlohmann::ordered_json& value)
+{
+    if (value.is_boolean()) {
+        return value.get<bool>();
+    }
+    if (value.is_number_integer() || value.is_number_unsigned()) {
+        return value.get<long long>() != 0;
+    }
+    if (value.is_string()) {
+        const QString word = QString::fromStdString(value.get<std::string>()).toLower();
+        static const QStringList yes = {QStringLiteral("y"), QStringLiteral("yes"), QStringLiteral("t"),
+                                        QStringLiteral("true"), QStringLiteral("on"), QStringLiteral("1")};
+        static const QStringList no = {QStringLiteral("n"), QStringLiteral("no"), QStringLiteral("f"),
+                                       QStringLiteral("false"), QStringLiteral("off"), QStringLiteral("0")};
+        if (yes.contains(word)) {
+            return true;
+        }
+        if (no.contains(word)) {
+            return false;
+        }
+    }
+    throw SettingsError("vr_mode is not a truth value: " + value.dump(-1, ' ', false,
+                                                                      nlohmann::json::error_handler_t::replace));
+}
+
+}  // namespace
+
+void load_settings_file(const QString& path, SettingsValues& values)
+{
+    const JsonReadResult read = read_json_file(path);
+    if (read.missing) {
+        return;
+    }
+    try {
+        if (!read.value) {
+            throw SettingsError(read.error.toStdString());
+        }
+        const nlohmann::ordered_json& settings = *read.value;
+        if (!settings.is_object()) {
+            throw SettingsError("the file does not hold a JSON object");
+        }
+        // Read in the file's member order so that a failure leaves the later values at what they were.
+        if (const auto language = settings.find("language"); language != settings.end()) {
+            // A language that is not text is a code without a table: English.
+            values.current_language = language->is_string() ? QString::fromStdString(language->get<std::string>())
+                                                            : QStringLiteral("en");
+        } else {
+            values.current_language = QStringLiteral("en");
+        }
+        if (const auto vr = settings.find("vr_mode"); vr != settings.end()) {
+            values.vr_mode = truth_value(*vr);
+        } else {
+            values.vr_mode = false;
+        }
+        if (const auto type = settings.find("vr_type"); type != settings.end() && type->is_string()) {
+            values.vr_type = QString::fromStdString(type->get<std::string>());
+        } else {
+            values.vr_type = QStringLiteral("openvr");
+        }
+    } catch (const std::exception& e) {
+        print_line(QStringLiteral("Error loading settings: ") + QString::fromUtf8(e.what()));
+        values.current_language = QStringLiteral("en");
+    }
+}
+
+bool save_settings_file(const QString& path, const SettingsValues& values)
+{
+    nlohmann::ordered_json settings = nlohmann::ordered_json::object();
+    settings["language"] = values.current_language.toStdString();
+    settings["vr_mode"] = values.vr_mode;
+    settings["vr_type"] = values.vr_type.toStdString();
+    if (const std::optional<QString> error = write_json_file(path, settings)) {
+        print_line(QStringLiteral("Error saving settings: ") + *error);
+        return false;
+    }
+    return true;
+}

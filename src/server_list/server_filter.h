@@ -1,1 +1,23 @@
 #pragma once
+
+#include "discovery/server_record.h"
+
+#include <QString>
+
+// The three check boxes of the filter bar.
+struct FilterState final {
+    bool filter_empty = false;
+    bool filter_full = false;
+    bool filter_protected = false;
+};
+
+// Lower case by the full Unicode rules, including the final form of Greek sigma.
+QString unicode_lower(const QString& text);
+
+// The search text as it is matched: lower-cased and trimmed by the Unicode rules.
+QString search_term(const QString& search_text);
+
+// True when the record is left out of the list. `term` is what search_term() made of the search
+// text. The tests look at the record's values, never at the row's cells, so they also work during
+// a load while the players and ping cells are still blank.
+bool is_filtered_out(const ServerRecord& record, const FilterState& filters, const QString& term);

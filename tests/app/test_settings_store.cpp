@@ -1,0 +1,194 @@
+#include "app/diagnostics.h"
+#include "app/settings_store.h"
+
+#include <QFile>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QTest>
+
+class TestSettingsStore final : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void load_data();
+    void load();
+    void load_missingFile_keepsDefaultsAndWritesNothing();
+    void load_failureAfterLanguage_stillFallsBackToEnglish();
+
+    void save_thenLoad_roundTrip();
+    void save_writesMembersInOrderWithTwoSpacesAndUtf8AsIs();
+    void save_unwritableFolder_printsAndKeepsValues();
+    void save_replacesWholeFile();
+
+private:
+    QString write_file(const QByteArray& bytes);
+
+    QTemporaryDir dir_;
+    QStringList printed_;
+};
+
+void TestSettingsStore::init()
+{
+    QVERIFY(dir_.isValid());
+    QFile::remove(dir_.filePath(QStringLiteral("settings.json")));
+    printed_.clear();
+    set_print_sink([this](const QString& line) { printed_.append(line); });
+}
+
+void TestSettingsStore::cleanup()
+{
+    set_print_sink({});
+}
+
+QString TestSettingsStore::write_file(const QByteArray& bytes)
+{
+    const QString path = dir_.filePath(QStringLiteral("settings.json"));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) {
+        qFatal("cannot write the test file");
+    }
+    return path;
+}
+
+void TestSettingsStore::load_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<bool>("vr_mode");
+    QTest::addColumn<QString>("vr_type");
+    QTest::addColumn<bool>("fails");
+
+    const QString en = QStringLiteral("en");
+    const QString openvr = QStringLiteral("openvr");
+    QTest::newRow("all three") << QByteArray(R"({"language": "fr", "vr_mode": true, "vr_type": "oculus"})")
+                               << QStringLiteral("fr") << true << QStringLiteral("oculus") << false;
+    QTest::newRow("language only") << QByteArray(R"({"language": "de"})") << QStringLiteral("de") << false << openvr
+                                   << false;
+    QTest::newRow("empty object") << QByteArray("{}") << en << false << openvr << false;
+    QTest::newRow("unknown members ignored")
+        << QByteArray(R"({"language": "it", "theme": "light", "vr_mode": false})") << QStringLiteral("it") << false
+        << openvr << false;
+    QTest::newRow("language without a table kept") << QByteArray(R"({"language": "xx"})") << QStringLiteral("xx")
+                                                   << false << openvr << false;
+    QTest::newRow("language not text is English") << QByteArray(R"({"language": 5, "vr_type": "oculus"})") << en
+                                                  << false << QStringLiteral("oculus") << false;
+    QTest::newRow("any vr_type text passed on") << QByteArray(R"({"vr_type": "varjo"})") << en << false
+                                                << QStringLiteral("varjo") << false;
+    QTest::newRow("vr_mode yes") << QByteArray(R"({"language": "de", "vr_mode": "yes"})") << QStringLiteral("de")
+                                 << true << openvr << false;
+    QTest::newRow("vr_mode OFF") << QByteArray(R"({"language": "de", "vr_mode": "OFF"})") << QStringLiteral("de")
+                                 << false << openvr << false;
+    QTest::newRow("vr_mode 1") << QByteArray(R"({"vr_mode": 1})") << en << true << openvr << false;
+    QTest::newRow("vr_mode 0") << QByteArray(R"({"vr_mode": 0})") << en << false << openvr << false;
+    QTest::newRow("vr_mode text 1") << QByteArray(R"({"vr_mode": "1"})") << en << true << openvr << false;
+    QTest::newRow("vr_mode True") << QByteArray(R"({"vr_mode": "True"})") << en << true << openvr << false;
+    QTest::newRow("vr_mode maybe") << QByteArray(R"({"language": "de", "vr_mode": "maybe", "vr_type": "oculus"})")
+                                   << en << false << openvr << true;
+    QTest::newRow("vr_mode null") << QByteArray(R"({"vr_mode": null})") << en << false << openvr << true;
+    QTest::newRow("vr_mode 1.5") << QByteArray(R"({"vr_mode": 1.5})") << en << false << openvr << true;
+    QTest::newRow("not JSON") << QByteArray("language = de") << en << false << openvr << true;
+    QTest::newRow("empty file") << QByteArray() << en << false << openvr << true;
+    QTest::newRow("byte-order mark") << QByteArray("\xEF\xBB\xBF{\"language\": \"de\"}") << en << false << openvr
+                                     << true;
+    QTest::newRow("JSON array") << QByteArray(R"(["de"])") << en << false << openvr << true;
+    QTest::newRow("JSON text") << QByteArray(R"("de")") << en << false << openvr << true;
+}
+
+void TestSettingsStore::load()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QString, language);
+    QFETCH(bool, vr_mode);
+    QFETCH(QString, vr_type);
+    QFETCH(bool, fails);
+
+    SettingsValues values;
+    load_settings_file(write_file(content), values);
+    QCOMPARE(values.current_language, language);
+    QCOMPARE(values.vr_mode, vr_mode);
+    QCOMPARE(values.vr_type, vr_type);
+    if (fails) {
+        QCOMPARE(printed_.size(), 1);
+        QVERIFY2(printed_.first().startsWith(QStringLiteral("Error loading settings: ")), qPrintable(printed_.first()));
+        QVERIFY(printed_.first().size() > QStringLiteral("Error loading settings: ").size());
+    } else {
+        QVERIFY2(printed_.isEmpty(), qPrintable(printed_.join(u'\n')));
+    }
+}
+
+void TestSettingsStore::load_missingFile_keepsDefaultsAndWritesNothing()
+{
+    const QString path = dir_.filePath(QStringLiteral("settings.json"));
+    SettingsValues values;
+    load_settings_file(path, values);
+    QCOMPARE(values.current_language, QStringLiteral("en"));
+    QCOMPARE(values.vr_mode, false);
+    QCOMPARE(values.vr_type, QStringLiteral("openvr"));
+    QVERIFY(printed_.isEmpty());
+    QVERIFY(!QFile::exists(path));
+}
+
+void TestSettingsStore::load_failureAfterLanguage_stillFallsBackToEnglish()
+{
+    // The language is read before vr_mode fails; the failure still switches to English, and
+    // vr_type, read after the failure, keeps what it held.
+    SettingsValues values{QStringLiteral("en"), false, QStringLiteral("openvr")};
+    load_settings_file(write_file(R"({"language": "es", "vr_mode": [], "vr_type": "oculus"})"), values);
+    QCOMPARE(values.current_language, QStringLiteral("en"));
+    QCOMPARE(values.vr_type, QStringLiteral("openvr"));
+    QCOMPARE(printed_.size(), 1);
+}
+
+void TestSettingsStore::save_thenLoad_roundTrip()
+{
+    const QString path = dir_.filePath(QStringLiteral("settings.json"));
+    QVERIFY(save_settings_file(path, SettingsValues{QStringLiteral("de"), true, QStringLiteral("oculus")}));
+    SettingsValues values;
+    load_settings_file(path, values);
+    QCOMPARE(values.current_language, QStringLiteral("de"));
+    QCOMPARE(values.vr_mode, true);
+    QCOMPARE(values.vr_type, QStringLiteral("oculus"));
+    QVERIFY(printed_.isEmpty());
+}
+
+void TestSettingsStore::save_writesMembersInOrderWithTwoSpacesAndUtf8AsIs()
+{
+    const QString path = dir_.filePath(QStringLiteral("settings.json"));
+    QVERIFY(save_settings_file(path, SettingsValues{QStringLiteral("fr"), false, QStringLiteral("réalité")}));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(QString::fromUtf8(file.readAll()),
+             QStringLiteral("{\n  \"language\": \"fr\",\n  \"vr_mode\": false,\n  \"vr_type\": \"réalité\"\n}"));
+}
+
+void TestSettingsStore::save_unwritableFolder_printsAndKeepsValues()
+{
+    // A folder that cannot be created: its would-be parent is a plain file. (Permission bits
+    // would not stop a test run as root.)
+    const QString blocker = write_file("{}");
+    const QString path = blocker + QStringLiteral("/settings.json");
+    const SettingsValues values{QStringLiteral("it"), true, QStringLiteral("oculus")};
+    QVERIFY(!save_settings_file(path, values));
+    QCOMPARE(printed_.size(), 1);
+    QVERIFY2(printed_.first().startsWith(QStringLiteral("Error saving settings: ")), qPrintable(printed_.first()));
+    QCOMPARE(values.current_language, QStringLiteral("it"));
+}
+
+void TestSettingsStore::save_replacesWholeFile()
+{
+    // A longer old file must not leave a tail behind the new content.
+    const QString path = write_file(QByteArray(4096, ' ') + "{}");
+    QVERIFY(save_settings_file(path, SettingsValues{}));
+    SettingsValues values{QStringLiteral("de"), true, QStringLiteral("x")};
+    load_settings_file(path, values);
+    QVERIFY(printed_.isEmpty());
+    QCOMPARE(values.current_language, QStringLiteral("en"));
+    QCOMPARE(values.vr_mode, false);
+    QCOMPARE(values.vr_type, QStringLiteral("openvr"));
+}
+
+QTEST_GUILESS_MAIN(TestSettingsStore)
+#include "test_settings_store.moc"

@@ -1,0 +1,354 @@
+// Joining a server from the window: the Steam link reaches the desktop's handler, VR mode starts
+// the Steam executable with one argument per item, and bad input starts nothing.
+#include "app/diagnostics.h"
+#include "app/server_browser.h"
+#include "support/recording_dialogs.h"
+
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+#include <QtTest>
+
+namespace {
+
+// Catches steam: links in-process instead of handing them to the desktop.
+class LinkCatcher final : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> links;
+public slots:
+    void open(const QUrl& url) { links.append(url); }
+};
+
+struct Window {
+    QTemporaryDir dir;
+    QWidget root;
+    std::shared_ptr<DialogLog> log = std::make_shared<DialogLog>();
+    std::unique_ptr<AMS2ServerBrowser> app;
+
+    Window()
+    {
+        QDir().mkpath(dir.filePath(QStringLiteral("user")));
+        QDir().mkpath(dir.filePath(QStringLiteral("res")));
+        AppPaths paths{dir.filePath(QStringLiteral("user")), dir.filePath(QStringLiteral("res")),
+                       dir.filePath(QStringLiteral("res/fonts"))};
+        app = std::make_unique<AMS2ServerBrowser>(&root, paths, std::make_unique<RecordingDialogs>(log));
+        // Keep the start-up load from running: these tests fill the list themselves.
+        app->searching = true;
+    }
+};
+
+// A stand-in `steam` on a private PATH (and a private HOME, so no real per-user script is found)
+// that appends its arguments, each ended by a NUL byte, and a line end per start to a log.
+struct FakeSteam {
+    QTemporaryDir bin;
+    QTemporaryDir home;
+    QString log_path;
+    QByteArray old_path = qgetenv("PATH");
+    QByteArray old_home = qgetenv("HOME");
+
+    explicit FakeSteam(bool installed = true, const QByteArray& interpreter = "/bin/sh")
+    {
+        log_path = bin.filePath(QStringLiteral("args.log"));
+        qputenv("PATH", QFile::encodeName(bin.path()));
+        qputenv("HOME", QFile::encodeName(home.path()));
+        if (!installed) {
+            return;
+        }
+        QFile script(bin.filePath(QStringLiteral("steam")));
+        if (!script.open(QIODevice::WriteOnly)) {
+            qFatal("cannot write the stand-in steam");
+        }
+        script.write("#!" + interpreter + "\n");
+        script.write("for a in \"$@\"; do printf '%s\\0' \"$a\"; done >> '" + QFile::encodeName(log_path) + "'\n");
+        script.write("printf '\\n' >> '" + QFile::encodeName(log_path) + "'\n");
+        script.close();
+        script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    ~FakeSteam()
+    {
+        qputenv("PATH", old_path);
+        qputenv("HOME", old_home);
+    }
+
+    // One list of arguments per start.
+    QList<QStringList> starts() const
+    {
+        QFile file(log_path);
+        QList<QStringList> result;
+        if (!file.open(QIODevice::ReadOnly)) {
+            return result;
+        }
+        for (const QByteArray& line : file.readAll().split('\n')) {
+            if (line.isEmpty()) {
+                continue;
+            }
+            QStringList arguments;
+            for (const QByteArray& item : line.split('\0')) {
+                arguments.append(QString::fromUtf8(item));
+            }
+            arguments.removeLast();  // after the last NUL
+            result.append(arguments);
+        }
+        return result;
+    }
+};
+
+QStringList vr_arguments(const QString& runtime, const QString& address, const QStringList& password = {})
+{
+    return QStringList{QStringLiteral("-applaunch"), QStringLiteral("1066890"), QStringLiteral("-") + runtime,
+                       QStringLiteral("+connect"), address} +
+           password;
+}
+
+}  // namespace
+
+class TestLaunchActions final : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void link_data();
+    void link();
+    void invalidServer_showsErrorAndStartsNothing_data();
+    void invalidServer_showsErrorAndStartsNothing();
+    void vrMode_startsSteamWithSeparateArguments();
+    void vrMode_noSteam_saysNotFound();
+    void vrMode_steamCannotStart_showsConnectionError();
+    void linkNotOpened_showsConnectionError();
+
+    void connectButton_withoutSelection_warns();
+    void connectButton_joinsTopmostSelectedRow();
+    void connectButton_vrMode_usesSettings();
+    void connectButton_rowWithoutTags_saysDataNotFound();
+
+private:
+    LinkCatcher catcher_;
+    QStringList printed_;
+};
+
+void TestLaunchActions::init()
+{
+    catcher_.links.clear();
+    printed_.clear();
+    set_print_sink([this](const QString& line) { printed_.append(line); });
+    QDesktopServices::setUrlHandler(QStringLiteral("steam"), &catcher_, "open");
+}
+
+void TestLaunchActions::cleanup()
+{
+    QDesktopServices::unsetUrlHandler(QStringLiteral("steam"));
+    set_print_sink({});
+    // Nothing of a password ever reaches the printed lines.
+    for (const QString& line : std::as_const(printed_)) {
+        QVERIFY2(!line.contains(QStringLiteral("secret")), qPrintable(line));
+    }
+}
+
+void TestLaunchActions::link_data()
+{
+    QTest::addColumn<QString>("port");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QString>("link");
+    QTest::newRow("no password") << QStringLiteral("27015") << QString()
+                                 << QStringLiteral("steam://run/1066890//%2Bconnect%201.2.3.4%3A27015/");
+    QTest::newRow("password with slash and space")
+        << QStringLiteral("27016") << QStringLiteral("se cret/ü")
+        << QStringLiteral("steam://run/1066890//%2Bconnect%201.2.3.4%3A27016%20%2Bpassword%20se%20cret/%C3%BC/");
+}
+
+void TestLaunchActions::link()
+{
+    QFETCH(QString, port);
+    QFETCH(QString, password);
+    QFETCH(QString, link);
+    Window w;
+    w.app->connect_to_server(QStringLiteral("1.2.3.4"), port, QStringLiteral("Srv"), password, false);
+    QCOMPARE(w.log->entries.size(), 0);
+    QCOMPARE(catcher_.links.size(), 1);
+    // The handler sees the link byte for byte as built: nothing re-encoded or decoded on the way.
+    QCOMPARE(QString::fromLatin1(catcher_.links.first().toEncoded()), link);
+}
+
+void TestLaunchActions::invalidServer_showsErrorAndStartsNothing_data()
+{
+    QTest::addColumn<QString>("ip");
+    QTest::addColumn<QString>("port");
+    QTest::addColumn<bool>("vr");
+    for (const bool vr : {false, true}) {
+        const char* mode = vr ? "VR" : "link";
+        QTest::addRow("%s: smuggled command in address", mode) << QStringLiteral("1.2.3.4 +quit") << QStringLiteral("27015") << vr;
+        QTest::addRow("%s: switch as address", mode) << QStringLiteral("-x") << QStringLiteral("27015") << vr;
+        QTest::addRow("%s: empty address", mode) << QString() << QStringLiteral("27015") << vr;
+        QTest::addRow("%s: port 0", mode) << QStringLiteral("1.2.3.4") << QStringLiteral("0") << vr;
+        QTest::addRow("%s: port 65536", mode) << QStringLiteral("1.2.3.4") << QStringLiteral("65536") << vr;
+        QTest::addRow("%s: port 27015x", mode) << QStringLiteral("1.2.3.4") << QStringLiteral("27015x") << vr;
+        QTest::addRow("%s: command in port", mode) << QStringLiteral("1.2.3.4") << QStringLiteral("1 +quit") << vr;
+    }
+}
+
+void TestLaunchActions::invalidServer_showsErrorAndStartsNothing()
+{
+    QFETCH(QString, ip);
+    QFETCH(QString, port);
+    QFETCH(bool, vr);
+    FakeSteam steam;
+    Window w;
+    w.app->connect_to_server(ip, port, QStringLiteral("Bad <b>Server</b>"), QStringLiteral("secret"), vr);
+    QCOMPARE(w.log->entries.size(), 1);
+    const DialogLog::Entry& box = w.log->entries.first();
+    QCOMPARE(box.kind, QStringLiteral("error"));
+    QCOMPARE(box.title, QStringLiteral("Error"));
+    QVERIFY2(box.text.startsWith(QStringLiteral("Error connecting to Bad <b>Server</b>:\n")), qPrintable(box.text));
+    QVERIFY(!box.text.contains(QStringLiteral("secret")));
+    QVERIFY(catcher_.links.isEmpty());
+    // Had the stand-in been started, a valid start after it would find its record first.
+    w.app->vr_type = QStringLiteral("openvr");
+    w.app->connect_to_server(QStringLiteral("5.6.7.8"), QStringLiteral("1"), QStringLiteral("ok"), QString(), true);
+    QTRY_COMPARE_WITH_TIMEOUT(steam.starts().size(), 1, 10000);
+    QCOMPARE(steam.starts().first(), vr_arguments(QStringLiteral("openvr"), QStringLiteral("5.6.7.8:1")));
+}
+
+void TestLaunchActions::vrMode_startsSteamWithSeparateArguments()
+{
+    FakeSteam steam;
+    Window w;
+    w.app->vr_type = QStringLiteral("oculus");
+    w.app->connect_to_server(QStringLiteral("1.2.3.4"), QStringLiteral("27015"), QStringLiteral("Srv"),
+                             QStringLiteral("my secret $(x) 'q'"), true);
+    QCOMPARE(w.log->entries.size(), 0);
+    QVERIFY(catcher_.links.isEmpty());
+    QTRY_COMPARE_WITH_TIMEOUT(steam.starts().size(), 1, 10000);
+    QCOMPARE(steam.starts().first(),
+             vr_arguments(QStringLiteral("oculus"), QStringLiteral("1.2.3.4:27015"),
+                          {QStringLiteral("+password"), QStringLiteral("my secret $(x) 'q'")}));
+}
+
+void TestLaunchActions::vrMode_noSteam_saysNotFound()
+{
+    FakeSteam steam(false);
+    Window w;
+    w.app->current_language = QStringLiteral("de");
+    w.app->connect_to_server(QStringLiteral("1.2.3.4"), QStringLiteral("27015"), QStringLiteral("Srv"), QString(),
+                             true);
+    QCOMPARE(w.log->entries.size(), 1);
+    QCOMPARE(w.log->entries.first().kind, QStringLiteral("error"));
+    QCOMPARE(w.log->entries.first().title, w.app->t(QStringLiteral("error")));
+    // English in every language.
+    QCOMPARE(w.log->entries.first().text, QStringLiteral("Steam installation not found!"));
+    QVERIFY(catcher_.links.isEmpty());
+}
+
+void TestLaunchActions::vrMode_steamCannotStart_showsConnectionError()
+{
+    FakeSteam steam(true, "/nonexistent/interpreter");
+    Window w;
+    w.app->connect_to_server(QStringLiteral("1.2.3.4"), QStringLiteral("27015"), QStringLiteral("Srv"),
+                             QStringLiteral("secret"), true);
+    QCOMPARE(w.log->entries.size(), 1);
+    QCOMPARE(w.log->entries.first().kind, QStringLiteral("error"));
+    QVERIFY2(w.log->entries.first().text.startsWith(QStringLiteral("Error connecting to Srv:\n")),
+             qPrintable(w.log->entries.first().text));
+    QVERIFY(!w.log->entries.first().text.contains(QStringLiteral("secret")));
+}
+
+void TestLaunchActions::linkNotOpened_showsConnectionError()
+{
+    // Without a handler the offscreen platform cannot open any link, as a desktop without Steam.
+    QDesktopServices::unsetUrlHandler(QStringLiteral("steam"));
+    Window w;
+    w.app->connect_to_server(QStringLiteral("1.2.3.4"), QStringLiteral("27015"), QStringLiteral("Srv"),
+                             QStringLiteral("secret"), false);
+    QCOMPARE(w.log->entries.size(), 1);
+    QCOMPARE(w.log->entries.first().kind, QStringLiteral("error"));
+    QCOMPARE(w.log->entries.first().title, QStringLiteral("Error"));
+    QVERIFY2(w.log->entries.first().text.startsWith(QStringLiteral("Error connecting to Srv:\n")),
+             qPrintable(w.log->entries.first().text));
+    QVERIFY(!w.log->entries.first().text.contains(QStringLiteral("secret")));
+}
+
+void TestLaunchActions::connectButton_withoutSelection_warns()
+{
+    FakeSteam steam;
+    Window w;
+    w.app->vr_mode = true;
+    ServerRecord record;
+    record.name = QStringLiteral("Alpha");
+    record.ip = QStringLiteral("1.2.3.4");
+    w.app->insert_server_row(record, true);
+    QTest::mouseClick(w.app->connect_btn, Qt::LeftButton);
+    QCOMPARE(w.log->entries.size(), 1);
+    QCOMPARE(w.log->entries.first().kind, QStringLiteral("warning"));
+    QCOMPARE(w.log->entries.first().title, QStringLiteral("No selection"));
+    QCOMPARE(w.log->entries.first().text, QStringLiteral("Please select a server!"));
+    QVERIFY(catcher_.links.isEmpty());
+    QVERIFY(!QFile::exists(steam.log_path));
+}
+
+void TestLaunchActions::connectButton_joinsTopmostSelectedRow()
+{
+    Window w;
+    ServerRecord first;
+    first.name = QStringLiteral("First");
+    first.ip = QStringLiteral("10.0.0.1");
+    first.port = 2001;
+    first.query_port = 2002;
+    first.password = true;
+    ServerRecord second = first;
+    second.name = QStringLiteral("Second");
+    second.ip = QStringLiteral("10.0.0.2");
+    w.app->insert_server_row(first, true);
+    w.app->insert_server_row(second, true);
+    // Selected bottom-up: the topmost in list order wins, whatever was clicked first.
+    w.app->server_tree->topLevelItem(1)->setSelected(true);
+    w.app->server_tree->topLevelItem(0)->setSelected(true);
+    QTest::mouseClick(w.app->connect_btn, Qt::LeftButton);
+    QCOMPARE(w.log->entries.size(), 0);
+    QCOMPARE(catcher_.links.size(), 1);
+    // The game port, not the query port; no password even for a protected server.
+    QCOMPARE(QString::fromLatin1(catcher_.links.first().toEncoded()),
+             QStringLiteral("steam://run/1066890//%2Bconnect%2010.0.0.1%3A2001/"));
+}
+
+void TestLaunchActions::connectButton_vrMode_usesSettings()
+{
+    FakeSteam steam;
+    Window w;
+    w.app->vr_mode = true;
+    w.app->vr_type = QStringLiteral("oculus");
+    ServerRecord record;
+    record.name = QStringLiteral("VR");
+    record.ip = QStringLiteral("1.2.3.4");
+    record.port = 27015;
+    w.app->insert_server_row(record, false);
+    w.app->server_tree->topLevelItem(0)->setSelected(true);
+    QTest::mouseClick(w.app->connect_btn, Qt::LeftButton);
+    QCOMPARE(w.log->entries.size(), 0);
+    QVERIFY(catcher_.links.isEmpty());
+    QTRY_COMPARE_WITH_TIMEOUT(steam.starts().size(), 1, 10000);
+    QCOMPARE(steam.starts().first(), vr_arguments(QStringLiteral("oculus"), QStringLiteral("1.2.3.4:27015")));
+}
+
+void TestLaunchActions::connectButton_rowWithoutTags_saysDataNotFound()
+{
+    Window w;
+    auto* item = new QTreeWidgetItem(QStringList{QString(), QStringLiteral("No tags"), QStringLiteral("Track"),
+                                                 QStringLiteral("1/2"), QStringLiteral("5")});
+    w.app->server_tree->addTopLevelItem(item);
+    item->setSelected(true);
+    QTest::mouseClick(w.app->connect_btn, Qt::LeftButton);
+    QCOMPARE(w.log->entries.size(), 1);
+    QCOMPARE(w.log->entries.first().kind, QStringLiteral("error"));
+    QCOMPARE(w.log->entries.first().title, QStringLiteral("Error"));
+    QCOMPARE(w.log->entries.first().text, QStringLiteral("Server data not found!"));
+    QVERIFY(catcher_.links.isEmpty());
+}
+
+QTEST_MAIN(TestLaunchActions)
+#include "test_launch_actions.moc"

@@ -1,0 +1,2 @@
+lapwire_add_test(test_steam_launch SOURCES test_steam_launch.cpp LIBS lapwire_launch_core)
+lapwire_add_test(test_launch_actions SOURCES test_launch_actions.cpp LIBS lapwire_ui)

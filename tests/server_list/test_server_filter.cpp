@@ -1,0 +1,115 @@
+#include "server_list/server_filter.h"
+
+#include <QTest>
+
+class TestServerFilter final : public QObject {
+    Q_OBJECT
+
+private slots:
+    void filteredOut_data();
+    void filteredOut();
+    void searchTerm_data();
+    void searchTerm();
+    void search_capitalsFindFinalSigmaInName();
+};
+
+namespace {
+enum Filter { NONE = 0, EMPTY = 1, FULL = 2, PROTECTED = 4 };
+}
+
+void TestServerFilter::filteredOut_data()
+{
+    QTest::addColumn<QString>("players");
+    QTest::addColumn<bool>("password");
+    QTest::addColumn<int>("filters");
+    QTest::addColumn<QString>("search");
+    QTest::addColumn<bool>("hidden");
+
+    const QString none;
+    // The empty filter.
+    QTest::newRow("0/0 hidden by empty") << QStringLiteral("0/0") << false << int(EMPTY) << none << true;
+    QTest::newRow("0/0 not hidden by full") << QStringLiteral("0/0") << false << int(FULL) << none << false;
+    QTest::newRow("0/24 hidden by empty") << QStringLiteral("0/24") << false << int(EMPTY) << none << true;
+    QTest::newRow("1/24 kept by empty") << QStringLiteral("1/24") << false << int(EMPTY) << none << false;
+    QTest::newRow("bare 0 hidden by empty") << QStringLiteral("0") << false << int(EMPTY) << none << true;
+    QTest::newRow("blank count kept by empty") << QString() << false << int(EMPTY) << none << false;
+    QTest::newRow("?/24 kept by empty") << QStringLiteral("?/24") << false << int(EMPTY) << none << false;
+    QTest::newRow("0/0 without filters") << QStringLiteral("0/0") << false << int(NONE) << none << false;
+    // The full filter.
+    QTest::newRow("24/24 hidden by full") << QStringLiteral("24/24") << false << int(FULL) << none << true;
+    QTest::newRow("25/24 hidden by full") << QStringLiteral("25/24") << false << int(FULL) << none << true;
+    QTest::newRow("23/24 kept by full") << QStringLiteral("23/24") << false << int(FULL) << none << false;
+    QTest::newRow("24/24 kept by empty") << QStringLiteral("24/24") << false << int(EMPTY) << none << false;
+    QTest::newRow("three parts kept by full") << QStringLiteral("24/24/1") << false << int(FULL) << none << false;
+    QTest::newRow("24/x kept by full") << QStringLiteral("24/x") << false << int(FULL) << none << false;
+    QTest::newRow("5/-1 kept by full") << QStringLiteral("5/-1") << false << int(FULL) << none << false;
+    // The password filter.
+    QTest::newRow("protected hidden") << QStringLiteral("3/24") << true << int(PROTECTED) << none << true;
+    QTest::newRow("open kept") << QStringLiteral("3/24") << false << int(PROTECTED) << none << false;
+    QTest::newRow("protected without filter") << QStringLiteral("3/24") << true << int(FULL | EMPTY) << none << false;
+    // The search: the record is named "Alpha Racing" on track "Spa Francorchamps".
+    QTest::newRow("name match") << QStringLiteral("3/24") << false << int(NONE) << QStringLiteral("racing") << false;
+    QTest::newRow("track, upper case, leading space")
+        << QStringLiteral("3/24") << false << int(NONE) << QStringLiteral(" SPA") << false;
+    QTest::newRow("no match") << QStringLiteral("3/24") << false << int(NONE) << QStringLiteral("monza") << true;
+    QTest::newRow("only spaces match all") << QStringLiteral("3/24") << false << int(NONE) << QStringLiteral("   ")
+                                           << false;
+    QTest::newRow("match, but full") << QStringLiteral("24/24") << false << int(FULL) << QStringLiteral("alpha")
+                                     << true;
+    QTest::newRow("match, all filters pass") << QStringLiteral("3/24") << true << int(FULL | EMPTY)
+                                             << QStringLiteral("alpha") << false;
+}
+
+void TestServerFilter::filteredOut()
+{
+    QFETCH(QString, players);
+    QFETCH(bool, password);
+    QFETCH(int, filters);
+    QFETCH(QString, search);
+    QFETCH(bool, hidden);
+
+    ServerRecord record;
+    record.name = QStringLiteral("Alpha Racing");
+    record.map = QStringLiteral("Spa Francorchamps");
+    record.players = players;
+    record.password = password;
+    const FilterState state{(filters & EMPTY) != 0, (filters & FULL) != 0, (filters & PROTECTED) != 0};
+    QCOMPARE(is_filtered_out(record, state, search_term(search)), hidden);
+}
+
+void TestServerFilter::searchTerm_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("term");
+    QTest::newRow("plain") << QStringLiteral("spa") << QStringLiteral("spa");
+    QTest::newRow("upper with spaces") << QStringLiteral("  SPA \t") << QStringLiteral("spa");
+    QTest::newRow("umlaut") << QStringLiteral("NÜRBURGRING") << QStringLiteral("nürburgring");
+    QTest::newRow("Greek final sigma") << QStringLiteral("ΣΑΣ") << QStringLiteral("σας");
+    QTest::newRow("Greek sigma inside a word") << QStringLiteral("ΣΑΣ ΟΔΟΣ.") << QStringLiteral("σας οδος.");
+    QTest::newRow("lone sigma") << QStringLiteral("Σ") << QStringLiteral("σ");
+    QTest::newRow("dotted capital I") << QStringLiteral("İ") << QStringLiteral("i\u0307");
+    QTest::newRow("no-break and ideographic space") << QStringLiteral("\u00a0Imola\u3000") << QStringLiteral("imola");
+    QTest::newRow("inner spaces kept") << QStringLiteral(" Red  Bull ") << QStringLiteral("red  bull");
+    QTest::newRow("empty") << QString() << QString();
+}
+
+void TestServerFilter::searchTerm()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, term);
+    QCOMPARE(search_term(text), term);
+}
+
+void TestServerFilter::search_capitalsFindFinalSigmaInName()
+{
+    // "ΣΑΣ" typed in capitals must find "Σας" although its last letter has a final form.
+    ServerRecord record;
+    record.name = QStringLiteral("Σας Racing");
+    record.players = QStringLiteral("1/2");
+    QVERIFY(!is_filtered_out(record, FilterState{}, search_term(QStringLiteral("ΣΑΣ"))));
+    QVERIFY(!is_filtered_out(record, FilterState{}, search_term(QStringLiteral("σας r"))));
+    QVERIFY(is_filtered_out(record, FilterState{}, search_term(QStringLiteral("σασ"))));
+}
+
+QTEST_GUILESS_MAIN(TestServerFilter)
+#include "test_server_filter.moc"
