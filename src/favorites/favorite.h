@@ -1,9 +1,90 @@
 #pragma once
 
+#include <QString>
+
 #include <nlohmann/json.hpp>
+
+#include <optional>
+#include <string>
 
 // One favorites entry, held as read: members the program does not know survive a save and
 // missing members are not filled in. In memory `password` holds the plain password.
 struct Favorite final {
     nlohmann::ordered_json data = nlohmann::ordered_json::object();
+
+    // The stored (protected) form the password was read from. A save writes it back unchanged
+    // while the plain password is still the one it opened to, so an untouched file does not
+    // churn with new nonces on every save.
+    std::optional<std::string> stored_password;
+    std::string opened_password;
+    // True when `data["password"]` is a protected form that could not be opened on this account
+    // (a file copied from another user): it is written back exactly as read and the favorite
+    // joins without a password.
+    bool password_unopened = false;
+
+    // A text member, or nothing when it is missing or not text.
+    std::optional<QString> text(const char* member) const
+    {
+        const auto it = data.find(member);
+        if (it == data.end() || !it->is_string()) {
+            return std::nullopt;
+        }
+        return QString::fromStdString(it->get<std::string>());
+    }
+
+    // `port` as decimal text: a number as written, a string as given (trimmed), nothing when the
+    // member is missing or of another type.
+    std::optional<QString> port_text() const
+    {
+        const auto it = data.find("port");
+        if (it == data.end()) {
+            return std::nullopt;
+        }
+        if (it->is_number_integer()) {
+            return QString::number(it->get<long long>());
+        }
+        if (it->is_number_float()) {
+            const double value = it->get<double>();
+            if (value == static_cast<double>(static_cast<long long>(value))) {
+                return QString::number(static_cast<long long>(value));
+            }
+            return QString::fromStdString(it->dump());
+        }
+        if (it->is_string()) {
+            // A hand-written "27015" means the number 27015.
+            const QString text = QString::fromStdString(it->get<std::string>()).trimmed();
+            bool ok = false;
+            const qlonglong number = text.toLongLong(&ok);
+            return ok ? QString::number(number) : text;
+        }
+        return std::nullopt;
+    }
+
+    // The password to join with: empty when none, missing, or not opened.
+    QString join_password() const
+    {
+        if (password_unopened) {
+            return QString();
+        }
+        const auto it = data.find("password");
+        if (it == data.end()) {
+            return QString();
+        }
+        if (it->is_string()) {
+            return QString::fromStdString(it->get<std::string>());
+        }
+        if (it->is_number_integer()) {
+            return QString::fromStdString(it->dump());
+        }
+        return QString();
+    }
+
+    // Replaces the password with a new plain one.
+    void set_password(const QString& plain)
+    {
+        data["password"] = plain.toStdString();
+        stored_password.reset();
+        opened_password.clear();
+        password_unopened = false;
+    }
 };

@@ -1,1 +1,135 @@
 #include "favorites/favorites_store.h"
+
+#include "app/json_file.h"
+#include "favorites/password_protection.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+// Opens a protected password in place; leaves plain passwords and other values alone.
+void open_password(Favorite& favorite, PasswordProtector* protector)
+{
+    const auto it = favorite.data.find("password");
+    if (it == favorite.data.end() || !it->is_string()) {
+        return;
+    }
+    const std::string stored = it->get<std::string>();
+    if (!PasswordProtector::is_protected_form(QString::fromStdString(stored))) {
+        return;  // a plain password from an older or hand-written file; protected at the next save
+    }
+    const std::optional<QString> plain =
+        protector ? protector->unprotect(QString::fromStdString(stored)) : std::nullopt;
+    if (!plain) {
+        favorite.password_unopened = true;
+        favorite.stored_password = stored;
+        return;
+    }
+    const std::string plain_text = plain->toStdString();
+    *it = plain_text;
+    favorite.stored_password = stored;
+    favorite.opened_password = plain_text;
+}
+
+}  // namespace
+
+FavoritesReadResult read_favorites_file(const QString& path, PasswordProtector* protector)
+{
+    FavoritesReadResult result;
+    const JsonReadResult read = read_json_file(path);
+    if (read.missing) {
+        return result;
+    }
+    if (!read.value) {
+        result.error = read.error;
+        return result;
+    }
+    const nlohmann::ordered_json& value = *read.value;
+    if (!value.is_array()) {
+        result.error = QStringLiteral("the file does not hold a list of favorites");
+        return result;
+    }
+    std::vector<Favorite> favorites;
+    favorites.reserve(value.size());
+    for (std::size_t i = 0; i < value.size(); ++i) {
+        if (!value[i].is_object()) {
+            result.error = QStringLiteral("entry %1 of the favorites list is not an object").arg(i + 1);
+            return result;
+        }
+        Favorite favorite;
+        favorite.data = value[i];
+        open_password(favorite, protector);
+        favorites.push_back(std::move(favorite));
+    }
+    result.favorites = std::move(favorites);
+    return result;
+}
+
+std::optional<nlohmann::ordered_json> favorites_to_json(std::vector<Favorite>& favorites,
+                                                        PasswordProtector* protector, QString& error)
+{
+    nlohmann::ordered_json array = nlohmann::ordered_json::array();
+    for (Favorite& favorite : favorites) {
+        nlohmann::ordered_json entry = favorite.data;
+        const auto it = entry.find("password");
+        if (it != entry.end() && !favorite.password_unopened) {
+            std::optional<std::string> plain;
+            if (it->is_string()) {
+                plain = it->get<std::string>();
+            } else if (it->is_number_integer()) {
+                plain = it->dump();
+            }
+            if (plain && !plain->empty()) {
+                if (favorite.stored_password && favorite.opened_password == *plain) {
+                    *it = *favorite.stored_password;
+                } else {
+                    const std::optional<QString> stored =
+                        protector ? protector->protect(QString::fromStdString(*plain)) : std::nullopt;
+                    if (!stored) {
+                        error = QStringLiteral("the join passwords cannot be protected on this system, "
+                                               "so they were not written");
+                        return std::nullopt;
+                    }
+                    favorite.stored_password = stored->toStdString();
+                    favorite.opened_password = *plain;
+                    *it = *favorite.stored_password;
+                }
+            }
+        }
+        // An unopened password is still the exact stored text in `data`.
+        array.push_back(std::move(entry));
+    }
+    return array;
+}
+
+std::optional<QString> keep_unreadable_file_aside(const QString& path)
+{
+    if (!QFileInfo::exists(path)) {
+        return std::nullopt;
+    }
+    const QString base = path + QStringLiteral(".unreadable-") +
+                         QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QString target = base;
+    for (int n = 2; QFileInfo::exists(target); ++n) {
+        target = base + u'-' + QString::number(n);
+    }
+    // A copy rather than a rename: the original stays in place until the new list replaced it.
+    QFile file(path);
+    if (!file.copy(target)) {
+        return QStringLiteral("could not keep the unreadable file as %1: %2").arg(target, file.errorString());
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> write_favorites_file(const QString& path, std::vector<Favorite>& favorites,
+                                            PasswordProtector* protector)
+{
+    QString error;
+    const std::optional<nlohmann::ordered_json> json = favorites_to_json(favorites, protector, error);
+    if (!json) {
+        return error;
+    }
+    return write_json_file(path, *json);
+}

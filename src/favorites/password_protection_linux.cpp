@@ -1,0 +1,336 @@
+// libsecret pulls in GLib/GIO, whose structs have members named `signals`: include it before any
+// Qt header can define that word as a macro.
+#include <libsecret/secret.h>
+
+#include "favorites/password_protection.h"
+
+#include "app/diagnostics.h"
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QStringDecoder>
+
+#include <sodium.h>
+
+#include <array>
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr std::size_t KEY_BYTES = crypto_secretbox_KEYBYTES;
+static_assert(KEY_BYTES == 32);
+
+QString sodium_prefix()
+{
+    return QStringLiteral("lapwire-protected:1:sodium:");
+}
+
+// The per-user key in the Secret Service: one item, found by this schema and attribute.
+const SecretSchema* key_schema()
+{
+    static const SecretSchema schema = [] {
+        SecretSchema s{};
+        s.name = "org.lapwire.PasswordKey";
+        s.flags = SECRET_SCHEMA_NONE;
+        s.attributes[0].name = "purpose";
+        s.attributes[0].type = SECRET_SCHEMA_ATTRIBUTE_STRING;
+        return s;
+    }();
+    return &schema;
+}
+constexpr const char* KEY_PURPOSE = "join-passwords";
+
+QString errno_text()
+{
+    return QString::fromLocal8Bit(std::strerror(errno));
+}
+
+// Reads exactly `size` bytes or fails.
+bool read_exactly(int fd, unsigned char* out, std::size_t size)
+{
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t n = ::read(fd, out + done, size - done);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            return false;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    unsigned char extra = 0;
+    return ::read(fd, &extra, 1) == 0;  // a longer file is not a key of ours
+}
+
+bool write_all(int fd, const unsigned char* data, std::size_t size)
+{
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t n = ::write(fd, data + done, size - done);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            return false;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+// Encrypts each password with libsodium's secretbox (XSalsa20-Poly1305) under one random 32-byte
+// key per user, with a fresh random nonce per password. The key lives in the Secret Service when
+// one runs, otherwise in a key file readable by the user only.
+class SodiumPasswordProtector final : public PasswordProtector {
+public:
+    explicit SodiumPasswordProtector(QString key_dir) : key_dir_(std::move(key_dir)) {}
+
+    ~SodiumPasswordProtector() override { sodium_memzero(key_.data(), key_.size()); }
+
+    SodiumPasswordProtector(const SodiumPasswordProtector&) = delete;
+    SodiumPasswordProtector& operator=(const SodiumPasswordProtector&) = delete;
+
+    std::optional<QString> protect(const QString& plain) override
+    {
+        if (!ensure_key(true)) {
+            return std::nullopt;
+        }
+        const QByteArray message = plain.toUtf8();
+        QByteArray box(static_cast<qsizetype>(crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES) +
+                           message.size(),
+                       '\0');
+        auto* nonce = reinterpret_cast<unsigned char*>(box.data());
+        randombytes_buf(nonce, crypto_secretbox_NONCEBYTES);
+        crypto_secretbox_easy(nonce + crypto_secretbox_NONCEBYTES,
+                              reinterpret_cast<const unsigned char*>(message.constData()),
+                              static_cast<unsigned long long>(message.size()), nonce, key_.data());
+        return sodium_prefix() + QString::fromLatin1(box.toBase64());
+    }
+
+    std::optional<QString> unprotect(const QString& stored) override
+    {
+        if (!stored.startsWith(sodium_prefix())) {
+            return std::nullopt;  // another scheme (a file from Windows) or not protected at all
+        }
+        const auto decoded = QByteArray::fromBase64Encoding(stored.mid(sodium_prefix().size()).toLatin1(),
+                                                            QByteArray::AbortOnBase64DecodingErrors);
+        if (!decoded) {
+            return std::nullopt;
+        }
+        const QByteArray& box = *decoded;
+        constexpr auto overhead = static_cast<qsizetype>(crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES);
+        if (box.size() < overhead) {
+            return std::nullopt;
+        }
+        if (!ensure_key(false)) {
+            return std::nullopt;
+        }
+        QByteArray message(box.size() - overhead, '\0');
+        const auto* nonce = reinterpret_cast<const unsigned char*>(box.constData());
+        if (crypto_secretbox_open_easy(reinterpret_cast<unsigned char*>(message.data()),
+                                       nonce + crypto_secretbox_NONCEBYTES,
+                                       static_cast<unsigned long long>(box.size() - crypto_secretbox_NONCEBYTES),
+                                       nonce, key_.data()) != 0) {
+            return std::nullopt;  // another user's key, or damaged data
+        }
+        QStringDecoder decoder(QStringDecoder::Utf8);
+        QString plain = decoder.decode(message);
+        sodium_memzero(message.data(), static_cast<std::size_t>(message.size()));
+        if (decoder.hasError()) {
+            return std::nullopt;
+        }
+        return plain;
+    }
+
+private:
+    QString key_file() const { return key_dir_ + QStringLiteral("/password.key"); }
+
+    // Finds the key once; creates one only when something is to be protected and no key exists
+    // anywhere. A key that exists but cannot be used is never replaced: it may be the one that
+    // opens passwords already in the file.
+    bool ensure_key(bool create)
+    {
+        if (have_key_) {
+            return true;
+        }
+        if (!looked_up_) {
+            looked_up_ = true;
+            if (sodium_init() < 0) {
+                refused_ = true;
+                print_line(QStringLiteral("Password protection unavailable: libsodium could not start"));
+                return false;
+            }
+            have_key_ = lookup_secret_service() || read_key_file();
+        }
+        if (have_key_) {
+            return true;
+        }
+        if (!create || refused_) {
+            return false;
+        }
+        randombytes_buf(key_.data(), key_.size());
+        if (secret_service_usable_ && store_secret_service()) {
+            have_key_ = true;
+        } else if (write_key_file()) {
+            have_key_ = true;
+        } else {
+            sodium_memzero(key_.data(), key_.size());
+            refused_ = true;
+        }
+        return have_key_;
+    }
+
+    bool lookup_secret_service()
+    {
+        // Without a session bus there is no Secret Service, and asking libsecret would try to
+        // start one; the key file serves instead.
+        const QByteArray bus = qgetenv("DBUS_SESSION_BUS_ADDRESS");
+        if (bus.isEmpty()) {
+            return false;
+        }
+        GError* error = nullptr;
+        gchar* text = secret_password_lookup_sync(key_schema(), nullptr, &error, "purpose", KEY_PURPOSE, nullptr);
+        if (error) {
+            print_line(QStringLiteral("Secret Service not available, using the key file: ") +
+                       QString::fromUtf8(error->message));
+            g_error_free(error);
+            return false;
+        }
+        secret_service_usable_ = true;
+        if (!text) {
+            return false;  // reachable, but no key stored yet
+        }
+        QByteArray encoded(text);
+        secret_password_free(text);
+        auto decoded = QByteArray::fromBase64Encoding(encoded, QByteArray::AbortOnBase64DecodingErrors);
+        sodium_memzero(encoded.data(), static_cast<std::size_t>(encoded.size()));
+        const bool usable = decoded && decoded.decoded.size() == static_cast<qsizetype>(KEY_BYTES);
+        if (usable) {
+            std::memcpy(key_.data(), decoded.decoded.constData(), KEY_BYTES);
+        }
+        sodium_memzero(decoded.decoded.data(), static_cast<std::size_t>(decoded.decoded.size()));
+        if (!usable) {
+            print_line(QStringLiteral("The password key in the Secret Service is damaged; it is left as it is"));
+            refused_ = true;
+            return false;
+        }
+        return true;
+    }
+
+    bool store_secret_service()
+    {
+        QByteArray text = QByteArray(reinterpret_cast<const char*>(key_.data()), KEY_BYTES).toBase64();
+        GError* error = nullptr;
+        const gboolean stored =
+            secret_password_store_sync(key_schema(), SECRET_COLLECTION_DEFAULT, "Lapwire join password key",
+                                       text.constData(), nullptr, &error, "purpose", KEY_PURPOSE, nullptr);
+        sodium_memzero(text.data(), static_cast<std::size_t>(text.size()));
+        if (!stored || error) {
+            print_line(QStringLiteral("Could not store the password key in the Secret Service, using the key file: ") +
+                       (error ? QString::fromUtf8(error->message) : QString()));
+            if (error) {
+                g_error_free(error);
+            }
+            return false;
+        }
+        return true;
+    }
+
+    bool read_key_file()
+    {
+        const QByteArray path = QFile::encodeName(key_file());
+        const int fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0) {
+            if (errno != ENOENT) {
+                print_line(QStringLiteral("Cannot read the password key file: ") + errno_text());
+                refused_ = true;
+            }
+            return false;
+        }
+        struct stat info {};
+        bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+        if (ok && info.st_uid != ::geteuid()) {
+            print_line(QStringLiteral("The password key file belongs to another user; it is not used"));
+            ok = false;
+        }
+        if (ok && (info.st_mode & 077) != 0) {
+            // Others could read it: take that right away again before trusting it.
+            if (::fchmod(fd, 0600) != 0) {
+                print_line(QStringLiteral("The password key file is readable by others and cannot be restricted: ") +
+                           errno_text());
+                ok = false;
+            } else {
+                print_line(QStringLiteral("The password key file was readable by others; restricted to its owner"));
+            }
+        }
+        if (ok && !read_exactly(fd, key_.data(), KEY_BYTES)) {
+            print_line(QStringLiteral("The password key file is damaged; it is left as it is"));
+            sodium_memzero(key_.data(), key_.size());
+            ok = false;
+        }
+        ::close(fd);
+        if (!ok) {
+            refused_ = true;
+        }
+        return ok;
+    }
+
+    bool write_key_file()
+    {
+        if (!QDir().mkpath(key_dir_)) {
+            print_line(QStringLiteral("Cannot create the folder for the password key: ") + key_dir_);
+            return false;
+        }
+        const QByteArray final_path = QFile::encodeName(key_file());
+        const QByteArray temp_path = final_path + ".tmp-" + QByteArray::number(static_cast<qlonglong>(::getpid()));
+        ::unlink(temp_path.constData());
+        // Created owner-only from the first byte; never world-readable even for a moment.
+        const int fd = ::open(temp_path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0) {
+            print_line(QStringLiteral("Cannot create the password key file: ") + errno_text());
+            return false;
+        }
+        const bool written = ::fchmod(fd, 0600) == 0 && write_all(fd, key_.data(), KEY_BYTES) && ::fsync(fd) == 0;
+        const bool closed = ::close(fd) == 0;
+        if (!written || !closed) {
+            print_line(QStringLiteral("Cannot write the password key file: ") + errno_text());
+            ::unlink(temp_path.constData());
+            return false;
+        }
+        // link() fails when the name exists: a key made meanwhile by another instance wins.
+        const bool linked = ::link(temp_path.constData(), final_path.constData()) == 0;
+        const int link_errno = errno;
+        ::unlink(temp_path.constData());
+        if (!linked) {
+            if (link_errno == EEXIST) {
+                sodium_memzero(key_.data(), key_.size());
+                return read_key_file();
+            }
+            errno = link_errno;
+            print_line(QStringLiteral("Cannot write the password key file: ") + errno_text());
+            return false;
+        }
+        return true;
+    }
+
+    QString key_dir_;
+    std::array<unsigned char, KEY_BYTES> key_{};
+    bool have_key_ = false;
+    bool looked_up_ = false;
+    bool refused_ = false;
+    bool secret_service_usable_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<PasswordProtector> make_platform_password_protector(const QString& key_dir)
+{
+    return std::make_unique<SodiumPasswordProtector>(key_dir);
+}

@@ -1,0 +1,667 @@
+// The favorites panel and its actions, driven in-process on the offscreen platform.
+#include "app/diagnostics.h"
+#include "app/server_browser.h"
+#include "server_list/server_list_rows.h"
+#include "support/read_only_folder.h"
+#include "support/recording_dialogs.h"
+
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QLabel>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeWidget>
+#include <QUrl>
+
+namespace {
+
+QByteArray read_bytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+nlohmann::ordered_json read_file_json(const QString& path)
+{
+    const QByteArray bytes = read_bytes(path);
+    return nlohmann::ordered_json::parse(bytes.constBegin(), bytes.constEnd());
+}
+
+std::shared_ptr<ServerRecord> record(const QString& ip, int port, const QString& players)
+{
+    auto r = std::make_shared<ServerRecord>();
+    r->name = QStringLiteral("listed");
+    r->ip = ip;
+    r->port = port;
+    r->query_port = port;
+    r->players = players;
+    return r;
+}
+
+// Colour of a row's status dot at its centre, or an invalid colour when the cell has no icon.
+QColor dot_colour(QTreeWidgetItem* item)
+{
+    const QIcon icon = item->icon(0);
+    if (icon.isNull()) {
+        return {};
+    }
+    return icon.pixmap(12, 12).toImage().pixelColor(6, 6);
+}
+
+const QColor ONLINE(0x2e, 0xcc, 0x40);
+const QColor OFFLINE(0xff, 0x33, 0x66);
+const QColor UNKNOWN(0xa0, 0xa0, 0xa0);
+
+}  // namespace
+
+// Catches the Steam links a join opens instead of handing them to the desktop.
+class LinkCatcher final : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> links;
+public slots:
+    void open(const QUrl& url) { links.push_back(url); }
+};
+
+class FavoritesPanelTest final : public QObject {
+    Q_OBJECT
+
+private:
+    // One application object over a temporary user folder holding `favorites_json` (none when null).
+    void start(const QByteArray& favorites_json = QByteArray(), const QString& language = QStringLiteral("en"))
+    {
+        app_.reset();
+        root_.reset();
+        dir_ = std::make_unique<QTemporaryDir>();
+        QVERIFY(dir_->isValid());
+        if (!favorites_json.isNull()) {
+            QFile file(dir_->filePath(QStringLiteral("favorites.json")));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(favorites_json);
+        }
+        if (language != QLatin1String("en")) {
+            QFile settings(dir_->filePath(QStringLiteral("settings.json")));
+            QVERIFY(settings.open(QIODevice::WriteOnly));
+            settings.write(QStringLiteral(R"({"language": "%1"})").arg(language).toUtf8());
+        }
+        log_ = std::make_shared<DialogLog>();
+        root_ = std::make_unique<QWidget>();
+        AppPaths paths;
+        paths.app_dir = dir_->path();
+        paths.resource_dir = dir_->filePath(QStringLiteral("resources"));
+        paths.font_dir = paths.resource_dir + QStringLiteral("/fonts");
+        app_ = std::make_unique<AMS2ServerBrowser>(root_.get(), paths, std::make_unique<RecordingDialogs>(log_));
+        // The tests set the load state themselves; no load may start behind their back.
+        app_->searching = true;
+        root_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(root_.get()));
+    }
+
+    QString favorites_path() const { return dir_->filePath(QStringLiteral("favorites.json")); }
+
+    QTreeWidgetItem* fav_row(int index) const { return app_->fav_tree->topLevelItem(index); }
+
+    void select_fav(int index)
+    {
+        app_->fav_tree->clearSelection();
+        fav_row(index)->setSelected(true);
+    }
+
+    QTreeWidgetItem* add_server_row(const QString& name, const QString& ip, int port, bool is_protected)
+    {
+        ServerRecord r;
+        r.name = name;
+        r.ip = ip;
+        r.port = port;
+        r.query_port = port + 1;
+        r.players = QStringLiteral("3/24");
+        r.password = is_protected;
+        const std::uint64_t id = app_->insert_server_row(r, true);
+        QTreeWidgetItem* item = app_->server_row(id);
+        app_->server_tree->clearSelection();
+        item->setSelected(true);
+        return item;
+    }
+
+    void click(QPushButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
+
+    static QByteArray two_favorites()
+    {
+        return R"([
+  {"game": "Automobilista 2", "name": "Alpha", "ip": "1.1.1.1", "port": 27015, "query_port": 27016, "password": ""},
+  {"game": "Automobilista 2", "name": "Beta", "ip": "2.2.2.2", "port": "27020", "query_port": 27021, "password": "pw2"}
+])";
+    }
+
+private slots:
+    void initTestCase()
+    {
+        // Keys go to a key file in each test's own folder, never into the desktop's keyring.
+        qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+    }
+
+    void cleanup()
+    {
+        app_.reset();
+        root_.reset();
+        dir_.reset();
+        set_print_sink({});
+    }
+
+    void panel_isBuiltWithNamedWidgets()
+    {
+        start(two_favorites());
+        QCOMPARE(app_->fav_header->text(), QStringLiteral("FAVORITES"));
+        QCOMPARE(app_->fav_header->textFormat(), Qt::PlainText);
+        QCOMPARE(app_->fav_tree->headerItem()->text(0), QStringLiteral("Status"));
+        QCOMPARE(app_->fav_tree->headerItem()->text(1), QStringLiteral("Server"));
+        QCOMPARE(app_->fav_tree->headerItem()->text(2), QStringLiteral("Players"));
+        QCOMPARE(app_->fav_tree->columnWidth(0), 50);
+        QCOMPARE(app_->fav_tree->columnWidth(1), 220);
+        QCOMPARE(app_->fav_tree->columnWidth(2), 80);
+        QCOMPARE(app_->connect_fav_btn->text(), QStringLiteral(" CONNECT TO FAVORITE"));
+        QCOMPARE(app_->pass_btn->text(), QStringLiteral(" CHANGE PASSWORD"));
+        QCOMPARE(app_->remove_fav_btn->text(), QStringLiteral(" REMOVE FROM FAVORITES"));
+        QCOMPARE(app_->add_manual_btn->text(), QStringLiteral(" ADD SERVER MANUALLY"));
+        for (QWidget* widget : std::initializer_list<QWidget*>{app_->fav_tree, app_->fav_header, app_->connect_fav_btn,
+                                                               app_->pass_btn, app_->remove_fav_btn,
+                                                               app_->add_manual_btn}) {
+            QVERIFY2(!widget->accessibleName().isEmpty(), qPrintable(widget->objectName()));
+        }
+        QCOMPARE(app_->fav_tree->topLevelItemCount(), 2);
+        QCOMPARE(fav_row(0)->text(1), QStringLiteral("Alpha"));
+        QCOMPARE(fav_row(1)->text(1), QStringLiteral("Beta"));
+    }
+
+    void statusDots_areFilledCircles_data()
+    {
+        QTest::addColumn<int>("which");
+        QTest::addColumn<QColor>("colour");
+        QTest::newRow("online") << 0 << ONLINE;
+        QTest::newRow("offline") << 1 << OFFLINE;
+        QTest::newRow("unknown") << 2 << UNKNOWN;
+    }
+
+    void statusDots_areFilledCircles()
+    {
+        QFETCH(int, which);
+        QFETCH(QColor, colour);
+        start();
+        const std::optional<QPixmap>* dots[] = {&app_->status_icon_online, &app_->status_icon_offline,
+                                                &app_->status_icon_unknown};
+        QVERIFY(*dots[which]);
+        const QImage image = (*dots[which])->toImage().convertToFormat(QImage::Format_ARGB32);
+        QCOMPARE(image.size(), QSize(12, 12));
+        QCOMPARE(image.pixelColor(6, 6), colour);
+        QCOMPARE(image.pixelColor(0, 0).alpha(), 0);    // corners stay transparent
+        QCOMPARE(image.pixelColor(11, 11).alpha(), 0);
+        QVERIFY(image.pixelColor(0, 6).alpha() > 0);    // the circle touches every edge
+        QVERIFY(image.pixelColor(11, 6).alpha() > 0);
+        QVERIFY(image.pixelColor(6, 0).alpha() > 0);
+        QVERIFY(image.pixelColor(6, 11).alpha() > 0);
+    }
+
+    void statuses_beforeAfterAndAcrossLoads()
+    {
+        start(two_favorites());
+        // Before the first load has ended: grey and no players.
+        QCOMPARE(dot_colour(fav_row(0)), UNKNOWN);
+        QCOMPARE(dot_colour(fav_row(1)), UNKNOWN);
+        QCOMPARE(fav_row(0)->text(2), QString());
+
+        // A load that lists both (Beta's port is written as a string in the file).
+        app_->server_index.insert(ServerRecord::make_address_key(QStringLiteral("1.1.1.1"), QStringLiteral("27015")),
+                                  record(QStringLiteral("1.1.1.1"), 27015, QStringLiteral("12/24")));
+        app_->server_index.insert(ServerRecord::make_address_key(QStringLiteral("2.2.2.2"), QStringLiteral("27020")),
+                                  record(QStringLiteral("2.2.2.2"), 27020, QStringLiteral("0/16")));
+        app_->servers_loaded = true;
+        app_->refresh_favorites_list();
+        QCOMPARE(dot_colour(fav_row(0)), ONLINE);
+        QCOMPARE(fav_row(0)->text(2), QStringLiteral("12/24"));
+        QCOMPARE(dot_colour(fav_row(1)), ONLINE);
+        QCOMPARE(fav_row(1)->text(2), QStringLiteral("0/16"));
+
+        // A load starts: the panel keeps its last statuses until the next refresh.
+        app_->servers_loaded = false;
+        QCOMPARE(dot_colour(fav_row(0)), ONLINE);
+        // That load fails; a favorite change then redraws every favorite grey.
+        app_->refresh_favorites_list();
+        QCOMPARE(dot_colour(fav_row(0)), UNKNOWN);
+        QCOMPARE(fav_row(0)->text(2), QString());
+
+        // A later load no longer lists Alpha: its record from the earlier load still counts.
+        app_->server_index.remove(ServerRecord::make_address_key(QStringLiteral("2.2.2.2"), QStringLiteral("27020")));
+        app_->servers_loaded = true;
+        app_->refresh_favorites_list();
+        QCOMPARE(dot_colour(fav_row(0)), ONLINE);
+        QCOMPARE(dot_colour(fav_row(1)), OFFLINE);
+        QCOMPARE(fav_row(1)->text(2), QString());
+    }
+
+    void missingMembers_showDefaults()
+    {
+        start(R"([{"ip": "3.3.3.3"}, {"name": "No port", "ip": "4.4.4.4"}])");
+        app_->server_index.insert(ServerRecord::make_address_key(QStringLiteral("4.4.4.4"), QStringLiteral("27015")),
+                                  record(QStringLiteral("4.4.4.4"), 27015, QStringLiteral("5/10")));
+        app_->servers_loaded = true;
+        app_->refresh_favorites_list();
+        QCOMPARE(fav_row(0)->text(1), QStringLiteral("Unbekannt"));
+        QCOMPARE(dot_colour(fav_row(0)), OFFLINE);
+        QCOMPARE(fav_row(1)->text(2), QStringLiteral("5/10"));  // a missing port counts as 27015
+
+        // Joining needs a name: abandoned without a message. The file is left as it was.
+        LinkCatcher catcher;
+        QDesktopServices::setUrlHandler(QStringLiteral("steam"), &catcher, "open");
+        select_fav(0);
+        click(app_->connect_fav_btn);
+        QDesktopServices::unsetUrlHandler(QStringLiteral("steam"));
+        QVERIFY(catcher.links.isEmpty());
+        QVERIFY(log_->entries.isEmpty());
+    }
+
+    void serverNames_arePlainText()
+    {
+        start(R"([{"name": "<b>bold</b> & <i>co</i>", "ip": "1.2.3.4", "port": 27015}])");
+        QCOMPARE(fav_row(0)->text(1), QStringLiteral("<b>bold</b> & <i>co</i>"));
+    }
+
+    void addSelected_storesNumbersAndRefreshes()
+    {
+        start();
+        QVERIFY(!QFile::exists(favorites_path()));  // no file until the first favorite
+        add_server_row(QStringLiteral("Open Server"), QStringLiteral("9.9.9.9"), 27030, false);
+        click(app_->add_fav_main_btn);
+        QCOMPARE(log_->entries.size(), 0);
+        QCOMPARE(app_->favorites.size(), std::size_t{1});
+        QCOMPARE(app_->fav_tree->topLevelItemCount(), 1);
+        QCOMPARE(fav_row(0)->text(1), QStringLiteral("Open Server"));
+        const nlohmann::ordered_json stored = read_file_json(favorites_path());
+        QCOMPARE(QByteArray::fromStdString(stored.dump()),
+                 QByteArray(R"([{"game":"Automobilista 2","name":"Open Server","ip":"9.9.9.9","port":27030,)"
+                            R"("query_port":27031,"password":""}])"));
+    }
+
+    void addSelected_passwordPrompt_data()
+    {
+        QTest::addColumn<std::optional<QString>>("answer");
+        QTest::addColumn<bool>("added");
+        QTest::newRow("cancelled") << std::optional<QString>() << false;
+        QTest::newRow("empty answer") << std::optional<QString>(QString()) << true;
+        QTest::newRow("password") << std::optional<QString>(QStringLiteral("sëcret pw")) << true;
+    }
+
+    void addSelected_passwordPrompt()
+    {
+        QFETCH(std::optional<QString>, answer);
+        QFETCH(bool, added);
+        start();
+        add_server_row(QStringLiteral("Locked <Server>"), QStringLiteral("8.8.8.8"), 27015, true);
+        log_->text_answers = {answer};
+        click(app_->add_fav_main_btn);
+        QCOMPARE(log_->count(QStringLiteral("ask_text")), 1);
+        const DialogLog::Entry* prompt = log_->last(QStringLiteral("ask_text"));
+        QCOMPARE(prompt->title, QStringLiteral("Password"));
+        QCOMPARE(prompt->text, QStringLiteral("Password for Locked <Server>:\n(Leave empty if no password)"));
+        QVERIFY(prompt->masked);
+        QCOMPARE(app_->favorites.size(), std::size_t{added ? 1u : 0u});
+        QCOMPARE(QFile::exists(favorites_path()), added);
+        if (added) {
+            QCOMPARE(app_->favorites[0].join_password(), answer.value());
+            const QByteArray bytes = read_bytes(favorites_path());
+            if (!answer->isEmpty()) {
+                QVERIFY(!bytes.contains(answer->toUtf8()));
+                QVERIFY(bytes.contains("lapwire-protected:1:"));
+            }
+        }
+    }
+
+    void addSelected_duplicateByAddress_evenUnderAnotherName()
+    {
+        start(two_favorites());
+        add_server_row(QStringLiteral("Renamed Beta"), QStringLiteral("2.2.2.2"), 27020, true);
+        const QByteArray before = read_bytes(favorites_path());
+        click(app_->add_fav_main_btn);
+        QCOMPARE(log_->entries.size(), 1);
+        QCOMPARE(log_->entries[0].kind, QStringLiteral("information"));
+        QCOMPARE(log_->entries[0].title, QStringLiteral("Info"));
+        QCOMPARE(log_->entries[0].text, QStringLiteral("Renamed Beta is already in favorites!"));
+        QCOMPARE(app_->favorites.size(), std::size_t{2});
+        QCOMPARE(read_bytes(favorites_path()), before);
+    }
+
+    void actionsWithoutSelection_warn_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("add") << "add" << "Please select a server!";
+        QTest::newRow("connect") << "connect" << "Please select a favorite!";
+        QTest::newRow("password") << "password" << "Please select a favorite!";
+        QTest::newRow("remove") << "remove" << "Please select a favorite!";
+    }
+
+    void actionsWithoutSelection_warn()
+    {
+        QFETCH(QString, button);
+        QFETCH(QString, text);
+        start(two_favorites());
+        const QHash<QString, QPushButton*> buttons = {{QStringLiteral("add"), app_->add_fav_main_btn},
+                                                       {QStringLiteral("connect"), app_->connect_fav_btn},
+                                                       {QStringLiteral("password"), app_->pass_btn},
+                                                       {QStringLiteral("remove"), app_->remove_fav_btn}};
+        click(buttons.value(button));
+        QCOMPARE(log_->entries.size(), 1);
+        QCOMPARE(log_->entries[0].kind, QStringLiteral("warning"));
+        QCOMPARE(log_->entries[0].title, QStringLiteral("No selection"));
+        QCOMPARE(log_->entries[0].text, text);
+        QCOMPARE(app_->favorites.size(), std::size_t{2});
+    }
+
+    void connect_usesStoredPassword()
+    {
+        start(two_favorites());
+        LinkCatcher catcher;
+        QDesktopServices::setUrlHandler(QStringLiteral("steam"), &catcher, "open");
+        select_fav(1);
+        click(app_->connect_fav_btn);
+        select_fav(0);
+        click(app_->connect_fav_btn);
+        QDesktopServices::unsetUrlHandler(QStringLiteral("steam"));
+        QCOMPARE(catcher.links.size(), 2);
+        QCOMPARE(catcher.links[0].toString(QUrl::FullyEncoded),
+                 QStringLiteral("steam://run/1066890//%2Bconnect%202.2.2.2%3A27020%20%2Bpassword%20pw2/"));
+        QCOMPARE(catcher.links[1].toString(QUrl::FullyEncoded),
+                 QStringLiteral("steam://run/1066890//%2Bconnect%201.1.1.1%3A27015/"));
+        QVERIFY(log_->entries.isEmpty());
+    }
+
+    void protectedPasswords_areOpenedAndUnopenableOnesKept()
+    {
+        start();
+        // Seal a password with this account's key, then start again over a file holding it and
+        // one sealed on another account.
+        add_server_row(QStringLiteral("Mine"), QStringLiteral("5.5.5.5"), 27015, true);
+        log_->text_answers = {QStringLiteral("my pw")};
+        click(app_->add_fav_main_btn);
+        nlohmann::ordered_json file = read_file_json(favorites_path());
+        const std::string foreign = "lapwire-protected:1:dpapi:AQAAANCMnd8BFdERjHoAwE/Cl+s=";
+        file.push_back({{"game", "Automobilista 2"}, {"name", "Foreign"}, {"ip", "6.6.6.6"}, {"port", 27015},
+                        {"query_port", 27015}, {"password", foreign}});
+        QFile out(favorites_path());
+        QVERIFY(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        out.write(QByteArray::fromStdString(file.dump(2)));
+        out.close();
+        const QString key_dir = dir_->path();
+
+        // Same user folder, new application object.
+        log_ = std::make_shared<DialogLog>();
+        app_.reset();
+        root_ = std::make_unique<QWidget>();
+        AppPaths paths;
+        paths.app_dir = key_dir;
+        paths.resource_dir = key_dir + QStringLiteral("/resources");
+        app_ = std::make_unique<AMS2ServerBrowser>(root_.get(), paths, std::make_unique<RecordingDialogs>(log_));
+        app_->searching = true;
+        QCOMPARE(app_->favorites.size(), std::size_t{2});
+        QCOMPARE(app_->favorites[0].join_password(), QStringLiteral("my pw"));
+        QCOMPARE(app_->favorites[1].join_password(), QString());
+
+        LinkCatcher catcher;
+        QDesktopServices::setUrlHandler(QStringLiteral("steam"), &catcher, "open");
+        select_fav(1);
+        click(app_->connect_fav_btn);
+        QDesktopServices::unsetUrlHandler(QStringLiteral("steam"));
+        QCOMPARE(catcher.links.size(), 1);
+        QCOMPARE(catcher.links[0].toString(QUrl::FullyEncoded),
+                 QStringLiteral("steam://run/1066890//%2Bconnect%206.6.6.6%3A27015/"));
+
+        // A save for another reason keeps the foreign password exactly as stored.
+        select_fav(0);
+        log_->question_answers = {true};
+        click(app_->remove_fav_btn);
+        const nlohmann::ordered_json after = read_file_json(favorites_path());
+        QCOMPARE(after.size(), std::size_t{1});
+        QCOMPARE(QString::fromStdString(after[0]["password"].get<std::string>()), QString::fromStdString(foreign));
+    }
+
+    void changePassword_data()
+    {
+        QTest::addColumn<std::optional<QString>>("answer");
+        QTest::newRow("cancelled") << std::optional<QString>();
+        QTest::newRow("emptied") << std::optional<QString>(QString());
+        QTest::newRow("new password") << std::optional<QString>(QStringLiteral("neu/pw ü"));
+    }
+
+    void changePassword()
+    {
+        QFETCH(std::optional<QString>, answer);
+        start(two_favorites());
+        const QByteArray before = read_bytes(favorites_path());
+        select_fav(1);
+        log_->text_answers = {answer};
+        click(app_->pass_btn);
+        const DialogLog::Entry* prompt = log_->last(QStringLiteral("ask_text"));
+        QVERIFY(prompt);
+        QCOMPARE(prompt->title, QStringLiteral("CHANGE PASSWORD"));
+        QCOMPARE(prompt->text, QStringLiteral("Password for Beta:\n(Leave empty if no password)"));
+        QVERIFY(prompt->masked);
+        if (!answer) {
+            QCOMPARE(log_->entries.size(), 1);
+            QCOMPARE(read_bytes(favorites_path()), before);
+            QCOMPARE(app_->favorites[1].join_password(), QStringLiteral("pw2"));
+            return;
+        }
+        const DialogLog::Entry* done = log_->last(QStringLiteral("information"));
+        QVERIFY(done);
+        QCOMPARE(done->title, QStringLiteral("Success"));
+        QCOMPARE(done->text, QStringLiteral("Password changed for Beta!"));
+        QCOMPARE(app_->favorites[1].join_password(), *answer);
+        const nlohmann::ordered_json stored = read_file_json(favorites_path());
+        const QString stored_password = QString::fromStdString(stored[1]["password"].get<std::string>());
+        if (answer->isEmpty()) {
+            QCOMPARE(stored_password, QString());
+        } else {
+            QVERIFY(stored_password.startsWith(QStringLiteral("lapwire-protected:1:")));
+        }
+        // The hand-written string port stays as written; the other favorite is untouched.
+        QVERIFY(stored[1]["port"] == "27020");
+        QVERIFY(stored[0]["password"] == "");
+    }
+
+    void remove_takesTheSelectedRowOfTwoWithTheSameName()
+    {
+        start(R"([
+  {"name": "Twin", "ip": "1.1.1.1", "port": 27015, "password": ""},
+  {"name": "Twin", "ip": "2.2.2.2", "port": 27015, "password": ""}
+])");
+        select_fav(1);
+        log_->question_answers = {true};
+        click(app_->remove_fav_btn);
+        const DialogLog::Entry* question = log_->last(QStringLiteral("question"));
+        QVERIFY(question);
+        QCOMPARE(question->title, QStringLiteral("Confirm"));
+        QCOMPARE(question->text, QStringLiteral("Twin Remove from favorites?"));
+        QCOMPARE(app_->favorites.size(), std::size_t{1});
+        QCOMPARE(app_->favorites[0].text("ip"), std::optional<QString>(QStringLiteral("1.1.1.1")));
+        const nlohmann::ordered_json stored = read_file_json(favorites_path());
+        QCOMPARE(stored.size(), std::size_t{1});
+        QVERIFY(stored[0]["ip"] == "1.1.1.1");
+        QCOMPARE(app_->fav_tree->topLevelItemCount(), 1);
+    }
+
+    void remove_answeredNo_keepsEverything()
+    {
+        start(two_favorites());
+        const QByteArray before = read_bytes(favorites_path());
+        select_fav(0);
+        log_->question_answers = {false};
+        click(app_->remove_fav_btn);
+        QCOMPARE(app_->favorites.size(), std::size_t{2});
+        QCOMPARE(read_bytes(favorites_path()), before);
+    }
+
+    void remove_confirmationInGerman()
+    {
+        start(two_favorites(), QStringLiteral("de"));
+        QCOMPARE(app_->fav_header->text(), QStringLiteral("FAVORITEN"));
+        QCOMPARE(app_->add_manual_btn->text(), QStringLiteral(" MANUELL HINZUFÜGEN"));
+        select_fav(1);
+        log_->question_answers = {false};
+        click(app_->remove_fav_btn);
+        const DialogLog::Entry* question = log_->last(QStringLiteral("question"));
+        QVERIFY(question);
+        QCOMPARE(question->title, QStringLiteral("Bestätigen"));
+        QCOMPARE(question->text, QStringLiteral("Beta aus Favoriten entfernen?"));
+    }
+
+    void addManually_data()
+    {
+        QTest::addColumn<QList<std::optional<QString>>>("answers");
+        QTest::addColumn<int>("prompts");       // how many prompts were shown
+        QTest::addColumn<bool>("added");
+        QTest::addColumn<QString>("message");   // the box shown at the end, "" for none
+        using A = QList<std::optional<QString>>;
+        const std::optional<QString> cancel;
+        QTest::newRow("all answered") << A{QStringLiteral("Händisch"), QStringLiteral(" 7.7.7.7 "),
+                                           QStringLiteral("27050"), QStringLiteral("Geheimes Passwort")}
+                                      << 4 << true << "";
+        QTest::newRow("password cancelled") << A{QStringLiteral("H"), QStringLiteral("7.7.7.7"),
+                                                 QStringLiteral("27050"), cancel}
+                                            << 4 << true << "";
+        QTest::newRow("name cancelled") << A{cancel} << 1 << false << "";
+        QTest::newRow("name empty") << A{QString()} << 1 << false << "";
+        QTest::newRow("address empty") << A{QStringLiteral("H"), QStringLiteral("  ")} << 2 << false << "";
+        QTest::newRow("port cancelled") << A{QStringLiteral("H"), QStringLiteral("7.7.7.7"), cancel}
+                                        << 3 << false << "";
+        QTest::newRow("bad address") << A{QStringLiteral("H"), QStringLiteral("1.2.3.4 +exec evil")}
+                                     << 2 << false << "warning";
+        QTest::newRow("bad port") << A{QStringLiteral("H"), QStringLiteral("7.7.7.7"), QStringLiteral("70000")}
+                                  << 3 << false << "warning";
+        QTest::newRow("duplicate by address and port")
+            << A{QStringLiteral("Other name"), QStringLiteral("2.2.2.2"), QStringLiteral("27020"), QString()} << 4
+            << false << "information";
+    }
+
+    void addManually()
+    {
+        QFETCH(QList<std::optional<QString>>, answers);
+        QFETCH(int, prompts);
+        QFETCH(bool, added);
+        QFETCH(QString, message);
+        start(two_favorites());
+        const QByteArray before = read_bytes(favorites_path());
+        log_->text_answers = answers;
+        click(app_->add_manual_btn);
+        QCOMPARE(log_->count(QStringLiteral("ask_text")), prompts);
+        const QStringList titles = {QStringLiteral("AMS2 Server Hinzufügen"), QStringLiteral("Server Hinzufügen"),
+                                    QStringLiteral("Server Hinzufügen"), QStringLiteral("Server Hinzufügen")};
+        const QStringList texts = {QStringLiteral("Server Name:"), QStringLiteral("Server IP-Adresse:"),
+                                   QStringLiteral("Server Port:"),
+                                   QStringLiteral("Passwort (optional, leer lassen wenn kein Passwort):")};
+        for (int i = 0; i < prompts; ++i) {
+            QCOMPARE(log_->entries[i].title, titles[i]);
+            QCOMPARE(log_->entries[i].text, texts[i]);
+            QCOMPARE(log_->entries[i].masked, i == 3);
+        }
+        if (prompts >= 3) {
+            QCOMPARE(log_->entries[2].initial, QStringLiteral("27015"));
+        }
+        if (message.isEmpty()) {
+            QCOMPARE(log_->entries.size(), prompts);
+        } else {
+            QCOMPARE(log_->entries.size(), prompts + 1);
+            QCOMPARE(log_->entries.last().kind, message);
+        }
+        if (message == QLatin1String("information")) {
+            QCOMPARE(log_->entries.last().title, QStringLiteral("Info"));
+            QCOMPARE(log_->entries.last().text, QStringLiteral("Server is already in favorites!"));
+        }
+        if (!added) {
+            QCOMPARE(app_->favorites.size(), std::size_t{2});
+            QCOMPARE(read_bytes(favorites_path()), before);
+            return;
+        }
+        QCOMPARE(app_->favorites.size(), std::size_t{3});
+        QCOMPARE(app_->fav_tree->topLevelItemCount(), 3);
+        const nlohmann::ordered_json stored = read_file_json(favorites_path())[2];
+        QVERIFY(stored["game"] == "Automobilista 2");
+        QVERIFY(stored["ip"] == "7.7.7.7");
+        QVERIFY(stored["port"] == 27050);
+        QVERIFY(stored["query_port"] == 27050);
+        const QString password = answers.value(3).value_or(QString());
+        QCOMPARE(app_->favorites[2].join_password(), password);
+        if (!password.isEmpty()) {
+            QVERIFY(!read_bytes(favorites_path()).contains(password.toUtf8()));
+        }
+    }
+
+    void unreadableFile_isKeptAsideBeforeTheNextSave()
+    {
+        QStringList printed;
+        set_print_sink([&printed](const QString& line) { printed << line; });
+        const QByteArray broken = R"([{"name": "Hand edited", "ip": "1.2.3.4",}])";
+        start(broken);
+        QCOMPARE(app_->favorites.size(), std::size_t{0});
+        QCOMPARE(printed.size(), 1);
+        QVERIFY(printed[0].startsWith(QStringLiteral("Fehler beim Laden der Favoriten: ")));
+        QCOMPARE(read_bytes(favorites_path()), broken);  // left alone until a save
+
+        add_server_row(QStringLiteral("New"), QStringLiteral("9.9.9.9"), 27015, false);
+        click(app_->add_fav_main_btn);
+        QCOMPARE(log_->entries.size(), 0);
+        const QStringList kept = QDir(dir_->path()).entryList({QStringLiteral("favorites.json.unreadable-*")});
+        QCOMPARE(kept.size(), 1);
+        QCOMPARE(read_bytes(dir_->filePath(kept[0])), broken);
+        QCOMPARE(read_file_json(favorites_path()).size(), std::size_t{1});
+
+        // Only once: later saves replace the file as usual.
+        select_fav(0);
+        log_->question_answers = {true};
+        click(app_->remove_fav_btn);
+        QCOMPARE(QDir(dir_->path()).entryList({QStringLiteral("favorites.json.unreadable-*")}).size(), 1);
+    }
+
+    void notAnArrayOfObjects_startsEmptyTheSameWay()
+    {
+        QStringList printed;
+        set_print_sink([&printed](const QString& line) { printed << line; });
+        start(R"({"name": "not a list"})");
+        QCOMPARE(app_->favorites.size(), std::size_t{0});
+        QCOMPARE(app_->fav_tree->topLevelItemCount(), 0);
+        QCOMPARE(printed.size(), 1);
+        QVERIFY(printed[0].startsWith(QStringLiteral("Fehler beim Laden der Favoriten: ")));
+        QVERIFY(root_->isVisible());
+    }
+
+    void failedSave_showsErrorAndKeepsTheChange()
+    {
+        start(two_favorites());
+        QVERIFY(app_->save_favorites());  // the password key exists: what fails is the file
+        const QByteArray before = read_bytes(favorites_path());
+        ReadOnlyFolder read_only(dir_->path());
+        if (!read_only.active()) {
+            QSKIP("This machine offers no way to make a folder read-only");
+        }
+        add_server_row(QStringLiteral("Third"), QStringLiteral("3.3.3.3"), 27015, false);
+        click(app_->add_fav_main_btn);
+        const DialogLog::Entry* error = log_->last(QStringLiteral("error"));
+        QVERIFY(error);
+        QCOMPARE(error->title, QStringLiteral("Error"));
+        QVERIFY(error->text.startsWith(QStringLiteral("Error saving favorites:\n")));
+        QVERIFY(error->text.size() > QStringLiteral("Error saving favorites:\n").size());
+        QCOMPARE(app_->favorites.size(), std::size_t{3});
+        QCOMPARE(app_->fav_tree->topLevelItemCount(), 3);
+        QCOMPARE(read_bytes(favorites_path()), before);
+    }
+
+private:
+    std::unique_ptr<QTemporaryDir> dir_;
+    std::shared_ptr<DialogLog> log_;
+    std::unique_ptr<QWidget> root_;
+    std::unique_ptr<AMS2ServerBrowser> app_;
+};
+
+QTEST_MAIN(FavoritesPanelTest)
+#include "favorites_panel_test.moc"

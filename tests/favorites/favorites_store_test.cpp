@@ -1,0 +1,328 @@
+// favorites.json: format, round trips, passwords at rest and files that cannot be read.
+#include "app/json_file.h"
+#include "favorites/favorites_store.h"
+#include "favorites/password_protection.h"
+#include "support/read_only_folder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+// A call returning a failure's description, or nothing on success.
+#define QVERIFY_NO_ERROR(expr)                                                                     \
+    do {                                                                                           \
+        const std::optional<QString> failure_ = (expr);                                            \
+        QVERIFY2(!failure_, failure_ ? qPrintable(*failure_) : "");                                \
+    } while (false)
+
+namespace {
+
+QByteArray read_bytes(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return {};
+    }
+    return file.readAll();
+}
+
+void write_bytes(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+nlohmann::ordered_json parse(const QByteArray& bytes)
+{
+    return nlohmann::ordered_json::parse(bytes.constBegin(), bytes.constEnd());
+}
+
+}  // namespace
+
+class FavoritesStoreTest final : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        // The key file serves here; the Secret Service path has its own test.
+        qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+    }
+
+    void init()
+    {
+        dir_ = std::make_unique<QTemporaryDir>();
+        QVERIFY(dir_->isValid());
+        path_ = dir_->filePath(QStringLiteral("favorites.json"));
+        protector_ = make_platform_password_protector(dir_->filePath(QStringLiteral("keys")));
+    }
+
+    void missingFile_isEmptyWithoutError()
+    {
+        const FavoritesReadResult result = read_favorites_file(path_, protector_.get());
+        QVERIFY(!result.error);
+        QVERIFY(result.favorites.empty());
+        QVERIFY(!QFile::exists(path_));
+    }
+
+    void saveThenLoad_roundTrip_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("ip");
+        QTest::addColumn<QString>("password");
+        QTest::newRow("ascii") << "Sunday League" << "192.168.1.20" << "hunter2";
+        QTest::newRow("umlauts and emoji") << "Größter Rennspaß 🏁" << "rennen.münchen.example" << "pässwörd€";
+        QTest::newRow("cyrillic and cjk") << "Гонка 東京" << "сервер.example" << "пароль密码";
+        QTest::newRow("no password") << "Open Server" << "10.0.0.1" << "";
+        QTest::newRow("json characters") << "quote \" back\\slash" << "1.2.3.4" << "a\"b\\c/d {}";
+    }
+
+    void saveThenLoad_roundTrip()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, ip);
+        QFETCH(QString, password);
+        std::vector<Favorite> favorites(1);
+        favorites[0].data = nlohmann::ordered_json{{"game", "Automobilista 2"}, {"name", name.toStdString()},
+                                                   {"ip", ip.toStdString()},    {"port", 27016},
+                                                   {"query_port", 27017},       {"password", password.toStdString()}};
+        const nlohmann::ordered_json in_memory = favorites[0].data;
+        QVERIFY_NO_ERROR(write_favorites_file(path_, favorites, protector_.get()));
+        // Writing does not change what the program holds.
+        QVERIFY(favorites[0].data == in_memory);
+
+        const QByteArray bytes = read_bytes(path_);
+        // UTF-8 as it is, two-space indentation, members in their order.
+        QVERIFY(bytes.contains(name.toUtf8().replace("\\", "\\\\").replace("\"", "\\\"")));
+        QVERIFY(bytes.startsWith("[\n  {\n    \"game\": \"Automobilista 2\",\n    \"name\": "));
+        const nlohmann::ordered_json stored = parse(bytes);
+        std::vector<std::string> order;
+        for (const auto& item : stored[0].items()) {
+            order.push_back(item.key());
+        }
+        QCOMPARE(order, (std::vector<std::string>{"game", "name", "ip", "port", "query_port", "password"}));
+        QVERIFY(stored[0]["port"].is_number_integer());
+        const QString stored_password = QString::fromStdString(stored[0]["password"].get<std::string>());
+        if (password.isEmpty()) {
+            QCOMPARE(stored_password, QString());
+        } else {
+            QVERIFY(PasswordProtector::is_protected_form(stored_password));
+            QVERIFY(!bytes.contains(password.toUtf8()));
+        }
+
+        const FavoritesReadResult read = read_favorites_file(path_, protector_.get());
+        QVERIFY(!read.error);
+        QCOMPARE(read.favorites.size(), std::size_t{1});
+        QVERIFY(read.favorites[0].data == in_memory);
+        QCOMPARE(read.favorites[0].join_password(), password);
+    }
+
+    void unknownAndMissingMembers_keptAsRead()
+    {
+        write_bytes(path_, R"([
+  {
+    "name": "Hand written",
+    "note": {"owner": "Jörg", "tags": [1, 2]},
+    "ip": "5.6.7.8",
+    "port": "27015"
+  },
+  {
+    "zzz": true
+  }
+])");
+        FavoritesReadResult read = read_favorites_file(path_, protector_.get());
+        QVERIFY(!read.error);
+        QCOMPARE(read.favorites.size(), std::size_t{2});
+        QVERIFY_NO_ERROR(write_favorites_file(path_, read.favorites, protector_.get()));
+        const nlohmann::ordered_json stored = parse(read_bytes(path_));
+        QCOMPARE(QByteArray::fromStdString(stored.dump()),
+                 QByteArray(R"([{"name":"Hand written","note":{"owner":"Jörg","tags":[1,2]},"ip":"5.6.7.8",)"
+                            R"("port":"27015"},{"zzz":true}])"));
+    }
+
+    void portText_data()
+    {
+        QTest::addColumn<QByteArray>("entry");
+        QTest::addColumn<QString>("expected");  // "<none>" when there is no port
+        QTest::newRow("number") << QByteArray(R"({"port": 27015})") << "27015";
+        QTest::newRow("string") << QByteArray(R"({"port": "27015"})") << "27015";
+        QTest::newRow("string with spaces") << QByteArray(R"({"port": " 27016 "})") << "27016";
+        QTest::newRow("whole float") << QByteArray(R"({"port": 27015.0})") << "27015";
+        QTest::newRow("missing") << QByteArray(R"({})") << "<none>";
+        QTest::newRow("boolean") << QByteArray(R"({"port": true})") << "<none>";
+        QTest::newRow("not a number") << QByteArray(R"({"port": "abc"})") << "abc";
+    }
+
+    void portText()
+    {
+        QFETCH(QByteArray, entry);
+        QFETCH(QString, expected);
+        Favorite favorite;
+        favorite.data = parse(entry);
+        QCOMPARE(favorite.port_text().value_or(QStringLiteral("<none>")), expected);
+    }
+
+    void unreadableFile_startsEmptyWithError_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("stray comma") << QByteArray(R"([{"name": "A", "ip": "1.2.3.4",}])");
+        QTest::newRow("empty file") << QByteArray();
+        QTest::newRow("byte-order mark") << QByteArray("\xEF\xBB\xBF[]");
+        QTest::newRow("object, not array") << QByteArray(R"({"name": "A"})");
+        QTest::newRow("array of numbers") << QByteArray("[1, 2]");
+        QTest::newRow("one entry not an object") << QByteArray(R"([{"name": "A"}, "B"])");
+        QTest::newRow("null") << QByteArray("null");
+    }
+
+    void unreadableFile_startsEmptyWithError()
+    {
+        QFETCH(QByteArray, bytes);
+        write_bytes(path_, bytes);
+        const FavoritesReadResult read = read_favorites_file(path_, protector_.get());
+        QVERIFY(read.error);
+        QVERIFY(!read.error->isEmpty());
+        QVERIFY(read.favorites.empty());
+        QCOMPARE(read_bytes(path_), bytes);  // reading never touches the file
+    }
+
+    void keepAside_copiesUnderNewNames()
+    {
+        const QByteArray bytes = R"([{"name": "A",}])";
+        write_bytes(path_, bytes);
+        QVERIFY_NO_ERROR(keep_unreadable_file_aside(path_));
+        QVERIFY_NO_ERROR(keep_unreadable_file_aside(path_));
+        const QStringList kept = QDir(dir_->path())
+                                     .entryList({QStringLiteral("favorites.json.unreadable-*")}, QDir::Files);
+        QCOMPARE(kept.size(), 2);
+        for (const QString& name : kept) {
+            QCOMPARE(read_bytes(dir_->filePath(name)), bytes);
+        }
+        QCOMPARE(read_bytes(path_), bytes);
+    }
+
+    void plainPasswordFile_joinsAndIsProtectedAtNextSave()
+    {
+        write_bytes(path_, R"([{"game": "Automobilista 2", "name": "Old", "ip": "1.2.3.4", "port": 27015,)"
+                           R"( "query_port": 27015, "password": "geheim/123"}])");
+        FavoritesReadResult read = read_favorites_file(path_, protector_.get());
+        QVERIFY(!read.error);
+        QCOMPARE(read.favorites.at(0).join_password(), QStringLiteral("geheim/123"));
+        QVERIFY_NO_ERROR(write_favorites_file(path_, read.favorites, protector_.get()));
+        const QByteArray bytes = read_bytes(path_);
+        QVERIFY(!bytes.contains("geheim"));
+        QVERIFY(bytes.contains("lapwire-protected:1:sodium:"));
+        QCOMPARE(read_favorites_file(path_, protector_.get()).favorites.at(0).join_password(),
+                 QStringLiteral("geheim/123"));
+    }
+
+    void untouchedPassword_keepsItsStoredForm()
+    {
+        std::vector<Favorite> favorites(2);
+        favorites[0].data = {{"name", "A"}, {"password", "one"}};
+        favorites[1].data = {{"name", "B"}, {"password", "two"}};
+        QVERIFY_NO_ERROR(write_favorites_file(path_, favorites, protector_.get()));
+        const QByteArray first = read_bytes(path_);
+        FavoritesReadResult read = read_favorites_file(path_, protector_.get());
+        QVERIFY_NO_ERROR(write_favorites_file(path_, read.favorites, protector_.get()));
+        QCOMPARE(read_bytes(path_), first);
+
+        read.favorites[1].set_password(QStringLiteral("three"));
+        QVERIFY_NO_ERROR(write_favorites_file(path_, read.favorites, protector_.get()));
+        const nlohmann::ordered_json before = parse(first);
+        const nlohmann::ordered_json after = parse(read_bytes(path_));
+        QVERIFY(after[0]["password"] == before[0]["password"]);
+        QVERIFY(after[1]["password"] != before[1]["password"]);
+        QCOMPARE(read_favorites_file(path_, protector_.get()).favorites.at(1).join_password(),
+                 QStringLiteral("three"));
+    }
+
+    void unopenablePassword_keptVerbatimAndJoinsWithout()
+    {
+        // One sealed under another user's key, one from a Windows account, one damaged.
+        auto other_user = make_platform_password_protector(dir_->filePath(QStringLiteral("other-user")));
+        const QString foreign = other_user->protect(QStringLiteral("not yours")).value();
+        const QString windows = QStringLiteral("lapwire-protected:1:dpapi:AQAAANCMnd8BFdERjHoAwE/Cl+s=");
+        const QString damaged = QStringLiteral("lapwire-protected:1:sodium:%%%");
+        nlohmann::ordered_json file = nlohmann::ordered_json::array();
+        for (const QString& stored : {foreign, windows, damaged}) {
+            file.push_back({{"name", "X"}, {"ip", "1.2.3.4"}, {"port", 27015}, {"password", stored.toStdString()}});
+        }
+        QVERIFY_NO_ERROR(write_json_file(path_, file));
+
+        FavoritesReadResult read = read_favorites_file(path_, protector_.get());
+        QVERIFY(!read.error);
+        QCOMPARE(read.favorites.size(), std::size_t{3});
+        for (const Favorite& favorite : read.favorites) {
+            QVERIFY(favorite.password_unopened);
+            QCOMPARE(favorite.join_password(), QString());
+        }
+        QVERIFY_NO_ERROR(write_favorites_file(path_, read.favorites, protector_.get()));
+        QVERIFY(parse(read_bytes(path_)) == file);
+
+        // A new password replaces the unopened one.
+        read.favorites[0].set_password(QStringLiteral("mine"));
+        QVERIFY_NO_ERROR(write_favorites_file(path_, read.favorites, protector_.get()));
+        QCOMPARE(read_favorites_file(path_, protector_.get()).favorites.at(0).join_password(), QStringLiteral("mine"));
+    }
+
+    void noProtection_writesNothing()
+    {
+        const QByteArray before = R"([{"name": "Kept"}])";
+        write_bytes(path_, before);
+        std::vector<Favorite> favorites(1);
+        favorites[0].data = {{"name", "A"}, {"password", "secret"}};
+        const std::optional<QString> error = write_favorites_file(path_, favorites, nullptr);
+        QVERIFY(error);
+        QCOMPARE(read_bytes(path_), before);
+    }
+
+    void failingDisk_keepsOldFile_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("read-only folder") << "read-only";
+        QTest::newRow("folder is a file") << "not-a-folder";
+        QTest::newRow("file name taken by a folder") << "folder-in-the-way";
+    }
+
+    void failingDisk_keepsOldFile()
+    {
+        QFETCH(QString, how);
+        QString path = path_;
+        const QString sub = dir_->filePath(QStringLiteral("sub"));
+        std::unique_ptr<ReadOnlyFolder> read_only;
+        if (how == QLatin1String("read-only")) {
+            QVERIFY(QDir().mkpath(sub));
+            path = sub + QStringLiteral("/favorites.json");
+            write_bytes(path, "[]");
+            read_only = std::make_unique<ReadOnlyFolder>(sub);
+            if (!read_only->active()) {
+                QSKIP("This machine offers no way to make a folder read-only");
+            }
+        } else if (how == QLatin1String("not-a-folder")) {
+            write_bytes(sub, "a file");
+            path = sub + QStringLiteral("/favorites.json");
+        } else {
+            QVERIFY(QDir().mkpath(path_));
+        }
+        std::vector<Favorite> favorites(1);
+        favorites[0].data = {{"name", "A"}, {"password", "secret"}};
+        const std::optional<QString> error = write_favorites_file(path, favorites, protector_.get());
+        read_only.reset();
+        QVERIFY(error);
+        QVERIFY(!error->isEmpty());
+        if (how == QLatin1String("read-only")) {
+            QCOMPARE(read_bytes(path), QByteArray("[]"));
+        }
+        QCOMPARE(favorites[0].join_password(), QStringLiteral("secret"));
+    }
+
+private:
+    std::unique_ptr<QTemporaryDir> dir_;
+    QString path_;
+    std::unique_ptr<PasswordProtector> protector_;
+};
+
+QTEST_GUILESS_MAIN(FavoritesStoreTest)
+#include "favorites_store_test.moc"

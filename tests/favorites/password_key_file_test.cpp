@@ -1,0 +1,186 @@
+// Join passwords sealed with libsodium under a per-user key kept in a key file (no Secret Service).
+#include "favorites/password_protection.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <sys/stat.h>
+
+namespace {
+
+mode_t mode_of(const QString& path)
+{
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0) {
+        return 0;
+    }
+    return info.st_mode & 0777;
+}
+
+}  // namespace
+
+class PasswordKeyFileTest final : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { qunsetenv("DBUS_SESSION_BUS_ADDRESS"); }
+
+    void init()
+    {
+        dir_ = std::make_unique<QTemporaryDir>();
+        QVERIFY(dir_->isValid());
+        key_dir_ = dir_->filePath(QStringLiteral("config/lapwire"));
+        key_file_ = key_dir_ + QStringLiteral("/password.key");
+    }
+
+    void roundTrip_data()
+    {
+        QTest::addColumn<QString>("plain");
+        QTest::newRow("ascii") << "hunter2";
+        QTest::newRow("one character") << "x";
+        QTest::newRow("spaces and slashes") << " pass word / with +signs ";
+        QTest::newRow("non-ascii") << "pässwörd€ пароль 密码 🏁";
+        QTest::newRow("looks protected") << "lapwire-protected:1:sodium:AAAA";
+        QTest::newRow("long") << QString(2000, u'ß');
+    }
+
+    void roundTrip()
+    {
+        QFETCH(QString, plain);
+        auto protector = make_platform_password_protector(key_dir_);
+        const std::optional<QString> stored = protector->protect(plain);
+        QVERIFY(stored);
+        QVERIFY(PasswordProtector::is_protected_form(*stored));
+        QVERIFY(stored->startsWith(QStringLiteral("lapwire-protected:1:sodium:")));
+        if (plain.size() >= 4) {  // a single letter shows up in any base64 text
+            QVERIFY(!stored->contains(plain));
+        }
+        QCOMPARE(protector->unprotect(*stored), std::optional<QString>(plain));
+
+        // Another run of the program, with the same key file.
+        auto next_run = make_platform_password_protector(key_dir_);
+        QCOMPARE(next_run->unprotect(*stored), std::optional<QString>(plain));
+    }
+
+    void samePassword_differentNonce()
+    {
+        auto protector = make_platform_password_protector(key_dir_);
+        const QString a = protector->protect(QStringLiteral("same")).value();
+        const QString b = protector->protect(QStringLiteral("same")).value();
+        QVERIFY(a != b);
+    }
+
+    void keyFile_isOwnerOnly()
+    {
+        auto protector = make_platform_password_protector(key_dir_);
+        QVERIFY(!QFileInfo::exists(key_file_));
+        QVERIFY(protector->protect(QStringLiteral("pw")));
+        QVERIFY(QFileInfo::exists(key_file_));
+        QCOMPARE(mode_of(key_file_), mode_t{0600});
+        QCOMPARE(QFileInfo(key_file_).size(), qint64{32});
+        QCOMPARE(QDir(key_dir_).entryList(QDir::Files | QDir::Hidden).size(), 1);  // no temporary left
+    }
+
+    void openingWithoutKey_createsNothing()
+    {
+        auto protector = make_platform_password_protector(key_dir_);
+        QVERIFY(!protector->unprotect(QStringLiteral("lapwire-protected:1:sodium:") + QString(80, u'A')));
+        QVERIFY(!QFileInfo::exists(key_file_));
+    }
+
+    void tooOpenKeyFile_isRestrictedAndUsed()
+    {
+        const QString stored = make_platform_password_protector(key_dir_)->protect(QStringLiteral("pw")).value();
+        QVERIFY(::chmod(QFile::encodeName(key_file_).constData(), 0644) == 0);
+        auto protector = make_platform_password_protector(key_dir_);
+        QCOMPARE(protector->unprotect(stored), std::optional<QString>(QStringLiteral("pw")));
+        QCOMPARE(mode_of(key_file_), mode_t{0600});
+    }
+
+    void unusableKeyFile_isNeverReplaced_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::newRow("too short") << QByteArray(16, 'k');
+        QTest::newRow("too long") << QByteArray(33, 'k');
+        QTest::newRow("empty") << QByteArray();
+    }
+
+    void unusableKeyFile_isNeverReplaced()
+    {
+        QFETCH(QByteArray, content);
+        QVERIFY(QDir().mkpath(key_dir_));
+        QFile file(key_file_);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(content);
+        file.close();
+        QVERIFY(QFile::setPermissions(key_file_, QFile::ReadOwner | QFile::WriteOwner));
+
+        auto protector = make_platform_password_protector(key_dir_);
+        QVERIFY(!protector->protect(QStringLiteral("pw")));
+        QVERIFY(!protector->unprotect(QStringLiteral("lapwire-protected:1:sodium:") + QString(80, u'A')));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), content);
+    }
+
+    void symlinkedKeyFile_isRefused()
+    {
+        QVERIFY(QDir().mkpath(key_dir_));
+        const QString elsewhere = dir_->filePath(QStringLiteral("elsewhere.key"));
+        QFile file(elsewhere);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(32, 'k'));
+        file.close();
+        QVERIFY(QFile::link(elsewhere, key_file_));
+        auto protector = make_platform_password_protector(key_dir_);
+        QVERIFY(!protector->protect(QStringLiteral("pw")));
+    }
+
+    void badStoredForms_doNotOpen_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("another user's key") << "other-key";
+        QTest::newRow("one character changed") << "tampered";
+        QTest::newRow("cut short") << "short";
+        QTest::newRow("not base64") << "garbage";
+        QTest::newRow("windows scheme") << "dpapi";
+        QTest::newRow("plain text") << "plain";
+    }
+
+    void badStoredForms_doNotOpen()
+    {
+        QFETCH(QString, kind);
+        auto protector = make_platform_password_protector(key_dir_);
+        const QString good = protector->protect(QStringLiteral("secret")).value();
+        const QString prefix = QStringLiteral("lapwire-protected:1:sodium:");
+        QString stored;
+        if (kind == QLatin1String("other-key")) {
+            stored = make_platform_password_protector(dir_->filePath(QStringLiteral("other")))
+                         ->protect(QStringLiteral("secret"))
+                         .value();
+        } else if (kind == QLatin1String("tampered")) {
+            QByteArray box = QByteArray::fromBase64(good.mid(prefix.size()).toLatin1());
+            box[box.size() - 1] = static_cast<char>(box[box.size() - 1] ^ 0x01);
+            stored = prefix + QString::fromLatin1(box.toBase64());
+        } else if (kind == QLatin1String("short")) {
+            stored = prefix + QString::fromLatin1(QByteArray(20, 'x').toBase64());
+        } else if (kind == QLatin1String("garbage")) {
+            stored = prefix + QStringLiteral("not base64 at all!");
+        } else if (kind == QLatin1String("dpapi")) {
+            stored = QStringLiteral("lapwire-protected:1:dpapi:") + good.mid(prefix.size());
+        } else {
+            stored = QStringLiteral("secret");
+        }
+        QVERIFY(!protector->unprotect(stored));
+    }
+
+private:
+    std::unique_ptr<QTemporaryDir> dir_;
+    QString key_dir_;
+    QString key_file_;
+};
+
+QTEST_GUILESS_MAIN(PasswordKeyFileTest)
+#include "password_key_file_test.moc"

@@ -1,0 +1,122 @@
+// The per-user key in a real Secret Service (gnome-keyring-daemon in a private D-Bus session
+// that with_private_keyring.sh starts).
+#include <libsecret/secret.h>
+
+#include "favorites/password_protection.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+// The item the program stores its key under.
+const SecretSchema* key_schema()
+{
+    static const SecretSchema schema = [] {
+        SecretSchema s{};
+        s.name = "org.lapwire.PasswordKey";
+        s.flags = SECRET_SCHEMA_NONE;
+        s.attributes[0].name = "purpose";
+        s.attributes[0].type = SECRET_SCHEMA_ATTRIBUTE_STRING;
+        return s;
+    }();
+    return &schema;
+}
+
+std::optional<QByteArray> stored_key()
+{
+    GError* error = nullptr;
+    gchar* text = secret_password_lookup_sync(key_schema(), nullptr, &error, "purpose", "join-passwords", nullptr);
+    if (error) {
+        qWarning("lookup failed: %s", error->message);
+        g_error_free(error);
+        return std::nullopt;
+    }
+    if (!text) {
+        return std::nullopt;
+    }
+    QByteArray key = QByteArray::fromBase64(QByteArray(text));
+    secret_password_free(text);
+    return key;
+}
+
+void clear_stored_key()
+{
+    secret_password_clear_sync(key_schema(), nullptr, nullptr, "purpose", "join-passwords", nullptr);
+}
+
+}  // namespace
+
+class SecretServiceTest final : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        const QByteArray skip = qgetenv("LAPWIRE_KEYRING_SKIP");
+        if (!skip.isEmpty()) {
+            QSKIP(qPrintable(QStringLiteral("No Secret Service for this test: ") + QString::fromLocal8Bit(skip)));
+        }
+        if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS")) {
+            QSKIP("No private D-Bus session: run this test through with_private_keyring.sh (ctest does)");
+        }
+    }
+
+    void init()
+    {
+        clear_stored_key();
+        dir_ = std::make_unique<QTemporaryDir>();
+        QVERIFY(dir_->isValid());
+        key_dir_ = dir_->filePath(QStringLiteral("lapwire"));
+    }
+
+    void key_isKeptInTheSecretService_notInAFile()
+    {
+        QVERIFY(!stored_key());
+        auto protector = make_platform_password_protector(key_dir_);
+        const std::optional<QString> stored = protector->protect(QStringLiteral("Geheimnis ü"));
+        QVERIFY(stored);
+        QVERIFY(!stored->contains(QStringLiteral("Geheimnis")));
+
+        const std::optional<QByteArray> key = stored_key();
+        QVERIFY(key);
+        QCOMPARE(key->size(), qsizetype{32});
+        QVERIFY(!QFile::exists(key_dir_ + QStringLiteral("/password.key")));
+
+        // The next run finds the same key.
+        auto next_run = make_platform_password_protector(key_dir_);
+        QCOMPARE(next_run->unprotect(*stored), std::optional<QString>(QStringLiteral("Geheimnis ü")));
+        QCOMPARE(stored_key(), key);
+    }
+
+    void keyRemovedFromKeyring_passwordsNoLongerOpen()
+    {
+        const QString stored = make_platform_password_protector(key_dir_)->protect(QStringLiteral("pw")).value();
+        clear_stored_key();
+        auto protector = make_platform_password_protector(key_dir_);
+        QVERIFY(!protector->unprotect(stored));
+        QVERIFY(!stored_key());  // opening never makes a key
+    }
+
+    void existingKeyFile_isStillUsed()
+    {
+        // Passwords sealed while no Secret Service ran keep opening once one runs.
+        const QByteArray bus = qgetenv("DBUS_SESSION_BUS_ADDRESS");
+        qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+        const QString stored = make_platform_password_protector(key_dir_)->protect(QStringLiteral("pw")).value();
+        qputenv("DBUS_SESSION_BUS_ADDRESS", bus);
+        QVERIFY(QFile::exists(key_dir_ + QStringLiteral("/password.key")));
+        auto protector = make_platform_password_protector(key_dir_);
+        QCOMPARE(protector->unprotect(stored), std::optional<QString>(QStringLiteral("pw")));
+    }
+
+    void cleanupTestCase() { clear_stored_key(); }
+
+private:
+    std::unique_ptr<QTemporaryDir> dir_;
+    QString key_dir_;
+};
+
+QTEST_GUILESS_MAIN(SecretServiceTest)
+#include "secret_service_test.moc"

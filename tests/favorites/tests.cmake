@@ -1,0 +1,20 @@
+# The favorites file and password protection, without a display.
+lapwire_add_test(favorites_store_test SOURCES favorites_store_test.cpp LIBS lapwire_favorites_core)
+if(NOT WIN32)
+  lapwire_add_test(password_key_file_test SOURCES password_key_file_test.cpp LIBS lapwire_favorites_core)
+
+  # The Secret Service path runs in a private D-Bus session with an unlocked GNOME keyring that
+  # the wrapper starts; the test skips itself, saying why, where the daemon cannot start.
+  qt_add_executable(password_secret_service_test secret_service_test.cpp)
+  target_link_libraries(password_secret_service_test PRIVATE Qt6::Test lapwire_test_support lapwire_warnings
+                        lapwire_favorites_core PkgConfig::LIBSECRET)
+  set_target_properties(password_secret_service_test PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  add_test(NAME password_secret_service_test
+           COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/with_private_keyring.sh $<TARGET_FILE:password_secret_service_test>)
+  set_tests_properties(password_secret_service_test PROPERTIES
+    TIMEOUT 60
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LAPWIRE_TEST_DATA=${CMAKE_CURRENT_SOURCE_DIR}")
+endif()
+
+# The panel and its actions, in-process on the offscreen platform.
+lapwire_add_test(favorites_panel_test SOURCES favorites_panel_test.cpp LIBS lapwire_ui)
