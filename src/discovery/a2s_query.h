@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QByteArray>
+#include "discovery/a2s_packet.h"
+
 #include <QString>
 
 #include <atomic>
@@ -11,17 +12,8 @@
 #include <utility>
 #include <vector>
 
-// The answer of the live A2S_INFO query.
-struct ServerInfo final {
-    QString server_name;
-    QString map_name;
-    int player_count = 0;
-    int max_players = 0;
-    bool password_protected = false;
-    int ping = 0;  // whole milliseconds
-};
-
-// One blocking query; (none, none) on any failure.
+// One blocking query; (none, none) on any failure. Needs a QCoreApplication; the calling thread
+// needs no running event loop.
 std::pair<std::optional<ServerInfo>, std::optional<int>> query_a2s_info(const QString& ip, int port,
                                                                         double timeout_s = 1.0);
 
@@ -29,6 +21,11 @@ struct A2sTarget final {
     QString ip;
     int port = 0;
 };
+
+// Pacing of a batch: requests leave this far apart, so that a burst of a few hundred cannot
+// overrun a home router's connection table, and one socket serves at most this many targets.
+inline constexpr std::chrono::microseconds A2S_SEND_INTERVAL{2000};
+inline constexpr std::size_t A2S_TARGETS_PER_SOCKET = 32;
 
 // Queries every target, each with its own deadline from its own send. Blocks the calling thread
 // (which needs no event loop of its own) until every target is settled or `cancel` becomes true.

@@ -1,0 +1,200 @@
+// The A2S_INFO request bytes and the answer parser, over captured and hand-cut packets.
+#include "discovery/a2s_packet.h"
+
+#include <QTest>
+
+namespace {
+QByteArray bytes(const char* data, qsizetype size)
+{
+    return QByteArray(data, size);
+}
+
+// A captured answer of a game server (header, 'I', protocol 17, then the fields), with the extra
+// data flag and its fields after the visibility and VAC bytes.
+const char CAPTURED_RAW[] =
+    "\xFF\xFF\xFF\xFF\x49\x11"
+    "[EU] Racing Club | Practice 24/7\0"
+    "Interlagos_GP\0"
+    "ams2\0"
+    "Automobilista 2\0"
+    "\x00\x00"
+    "\x0c\x18\x00\x64\x77\x00\x00"
+    "1.5.6.4\0"
+    "\xb1\x87\x69\x01\x00\x00\x00\x00\x00\x00\x40\x01";
+const QByteArray CAPTURED = bytes(CAPTURED_RAW, sizeof(CAPTURED_RAW) - 1);
+
+// The captured answer up to (and including) its visibility byte.
+QByteArray captured_through_visibility()
+{
+    return CAPTURED.left(CAPTURED.indexOf("1.5.6.4") - 1);
+}
+
+QByteArray answer_with(const QByteArray& name, const QByteArray& map, unsigned char players, unsigned char max_players,
+                       unsigned char visibility)
+{
+    QByteArray answer("\xFF\xFF\xFF\xFF\x49\x11", 6);
+    answer += name + '\0' + map + '\0' + "ams2" + '\0' + "Automobilista 2" + '\0';
+    answer += QByteArray("\x00\x00", 2);
+    answer += static_cast<char>(players);
+    answer += static_cast<char>(max_players);
+    answer += QByteArray("\x00\x64\x77", 3);
+    answer += static_cast<char>(visibility);
+    return answer;
+}
+}  // namespace
+
+class TestA2sPacket final : public QObject {
+    Q_OBJECT
+
+private slots:
+    void request_isTheTwentyFiveBytes()
+    {
+        const QByteArray request = a2s_info_request();
+        QCOMPARE(request.size(), 25);
+        QCOMPARE(request, bytes("\xFF\xFF\xFF\xFFTSource Engine Query\0", 25));
+    }
+
+    void request_withChallenge_appendsTheFourBytes()
+    {
+        const QByteArray request = a2s_info_request(bytes("\x01\x00\xFE\x7F", 4));
+        QCOMPARE(request.size(), 29);
+        QCOMPARE(request.left(25), a2s_info_request());
+        QCOMPARE(request.mid(25), bytes("\x01\x00\xFE\x7F", 4));
+    }
+
+    void parse_data()
+    {
+        QTest::addColumn<QByteArray>("answer");
+        QTest::addColumn<bool>("valid");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("map");
+        QTest::addColumn<int>("players");
+        QTest::addColumn<int>("max_players");
+        QTest::addColumn<bool>("password");
+
+        QTest::newRow("captured answer") << CAPTURED << true << QStringLiteral("[EU] Racing Club | Practice 24/7")
+                                         << QStringLiteral("Interlagos_GP") << 12 << 24 << false;
+        QTest::newRow("ends right after visibility") << captured_through_visibility() << true
+                                                     << QStringLiteral("[EU] Racing Club | Practice 24/7")
+                                                     << QStringLiteral("Interlagos_GP") << 12 << 24 << false;
+        QTest::newRow("password set") << answer_with("Private", "Spa", 1, 2, 1) << true << QStringLiteral("Private")
+                                      << QStringLiteral("Spa") << 1 << 2 << true;
+        QTest::newRow("any visibility other than 0 is protected")
+            << answer_with("P", "M", 0, 0, 0x80) << true << QStringLiteral("P") << QStringLiteral("M") << 0 << 0 << true;
+        QTest::newRow("255 of 255") << answer_with("Full", "Monza", 255, 255, 0) << true << QStringLiteral("Full")
+                                    << QStringLiteral("Monza") << 255 << 255 << false;
+        QTest::newRow("empty texts") << answer_with("", "", 0, 16, 0) << true << QString() << QString() << 0 << 16
+                                     << false;
+        QTest::newRow("header not examined")
+            << QByteArray("\x00\x01\x02\x03", 4) + answer_with("N", "M", 3, 4, 0).mid(4) << true << QStringLiteral("N")
+            << QStringLiteral("M") << 3 << 4 << false;
+        QTest::newRow("UTF-8 name") << answer_with("Café Rennstrecke 🏁", "Nürburgring", 5, 20, 0) << true
+                                    << QStringLiteral("Café Rennstrecke 🏁") << QStringLiteral("Nürburgring") << 5 << 20
+                                    << false;
+        QTest::newRow("invalid UTF-8 byte is dropped")
+            << answer_with("Bad\xFFName", "Map\xC3", 1, 2, 0) << true << QStringLiteral("BadName")
+            << QStringLiteral("Map") << 1 << 2 << false;
+
+        QTest::newRow("empty") << QByteArray() << false << QString() << QString() << 0 << 0 << false;
+        QTest::newRow("5 bytes") << bytes("\xFF\xFF\xFF\xFF\x49", 5) << false << QString() << QString() << 0 << 0
+                                 << false;
+        QTest::newRow("type 41 (challenge)") << bytes("\xFF\xFF\xFF\xFF\x41\x01\x02\x03\x04", 9) << false << QString()
+                                             << QString() << 0 << 0 << false;
+        QTest::newRow("type 41 with a full body")
+            << QByteArray("\xFF\xFF\xFF\xFF\x41", 5) + CAPTURED.mid(5) << false << QString() << QString() << 0 << 0
+            << false;
+        QTest::newRow("type 6D (old GoldSrc answer)") << QByteArray("\xFF\xFF\xFF\xFF\x6D", 5) + CAPTURED.mid(5)
+                                                      << false << QString() << QString() << 0 << 0 << false;
+        QTest::newRow("cut after environment byte") << captured_through_visibility().chopped(1) << false << QString()
+                                                    << QString() << 0 << 0 << false;
+        QTest::newRow("no terminators") << bytes("\xFF\xFF\xFF\xFF\x49\x11no terminators at all", 27) << false
+                                        << QString() << QString() << 0 << 0 << false;
+        QTest::newRow("name only") << bytes("\xFF\xFF\xFF\xFF\x49\x11name\0", 11) << false << QString() << QString() << 0
+                                   << 0 << false;
+        QTest::newRow("one app ID byte") << bytes("\xFF\xFF\xFF\xFF\x49\x11n\0m\0f\0g\0\x01", 15) << false << QString()
+                                         << QString() << 0 << 0 << false;
+    }
+
+    void parse()
+    {
+        QFETCH(QByteArray, answer);
+        QFETCH(bool, valid);
+        const auto info = parse_a2s_info(answer);
+        QCOMPARE(info.has_value(), valid);
+        if (!valid) {
+            return;
+        }
+        QFETCH(QString, name);
+        QFETCH(QString, map);
+        QFETCH(int, players);
+        QFETCH(int, max_players);
+        QFETCH(bool, password);
+        QCOMPARE(info->server_name, name);
+        QCOMPARE(info->map_name, map);
+        QCOMPARE(info->player_count, players);
+        QCOMPARE(info->max_players, max_players);
+        QCOMPARE(info->password_protected, password);
+        QCOMPARE(info->ping, 0);
+    }
+
+    // Every cut of a valid answer short of its visibility byte fails; none crashes.
+    void parse_everyCutOff_fails()
+    {
+        const QByteArray full = captured_through_visibility();
+        for (qsizetype size = 0; size < full.size(); ++size) {
+            QVERIFY2(!parse_a2s_info(full.left(size)), qPrintable(QStringLiteral("cut at %1").arg(size)));
+        }
+        QVERIFY(parse_a2s_info(full));
+    }
+
+    void challenge_data()
+    {
+        QTest::addColumn<QByteArray>("answer");
+        QTest::addColumn<QByteArray>("challenge");
+        QTest::newRow("challenge") << bytes("\xFF\xFF\xFF\xFF\x41\x12\x00\x56\xFF", 9) << bytes("\x12\x00\x56\xFF", 4);
+        QTest::newRow("too short") << bytes("\xFF\xFF\xFF\xFF\x41\x12\x34\x56", 8) << QByteArray();
+        QTest::newRow("too long") << bytes("\xFF\xFF\xFF\xFF\x41\x12\x34\x56\x78\x00", 10) << QByteArray();
+        QTest::newRow("split-packet header") << bytes("\xFE\xFF\xFF\xFF\x41\x12\x34\x56\x78", 9) << QByteArray();
+        QTest::newRow("info answer") << CAPTURED << QByteArray();
+    }
+
+    void challenge()
+    {
+        QFETCH(QByteArray, answer);
+        QFETCH(QByteArray, challenge);
+        const auto found = parse_a2s_challenge(answer);
+        QCOMPARE(found.has_value(), !challenge.isEmpty());
+        if (found) {
+            QCOMPARE(*found, challenge);
+        }
+    }
+
+    void utf8_data()
+    {
+        QTest::addColumn<QByteArray>("input");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("ascii") << QByteArray("plain") << QStringLiteral("plain");
+        QTest::newRow("two, three and four bytes") << QByteArray("\xC3\xA9\xE2\x82\xAC\xF0\x9F\x8F\x81")
+                                                   << QStringLiteral("é€🏁");
+        QTest::newRow("stray continuation") << QByteArray("a\x80" "b") << QStringLiteral("ab");
+        QTest::newRow("lead byte at the end") << QByteArray("ab\xE2\x82") << QStringLiteral("ab");
+        QTest::newRow("lead byte then ascii") << QByteArray("\xC3(x") << QStringLiteral("(x");
+        QTest::newRow("overlong slash") << QByteArray("\xC0\xAF/") << QStringLiteral("/");
+        QTest::newRow("overlong three-byte") << QByteArray("\xE0\x80\xAF!") << QStringLiteral("!");
+        QTest::newRow("surrogate") << QByteArray("x\xED\xA0\x80y") << QStringLiteral("xy");
+        QTest::newRow("beyond U+10FFFF") << QByteArray("x\xF4\x90\x80\x80y") << QStringLiteral("xy");
+        QTest::newRow("F5 and FF") << QByteArray("\xF5\xFFok") << QStringLiteral("ok");
+        QTest::newRow("replacement character itself is kept") << QByteArray("\xEF\xBF\xBD")
+                                                               << QString(QChar(0xFFFD));
+    }
+
+    void utf8()
+    {
+        QFETCH(QByteArray, input);
+        QFETCH(QString, expected);
+        QCOMPARE(decode_utf8_dropping_invalid(input.constData(), static_cast<std::size_t>(input.size())), expected);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestA2sPacket)
+#include "test_a2s_packet.moc"

@@ -1,0 +1,237 @@
+// query_a2s_info against real UDP servers on loopback, each scripted by the test.
+#include "discovery/a2s_query.h"
+
+#include <QElapsedTimer>
+#include <QHostAddress>
+#include <QNetworkDatagram>
+#include <QTest>
+#include <QTimer>
+#include <QUdpSocket>
+
+#include <functional>
+#include <memory>
+
+namespace {
+QByteArray info_answer(const QByteArray& name, unsigned char players = 3, unsigned char visibility = 0)
+{
+    QByteArray answer("\xFF\xFF\xFF\xFF\x49\x11", 6);
+    answer += name + '\0' + "Silverstone_GP" + '\0' + "ams2" + '\0' + "Automobilista 2" + '\0';
+    answer += QByteArray("\x00\x00", 2);
+    answer += static_cast<char>(players);
+    answer += static_cast<char>(24);
+    answer += QByteArray("\x00\x64\x77", 3);
+    answer += static_cast<char>(visibility);
+    answer += QByteArray("\x00" "1.5.6.4\0", 9);
+    return answer;
+}
+
+const QByteArray CHALLENGE("\xFF\xFF\xFF\xFF\x41\xDE\xAD\x00\xEF", 9);
+
+// A game server on 127.0.0.1 whose answers the test scripts. It lives on the test's thread: the
+// query's own event loop delivers its datagrams and timers while the query waits.
+class ScriptedServer final : public QObject {
+public:
+    using Handler = std::function<void(ScriptedServer&, const QNetworkDatagram&, int request_number)>;
+
+    explicit ScriptedServer(Handler handler) : handler_(std::move(handler))
+    {
+        QVERIFY(socket_.bind(QHostAddress::LocalHost, 0));
+        QVERIFY(other_socket_.bind(QHostAddress::LocalHost, 0));
+        connect(&socket_, &QUdpSocket::readyRead, this, [this] {
+            while (socket_.hasPendingDatagrams()) {
+                const QNetworkDatagram request = socket_.receiveDatagram();
+                requests.push_back(request.data());
+                handler_(*this, request, static_cast<int>(requests.size()));
+            }
+        });
+    }
+
+    int port() const { return socket_.localPort(); }
+
+    // Sends `answer` to the asker after `delay_ms`, from the server's port or from another one.
+    void reply(const QNetworkDatagram& to, const QByteArray& answer, int delay_ms = 0, bool from_other_port = false)
+    {
+        QUdpSocket* from = from_other_port ? &other_socket_ : &socket_;
+        const QHostAddress address = to.senderAddress();
+        const auto port = static_cast<quint16>(to.senderPort());
+        QTimer::singleShot(delay_ms, Qt::PreciseTimer, this,
+                           [from, answer, address, port] { from->writeDatagram(answer, address, port); });
+    }
+
+    QList<QByteArray> requests;
+
+private:
+    Handler handler_;
+    QUdpSocket socket_;
+    QUdpSocket other_socket_;
+};
+}  // namespace
+
+class TestA2sQuery final : public QObject {
+    Q_OBJECT
+
+private slots:
+    void answering_returnsInfoAndPing()
+    {
+        ScriptedServer server([](ScriptedServer& s, const QNetworkDatagram& d, int) {
+            s.reply(d, info_answer("Lapwire Club \xFF Sprint", 255, 1));
+        });
+        const auto [info, ping] = query_a2s_info(QStringLiteral("127.0.0.1"), server.port(), 2.0);
+        QVERIFY(info);
+        QVERIFY(ping);
+        QCOMPARE(info->server_name, QStringLiteral("Lapwire Club  Sprint"));
+        QCOMPARE(info->map_name, QStringLiteral("Silverstone_GP"));
+        QCOMPARE(info->player_count, 255);
+        QCOMPARE(info->max_players, 24);
+        QVERIFY(info->password_protected);
+        QCOMPARE(info->ping, *ping);
+        QVERIFY(*ping >= 0);
+        QCOMPARE(server.requests, QList<QByteArray>{a2s_info_request()});
+    }
+
+    void hostName_isResolved()
+    {
+        ScriptedServer server([](ScriptedServer& s, const QNetworkDatagram& d, int) { s.reply(d, info_answer("Named")); });
+        const auto [info, ping] = query_a2s_info(QStringLiteral("localhost"), server.port(), 2.0);
+        QVERIFY(info);
+        QCOMPARE(info->server_name, QStringLiteral("Named"));
+    }
+
+    // The ping is the round trip measured on a monotonic clock: it cannot be shorter than the
+    // server's own delay.
+    void slowAnswer_pingCoversTheDelay()
+    {
+        ScriptedServer server([](ScriptedServer& s, const QNetworkDatagram& d, int) { s.reply(d, info_answer("Slow"), 120); });
+        const auto [info, ping] = query_a2s_info(QStringLiteral("127.0.0.1"), server.port(), 3.0);
+        QVERIFY(info);
+        QVERIFY2(*ping >= 119, qPrintable(QString::number(*ping)));
+        QVERIFY2(*ping < 2000, qPrintable(QString::number(*ping)));
+    }
+
+    void challenge_isAnsweredOnceWithinTheDeadline()
+    {
+        ScriptedServer server([](ScriptedServer& s, const QNetworkDatagram& d, int) {
+            if (d.data() == a2s_info_request(CHALLENGE.mid(5))) {
+                s.reply(d, info_answer("Challenged"));
+            } else {
+                s.reply(d, CHALLENGE);
+            }
+        });
+        const auto [info, ping] = query_a2s_info(QStringLiteral("127.0.0.1"), server.port(), 2.0);
+        QVERIFY(info);
+        QCOMPARE(info->server_name, QStringLiteral("Challenged"));
+        QCOMPARE(server.requests.size(), 2);
+        QCOMPARE(server.requests[1].size(), 29);
+    }
+
+    void failures_data()
+    {
+        QTest::addColumn<QString>("behaviour");
+        QTest::newRow("silent") << QStringLiteral("silent");
+        QTest::newRow("challenge twice") << QStringLiteral("challenge twice");
+        QTest::newRow("garbage") << QStringLiteral("garbage");
+        QTest::newRow("five bytes") << QStringLiteral("five bytes");
+        QTest::newRow("cut after environment") << QStringLiteral("cut");
+        QTest::newRow("answer only from another port") << QStringLiteral("spoofed");
+        QTest::newRow("answer after the deadline") << QStringLiteral("late");
+    }
+
+    // Every failure gives (none, none), and none outlasts the deadline by much.
+    void failures()
+    {
+        QFETCH(QString, behaviour);
+        ScriptedServer server([behaviour](ScriptedServer& s, const QNetworkDatagram& d, int) {
+            if (behaviour == u"challenge twice") {
+                s.reply(d, CHALLENGE);
+            } else if (behaviour == u"garbage") {
+                s.reply(d, QByteArray("HTTP/1.1 400 Bad Request\r\n\r\n"));
+            } else if (behaviour == u"five bytes") {
+                s.reply(d, QByteArray("\xFF\xFF\xFF\xFF\x49", 5));
+            } else if (behaviour == u"cut") {
+                const QByteArray full = info_answer("Cut");
+                s.reply(d, full.left(full.size() - 10));
+            } else if (behaviour == u"spoofed") {
+                s.reply(d, info_answer("Spoofed"), 0, true);
+            } else if (behaviour == u"late") {
+                s.reply(d, info_answer("Late"), 700);
+            }
+        });
+        QElapsedTimer clock;
+        clock.start();
+        const auto [info, ping] = query_a2s_info(QStringLiteral("127.0.0.1"), server.port(), 0.3);
+        QVERIFY(!info);
+        QVERIFY(!ping);
+        QVERIFY2(clock.elapsed() < 3000, qPrintable(QString::number(clock.elapsed())));
+        if (behaviour == u"challenge twice") {
+            QCOMPARE(server.requests.size(), 2);  // no third request
+        }
+    }
+
+    // A datagram from the right address but another port is ignored while the deadline runs, and
+    // the real answer that follows still counts.
+    void spoofedThenReal_takesTheReal()
+    {
+        ScriptedServer server([](ScriptedServer& s, const QNetworkDatagram& d, int) {
+            s.reply(d, info_answer("Spoofed", 20), 0, true);
+            s.reply(d, info_answer("Real", 7), 80);
+        });
+        const auto [info, ping] = query_a2s_info(QStringLiteral("127.0.0.1"), server.port(), 2.0);
+        QVERIFY(info);
+        QCOMPARE(info->server_name, QStringLiteral("Real"));
+        QCOMPARE(info->player_count, 7);
+    }
+
+    // The late answer to the first query arrives while the second waits; it must not be taken for
+    // the second's answer.
+    void lateAnswerOfEarlierQuery_isNotTakenForTheNext()
+    {
+        ScriptedServer server([](ScriptedServer& s, const QNetworkDatagram& d, int n) {
+            if (n == 1) {
+                s.reply(d, info_answer("First", 1), 450);
+            } else {
+                s.reply(d, info_answer("Second", 2), 400);
+            }
+        });
+        const auto first = query_a2s_info(QStringLiteral("127.0.0.1"), server.port(), 0.3);
+        QVERIFY(!first.first);
+        const auto second = query_a2s_info(QStringLiteral("127.0.0.1"), server.port(), 3.0);
+        QVERIFY(second.first);
+        QCOMPARE(second.first->server_name, QStringLiteral("Second"));
+    }
+
+    void duplicateAnswers_firstCounts()
+    {
+        ScriptedServer server([](ScriptedServer& s, const QNetworkDatagram& d, int) {
+            s.reply(d, info_answer("One", 1));
+            s.reply(d, info_answer("Two", 2));
+        });
+        const auto [info, ping] = query_a2s_info(QStringLiteral("127.0.0.1"), server.port(), 2.0);
+        QVERIFY(info);
+        QCOMPARE(info->server_name, QStringLiteral("One"));
+    }
+
+    void unusableTargets_data()
+    {
+        QTest::addColumn<QString>("ip");
+        QTest::addColumn<int>("port");
+        QTest::addColumn<double>("timeout");
+        QTest::newRow("empty address") << QString() << 27015 << 0.3;
+        QTest::newRow("IPv6 address") << QStringLiteral("::1") << 27015 << 0.3;
+        QTest::newRow("port 0") << QStringLiteral("127.0.0.1") << 0 << 0.3;
+        QTest::newRow("port beyond 65535") << QStringLiteral("127.0.0.1") << 70000 << 0.3;
+        QTest::newRow("no time") << QStringLiteral("127.0.0.1") << 27015 << 0.0;
+    }
+
+    void unusableTargets()
+    {
+        QFETCH(QString, ip);
+        QFETCH(int, port);
+        QFETCH(double, timeout);
+        const auto [info, ping] = query_a2s_info(ip, port, timeout);
+        QVERIFY(!info);
+        QVERIFY(!ping);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestA2sQuery)
+#include "test_a2s_query.moc"

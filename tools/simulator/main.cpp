@@ -1,0 +1,64 @@
+// lapwire-simulator: plays, on this computer only, the Steam Web API's server list and the game
+// servers of a scenario file, until it is stopped.
+//
+//   lapwire-simulator SCENARIO.json [--url-file FILE]
+//
+// The Web API address goes to standard output (and to FILE when given, once every socket is open).
+#include "a2s_simulator.h"
+
+#include <QCoreApplication>
+#include <QSaveFile>
+
+#include <cstdio>
+#include <exception>
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = QCoreApplication::arguments();
+    QString scenario_path;
+    QString url_file;
+    for (qsizetype i = 1; i < args.size(); ++i) {
+        if (args[i] == u"--url-file" && i + 1 < args.size()) {
+            url_file = args[++i];
+        } else if (scenario_path.isEmpty() && !args[i].startsWith(u'-')) {
+            scenario_path = args[i];
+        } else {
+            scenario_path.clear();
+            break;
+        }
+    }
+    if (scenario_path.isEmpty()) {
+        std::fputs("usage: lapwire-simulator SCENARIO.json [--url-file FILE]\n", stderr);
+        return 2;
+    }
+
+    std::unique_ptr<Simulator> simulator;
+    try {
+        simulator = std::make_unique<Simulator>(read_scenario_file(scenario_path));
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "lapwire-simulator: %s\n", e.what());
+        return 1;
+    }
+    QString error;
+    if (!simulator->start(&error)) {
+        std::fprintf(stderr, "lapwire-simulator: %s\n", qPrintable(error));
+        return 1;
+    }
+    const QByteArray url = simulator->api_url().toString().toUtf8();
+    const std::size_t count = simulator->scenario().servers.size();
+    std::printf("Web API stand-in: %s\n%zu game servers on 127.0.0.1", url.constData(), count);
+    if (count > 0) {
+        std::printf(", UDP ports %d to %d", simulator->query_port(0), simulator->query_port(count - 1));
+    }
+    std::printf("\n");
+    std::fflush(stdout);
+    if (!url_file.isEmpty()) {
+        QSaveFile file(url_file);
+        if (!file.open(QIODevice::WriteOnly) || file.write(url + '\n') < 0 || !file.commit()) {
+            std::fprintf(stderr, "lapwire-simulator: cannot write %s\n", qPrintable(url_file));
+            return 1;
+        }
+    }
+    return QCoreApplication::exec();
+}
