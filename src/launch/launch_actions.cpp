@@ -6,6 +6,7 @@
 #include <QDesktopServices>
 #include <QProcess>
 #include <QTreeWidgetItem>
+#include <QStringList>
 #include <QUrl>
 
 #include <stdexcept>
@@ -16,6 +17,57 @@ namespace {
 class JoinError final : public std::runtime_error {
 public:
     explicit JoinError(const QString& text) : std::runtime_error(text.toStdString()) {}
+};
+
+// While a link that holds a join password is handed to the desktop, Qt's own warnings (such as
+// "cannot open <link>") would write the password to the terminal; this drops those lines and
+// passes every other one on.
+class PasswordLogGuard final {
+public:
+    explicit PasswordLogGuard(QStringList secrets)
+    {
+        secrets.removeAll(QString());
+        if (secrets.isEmpty()) {
+            return;
+        }
+        secrets_() = std::move(secrets);
+        previous_() = qInstallMessageHandler(&PasswordLogGuard::handle);
+        active_ = true;
+    }
+    ~PasswordLogGuard()
+    {
+        if (active_) {
+            qInstallMessageHandler(previous_());
+            secrets_().clear();
+        }
+    }
+    PasswordLogGuard(const PasswordLogGuard&) = delete;
+    PasswordLogGuard& operator=(const PasswordLogGuard&) = delete;
+
+private:
+    static void handle(QtMsgType type, const QMessageLogContext& context, const QString& message)
+    {
+        for (const QString& secret : std::as_const(secrets_())) {
+            if (message.contains(secret)) {
+                return;
+            }
+        }
+        if (previous_()) {
+            previous_()(type, context, message);
+        }
+    }
+    static QStringList& secrets_()
+    {
+        static QStringList secrets;
+        return secrets;
+    }
+    static QtMessageHandler& previous_()
+    {
+        static QtMessageHandler previous = nullptr;
+        return previous;
+    }
+
+    bool active_ = false;
 };
 
 }  // namespace
@@ -73,8 +125,17 @@ void AMS2ServerBrowser::connect_to_server(const QString& ip, const QString& port
             return;
         }
 
-        const QUrl link(steam_run_link(ip, *game_port, password), QUrl::StrictMode);
-        if (!link.isValid() || !QDesktopServices::openUrl(link)) {
+        const QString link_text = steam_run_link(ip, *game_port, password);
+        const QUrl link(link_text, QUrl::StrictMode);
+        bool opened = false;
+        if (link.isValid()) {
+            const PasswordLogGuard guard(password.isEmpty()
+                                             ? QStringList()
+                                             : QStringList{password, percent_encode(password), link_text,
+                                                           link.toString(), link.toDisplayString()});
+            opened = QDesktopServices::openUrl(link);
+        }
+        if (!opened) {
             // The link holds the password, so it is not repeated here.
             throw JoinError(QStringLiteral("The Steam link could not be opened. Is Steam installed?"));
         }

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTreeWidget>
@@ -262,6 +263,8 @@ void TestLaunchActions::linkNotOpened_showsConnectionError()
 {
     // Without a handler the offscreen platform cannot open any link, as a desktop without Steam.
     QDesktopServices::unsetUrlHandler(QStringLiteral("steam"));
+    // Qt's warning about the link it cannot open must not carry the password to the terminal.
+    QTest::failOnWarning(QRegularExpression(QStringLiteral("secret")));
     Window w;
     w.app->connect_to_server(QStringLiteral("1.2.3.4"), QStringLiteral("27015"), QStringLiteral("Srv"),
                              QStringLiteral("secret"), false);
