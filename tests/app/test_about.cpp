@@ -1,0 +1,141 @@
+// The About window: its lines, its links, the year from the clock, and closing.
+#include "look_fixture.h"
+
+#include "app/about_window.h"
+
+#include <QDesktopServices>
+#include <QDialog>
+#include <QLabel>
+#include <QPushButton>
+#include <QUrl>
+#include <QtTest>
+
+// Stands in for the web browser: records what would have been opened.
+class UrlRecorder final : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> opened;
+public slots:
+    void open(const QUrl& url) { opened.push_back(url); }
+};
+
+class TestAbout final : public QObject {
+    Q_OBJECT
+
+private slots:
+    void shows_name_version_licence_and_site();
+    void year_follows_the_clock_data();
+    void year_follows_the_clock();
+    void links_open_in_the_browser();
+    void close_ends_the_window();
+    void no_text_is_cut_off();
+};
+
+namespace {
+QStringList texts_of(QDialog* window)
+{
+    QStringList texts;
+    for (QWidget* widget : window->findChildren<QWidget*>()) {
+        if (auto* label = qobject_cast<QLabel*>(widget)) {
+            texts << label->text();
+        } else if (auto* button = qobject_cast<QPushButton*>(widget)) {
+            texts << button->text();
+        }
+    }
+    return texts;
+}
+}  // namespace
+
+void TestAbout::shows_name_version_licence_and_site()
+{
+    // The same texts in every language.
+    for (const char* language : {"en", "de"}) {
+        LookWindow w(QByteArray(R"({"language": ")") + language + R"("})");
+        w.app->today = [] { return QDate(2026, 12, 15); };
+        w.app->open_info();
+        QDialog* window = w.app->info_window;
+        QVERIFY(window);
+        QCOMPARE(window->windowTitle(), QStringLiteral("Info"));
+        QCOMPARE(window->size(), QSize(450, 350));
+        QVERIFY(window->isModal());
+        QCOMPARE(texts_of(window),
+                 (QStringList{QStringLiteral("Lapwire"), QStringLiteral("v1.1.0"), QStringLiteral("© 2026 Orvanti"),
+                              QStringLiteral("MIT License"), QStringLiteral("https://opensource.org/license/mit"),
+                              QStringLiteral("Website:"), QStringLiteral("orvanti.com"), QStringLiteral("Close")}));
+        for (auto* button : window->findChildren<QPushButton*>()) {
+            QCOMPARE(button->accessibleName(), button->text());
+            QCOMPARE(button->cursor().shape(), Qt::PointingHandCursor);
+        }
+        window->close();
+    }
+}
+
+void TestAbout::year_follows_the_clock_data()
+{
+    QTest::addColumn<QDate>("first");
+    QTest::addColumn<QDate>("second");
+    QTest::newRow("new year between two openings") << QDate(2026, 12, 31) << QDate(2027, 1, 1);
+    QTest::newRow("far future") << QDate(2031, 6, 1) << QDate(2099, 2, 28);
+}
+
+void TestAbout::year_follows_the_clock()
+{
+    QFETCH(QDate, first);
+    QFETCH(QDate, second);
+    LookWindow w;
+    QDate now = first;
+    w.app->today = [&now] { return now; };
+    const auto ownership = [&w] {
+        return w.app->info_window->findChild<QLabel*>(QStringLiteral("ownership_line"))->text();
+    };
+    w.app->open_info();
+    QCOMPARE(ownership(), QStringLiteral("© %1 Orvanti").arg(first.year()));
+    w.app->info_window->close();
+    QTRY_VERIFY(!w.app->info_window);
+    // No restart: the next opening reads the clock again.
+    now = second;
+    w.app->open_info();
+    QCOMPARE(ownership(), QStringLiteral("© %1 Orvanti").arg(second.year()));
+}
+
+void TestAbout::links_open_in_the_browser()
+{
+    UrlRecorder browser;
+    QDesktopServices::setUrlHandler(QStringLiteral("https"), &browser, "open");
+    LookWindow w;
+    w.app->open_info();
+    QDialog* window = w.app->info_window;
+    QTest::mouseClick(window->findChild<QPushButton*>(QStringLiteral("license_link")), Qt::LeftButton);
+    QTest::mouseClick(window->findChild<QPushButton*>(QStringLiteral("website_link")), Qt::LeftButton);
+    QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+    QCOMPARE(browser.opened,
+             (QList<QUrl>{QUrl(QString::fromLatin1(LICENSE_URL)), QUrl(QStringLiteral("https://orvanti.com"))}));
+}
+
+void TestAbout::close_ends_the_window()
+{
+    LookWindow w;
+    w.app->open_info();
+    QVERIFY(w.app->info_window);
+    QTest::mouseClick(w.app->info_window->findChild<QPushButton*>(QStringLiteral("close_btn")), Qt::LeftButton);
+    QTRY_VERIFY(!w.app->info_window);
+}
+
+void TestAbout::no_text_is_cut_off()
+{
+    LookWindow w;
+    w.app->today = [] { return QDate(2088, 8, 8); };
+    w.app->open_info();
+    QDialog* window = w.app->info_window;
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    for (QWidget* widget : window->findChildren<QWidget*>()) {
+        const QString what = widget->property("text").toString();
+        QVERIFY2(widget->width() >= widget->sizeHint().width(), qPrintable(what + QStringLiteral(" too narrow")));
+        QVERIFY2(widget->height() >= widget->sizeHint().height(), qPrintable(what + QStringLiteral(" too low")));
+        QVERIFY2(window->rect().contains(QRect(widget->mapTo(window, QPoint(0, 0)), widget->size())),
+                 qPrintable(what + QStringLiteral(" outside the window")));
+    }
+}
+
+QTEST_MAIN(TestAbout)
+#include "test_about.moc"

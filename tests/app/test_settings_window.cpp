@@ -1,0 +1,358 @@
+// The Settings window: its choices, Apply and Cancel, and the live language switch.
+#include "look_fixture.h"
+
+#include "app/texts.h"
+#include "launch/steam_launch.h"
+
+#include <QCheckBox>
+#include <QDialog>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTreeWidget>
+#include <QtTest>
+
+namespace {
+
+QString text(const QString& language, const char* key)
+{
+    return translate(language, QString::fromLatin1(key));
+}
+
+QJsonObject read_settings(const LookWindow& w)
+{
+    QFile file(w.user_dir() + QStringLiteral("/settings.json"));
+    if (!file.open(QIODevice::ReadOnly)) {
+        return {};
+    }
+    return QJsonDocument::fromJson(file.readAll()).object();
+}
+
+template <typename T>
+T* child(QDialog* window, const char* name)
+{
+    return window ? window->findChild<T*>(QString::fromLatin1(name)) : nullptr;
+}
+
+// Opens the window, picks the language (and optionally VR), presses Apply.
+void apply_choice(LookWindow& w, const QString& language, std::optional<bool> vr = {},
+                  const QString& runtime = QString())
+{
+    w.app->open_settings();
+    QDialog* window = w.app->settings_window;
+    QVERIFY(window);
+    auto* radio = child<QRadioButton>(window, ("language_" + language.toStdString()).c_str());
+    QVERIFY(radio);
+    QTest::mouseClick(radio, Qt::LeftButton);
+    if (vr) {
+        auto* box = child<QCheckBox>(window, "vr_mode_cb");
+        QVERIFY(box);
+        if (box->isChecked() != *vr) {
+            QTest::mouseClick(box, Qt::LeftButton);
+        }
+    }
+    if (!runtime.isEmpty()) {
+        auto* type = child<QRadioButton>(window, ("vr_type_" + runtime.toStdString()).c_str());
+        QVERIFY(type);
+        QTest::mouseClick(type, Qt::LeftButton);
+    }
+    auto* apply = child<QPushButton>(window, "apply_btn");
+    QVERIFY(apply);
+    QTest::mouseClick(apply, Qt::LeftButton);
+    QTRY_VERIFY(!w.app->settings_window);
+}
+
+std::shared_ptr<ServerRecord> record(const QString& name)
+{
+    auto r = std::make_shared<ServerRecord>();
+    r->name = name;
+    r->ip = QStringLiteral("10.0.0.1");
+    r->port = 27015;
+    r->players = QStringLiteral("3/24");
+    return r;
+}
+
+}  // namespace
+
+class TestSettingsWindow final : public QObject {
+    Q_OBJECT
+
+private slots:
+    void window_shows_current_choices();
+    void cancel_and_close_discard_choices_data();
+    void cancel_and_close_discard_choices();
+    void language_switch_relabels_every_widget_data();
+    void language_switch_relabels_every_widget();
+    void status_and_overlay_follow_their_rules_data();
+    void status_and_overlay_follow_their_rules();
+    void apply_without_language_change_saves_and_relabels_nothing();
+    void oculus_applied_reaches_the_join();
+    void no_text_is_cut_off_data();
+    void no_text_is_cut_off();
+};
+
+void TestSettingsWindow::window_shows_current_choices()
+{
+    LookWindow w(R"({"language": "de", "vr_mode": false, "vr_type": "oculus"})");
+    w.app->open_settings();
+    QDialog* window = w.app->settings_window;
+    QVERIFY(window);
+    QCOMPARE(window->size(), QSize(400, 560));
+    QCOMPARE(window->windowTitle(), text(QStringLiteral("de"), "settings"));
+    QVERIFY(window->isModal());
+    QVERIFY(child<QRadioButton>(window, "language_de")->isChecked());
+    QVERIFY(!child<QRadioButton>(window, "language_en")->isChecked());
+    QVERIFY(child<QRadioButton>(window, "vr_type_oculus")->isChecked());
+    QVERIFY(!child<QCheckBox>(window, "vr_mode_cb")->isChecked());
+    // The runtime can be picked while VR is off.
+    QVERIFY(child<QRadioButton>(window, "vr_type_openvr")->isEnabled());
+    QCOMPARE(child<QCheckBox>(window, "vr_mode_cb")->text(), text(QStringLiteral("de"), "vr_mode"));
+
+    QStringList labels;
+    for (QLabel* label : window->findChildren<QLabel*>()) {
+        labels << label->text();
+    }
+    // The VR headings stay English in every language.
+    QVERIFY(labels.contains(QStringLiteral("VR Mode")));
+    QVERIFY(labels.contains(QStringLiteral("VR Type:")));
+    QVERIFY(labels.contains(text(QStringLiteral("de"), "language")));
+    QStringList radios;
+    for (QRadioButton* radio : window->findChildren<QRadioButton*>()) {
+        radios << radio->text();
+        QCOMPARE(radio->accessibleName(), radio->text());
+    }
+    QCOMPARE(radios, (QStringList{QStringLiteral("English"), QStringLiteral("Deutsch"), QStringLiteral("Français"),
+                                  QStringLiteral("Español"), QStringLiteral("Italiano"), QStringLiteral("SteamVR"),
+                                  QStringLiteral("Oculus")}));
+    QCOMPARE(child<QPushButton>(window, "apply_btn")->text(), text(QStringLiteral("de"), "apply"));
+    QCOMPARE(child<QPushButton>(window, "cancel_btn")->text(), text(QStringLiteral("de"), "cancel"));
+
+    // A second request while it is open does not stack another window.
+    w.app->open_settings();
+    QCOMPARE(w.root.findChildren<QDialog*>(QStringLiteral("settings_window")).size(), 1);
+}
+
+void TestSettingsWindow::cancel_and_close_discard_choices_data()
+{
+    QTest::addColumn<bool>("by_cancel");
+    QTest::newRow("Cancel") << true;
+    QTest::newRow("window's close button") << false;
+}
+
+void TestSettingsWindow::cancel_and_close_discard_choices()
+{
+    QFETCH(bool, by_cancel);
+    LookWindow w;
+    w.app->open_settings();
+    QDialog* window = w.app->settings_window;
+    QTest::mouseClick(child<QRadioButton>(window, "language_fr"), Qt::LeftButton);
+    QTest::mouseClick(child<QCheckBox>(window, "vr_mode_cb"), Qt::LeftButton);
+    QTest::mouseClick(child<QRadioButton>(window, "vr_type_oculus"), Qt::LeftButton);
+    if (by_cancel) {
+        QTest::mouseClick(child<QPushButton>(window, "cancel_btn"), Qt::LeftButton);
+    } else {
+        window->close();
+    }
+    QTRY_VERIFY(!w.app->settings_window);
+    QVERIFY(!w.app->settings_choice);
+    QCOMPARE(w.app->current_language, QStringLiteral("en"));
+    QCOMPARE(w.app->vr_mode, false);
+    QCOMPARE(w.app->vr_type, QStringLiteral("openvr"));
+    QVERIFY(!QFile::exists(w.user_dir() + QStringLiteral("/settings.json")));
+    QCOMPARE(w.root.windowTitle(), QStringLiteral("Lapwire - Orvanti"));
+
+    // Reopened, it starts again from the values in force.
+    w.app->open_settings();
+    QVERIFY(child<QRadioButton>(w.app->settings_window, "language_en")->isChecked());
+    QVERIFY(!child<QCheckBox>(w.app->settings_window, "vr_mode_cb")->isChecked());
+}
+
+void TestSettingsWindow::language_switch_relabels_every_widget_data()
+{
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QString>("to");
+    QTest::newRow("en to de") << "en" << "de";
+    QTest::newRow("de to fr") << "de" << "fr";
+    QTest::newRow("fr to es") << "fr" << "es";
+    QTest::newRow("es to it") << "es" << "it";
+    QTest::newRow("it to en") << "it" << "en";
+}
+
+void TestSettingsWindow::language_switch_relabels_every_widget()
+{
+    QFETCH(QString, from);
+    QFETCH(QString, to);
+    LookWindow w(QByteArray(R"({"language": ")") + from.toUtf8() + R"("})");
+    w.wait_for_first_load();
+    apply_choice(w, to);
+    QCOMPARE(w.app->current_language, to);
+    AMS2ServerBrowser& app = *w.app;
+    const auto t = [&to](const char* key) { return text(to, key); };
+    const auto button = [](const QString& s) -> QString { return QStringLiteral(" ") + upper(s); };
+
+    QCOMPARE(w.root.windowTitle(), t("title"));
+    // Widgets of the filter bar and the favorites panel are checked wherever they are built.
+    if (app.hide_servers_label) {
+        QCOMPARE(app.hide_servers_label->text(), t("hide_servers"));
+    }
+    if (app.hide_empty_cb) {
+        QCOMPARE(app.hide_empty_cb->text(), t("empty"));
+        QCOMPARE(app.hide_private_cb->text(), t("password_protected"));
+        QCOMPARE(app.hide_full_cb->text(), t("full"));
+    }
+    QCOMPARE(app.connect_btn->text(), button(t("connect")));
+    QCOMPARE(app.add_fav_main_btn->text(), button(t("add_favorite")));
+    QCOMPARE(app.refresh_btn->text(), button(t("refresh")));
+    QCOMPARE(app.connect_btn->accessibleName(), upper(t("connect")));
+    if (app.fav_header) {
+        QCOMPARE(app.fav_header->text(), upper(t("favorites")));
+    }
+    if (app.fav_tree) {
+        QCOMPARE(app.fav_tree->headerItem()->text(0), t("status"));
+        QCOMPARE(app.fav_tree->headerItem()->text(1), t("server"));
+        QCOMPARE(app.fav_tree->headerItem()->text(2), t("players"));
+    }
+    if (app.connect_fav_btn) {
+        QCOMPARE(app.connect_fav_btn->text(), button(t("connect_favorite")));
+        QCOMPARE(app.pass_btn->text(), QStringLiteral(" ") + t("change_password"));
+        QCOMPARE(app.remove_fav_btn->text(), button(t("remove_favorite")));
+    }
+    const char* headings[] = {"password", "name", "track", "players", "ping"};
+    for (int column = 0; column < 5; ++column) {
+        QCOMPARE(app.server_tree->headerItem()->text(column), t(headings[column]));
+    }
+    // The first load failed (no Web API), so the line asks for patience in the new language.
+    QCOMPARE(app.status_label->text(), t("loading"));
+    QCOMPARE(app.settings_btn->accessibleName(), t("settings"));
+
+    QVERIFY(read_settings(w).value(QStringLiteral("language")).toString() == to);
+}
+
+void TestSettingsWindow::status_and_overlay_follow_their_rules_data()
+{
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QString>("to");
+    QTest::addColumn<bool>("loaded");
+    QTest::addColumn<QString>("status_before");
+    QTest::addColumn<QString>("spinner_before");
+    QTest::addColumn<QString>("status_after");
+    QTest::addColumn<QString>("spinner_after");
+
+    QTest::newRow("finished load: count and the new words")
+        << "en" << "de" << true << "3 AMS2 servers loaded" << "Loading server list..." << "3 AMS2 Server geladen"
+        << "Lade Serverliste...";
+    QTest::newRow("failed load: the failure text gives way")
+        << "en" << "de" << false << "Error loading servers: timeout" << "Loading server list..."
+        << "Lade Serverliste..." << "Lade Serverliste...";
+    QTest::newRow("during a load: overlay text follows")
+        << "it" << "fr" << false << "Caricamento server da Steam..." << "Caricamento server da Steam..."
+        << "Chargement de la liste des serveurs..." << "Chargement de la liste des serveurs...";
+    QTest::newRow("overlay without a loading word stays")
+        << "es" << "en" << false << "x" << "No servers found" << "Loading server list..." << "No servers found";
+    QTest::newRow("German loading word is recognised")
+        << "de" << "es" << false << "x" << "Lade Server von Steam..." << "Cargando lista de servidores..."
+        << "Cargando lista de servidores...";
+}
+
+void TestSettingsWindow::status_and_overlay_follow_their_rules()
+{
+    QFETCH(QString, from);
+    QFETCH(QString, to);
+    QFETCH(bool, loaded);
+    QFETCH(QString, status_before);
+    QFETCH(QString, spinner_before);
+    QFETCH(QString, status_after);
+    QFETCH(QString, spinner_after);
+
+    LookWindow w(QByteArray(R"({"language": ")") + from.toUtf8() + R"("})");
+    w.wait_for_first_load();
+    AMS2ServerBrowser& app = *w.app;
+    app.servers_loaded = loaded;
+    app.current_servers.clear();
+    if (loaded) {
+        for (const char* name : {"a", "b", "c"}) {
+            app.current_servers.push_back(record(QString::fromLatin1(name)));
+        }
+    }
+    app.set_status(status_before);
+    app.loading_spinner->setText(spinner_before);
+    apply_choice(w, to);
+    QCOMPARE(app.status_label->text(), status_after);
+    QCOMPARE(app.loading_spinner->text(), spinner_after);
+}
+
+void TestSettingsWindow::apply_without_language_change_saves_and_relabels_nothing()
+{
+    LookWindow w(R"({"language": "fr"})");
+    w.wait_for_first_load();
+    AMS2ServerBrowser& app = *w.app;
+    // Markers that a re-labelling would overwrite.
+    app.set_status(QStringLiteral("marker status"));
+    app.server_tree->headerItem()->setText(1, QStringLiteral("marker heading"));
+    app.connect_btn->setText(QStringLiteral("marker button"));
+    app.loading_spinner->setText(QStringLiteral("Chargement marker"));
+    w.root.setWindowTitle(QStringLiteral("marker title"));
+
+    apply_choice(w, QStringLiteral("fr"), true);
+    QCOMPARE(app.status_label->text(), QStringLiteral("marker status"));
+    QCOMPARE(app.server_tree->headerItem()->text(1), QStringLiteral("marker heading"));
+    QCOMPARE(app.connect_btn->text(), QStringLiteral("marker button"));
+    QCOMPARE(app.loading_spinner->text(), QStringLiteral("Chargement marker"));
+    QCOMPARE(w.root.windowTitle(), QStringLiteral("marker title"));
+
+    const QJsonObject saved = read_settings(w);
+    QCOMPARE(saved.value(QStringLiteral("language")).toString(), QStringLiteral("fr"));
+    QCOMPARE(saved.value(QStringLiteral("vr_mode")).toBool(), true);
+    QCOMPARE(saved.value(QStringLiteral("vr_type")).toString(), QStringLiteral("openvr"));
+    QCOMPARE(app.vr_mode, true);
+}
+
+void TestSettingsWindow::oculus_applied_reaches_the_join()
+{
+    LookWindow w;
+    apply_choice(w, QStringLiteral("en"), true, QStringLiteral("oculus"));
+    QCOMPARE(w.app->vr_mode, true);
+    QCOMPARE(w.app->vr_type, QStringLiteral("oculus"));
+    QCOMPARE(read_settings(w).value(QStringLiteral("vr_type")).toString(), QStringLiteral("oculus"));
+    const QStringList arguments =
+        vr_launch_arguments(w.app->vr_type, QStringLiteral("10.0.0.1"), 27015, QString());
+    QVERIFY2(arguments.contains(QStringLiteral("-oculus")), qPrintable(arguments.join(u' ')));
+
+    // And is what the next start reads.
+    SettingsValues values;
+    load_settings_file(w.user_dir() + QStringLiteral("/settings.json"), values);
+    QCOMPARE(values.vr_type, QStringLiteral("oculus"));
+    QCOMPARE(values.vr_mode, true);
+}
+
+void TestSettingsWindow::no_text_is_cut_off_data()
+{
+    QTest::addColumn<QString>("language");
+    for (const QString& language : interface_languages()) {
+        QTest::newRow(qPrintable(language)) << language;
+    }
+}
+
+void TestSettingsWindow::no_text_is_cut_off()
+{
+    QFETCH(QString, language);
+    LookWindow w(QByteArray(R"({"language": ")") + language.toUtf8() + R"("})");
+    w.app->open_settings();
+    QDialog* window = w.app->settings_window;
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    for (QWidget* widget : window->findChildren<QWidget*>()) {
+        if (!qobject_cast<QLabel*>(widget) && !qobject_cast<QAbstractButton*>(widget)) {
+            continue;
+        }
+        const QString what = widget->objectName() + u' ' + widget->property("text").toString();
+        QVERIFY2(widget->width() >= widget->sizeHint().width(), qPrintable(what + QStringLiteral(" too narrow")));
+        QVERIFY2(widget->height() >= widget->sizeHint().height(), qPrintable(what + QStringLiteral(" too low")));
+        const QRect inside = QRect(widget->mapTo(window, QPoint(0, 0)), widget->size());
+        QVERIFY2(window->rect().contains(inside), qPrintable(what + QStringLiteral(" outside the window")));
+    }
+}
+
+QTEST_MAIN(TestSettingsWindow)
+#include "test_settings_window.moc"
