@@ -120,12 +120,12 @@ int main(int argc, char* argv[])
     if (quakestat.isEmpty()) {
         std::printf("qstat                   not installed (apt install qstat)\n");
     } else {
-        QStringList qstat_args = {QStringLiteral("-a2s")};
-        for (const A2sTarget& target : targets) {
-            qstat_args.push_back(target.ip + u':' + QString::number(target.port));
-        }
+        // Each server is named after its type option: -a2s HOST:PORT -a2s HOST:PORT ...
         QStringList arguments = {QStringLiteral("-nh"), QStringLiteral("-raw"), QStringLiteral(";")};
-        arguments += qstat_args;
+        for (const A2sTarget& target : targets) {
+            arguments.push_back(QStringLiteral("-a2s"));
+            arguments.push_back(QStringLiteral("%1:%2").arg(target.ip).arg(target.port));
+        }
         QProcess qstat;
         clock.restart();
         qstat.start(quakestat, arguments);

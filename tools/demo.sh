@@ -1,0 +1,64 @@
+#!/usr/bin/env bash
+# Starts Lapwire against the loopback simulator of the Steam Web API and a hundred-odd game
+# servers, so that the whole program can be tried without an API key or internet access.
+#   tools/demo.sh [BUILD_DIR]      (./run --demo builds the release preset and calls this)
+# Builds nothing. The user's own settings and favorites are left alone: the demo keeps its own in
+# BUILD_DIR/demo/config. Closing Lapwire stops the simulator.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+build=${1:-build/release}
+bin=$build/bin
+for program in lapwire lapwire-simulator; do
+  if [ ! -x "$bin/$program" ]; then
+    echo "demo: $bin/$program is missing; build first (./run --demo does)." >&2
+    exit 1
+  fi
+done
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
+  echo "demo: there is no display to show Lapwire on; start it from a desktop session." >&2
+  exit 2
+fi
+
+# A resource folder of its own: Lapwire reads config.json from the folder of its executable when
+# that folder holds images/.
+demo=$(cd "$build" && pwd)/demo
+mkdir -p "$demo/config"
+cp -f "$bin/lapwire" "$demo/lapwire"
+ln -sfn "$(cd "$bin" && pwd)/images" "$demo/images"
+ln -sfn "$(cd "$bin" && pwd)/fonts" "$demo/fonts"
+
+url_file=$demo/simulator-url
+rm -f "$url_file"
+"$bin/lapwire-simulator" tools/simulator/demo-scenario.json --url-file "$url_file" >"$demo/simulator.log" 2>&1 &
+simulator=$!
+stop_simulator() {
+  kill "$simulator" 2>/dev/null || true
+  wait "$simulator" 2>/dev/null || true
+}
+trap stop_simulator EXIT
+trap 'exit 130' INT TERM
+
+for _ in $(seq 100); do
+  [ -s "$url_file" ] && break
+  if ! kill -0 "$simulator" 2>/dev/null; then
+    echo "demo: the simulator did not start:" >&2
+    cat "$demo/simulator.log" >&2
+    exit 1
+  fi
+  sleep 0.1
+done
+if [ ! -s "$url_file" ]; then
+  echo "demo: the simulator did not report its address within 10 seconds." >&2
+  exit 1
+fi
+
+cat >"$demo/config.json" <<JSON
+{
+  "steam_api_key": "DE30DE30DE30DE30DE30DE30DE30DE30",
+  "steam_api_url": "$(cat "$url_file")"
+}
+JSON
+
+echo "demo: simulated Web API at $(cat "$url_file"); settings and favorites in $demo/config/lapwire"
+XDG_CONFIG_HOME="$demo/config" "$demo/lapwire"
