@@ -1,6 +1,7 @@
 #include "app/diagnostics.h"
 #include "app/settings_store.h"
 
+#include <QDir>
 #include <QFile>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -17,6 +18,7 @@ private slots:
     void load();
     void load_missingFile_keepsDefaultsAndWritesNothing();
     void load_failureAfterLanguage_stillFallsBackToEnglish();
+    void load_unreadableFile_printsAndFallsBackToEnglish();
 
     void save_thenLoad_roundTrip();
     void save_writesMembersInOrderWithTwoSpacesAndUtf8AsIs();
@@ -140,6 +142,18 @@ void TestSettingsStore::load_failureAfterLanguage_stillFallsBackToEnglish()
     QCOMPARE(values.current_language, QStringLiteral("en"));
     QCOMPARE(values.vr_type, QStringLiteral("openvr"));
     QCOMPARE(printed_.size(), 1);
+}
+
+void TestSettingsStore::load_unreadableFile_printsAndFallsBackToEnglish()
+{
+    // A folder where the file should be cannot be read as a file, even by root.
+    const QString path = dir_.filePath(QStringLiteral("folder/settings.json"));
+    QVERIFY(QDir().mkpath(path));
+    SettingsValues values{QStringLiteral("de"), true, QStringLiteral("oculus")};
+    load_settings_file(path, values);
+    QCOMPARE(values.current_language, QStringLiteral("en"));
+    QCOMPARE(printed_.size(), 1);
+    QVERIFY2(printed_.first().startsWith(QStringLiteral("Error loading settings: ")), qPrintable(printed_.first()));
 }
 
 void TestSettingsStore::save_thenLoad_roundTrip()
