@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QStyledItemDelegate>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -43,6 +44,33 @@ std::optional<QPixmap> make_status_dot(const QColor& color)
     painter.end();
     return dot;
 }
+
+// Draws the status cell's dot in the middle of the cell; item views put icons at the left.
+class CentredDotDelegate final : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QStyleOptionViewItem plain = option;
+        initStyleOption(&plain, index);
+        const QIcon icon = plain.icon;
+        plain.icon = QIcon();
+        plain.features &= ~QStyleOptionViewItem::HasDecoration;
+        plain.text.clear();
+        const QWidget* widget = option.widget;
+        QStyle* style = widget ? widget->style() : nullptr;
+        if (style) {
+            style->drawControl(QStyle::CE_ItemViewItem, &plain, painter, widget);
+        }
+        if (!icon.isNull()) {
+            const QSize size = option.decorationSize.boundedTo(QSize(12, 12));
+            QRect target(QPoint(0, 0), size);
+            target.moveCenter(option.rect.center());
+            icon.paint(painter, target);
+        }
+    }
+};
 
 // The favorite at the topmost selected row's position, or nothing without a selection.
 std::optional<std::size_t> selected_favorite(const AMS2ServerBrowser& app)
@@ -178,6 +206,7 @@ void AMS2ServerBrowser::create_favorites_panel(QWidget* parent)
     fav_tree->setStyleSheet(list_view_style_sheet() +
                             QStringLiteral("QTreeWidget { background: #ffffff; }"));
     fav_tree->setIconSize(QSize(12, 12));
+    fav_tree->setItemDelegateForColumn(0, new CentredDotDelegate(fav_tree));
     QHeaderView* header = fav_tree->header();
     header->setSectionsMovable(false);
     header->setSectionsClickable(false);

@@ -91,6 +91,20 @@ private slots:
         QVERIFY(!QFileInfo::exists(key_file_));
     }
 
+    void staleSessionBus_fallsBackToKeyFile()
+    {
+        // A bus address left over from an ended session: libsecret fails at once, the key file serves.
+        qputenv("DBUS_SESSION_BUS_ADDRESS", QFile::encodeName(QStringLiteral("unix:path=") +
+                                                              dir_->filePath(QStringLiteral("no-bus"))));
+        auto protector = make_platform_password_protector(key_dir_);
+        const std::optional<QString> stored = protector->protect(QStringLiteral("pw"));
+        qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+        QVERIFY(stored);
+        QVERIFY(QFileInfo::exists(key_file_));
+        QCOMPARE(make_platform_password_protector(key_dir_)->unprotect(*stored),
+                 std::optional<QString>(QStringLiteral("pw")));
+    }
+
     void tooOpenKeyFile_isRestrictedAndUsed()
     {
         const QString stored = make_platform_password_protector(key_dir_)->protect(QStringLiteral("pw")).value();
