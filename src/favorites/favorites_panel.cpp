@@ -203,8 +203,7 @@ void AMS2ServerBrowser::create_favorites_panel(QWidget* parent)
     fav_tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
     fav_tree->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     fav_tree->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    fav_tree->setStyleSheet(list_view_style_sheet() +
-                            QStringLiteral("QTreeWidget { background: #ffffff; }"));
+    fav_tree->setStyleSheet(list_view_style_sheet());
     fav_tree->setIconSize(QSize(12, 12));
     fav_tree->setItemDelegateForColumn(0, new CentredDotDelegate(fav_tree));
     QHeaderView* header = fav_tree->header();

@@ -1,6 +1,7 @@
 // The favorites panel and its actions, driven in-process on the offscreen platform.
 #include "app/diagnostics.h"
 #include "app/server_browser.h"
+#include "favorites/favorites_panel.h"
 #include "server_list/server_list_rows.h"
 #include "support/read_only_folder.h"
 #include "support/recording_dialogs.h"
@@ -239,6 +240,30 @@ private slots:
         QCOMPARE(dot_colour(fav_row(0)), ONLINE);
         QCOMPARE(dot_colour(fav_row(1)), OFFLINE);
         QCOMPARE(fav_row(1)->text(2), QString());
+    }
+
+    void endOfALoad_refreshesThePanel()
+    {
+        start(two_favorites());
+        auto listed = record(QStringLiteral("2.2.2.2"), 27020, QStringLiteral("7/20"));
+        app_->current_servers = {listed};
+        app_->all_servers = {listed};
+        app_->finalize_list(1);
+        // The refresh follows 100 ms after the load's end.
+        QTRY_COMPARE_WITH_TIMEOUT(dot_colour(fav_row(1)), ONLINE, 5000);
+        QCOMPARE(fav_row(1)->text(2), QStringLiteral("7/20"));
+        QCOMPARE(dot_colour(fav_row(0)), OFFLINE);
+    }
+
+    void languageSwitch_relabelsThePanel()
+    {
+        start(two_favorites());
+        app_->current_language = QStringLiteral("it");
+        set_favorites_texts(*app_);
+        QCOMPARE(app_->fav_header->text(), QStringLiteral("PREFERITI"));
+        QCOMPARE(app_->add_manual_btn->text(), QStringLiteral(" AGGIUNGI SERVER MANUALMENTE"));
+        QCOMPARE(app_->add_manual_btn->accessibleName(), QStringLiteral("AGGIUNGI SERVER MANUALMENTE"));
+        QCOMPARE(app_->fav_tree->headerItem()->text(2), app_->t(QStringLiteral("players")));
     }
 
     void missingMembers_showDefaults()
