@@ -40,7 +40,7 @@ QPushButton* make_link(QWidget* parent, const QString& text, const QUrl& url, in
     link->setAccessibleName(text);
     link->setToolTip(url.toString());
     link->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: transparent; border: none; padding: 0; }"
-                                       "QPushButton:focus { outline: 1px dotted %1; }")
+                                       "QPushButton:focus { outline: none; border-bottom: 1px dotted %1; }")
                             .arg(color));
     QObject::connect(link, &QPushButton::clicked, link, [url] { QDesktopServices::openUrl(url); });
     return link;
@@ -102,8 +102,8 @@ void AMS2ServerBrowser::open_info()
     close->setDefault(true);
     close->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none; padding: 8px 30px; }"
                                         "QPushButton:pressed { background: %3; }"
-                                        "QPushButton:focus { outline: 1px dotted %2; }")
-                             .arg(colors.bg_light, colors.text, colors.bg_medium));
+                                        "QPushButton:focus { outline: none; border: 1px solid %4; padding: 7px 29px; }")
+                             .arg(colors.bg_light, colors.text, colors.bg_medium, colors.text_secondary));
     connect(close, &QPushButton::clicked, window, &QDialog::close);
     layout->addWidget(close, 0, Qt::AlignHCenter);
 

@@ -134,9 +134,13 @@ void AMS2ServerBrowser::create_widgets()
     if (header_image) {
         header_label = new QLabel(header_bar);
         header_label->setPixmap(*header_image);
-        header_label->setContentsMargins(15, 15, 15, 15);
+        header_label->setFixedSize(header_image->size());
         header_label->setAccessibleName(QStringLiteral("Lapwire"));
-        header_layout->addWidget(header_label);
+        // The 15 px around the image come from a layout, which keeps them whatever style applies.
+        auto* header_box = new QVBoxLayout;
+        header_box->setContentsMargins(15, 15, 15, 15);
+        header_box->addWidget(header_label);
+        header_layout->addLayout(header_box);
     }
     header_layout->addStretch(1);
 

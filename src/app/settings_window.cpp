@@ -46,12 +46,12 @@ QString choice_style(const Palette& c)
                "QCheckBox::indicator { width: 12px; height: 12px; border: 1px solid %4; background: %3; }"
                "QCheckBox::indicator:checked { background: %5; border: 1px solid %4; }"
                "QRadioButton:focus, QCheckBox:focus { outline: none; }"
-               "QRadioButton::indicator:focus, QCheckBox::indicator:focus { border: 1px solid %5; }")
+               "QRadioButton::indicator:focus, QCheckBox::indicator:focus { border: 1px solid %1; }")
         .arg(c.text, c.bg_dark, c.bg_medium, c.text_secondary, c.accent);
 }
 
 QPushButton* make_window_button(QWidget* parent, const QString& text, const QString& background,
-                                const QString& foreground, const QString& pressed)
+                                const QString& foreground, const QString& pressed, const QString& focus)
 {
     auto* button = new QPushButton(text, parent);
     button->setFont(ui_font(10, true));
@@ -60,8 +60,10 @@ QPushButton* make_window_button(QWidget* parent, const QString& text, const QStr
     button->setAccessibleName(text);
     button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none; padding: 8px 20px; }"
                                          "QPushButton:pressed { background: %3; }"
-                                         "QPushButton:focus { outline: 1px dotted %2; }")
-                              .arg(background, foreground, pressed));
+                                         // A thin frame instead of a dotted box drawn over the text;
+                                         // the padding shrinks by the frame so the size stays.
+                                         "QPushButton:focus { outline: none; border: 1px solid %4; padding: 7px 19px; }")
+                              .arg(background, foreground, pressed, focus));
     return button;
 }
 
@@ -107,8 +109,10 @@ void AMS2ServerBrowser::open_settings()
 
     QLabel* heading = make_label(window, t(QStringLiteral("settings")), ui_font(16, true), colors.accent);
     heading->setAlignment(Qt::AlignCenter);
-    heading->setContentsMargins(0, 20, 0, 20);
+    // Spacing in the layout: a style sheet would override the label's own margins.
+    layout->addSpacing(20);
     layout->addWidget(heading);
+    layout->addSpacing(20);
 
     auto* content = new QWidget(window);
     content->setStyleSheet(choice_style(colors));
@@ -126,6 +130,7 @@ void AMS2ServerBrowser::open_settings()
 
     section_heading(t(QStringLiteral("language")));
     auto* language_group = new QButtonGroup(content);
+    QRadioButton* chosen_language = nullptr;
     const std::pair<const char*, const char*> languages[] = {
         {"en", "English"}, {"de", "Deutsch"}, {"fr", "Français"}, {"es", "Español"}, {"it", "Italiano"}};
     for (const auto& [code_text, name_text] : languages) {
@@ -136,6 +141,9 @@ void AMS2ServerBrowser::open_settings()
         radio->setCursor(Qt::PointingHandCursor);
         radio->setAccessibleName(radio->text());
         radio->setChecked(code == settings_choice->current_language);
+        if (radio->isChecked()) {
+            chosen_language = radio;
+        }
         language_group->addButton(radio);
         connect(radio, &QRadioButton::toggled, this, [this, code](bool on) {
             if (on && settings_choice) {
@@ -203,11 +211,11 @@ void AMS2ServerBrowser::open_settings()
     button_row->setSpacing(10);
     button_row->addStretch(1);
     QPushButton* apply = make_window_button(window, t(QStringLiteral("apply")), colors.accent, colors.text_black,
-                                            colors.accent_hover);
+                                            colors.accent_hover, colors.text_black);
     apply->setObjectName(QStringLiteral("apply_btn"));
     apply->setDefault(true);
     QPushButton* cancel = make_window_button(window, t(QStringLiteral("cancel")), colors.bg_light, colors.text,
-                                             colors.bg_medium);
+                                             colors.bg_medium, colors.text_secondary);
     cancel->setObjectName(QStringLiteral("cancel_btn"));
     connect(apply, &QPushButton::clicked, this, &AMS2ServerBrowser::apply_settings);
     connect(cancel, &QPushButton::clicked, window, &QDialog::close);
@@ -217,6 +225,10 @@ void AMS2ServerBrowser::open_settings()
     layout->addLayout(button_row);
 
     window->show();
+    // Keyboard focus starts on the language in force, not on whichever button comes first.
+    if (chosen_language) {
+        chosen_language->setFocus();
+    }
 }
 
 void AMS2ServerBrowser::apply_settings()

@@ -1,0 +1,181 @@
+// Renders the main window, the Settings window and the About window in every interface language
+// into PNG files, for checking the look by eye:
+//
+//   QT_QPA_PLATFORM=offscreen screenshots <output folder> [<source folder>]
+//
+// The shipped images and font come from the source folder; the list is filled with made-up
+// servers after the first load (pointed at a closed loopback port) has failed.
+
+#include "app/dialogs.h"
+#include "app/paths.h"
+#include "app/server_browser.h"
+#include "app/texts.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLabel>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+// Message boxes would block the run; the failed first load's box is simply dropped.
+class SilentDialogs final : public Dialogs {
+public:
+    void information(QWidget*, const QString&, const QString&) override {}
+    void warning(QWidget*, const QString&, const QString&) override {}
+    void error(QWidget*, const QString&, const QString&) override {}
+    bool question(QWidget*, const QString&, const QString&) override { return false; }
+    std::optional<QString> ask_text(QWidget*, const QString&, const QString&, const QString&, bool) override
+    {
+        return std::nullopt;
+    }
+};
+
+void wait_until(const std::function<bool()>& done, int timeout_ms)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done() && timer.elapsed() < timeout_ms) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+}
+
+void settle()
+{
+    for (int i = 0; i < 10; ++i) {
+        QCoreApplication::processEvents();
+    }
+}
+
+bool save(QWidget* widget, const QString& path)
+{
+    settle();
+    const bool ok = widget->grab().save(path, "PNG");
+    std::printf("%s %s\n", ok ? "wrote" : "FAILED", qPrintable(path));
+    return ok;
+}
+
+void write_file(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly)) {
+        file.write(bytes);
+    }
+}
+
+struct Sample {
+    const char* name;
+    const char* map;
+    const char* players;
+    bool password;
+    int ping;
+};
+
+const Sample SAMPLES[] = {
+    {"Orvanti Endurance League | GT3 | Spa 60 min", "Spa Francorchamps", "18/32", false, 24},
+    {"Sunday Cup - Formula Classic", "Interlagos Historic", "11/20", true, 48},
+    {"Stock Car Brasil Open Practice", "Velocitta", "6/24", false, 95},
+    {"Nordschleife Hotlap Club", "Nordschleife 24h", "24/24", false, 37},
+    {"Kart Night", "Speedland 2", "0/16", false, 12},
+    {"Privat: Liga Team-Test", "Imola", "2/10", true, 61},
+    {"Copa Truck Weekly", "Cascavel", "9/28", false, 140},
+};
+
+void fill_list(AMS2ServerBrowser& app)
+{
+    app.hide_loading_overlay();
+    app.delete_all_server_rows();
+    app.all_servers.clear();
+    app.current_servers.clear();
+    int octet = 10;
+    for (const Sample& s : SAMPLES) {
+        auto record = std::make_shared<ServerRecord>();
+        record->name = QString::fromUtf8(s.name);
+        record->map = QString::fromUtf8(s.map);
+        record->players = QString::fromLatin1(s.players);
+        record->password = s.password;
+        record->ping = s.ping;
+        record->ip = QStringLiteral("192.0.2.%1").arg(octet++);
+        record->port = 27015;
+        record->query_port = 27016;
+        record->iid = app.insert_server_row(*record, true);
+        app.all_servers.push_back(record);
+        app.current_servers.push_back(record);
+        app.server_index.insert(record->address_key(), record);
+    }
+    app.servers_loaded = true;
+    app.set_status(QString::number(app.current_servers.size()) + u' ' + app.t(QStringLiteral("servers_loaded")));
+    app.refresh_favorites_list();
+    if (app.server_tree->topLevelItemCount() > 1) {
+        app.server_tree->topLevelItem(1)->setSelected(true);
+    }
+}
+
+}  // namespace
+
+int main(int argc, char* argv[])
+{
+    QApplication qapp(argc, argv);
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: screenshots <output folder> [<source folder>]\n");
+        return 2;
+    }
+    const QString out = QString::fromLocal8Bit(argv[1]);
+    const QString source = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QStringLiteral(LAPWIRE_SOURCE_DIR);
+    QDir().mkpath(out);
+
+    int failures = 0;
+    for (const QString& language : interface_languages()) {
+        QTemporaryDir dir;
+        const QString user = dir.filePath(QStringLiteral("user"));
+        const QString res = dir.filePath(QStringLiteral("res"));
+        QDir().mkpath(user);
+        QDir().mkpath(res);
+        QFile::link(source + QStringLiteral("/images"), res + QStringLiteral("/images"));
+        write_file(res + QStringLiteral("/config.json"), R"({"steam_api_url": "http://127.0.0.1:9/x/"})");
+        write_file(user + QStringLiteral("/settings.json"), "{\"language\": \"" + language.toUtf8() + "\"}");
+        write_file(user + QStringLiteral("/favorites.json"), R"([
+  {"game": "Automobilista 2", "name": "Orvanti Endurance League | GT3 | Spa 60 min", "ip": "192.0.2.10",
+   "port": 27015, "query_port": 27016, "password": ""},
+  {"game": "Automobilista 2", "name": "Friday Night Formula V10", "ip": "198.51.100.7",
+   "port": 27015, "query_port": 27016, "password": ""},
+  {"game": "Automobilista 2", "name": "Privat: Liga Team-Test", "ip": "192.0.2.15",
+   "port": 27015, "query_port": 27016, "password": ""}
+])");
+        const AppPaths paths{user, res, source + QStringLiteral("/fonts")};
+
+        QWidget root;
+        AMS2ServerBrowser app(&root, paths, std::make_unique<SilentDialogs>());
+        root.show();
+        wait_until([&app] { return app.load_generation > 0 && !app.searching && app.pending_ui_tasks() == 0; },
+                   15000);
+        settle();
+
+        // The loading state, as a load shows it.
+        app.show_loading_overlay();
+        app.loading_spinner->setText(app.t(QStringLiteral("loading")));
+        app.set_status(app.t(QStringLiteral("loading")));
+        failures += !save(&root, out + u'/' + language + QStringLiteral("-main-loading.png"));
+
+        fill_list(app);
+        failures += !save(&root, out + u'/' + language + QStringLiteral("-main.png"));
+
+        app.open_settings();
+        failures += !save(app.settings_window, out + u'/' + language + QStringLiteral("-settings.png"));
+        app.settings_window->close();
+        settle();
+
+        app.open_info();
+        failures += !save(app.info_window, out + u'/' + language + QStringLiteral("-about.png"));
+        app.info_window->close();
+        settle();
+    }
+    return failures == 0 ? 0 : 1;
+}
