@@ -5,6 +5,7 @@
 #include "favorites/password_protection.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -41,6 +42,28 @@ std::optional<QByteArray> stored_key()
     return key;
 }
 
+// The keyring daemon answers before it has made its unlocked login collection; storing into the
+// default collection before then would ask for a prompt that a test session cannot show.
+bool default_collection_ready()
+{
+    GError* error = nullptr;
+    SecretService* service = secret_service_get_sync(SECRET_SERVICE_NONE, nullptr, &error);
+    if (!service) {
+        g_clear_error(&error);
+        return false;
+    }
+    SecretCollection* collection =
+        secret_collection_for_alias_sync(service, SECRET_COLLECTION_DEFAULT, SECRET_COLLECTION_NONE, nullptr, &error);
+    g_object_unref(service);
+    g_clear_error(&error);
+    if (!collection) {
+        return false;
+    }
+    const bool unlocked = !secret_collection_get_locked(collection);
+    g_object_unref(collection);
+    return unlocked;
+}
+
 void clear_stored_key()
 {
     secret_password_clear_sync(key_schema(), nullptr, nullptr, "purpose", "join-passwords", nullptr);
@@ -61,6 +84,12 @@ private slots:
         if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS")) {
             QSKIP("No private D-Bus session: run this test through with_private_keyring.sh (ctest does)");
         }
+        QElapsedTimer waited;
+        waited.start();
+        while (!default_collection_ready() && waited.elapsed() < 20000) {
+            QTest::qSleep(100);
+        }
+        QVERIFY2(default_collection_ready(), "The keyring daemon started but its login collection never appeared");
     }
 
     void init()
