@@ -4,6 +4,7 @@
 #include "server_list/server_list_rows.h"
 #include "server_list/sort_order.h"
 
+#include <QFontMetrics>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -104,10 +105,7 @@ void AMS2ServerBrowser::create_server_list(QWidget* parent)
     header->setSectionsClickable(true);
     header->setStretchLastSection(false);
     header->setMinimumSectionSize(40);
-    const int widths[] = {50, 280, 160, 80, 60};
-    for (int column = 0; column < 5; ++column) {
-        server_tree->setColumnWidth(column, widths[column]);
-    }
+    server_tree->setColumnWidth(1, 280);
     // The name column takes what the window leaves over, the others keep their widths.
     header->setSectionResizeMode(QHeaderView::Fixed);
     header->setSectionResizeMode(1, QHeaderView::Stretch);
@@ -191,8 +189,18 @@ void set_server_headings(AMS2ServerBrowser& app)
 {
     QTreeWidgetItem* heading = app.server_tree->headerItem();
     const char* keys[] = {"password", "name", "track", "players", "ping"};
+    const int widths[] = {50, 280, 160, 80, 60};
+    QFont font(QStringLiteral("Segoe UI"), 9);
+    font.setBold(true);
+    const QFontMetrics metrics(font);
     for (int column = 0; column < 5; ++column) {
-        heading->setText(column, app.t(QString::fromLatin1(keys[column])));
+        const QString text = app.t(QString::fromLatin1(keys[column]));
+        heading->setText(column, text);
+        // A heading wider than its column ("Contraseña" over the lock cells) widens the column
+        // instead of being cut off; the name column gives up the difference.
+        if (column != 1) {
+            app.server_tree->setColumnWidth(column, std::max(widths[column], metrics.horizontalAdvance(text) + 20));
+        }
     }
 }
 
