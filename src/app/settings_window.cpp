@@ -1,6 +1,7 @@
 #include "app/server_browser.h"
 
 #include "app/texts.h"
+#include "favorites/favorites_panel.h"
 #include "server_list/server_list_rows.h"
 
 #include <QButtonGroup>
@@ -65,14 +66,6 @@ QPushButton* make_window_button(QWidget* parent, const QString& text, const QStr
                                          "QPushButton:focus { outline: none; border: 1px solid %4; padding: 7px 19px; }")
                               .arg(background, foreground, pressed, focus));
     return button;
-}
-
-void label_button(QPushButton* button, const QString& text)
-{
-    if (button) {
-        button->setText(text);
-        button->setAccessibleName(text.trimmed());
-    }
 }
 
 // A loading text is recognised by its first word in any of the five languages.
@@ -275,18 +268,10 @@ void AMS2ServerBrowser::update_ui_language()
         set_server_list_button_texts(*this);
     }
 
-    if (fav_header) {
-        fav_header->setText(upper(key("favorites")));
+    // The favorites panel's own helper also covers its button for adding a server by hand.
+    if (fav_header && fav_tree && connect_fav_btn && pass_btn && remove_fav_btn && add_manual_btn) {
+        set_favorites_texts(*this);
     }
-    if (fav_tree) {
-        QTreeWidgetItem* heading = fav_tree->headerItem();
-        heading->setText(1, key("server"));
-        heading->setText(0, key("status"));
-        heading->setText(2, key("players"));
-    }
-    label_button(connect_fav_btn, QStringLiteral(" ") + upper(key("connect_favorite")));
-    label_button(pass_btn, QStringLiteral(" ") + key("change_password"));
-    label_button(remove_fav_btn, QStringLiteral(" ") + upper(key("remove_favorite")));
 
     if (server_tree) {
         set_server_headings(*this);

@@ -214,10 +214,12 @@ void TestSettingsWindow::language_switch_relabels_every_widget()
         QCOMPARE(app.fav_tree->headerItem()->text(1), t("server"));
         QCOMPARE(app.fav_tree->headerItem()->text(2), t("players"));
     }
+    QVERIFY(app.fav_tree && app.connect_fav_btn && app.hide_empty_cb);
     if (app.connect_fav_btn) {
         QCOMPARE(app.connect_fav_btn->text(), button(t("connect_favorite")));
         QCOMPARE(app.pass_btn->text(), QStringLiteral(" ") + t("change_password"));
         QCOMPARE(app.remove_fav_btn->text(), button(t("remove_favorite")));
+        QCOMPARE(app.add_manual_btn->text(), button(t("add_manually")));
     }
     const char* headings[] = {"password", "name", "track", "players", "ping"};
     for (int column = 0; column < 5; ++column) {
