@@ -314,19 +314,41 @@ void TestSettingsWindow::apply_without_language_change_saves_and_relabels_nothin
 void TestSettingsWindow::oculus_applied_reaches_the_join()
 {
     LookWindow w;
+    w.wait_for_first_load();
     apply_choice(w, QStringLiteral("en"), true, QStringLiteral("oculus"));
     QCOMPARE(w.app->vr_mode, true);
     QCOMPARE(w.app->vr_type, QStringLiteral("oculus"));
     QCOMPARE(read_settings(w).value(QStringLiteral("vr_type")).toString(), QStringLiteral("oculus"));
-    const QStringList arguments =
-        vr_launch_arguments(w.app->vr_type, QStringLiteral("10.0.0.1"), 27015, QString());
-    QVERIFY2(arguments.contains(QStringLiteral("-oculus")), qPrintable(arguments.join(u' ')));
 
-    // And is what the next start reads.
-    SettingsValues values;
-    load_settings_file(w.user_dir() + QStringLiteral("/settings.json"), values);
-    QCOMPARE(values.vr_type, QStringLiteral("oculus"));
-    QCOMPARE(values.vr_mode, true);
+    // A stand-in for Steam, first on PATH, writes down the arguments of the next join.
+    const QString bin = w.dir.filePath(QStringLiteral("bin"));
+    QDir().mkpath(bin);
+    const QString args_file = bin + QStringLiteral("/args.txt");
+    {
+        QFile steam(bin + QStringLiteral("/steam"));
+        QVERIFY(steam.open(QIODevice::WriteOnly));
+        steam.write("#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$(dirname \"$0\")/args.txt\"\n");
+        steam.close();
+        steam.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    const QByteArray old_path = qgetenv("PATH");
+    qputenv("PATH", bin.toLocal8Bit() + ':' + old_path);
+    w.log->clear();
+    auto server = record(QStringLiteral("VR night"));
+    w.app->insert_server_row(*server, true);
+    w.app->server_tree->topLevelItem(0)->setSelected(true);
+    QTest::mouseClick(w.app->connect_btn, Qt::LeftButton);
+    qputenv("PATH", old_path);
+    const auto written = [&args_file] {
+        QFile args(args_file);
+        return args.open(QIODevice::ReadOnly) ? QString::fromUtf8(args.readAll()) : QString();
+    };
+    // The address is the last argument: once it is there, the stand-in has written them all.
+    QTRY_VERIFY_WITH_TIMEOUT(written().contains(QStringLiteral("10.0.0.1:27015")), 10000);
+    const QStringList passed = written().split(u'\n', Qt::SkipEmptyParts);
+    QVERIFY2(passed.contains(QStringLiteral("-oculus")), qPrintable(passed.join(u' ')));
+    QVERIFY(!passed.contains(QStringLiteral("-openvr")));
+    QCOMPARE(w.log->entries.size(), 0);
 }
 
 void TestSettingsWindow::no_text_is_cut_off_data()
