@@ -24,7 +24,9 @@ fi
 # that folder holds images/.
 demo=$(cd "$build" && pwd)/demo
 mkdir -p "$demo/config"
-cp -f "$bin/lapwire" "$demo/lapwire"
+# Copied beside its own images/ and config.json; replaced by a rename, so a demo still running keeps its copy.
+cp -f "$bin/lapwire" "$demo/lapwire.new"
+mv -f "$demo/lapwire.new" "$demo/lapwire"
 ln -sfn "$(cd "$bin" && pwd)/images" "$demo/images"
 ln -sfn "$(cd "$bin" && pwd)/fonts" "$demo/fonts"
 

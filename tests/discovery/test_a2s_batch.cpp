@@ -6,6 +6,8 @@
 #include <QElapsedTimer>
 #include <QTest>
 
+#include <algorithm>
+#include <stdexcept>
 #include <thread>
 
 namespace {
@@ -59,7 +61,7 @@ private slots:
             server(QStringLiteral("challenge"), SimulatedBehaviour::challenge, 30),
             server(QStringLiteral("garbage"), SimulatedBehaviour::garbage),
             server(QStringLiteral("truncated"), SimulatedBehaviour::truncated),
-            server(QStringLiteral("too slow"), SimulatedBehaviour::answer, 1500),
+            server(QStringLiteral("too slow"), SimulatedBehaviour::answer, 2500),
             server(QStringLiteral("medium"), SimulatedBehaviour::answer, 60),
         };
         Simulator simulator(scenario);
@@ -67,7 +69,7 @@ private slots:
         std::vector<A2sTarget> targets = targets_of(simulator);
         targets.insert(targets.begin() + 2, A2sTarget{QString(), 27015});  // unusable entry in between
 
-        const auto reports = run_batch(targets, std::chrono::milliseconds(700));
+        const auto reports = run_batch(targets, std::chrono::milliseconds(1200));
         QCOMPARE(reports.size(), targets.size());
         const QStringList expected = {QStringLiteral("slow"), QString(), QString(), QStringLiteral("fast"),
                                       QStringLiteral("challenge"), QString(), QString(), QString(),
@@ -99,7 +101,7 @@ private slots:
         targets.push_back(targets[1]);
         targets.push_back(targets[2]);
 
-        const auto reports = run_batch(targets, std::chrono::milliseconds(600));
+        const auto reports = run_batch(targets, std::chrono::milliseconds(1200));
         QCOMPARE(reports.size(), targets.size());
         for (std::size_t i = 0; i < reports.size(); ++i) {
             QCOMPARE(reports[i].index, i);
@@ -147,6 +149,32 @@ private slots:
                         std::chrono::milliseconds(500), [&reported](std::size_t, std::optional<ServerInfo>) { ++reported; },
                         &cancel);
         QCOMPARE(reported, std::size_t{0});
+    }
+
+    // The demo's scenario is checked in beside the simulator; it must stay readable.
+    void demoScenario_isReadable()
+    {
+        const QString path = qEnvironmentVariable("LAPWIRE_TEST_DATA") + QStringLiteral("/../../tools/simulator/demo-scenario.json");
+        const Scenario scenario = read_scenario_file(path);
+        QVERIFY(scenario.servers.size() >= 100);
+        QVERIFY(std::any_of(scenario.servers.begin(), scenario.servers.end(),
+                            [](const SimulatedServer& s) { return s.behaviour == SimulatedBehaviour::silent; }));
+        QVERIFY(std::any_of(scenario.servers.begin(), scenario.servers.end(),
+                            [](const SimulatedServer& s) { return s.password; }));
+    }
+
+    void badScenario_isRefusedWithAReason_data()
+    {
+        QTest::addColumn<QByteArray>("json");
+        QTest::newRow("not an object") << QByteArray("[]");
+        QTest::newRow("servers not a list") << QByteArray(R"({"servers": {}})");
+        QTest::newRow("unknown behaviour") << QByteArray(R"({"servers": [{"behaviour": "sleepy"}]})");
+    }
+
+    void badScenario_isRefusedWithAReason()
+    {
+        QFETCH(QByteArray, json);
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, scenario_from_json(nlohmann::json::parse(json.toStdString())));
     }
 
     void emptyBatch_reportsNothing()

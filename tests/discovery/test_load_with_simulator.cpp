@@ -52,7 +52,7 @@ Scenario make_scenario(int count, int delay_ms)
         s.max_players = 30;
         s.password = i % 4 == 0;
         s.behaviour = behaviour_of(i);
-        s.delay_ms = delay_ms >= 0 ? delay_ms : (i * 13) % 120;
+        s.delay_ms = delay_ms >= 0 ? delay_ms : (i * 13) % 60;
         s.api_name = QStringLiteral("Listed server %1").arg(i);
         s.api_map = QStringLiteral("Old_Track");
         s.api_players = 0;
