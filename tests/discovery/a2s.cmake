@@ -15,8 +15,9 @@ set_target_properties(test_a2s_corpus_replay PROPERTIES RUNTIME_OUTPUT_DIRECTORY
 add_test(NAME test_a2s_corpus_replay COMMAND test_a2s_corpus_replay)
 set_tests_properties(test_a2s_corpus_replay PROPERTIES TIMEOUT 60)
 
-# libFuzzer build of the parser (clang): cmake -DLAPWIRE_FUZZ=ON with CC=clang CXX=clang++, then
-#   build/<dir>/tests/fuzz_a2s_parser -jobs=1 tests/discovery/a2s_corpus
+# libFuzzer build of the parser (clang): CC=clang CXX=clang++ cmake -DLAPWIRE_FUZZ=ON, then
+#   <build>/tests/fuzz_a2s_parser -jobs=1 -max_total_time=600 /tmp/a2s-new tests/discovery/a2s_corpus
+# and fold what it found into the corpus with -merge=1 tests/discovery/a2s_corpus /tmp/a2s-new.
 if(LAPWIRE_FUZZ)
   add_executable(fuzz_a2s_parser fuzz_a2s_parser.cpp ${CMAKE_SOURCE_DIR}/src/discovery/a2s_packet.cpp)
   target_include_directories(fuzz_a2s_parser PRIVATE ${CMAKE_SOURCE_DIR}/src)
