@@ -210,6 +210,17 @@ private slots:
         QCOMPARE(info->server_name, QStringLiteral("One"));
     }
 
+    // An answer longer than the receive buffer is read up to the buffer's end; its fields come first.
+    void overlongAnswer_isReadFromItsStart()
+    {
+        ScriptedServer server([](ScriptedServer& s, const QNetworkDatagram& d, int) {
+            s.reply(d, info_answer("Overlong") + QByteArray(6000, 'x'));
+        });
+        const auto [info, ping] = query_a2s_info(QStringLiteral("127.0.0.1"), server.port(), 2.0);
+        QVERIFY(info);
+        QCOMPARE(info->server_name, QStringLiteral("Overlong"));
+    }
+
     void unusableTargets_data()
     {
         QTest::addColumn<QString>("ip");
