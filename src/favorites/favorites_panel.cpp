@@ -8,6 +8,7 @@
 #include "server_list/server_list_rows.h"
 
 #include <QHBoxLayout>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPainter>
@@ -16,6 +17,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <QWidget>
+
+#include <algorithm>
 
 namespace {
 
@@ -278,6 +281,16 @@ void set_favorites_texts(AMS2ServerBrowser& app)
     heading->setText(0, app.t(QStringLiteral("status")));
     heading->setText(1, app.t(QStringLiteral("server")));
     heading->setText(2, app.t(QStringLiteral("players")));
+    // A heading wider than its column ("Estado" over the dots) widens that column, and the name
+    // column gives the difference back so the panel keeps its width.
+    QFont heading_font(QStringLiteral("Segoe UI"), 9);
+    heading_font.setBold(true);
+    const QFontMetrics metrics(heading_font);
+    const int status_width = std::max(50, metrics.horizontalAdvance(heading->text(0)) + 12);
+    const int players_width = std::max(80, metrics.horizontalAdvance(heading->text(2)) + 12);
+    app.fav_tree->setColumnWidth(0, status_width);
+    app.fav_tree->setColumnWidth(2, players_width);
+    app.fav_tree->setColumnWidth(1, std::max(150, 220 - (status_width - 50) - (players_width - 80)));
     const auto label = [](QPushButton* button, const QString& text) {
         button->setText(QStringLiteral(" ") + text);
         button->setAccessibleName(text);

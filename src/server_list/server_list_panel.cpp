@@ -199,7 +199,7 @@ void set_server_headings(AMS2ServerBrowser& app)
         // A heading wider than its column ("Contraseña" over the lock cells) widens the column
         // instead of being cut off; the name column gives up the difference.
         if (column != 1) {
-            app.server_tree->setColumnWidth(column, std::max(widths[column], metrics.horizontalAdvance(text) + 20));
+            app.server_tree->setColumnWidth(column, std::max(widths[column], metrics.horizontalAdvance(text) + 12));
         }
     }
 }

@@ -160,9 +160,10 @@ private slots:
         QCOMPARE(app_->fav_tree->headerItem()->text(0), QStringLiteral("Status"));
         QCOMPARE(app_->fav_tree->headerItem()->text(1), QStringLiteral("Server"));
         QCOMPARE(app_->fav_tree->headerItem()->text(2), QStringLiteral("Players"));
-        QCOMPARE(app_->fav_tree->columnWidth(0), 50);
-        QCOMPARE(app_->fav_tree->columnWidth(1), 220);
-        QCOMPARE(app_->fav_tree->columnWidth(2), 80);
+        // 50, 220 and 80 pixels; a heading that does not fit widens its column at the name's cost.
+        QVERIFY(app_->fav_tree->columnWidth(0) >= 50);
+        QVERIFY(app_->fav_tree->columnWidth(2) >= 80);
+        QCOMPARE(app_->fav_tree->columnWidth(0) + app_->fav_tree->columnWidth(1) + app_->fav_tree->columnWidth(2), 350);
         QCOMPARE(app_->connect_fav_btn->text(), QStringLiteral(" CONNECT TO FAVORITE"));
         QCOMPARE(app_->pass_btn->text(), QStringLiteral(" CHANGE PASSWORD"));
         QCOMPARE(app_->remove_fav_btn->text(), QStringLiteral(" REMOVE FROM FAVORITES"));
