@@ -1,5 +1,5 @@
 // The About window: its lines, its links, the year from the clock, and closing.
-#include "look_fixture.h"
+#include "support/test_app.h"
 
 #include "app/about_window.h"
 
@@ -50,7 +50,7 @@ void TestAbout::shows_name_version_licence_and_site()
 {
     // The same texts in every language.
     for (const char* language : {"en", "de"}) {
-        LookWindow w(QByteArray(R"({"language": ")") + language + R"("})");
+        TestApp w(QByteArray(R"({"language": ")") + language + R"("})");
         w.app->today = [] { return QDate(2026, 12, 15); };
         w.app->open_info();
         QDialog* window = w.app->info_window;
@@ -82,7 +82,7 @@ void TestAbout::year_follows_the_clock()
 {
     QFETCH(QDate, first);
     QFETCH(QDate, second);
-    LookWindow w;
+    TestApp w;
     QDate now = first;
     w.app->today = [&now] { return now; };
     const auto ownership = [&w] {
@@ -102,7 +102,7 @@ void TestAbout::links_open_in_the_browser()
 {
     UrlRecorder browser;
     QDesktopServices::setUrlHandler(QStringLiteral("https"), &browser, "open");
-    LookWindow w;
+    TestApp w;
     w.app->open_info();
     QDialog* window = w.app->info_window;
     QTest::mouseClick(window->findChild<QPushButton*>(QStringLiteral("license_link")), Qt::LeftButton);
@@ -114,7 +114,7 @@ void TestAbout::links_open_in_the_browser()
 
 void TestAbout::close_ends_the_window()
 {
-    LookWindow w;
+    TestApp w;
     w.app->open_info();
     QVERIFY(w.app->info_window);
     QTest::mouseClick(w.app->info_window->findChild<QPushButton*>(QStringLiteral("close_btn")), Qt::LeftButton);
@@ -123,7 +123,7 @@ void TestAbout::close_ends_the_window()
 
 void TestAbout::no_text_is_cut_off()
 {
-    LookWindow w;
+    TestApp w;
     w.app->today = [] { return QDate(2088, 8, 8); };
     w.app->open_info();
     QDialog* window = w.app->info_window;

@@ -1,5 +1,5 @@
 // Loading the shipped images, icons and font, over which files a resource folder holds.
-#include "look_fixture.h"
+#include "support/test_app.h"
 
 #include <QApplication>
 #include <QDir>
@@ -163,7 +163,7 @@ void TestImages::loading_follows_the_files()
     QFETCH(QStringList, printed);
 
     PrintedLines out;
-    LookWindow w({}, [&files](const QString& res) { fill(res, files); });
+    TestApp w({}, [&files](const QString& res) { fill(res, files); });
     AMS2ServerBrowser& app = *w.app;
 
     QStringList image_lines;
@@ -215,7 +215,7 @@ void TestImages::icon_sizes_are_forced()
 {
     const Files files{QSize(600, 90), {}, {}, {QStringLiteral("reload"), QStringLiteral("info"),
                                                QStringLiteral("password")}};
-    LookWindow w({}, [&files](const QString& res) { fill(res, files); });
+    TestApp w({}, [&files](const QString& res) { fill(res, files); });
     AMS2ServerBrowser& app = *w.app;
     for (const auto& [name, pixmap] : app.icons) {
         const bool large = name == QStringLiteral("settings") || name == QStringLiteral("favorites_headline") ||
@@ -240,7 +240,7 @@ void TestImages::font_registration()
 {
     QFETCH(QString, font);
     QFETCH(bool, loaded);
-    LookWindow w({}, [&font](const QString& res) {
+    TestApp w({}, [&font](const QString& res) {
         const QString target = res + QStringLiteral("/fonts/RussoOne-Regular.ttf");
         if (font == QStringLiteral("real")) {
             QVERIFY(QFile::copy(qEnvironmentVariable("LAPWIRE_TEST_DATA") +

@@ -1,6 +1,6 @@
 // The main window: fixed size, title, header bar fall-backs, and a name for every control.
 #include "app/server_browser.h"
-#include "support/recording_dialogs.h"
+#include "support/test_app.h"
 
 #include <QAbstractButton>
 #include <QDir>
@@ -12,31 +12,7 @@
 #include <QtTest>
 
 namespace {
-struct Window {
-    QTemporaryDir dir;
-    QWidget root;
-    std::shared_ptr<DialogLog> log = std::make_shared<DialogLog>();
-    std::unique_ptr<AMS2ServerBrowser> app;
-
-    explicit Window(const QByteArray& settings = QByteArray())
-    {
-        QDir().mkpath(dir.filePath(QStringLiteral("user")));
-        QDir().mkpath(dir.filePath(QStringLiteral("res")));
-        if (!settings.isEmpty()) {
-            QFile file(dir.filePath(QStringLiteral("user/settings.json")));
-            file.open(QIODevice::WriteOnly);
-            file.write(settings);
-        }
-        // No Web API here: the load fails at once on a closed loopback port.
-        QFile config(dir.filePath(QStringLiteral("res/config.json")));
-        config.open(QIODevice::WriteOnly);
-        config.write(R"({"steam_api_url": "http://127.0.0.1:9/x/"})");
-        config.close();
-        AppPaths paths{dir.filePath(QStringLiteral("user")), dir.filePath(QStringLiteral("res")),
-                       dir.filePath(QStringLiteral("res/fonts"))};
-        app = std::make_unique<AMS2ServerBrowser>(&root, paths, std::make_unique<RecordingDialogs>(log));
-    }
-};
+using Window = TestApp;
 }  // namespace
 
 class TestMainWindow final : public QObject {

@@ -1,5 +1,5 @@
 // The Settings window: its choices, Apply and Cancel, and the live language switch.
-#include "look_fixture.h"
+#include "support/test_app.h"
 
 #include "app/texts.h"
 #include "launch/steam_launch.h"
@@ -21,7 +21,7 @@ QString text(const QString& language, const char* key)
     return translate(language, QString::fromLatin1(key));
 }
 
-QJsonObject read_settings(const LookWindow& w)
+QJsonObject read_settings(const TestApp& w)
 {
     QFile file(w.user_dir() + QStringLiteral("/settings.json"));
     if (!file.open(QIODevice::ReadOnly)) {
@@ -37,7 +37,7 @@ T* child(QDialog* window, const char* name)
 }
 
 // Opens the window, picks the language (and optionally VR), presses Apply.
-void apply_choice(LookWindow& w, const QString& language, std::optional<bool> vr = {},
+void apply_choice(TestApp& w, const QString& language, std::optional<bool> vr = {},
                   const QString& runtime = QString())
 {
     w.app->open_settings();
@@ -95,7 +95,7 @@ private slots:
 
 void TestSettingsWindow::window_shows_current_choices()
 {
-    LookWindow w(R"({"language": "de", "vr_mode": false, "vr_type": "oculus"})");
+    TestApp w(R"({"language": "de", "vr_mode": false, "vr_type": "oculus"})");
     w.app->open_settings();
     QDialog* window = w.app->settings_window;
     QVERIFY(window);
@@ -144,7 +144,7 @@ void TestSettingsWindow::cancel_and_close_discard_choices_data()
 void TestSettingsWindow::cancel_and_close_discard_choices()
 {
     QFETCH(bool, by_cancel);
-    LookWindow w;
+    TestApp w;
     w.app->open_settings();
     QDialog* window = w.app->settings_window;
     QTest::mouseClick(child<QRadioButton>(window, "language_fr"), Qt::LeftButton);
@@ -184,7 +184,7 @@ void TestSettingsWindow::language_switch_relabels_every_widget()
 {
     QFETCH(QString, from);
     QFETCH(QString, to);
-    LookWindow w(QByteArray(R"({"language": ")") + from.toUtf8() + R"("})");
+    TestApp w(QByteArray(R"({"language": ")") + from.toUtf8() + R"("})");
     w.wait_for_first_load();
     apply_choice(w, to);
     QCOMPARE(w.app->current_language, to);
@@ -268,7 +268,7 @@ void TestSettingsWindow::status_and_overlay_follow_their_rules()
     QFETCH(QString, status_after);
     QFETCH(QString, spinner_after);
 
-    LookWindow w(QByteArray(R"({"language": ")") + from.toUtf8() + R"("})");
+    TestApp w(QByteArray(R"({"language": ")") + from.toUtf8() + R"("})");
     w.wait_for_first_load();
     AMS2ServerBrowser& app = *w.app;
     app.servers_loaded = loaded;
@@ -287,7 +287,7 @@ void TestSettingsWindow::status_and_overlay_follow_their_rules()
 
 void TestSettingsWindow::apply_without_language_change_saves_and_relabels_nothing()
 {
-    LookWindow w(R"({"language": "fr"})");
+    TestApp w(R"({"language": "fr"})");
     w.wait_for_first_load();
     AMS2ServerBrowser& app = *w.app;
     // Markers that a re-labelling would overwrite.
@@ -313,7 +313,7 @@ void TestSettingsWindow::apply_without_language_change_saves_and_relabels_nothin
 
 void TestSettingsWindow::oculus_applied_reaches_the_join()
 {
-    LookWindow w;
+    TestApp w;
     w.wait_for_first_load();
     apply_choice(w, QStringLiteral("en"), true, QStringLiteral("oculus"));
     QCOMPARE(w.app->vr_mode, true);
@@ -362,7 +362,7 @@ void TestSettingsWindow::no_text_is_cut_off_data()
 void TestSettingsWindow::no_text_is_cut_off()
 {
     QFETCH(QString, language);
-    LookWindow w(QByteArray(R"({"language": ")") + language.toUtf8() + R"("})");
+    TestApp w(QByteArray(R"({"language": ")") + language.toUtf8() + R"("})");
     w.app->open_settings();
     QDialog* window = w.app->settings_window;
     QVERIFY(QTest::qWaitForWindowExposed(window));

@@ -3,6 +3,7 @@
 #include "app/server_browser.h"
 #include "support/https_stand_in.h"
 #include "support/recording_dialogs.h"
+#include "support/test_app.h"
 #include "support/test_certificates.h"
 
 #include <QDir>
@@ -35,36 +36,21 @@ nlohmann::json entry(const std::string& name, int players, int max_players, int 
             {"secure", false},                             {"password", password}};
 }
 
-// One application on a temporary user folder and resource folder whose config.json points the
-// load at `service`.
-struct Fixture {
-    QTemporaryDir dir;
-    QWidget root;
-    std::shared_ptr<DialogLog> log = std::make_shared<DialogLog>();
-    std::unique_ptr<AMS2ServerBrowser> app;
+QByteArray config_for(const QUrl& service, const QString& key)
+{
+    const nlohmann::json config = {{"steam_api_key", key.toStdString()},
+                                   {"steam_api_url", service.toString().toStdString()}};
+    return QByteArray::fromStdString(config.dump());
+}
+
+// The application with its load pointed at `service`; printed lines are collected from the start.
+struct Fixture : PrintedLines, TestApp {
     QStringList statuses;
-    QStringList printed;
 
     explicit Fixture(const QUrl& service, const QString& key = API_KEY)
+        : TestApp(Options{{}, config_for(service, key), {}, false})
     {
-        QDir().mkpath(dir.filePath(QStringLiteral("user")));
-        QDir().mkpath(dir.filePath(QStringLiteral("res")));
-        nlohmann::json config = {{"steam_api_key", key.toStdString()},
-                                 {"steam_api_url", service.toString().toStdString()}};
-        QFile file(dir.filePath(QStringLiteral("res/config.json")));
-        file.open(QIODevice::WriteOnly);
-        file.write(QByteArray::fromStdString(config.dump()));
-        file.close();
-        set_print_sink([this](const QString& line) { printed << line; });
-        AppPaths paths{dir.filePath(QStringLiteral("user")), dir.filePath(QStringLiteral("res")),
-                       dir.filePath(QStringLiteral("res/fonts"))};
-        app = std::make_unique<AMS2ServerBrowser>(&root, paths, std::make_unique<RecordingDialogs>(log));
         QObject::connect(app.get(), &AMS2ServerBrowser::status_changed, [this](const QString& s) { statuses << s; });
-    }
-    ~Fixture()
-    {
-        app.reset();
-        set_print_sink({});
     }
 
     // Waits for the load started at start-up (or by REFRESH) to run its last posted task.
@@ -86,7 +72,7 @@ struct Fixture {
     // Everything the user could see or read: the key must not be in it.
     QString everything_shown() const
     {
-        QString all = statuses.join(u'\n') + printed.join(u'\n') + app->status_label->text();
+        QString all = statuses.join(u'\n') + lines.join(u'\n') + app->status_label->text();
         for (const auto& entry : log->entries) {
             all += entry.title + entry.text;
         }

@@ -3,6 +3,7 @@
 #include "app/diagnostics.h"
 #include "app/server_browser.h"
 #include "support/recording_dialogs.h"
+#include "support/test_app.h"
 
 #include <QDesktopServices>
 #include <QDir>
@@ -25,22 +26,9 @@ public slots:
     void open(const QUrl& url) { links.append(url); }
 };
 
-struct Window {
-    QTemporaryDir dir;
-    QWidget root;
-    std::shared_ptr<DialogLog> log = std::make_shared<DialogLog>();
-    std::unique_ptr<AMS2ServerBrowser> app;
-
-    Window()
-    {
-        QDir().mkpath(dir.filePath(QStringLiteral("user")));
-        QDir().mkpath(dir.filePath(QStringLiteral("res")));
-        AppPaths paths{dir.filePath(QStringLiteral("user")), dir.filePath(QStringLiteral("res")),
-                       dir.filePath(QStringLiteral("res/fonts"))};
-        app = std::make_unique<AMS2ServerBrowser>(&root, paths, std::make_unique<RecordingDialogs>(log));
-        // Keep the start-up load from running: these tests fill the list themselves.
-        app->searching = true;
-    }
+// The start-up load is kept away: these tests put the list's records in place themselves.
+struct Window : TestApp {
+    Window() : TestApp(Options{{}, {}, {}, true}) {}
 };
 
 // A stand-in `steam` on a private PATH (and a private HOME, so no real per-user script is found)

@@ -3,6 +3,7 @@
 #include "app/server_browser.h"
 #include "server_list/server_list_rows.h"
 #include "support/recording_dialogs.h"
+#include "support/test_app.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -14,22 +15,9 @@
 
 namespace {
 
-struct Window {
-    QTemporaryDir dir;
-    QWidget root;
-    std::shared_ptr<DialogLog> log = std::make_shared<DialogLog>();
-    std::unique_ptr<AMS2ServerBrowser> app;
-
-    Window()
-    {
-        QDir().mkpath(dir.filePath(QStringLiteral("user")));
-        QDir().mkpath(dir.filePath(QStringLiteral("res")));
-        AppPaths paths{dir.filePath(QStringLiteral("user")), dir.filePath(QStringLiteral("res")),
-                       dir.filePath(QStringLiteral("res/fonts"))};
-        app = std::make_unique<AMS2ServerBrowser>(&root, paths, std::make_unique<RecordingDialogs>(log));
-        // Keep the start-up load away: the tests put the load's records in place themselves.
-        app->searching = true;
-    }
+// The start-up load is kept away: these tests put the list's records in place themselves.
+struct Window : TestApp {
+    Window() : TestApp(Options{{}, {}, {}, true}) {}
 
     // As the load does: every record joins the lists and gets a row with blank players and ping.
     void load(const QList<ServerRecord>& records, bool finished)

@@ -1,6 +1,7 @@
 #pragma once
 
-// A main window on a temporary folder, for the Settings, About and image tests.
+// The application on a temporary user folder and resource folder, with recorded dialogs, for
+// in-process widget tests on the offscreen platform.
 #include "app/diagnostics.h"
 #include "app/server_browser.h"
 #include "support/recording_dialogs.h"
@@ -15,7 +16,20 @@
 #include <functional>
 #include <memory>
 
-struct LookWindow {
+struct TestAppOptions {
+    QByteArray settings;  // settings.json in the user folder; none when empty
+    // config.json in the resource folder. By default the load fails at once on a closed
+    // loopback port, so no test reaches out to the real Web API.
+    QByteArray config = R"({"steam_api_url": "http://127.0.0.1:9/x/"})";
+    // May put files into the resource folder before the window is built.
+    std::function<void(const QString& res)> prepare;
+    // The start-up load does nothing: the test puts records in place itself.
+    bool keep_first_load_away = false;
+};
+
+struct TestApp {
+    using Options = TestAppOptions;
+
     QTemporaryDir dir;
     QWidget root;
     std::shared_ptr<DialogLog> log = std::make_shared<DialogLog>();
@@ -24,27 +38,25 @@ struct LookWindow {
     QString user_dir() const { return dir.filePath(QStringLiteral("user")); }
     QString res_dir() const { return dir.filePath(QStringLiteral("res")); }
 
-    // `prepare` may put files into the resource folder before the window is built.
-    explicit LookWindow(const QByteArray& settings = QByteArray(),
-                        const std::function<void(const QString& res)>& prepare = {})
+    explicit TestApp(const Options& options = Options())
     {
         QDir().mkpath(user_dir());
         QDir().mkpath(res_dir() + QStringLiteral("/fonts"));
-        if (!settings.isEmpty()) {
-            QFile file(user_dir() + QStringLiteral("/settings.json"));
-            file.open(QIODevice::WriteOnly);
-            file.write(settings);
-        }
-        // No Web API: the first load fails at once on a closed loopback port.
-        QFile config(res_dir() + QStringLiteral("/config.json"));
-        config.open(QIODevice::WriteOnly);
-        config.write(R"({"steam_api_url": "http://127.0.0.1:9/x/"})");
-        config.close();
-        if (prepare) {
-            prepare(res_dir());
+        write(user_dir() + QStringLiteral("/settings.json"), options.settings);
+        write(res_dir() + QStringLiteral("/config.json"), options.config);
+        if (options.prepare) {
+            options.prepare(res_dir());
         }
         AppPaths paths{user_dir(), res_dir(), res_dir() + QStringLiteral("/fonts")};
         app = std::make_unique<AMS2ServerBrowser>(&root, paths, std::make_unique<RecordingDialogs>(log));
+        if (options.keep_first_load_away) {
+            app->searching = true;
+        }
+    }
+
+    explicit TestApp(const QByteArray& settings, const std::function<void(const QString& res)>& prepare = {})
+        : TestApp(Options{settings, Options().config, prepare, false})
+    {
     }
 
     // The first load starts half a second after the window is built; wait until it has ended
@@ -53,6 +65,18 @@ struct LookWindow {
     {
         QTRY_VERIFY_WITH_TIMEOUT(app->load_generation > 0 && !app->searching && app->pending_ui_tasks() == 0,
                                  15000);
+    }
+
+private:
+    static void write(const QString& path, const QByteArray& content)
+    {
+        if (content.isEmpty()) {
+            return;
+        }
+        QFile file(path);
+        if (file.open(QIODevice::WriteOnly)) {
+            file.write(content);
+        }
     }
 };
 
