@@ -5,9 +5,21 @@
 #include <QProcess>
 #include <QTemporaryFile>
 
+#ifndef Q_OS_WIN
 #include <unistd.h>
+#endif
 
 namespace {
+// Root ignores permission bits; Windows has no root and no chattr, only the permission route.
+bool running_as_root()
+{
+#ifdef Q_OS_WIN
+    return false;
+#else
+    return ::geteuid() == 0;
+#endif
+}
+
 bool folder_accepts_files(const QString& path)
 {
     QFile probe(path + QStringLiteral("/.probe-write"));
@@ -22,7 +34,7 @@ bool folder_accepts_files(const QString& path)
 
 ReadOnlyFolder::ReadOnlyFolder(QString path) : path_(std::move(path))
 {
-    if (::geteuid() == 0) {
+    if (running_as_root()) {
         immutable_ = QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("+i"), path_}) == 0;
     } else {
         QFile::setPermissions(path_, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
