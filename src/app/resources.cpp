@@ -78,6 +78,12 @@ void AMS2ServerBrowser::load_images()
             // Ratio first, then the height times the ratio, cut to a whole number.
             const double ratio = 800.0 / image.width();
             const int height = static_cast<int>(image.height() * ratio);
+            if (height < 1) {
+                // A strip so flat that it would scale to no height at all cannot be shown.
+                throw ImageError(header + QStringLiteral(": cannot scale %1x%2 to width 800")
+                                              .arg(image.width())
+                                              .arg(image.height()));
+            }
             image = lanczos_resize(image, QSize(800, height));
         }
         header_image = QPixmap::fromImage(image);

@@ -117,6 +117,9 @@ void TestImages::loading_follows_the_files_data()
         << Files{QSize(800, 33), {}, {}, {}} << QSize(800, 33) << all << true << true << QStringList();
     QTest::newRow("scaled height is cut, not rounded")
         << Files{QSize(801, 3), {}, {}, {}} << QSize(800, 2) << all << true << true << QStringList();
+    QTest::newRow("header too flat to scale counts as broken")
+        << Files{QSize(1700, 2), {}, {}, {}} << QSize() << QStringList() << true << false
+        << QStringList{QStringLiteral("Could not load header image: ")};
     QTest::newRow("no header: no icons, no window icon, lock still loads")
         << Files{QSize(), {}, {}, {}} << QSize() << QStringList() << true << false << QStringList();
     QTest::newRow("broken header counts as no header")
