@@ -92,7 +92,11 @@ class SodiumPasswordProtector final : public PasswordProtector {
 public:
     explicit SodiumPasswordProtector(QString key_dir) : key_dir_(std::move(key_dir)) {}
 
-    ~SodiumPasswordProtector() override { sodium_memzero(key_.data(), key_.size()); }
+    ~SodiumPasswordProtector() override
+    {
+        sodium_memzero(key_.data(), key_.size());
+        sodium_memzero(file_key_.data(), file_key_.size());
+    }
 
     SodiumPasswordProtector(const SodiumPasswordProtector&) = delete;
     SodiumPasswordProtector& operator=(const SodiumPasswordProtector&) = delete;
@@ -133,11 +137,14 @@ public:
             return std::nullopt;
         }
         QByteArray message(box.size() - overhead, '\0');
-        const auto* nonce = reinterpret_cast<const unsigned char*>(box.constData());
-        if (crypto_secretbox_open_easy(reinterpret_cast<unsigned char*>(message.data()),
-                                       nonce + crypto_secretbox_NONCEBYTES,
-                                       static_cast<unsigned long long>(box.size() - crypto_secretbox_NONCEBYTES),
-                                       nonce, key_.data()) != 0) {
+        const auto open_with = [&](const std::array<unsigned char, KEY_BYTES>& key) {
+            const auto* nonce = reinterpret_cast<const unsigned char*>(box.constData());
+            return crypto_secretbox_open_easy(reinterpret_cast<unsigned char*>(message.data()),
+                                              nonce + crypto_secretbox_NONCEBYTES,
+                                              static_cast<unsigned long long>(box.size() - crypto_secretbox_NONCEBYTES),
+                                              nonce, key.data()) == 0;
+        };
+        if (!open_with(key_) && !(have_file_key_ && open_with(file_key_))) {
             return std::nullopt;  // another user's key, or damaged data
         }
         QStringDecoder decoder(QStringDecoder::Utf8);
@@ -167,7 +174,14 @@ private:
                 print_line(QStringLiteral("Password protection unavailable: libsodium could not start"));
                 return false;
             }
-            have_key_ = lookup_secret_service() || read_key_file();
+            if (lookup_secret_service()) {
+                have_key_ = true;
+                // A run in which the Secret Service did not answer sealed its new passwords with
+                // a key file: that key keeps opening them beside the one in the service.
+                have_file_key_ = read_key_file(file_key_);
+            } else {
+                have_key_ = read_key_file(key_);
+            }
         }
         if (have_key_) {
             return true;
@@ -243,7 +257,7 @@ private:
         return true;
     }
 
-    bool read_key_file()
+    bool read_key_file(std::array<unsigned char, KEY_BYTES>& key)
     {
         const QByteArray path = QFile::encodeName(key_file());
         const int fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
@@ -270,9 +284,9 @@ private:
                 print_line(QStringLiteral("The password key file was readable by others; restricted to its owner"));
             }
         }
-        if (ok && !read_exactly(fd, key_.data(), KEY_BYTES)) {
+        if (ok && !read_exactly(fd, key.data(), KEY_BYTES)) {
             print_line(QStringLiteral("The password key file is damaged; it is left as it is"));
-            sodium_memzero(key_.data(), key_.size());
+            sodium_memzero(key.data(), key.size());
             ok = false;
         }
         ::close(fd);
@@ -311,7 +325,7 @@ private:
         if (!linked) {
             if (link_errno == EEXIST) {
                 sodium_memzero(key_.data(), key_.size());
-                return read_key_file();
+                return read_key_file(key_);
             }
             errno = link_errno;
             print_line(QStringLiteral("Cannot write the password key file: ") + errno_text());
@@ -323,6 +337,9 @@ private:
     QString key_dir_;
     std::array<unsigned char, KEY_BYTES> key_{};
     bool have_key_ = false;
+    // The key file's key when the key itself came from the Secret Service (see ensure_key).
+    std::array<unsigned char, KEY_BYTES> file_key_{};
+    bool have_file_key_ = false;
     bool looked_up_ = false;
     bool refused_ = false;
     bool secret_service_usable_ = false;

@@ -140,6 +140,26 @@ private slots:
         QCOMPARE(protector->unprotect(stored), std::optional<QString>(QStringLiteral("pw")));
     }
 
+    void keyFileFromARunWithoutTheService_opensBesideTheServiceKey()
+    {
+        // The key is in the Secret Service...
+        const QString sealed_with_service =
+            make_platform_password_protector(key_dir_)->protect(QStringLiteral("mit Dienst")).value();
+        QVERIFY(stored_key());
+        // ...then one run found no Secret Service and sealed a new password with a key file.
+        const QByteArray bus = qgetenv("DBUS_SESSION_BUS_ADDRESS");
+        qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+        const QString sealed_with_file =
+            make_platform_password_protector(key_dir_)->protect(QStringLiteral("ohne Dienst")).value();
+        qputenv("DBUS_SESSION_BUS_ADDRESS", bus);
+        QVERIFY(QFile::exists(key_dir_ + QStringLiteral("/password.key")));
+
+        // With the service back, both passwords open.
+        auto protector = make_platform_password_protector(key_dir_);
+        QCOMPARE(protector->unprotect(sealed_with_service), std::optional<QString>(QStringLiteral("mit Dienst")));
+        QCOMPARE(protector->unprotect(sealed_with_file), std::optional<QString>(QStringLiteral("ohne Dienst")));
+    }
+
     void cleanupTestCase() { clear_stored_key(); }
 
 private:
