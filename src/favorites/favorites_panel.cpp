@@ -460,11 +460,10 @@ void AMS2ServerBrowser::change_favorite_password()
         return;
     }
     favorites[*index].set_password(*answer);
-    // A failed save has shown its error box; the change stays in memory either way.
-    if (save_favorites()) {
-        dialogs->information(root, t(QStringLiteral("success")),
-                             t(QStringLiteral("password_changed")) + u' ' + *name + u'!');
-    }
+    // A failed save has shown its error box; the password is changed in memory either way, so the
+    // confirmation follows.
+    save_favorites();
+    dialogs->information(root, t(QStringLiteral("success")), t(QStringLiteral("password_changed")) + u' ' + *name + u'!');
     refresh_favorites_list();
 }
 

@@ -682,6 +682,28 @@ private slots:
         QCOMPARE(read_bytes(favorites_path()), before);
     }
 
+    void changePassword_failedSave_reportsItAndStillConfirms()
+    {
+        start(two_favorites());
+        QVERIFY(app_->save_favorites());  // the password key exists: what fails is the file
+        const QByteArray before = read_bytes(favorites_path());
+        ReadOnlyFolder read_only(dir_->path());
+        if (!read_only.active()) {
+            QSKIP("This machine offers no way to make a folder read-only");
+        }
+        select_fav(0);
+        log_->text_answers = {std::optional<QString>(QStringLiteral("neu"))};
+        click(app_->pass_btn);
+        QCOMPARE(log_->entries.size(), 3);
+        QCOMPARE(log_->entries[1].kind, QStringLiteral("error"));
+        QVERIFY(log_->entries[1].text.startsWith(QStringLiteral("Error saving favorites:\n")));
+        QCOMPARE(log_->entries[2].kind, QStringLiteral("information"));
+        QCOMPARE(log_->entries[2].title, QStringLiteral("Success"));
+        QCOMPARE(log_->entries[2].text, QStringLiteral("Password changed for Alpha!"));
+        QCOMPARE(app_->favorites[0].join_password(), QStringLiteral("neu"));
+        QCOMPARE(read_bytes(favorites_path()), before);
+    }
+
 private:
     std::unique_ptr<QTemporaryDir> dir_;
     std::shared_ptr<DialogLog> log_;
