@@ -67,7 +67,8 @@ std::vector<json> entries_from_body(const QByteArray& body)
     json document;
     try {
         document = json::parse(body.constBegin(), body.constEnd());
-    } catch (const json::parse_error& e) {
+    } catch (const json::exception& e) {
+        // parse_error, and out_of_range for a number too large for any type
         throw BadApiAnswer(std::string("Steam Web API answer is not JSON (") + e.what() + ")");
     }
     if (!document.is_object()) {
@@ -87,7 +88,9 @@ std::vector<json> entries_from_body(const QByteArray& body)
     if (!servers->is_array()) {
         throw BadApiAnswer("Steam Web API answer: 'servers' is not a list");
     }
-    return servers->get<std::vector<json>>();
+    // Moved out, not copied: copying a json value recurses once per nesting level, so a deeply
+    // nested entry would overflow the worker's stack. Destroying one does not recurse.
+    return std::move(servers->get_ref<json::array_t&>());
 }
 
 std::optional<ServerRecord> record_from_entry(const json& entry)

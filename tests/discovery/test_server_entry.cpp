@@ -134,6 +134,12 @@ void TestServerEntry::body_shapes_data()
     QTest::newRow("JSON list") << QByteArray("[]") << -1;
     QTest::newRow("response is a string") << QByteArray(R"({"response":"x"})") << -1;
     QTest::newRow("servers is an object") << QByteArray(R"({"response":{"servers":{"a":1}}})") << -1;
+    QTest::newRow("number too large for any type") << QByteArray(R"({"response":{"servers":[{"players":)") + QByteArray(400, '9') + "}]}}" << -1;
+    // An entry nested two million levels deep (a few MB, well under the size cap) must not
+    // overflow the stack on its way out of the answer.
+    QTest::newRow("deeply nested entry") << QByteArray(R"({"response":{"servers":[)") + QByteArray(2'000'000, '[') +
+                                                QByteArray(2'000'000, ']') + "]}}"
+                                         << 1;
 }
 
 void TestServerEntry::body_shapes()
