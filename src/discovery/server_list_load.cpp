@@ -14,6 +14,8 @@
 namespace {
 constexpr std::size_t MAX_ENTRIES = 200;
 constexpr std::chrono::milliseconds LIVE_QUERY_TIMEOUT{500};
+// Longest failure description shown in the status line and the error box.
+constexpr qsizetype MAX_ERROR_TEXT = 300;
 
 QString no_servers_text()
 {
@@ -174,7 +176,12 @@ void AMS2ServerBrowser::query_steam_servers(std::uint64_t generation)
         }
         post(0, [this, found_count] { finalize_list(found_count); });
     } catch (const std::exception& e) {
-        const QString msg = redact_key(QString::fromUtf8(e.what()), config.key);
+        QString msg = redact_key(QString::fromUtf8(e.what()), config.key);
+        // A JSON error quotes the token it stopped in, which may be megabytes of a broken body;
+        // cut only after the key is out, so that no piece of it is left at the cut.
+        if (msg.size() > MAX_ERROR_TEXT) {
+            msg = msg.left(MAX_ERROR_TEXT) + QStringLiteral("...");
+        }
         post(0, [this, msg] { set_status(QStringLiteral("❌ Fehler: ") + msg); });
         post(0, [this, msg] { dialogs->error(root, t(QStringLiteral("error")), t(QStringLiteral("loading_error")) + u'\n' + msg); });
         post(0, [this] { hide_loading_overlay(); });

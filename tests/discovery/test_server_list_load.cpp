@@ -255,6 +255,7 @@ void TestServerListLoad::transport_failures_data()
     QTest::addColumn<QString>("mentions");
     QTest::newRow("body not JSON") << "not json" << "not JSON";
     QTest::newRow("servers of the wrong type") << "wrong shape" << "'servers' is not a list";
+    QTest::newRow("body cut inside a long text") << "long token" << "not JSON";
     QTest::newRow("certificate not trusted") << "untrusted" << "";
     QTest::newRow("connection refused") << "refused" << "";
     QTest::newRow("host not found") << "unresolvable" << "";
@@ -272,6 +273,8 @@ void TestServerListLoad::transport_failures()
     QUrl service = api.service_url();
     if (kind == u"not json") {
         api.set_response({200, QByteArray("<html>maintenance</html>"), "text/html"});
+    } else if (kind == u"long token") {
+        api.set_response({200, QByteArray(R"({"response":{"servers":[{"name":")") + QByteArray(8 * 1024 * 1024, 'x')});
     } else if (kind == u"wrong shape") {
         api.set_response({200, QByteArray(R"({"response":{"servers":"none"}})")});
     } else if (kind == u"untrusted") {
@@ -296,6 +299,7 @@ void TestServerListLoad::transport_failures()
     const QString status = f.app->status_label->text();
     QVERIFY2(status.startsWith(QStringLiteral("❌ Fehler: ")), qPrintable(status));
     QVERIFY2(status.contains(mentions), qPrintable(status));
+    QVERIFY2(status.size() < 400, qPrintable(status.left(400)));  // a description, not a copy of the body
     QCOMPARE(f.log->entries.size(), 1);
     QCOMPARE(f.log->entries[0].kind, QStringLiteral("error"));
     QCOMPARE(f.log->entries[0].title, QStringLiteral("Error"));
