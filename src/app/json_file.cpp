@@ -23,7 +23,7 @@ JsonReadResult read_json_file(const QString& path)
     }
     // nlohmann skips a byte-order mark silently; the files are plain UTF-8 without one.
     if (bytes.startsWith("\xEF\xBB\xBF")) {
-        result.error = QStringLiteral("Unexpected UTF-8 BOM (decode using utf-8-sig)");
+        result.error = QStringLiteral("the file begins with a UTF-8 byte-order mark");
         return result;
     }
     try {

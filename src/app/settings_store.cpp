@@ -58,7 +58,8 @@ void load_settings_file(const QString& path, SettingsValues& values)
         if (!settings.is_object()) {
             throw SettingsError("the file does not hold a JSON object");
         }
-        // Read in the file's member order so that a failure leaves the later values at what they were.
+        // Read in the fixed order language, vr_mode, vr_type, so that a failure at vr_mode leaves
+        // vr_type at what it was.
         if (const auto language = settings.find("language"); language != settings.end()) {
             // A language that is not text is a code without a table: English.
             values.current_language = language->is_string() ? QString::fromStdString(language->get<std::string>())

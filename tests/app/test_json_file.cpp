@@ -14,6 +14,7 @@ private slots:
     void written_with_two_spaces_in_member_order_and_utf8_as_is();
     void read_failures_data();
     void read_failures();
+    void byte_order_mark_is_named_in_the_error();
     void missing_file_is_not_an_error();
     void failed_write_keeps_the_old_file();
 };
@@ -56,6 +57,19 @@ void TestJsonFile::read_failures()
     QVERIFY(!result.missing);
     QVERIFY(!result.value.has_value());
     QVERIFY(!result.error.isEmpty());
+}
+
+void TestJsonFile::byte_order_mark_is_named_in_the_error()
+{
+    // The description ends up in a printed line, so it must tell the user what is wrong here.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("a.json"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("\xEF\xBB\xBF{}");
+    file.close();
+    const JsonReadResult result = read_json_file(path);
+    QCOMPARE(result.error, QStringLiteral("the file begins with a UTF-8 byte-order mark"));
 }
 
 void TestJsonFile::missing_file_is_not_an_error()
