@@ -313,6 +313,9 @@ void TestSettingsWindow::apply_without_language_change_saves_and_relabels_nothin
 
 void TestSettingsWindow::oculus_applied_reaches_the_join()
 {
+#ifdef Q_OS_WIN
+    QSKIP("the Steam stand-in is a shell script found on PATH; Windows finds Steam through the registry");
+#endif
     TestApp w;
     w.wait_for_first_load();
     apply_choice(w, QStringLiteral("en"), true, QStringLiteral("oculus"));
