@@ -217,10 +217,27 @@ private:
             g_error_free(error);
             return false;
         }
-        secret_service_usable_ = true;
         if (!text) {
-            return false;  // reachable, but no key stored yet
+            // Reachable, but no key came back. A key that is stored but stayed locked (the
+            // unlock prompt was dismissed) comes back as nothing too; storing a new one would
+            // replace it once the keyring is unlocked and strand every password sealed with it,
+            // so the key file serves this run instead.
+            GList* locked = secret_password_search_sync(key_schema(), SECRET_SEARCH_ALL, nullptr, &error, "purpose",
+                                                        KEY_PURPOSE, nullptr);
+            const bool key_exists = locked != nullptr;
+            g_list_free_full(locked, g_object_unref);
+            if (error) {
+                g_error_free(error);
+                return false;
+            }
+            if (key_exists) {
+                print_line(QStringLiteral("The password key in the Secret Service is locked; using the key file"));
+                return false;
+            }
+            secret_service_usable_ = true;
+            return false;  // no key stored yet
         }
+        secret_service_usable_ = true;
         QByteArray encoded(text);
         secret_password_free(text);
         auto decoded = QByteArray::fromBase64Encoding(encoded, QByteArray::AbortOnBase64DecodingErrors);

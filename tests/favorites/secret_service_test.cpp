@@ -2,6 +2,7 @@
 // that with_private_keyring.sh starts).
 #include <libsecret/secret.h>
 
+#include "app/diagnostics.h"
 #include "favorites/password_protection.h"
 
 #include <QDir>
@@ -62,6 +63,41 @@ bool default_collection_ready()
     const bool unlocked = !secret_collection_get_locked(collection);
     g_object_unref(collection);
     return unlocked;
+}
+
+// Locks the default collection, as a session does when the user dismissed the unlock prompt.
+bool lock_default_collection()
+{
+    GError* error = nullptr;
+    SecretService* service = secret_service_get_sync(SECRET_SERVICE_NONE, nullptr, &error);
+    if (!service) {
+        g_clear_error(&error);
+        return false;
+    }
+    SecretCollection* collection =
+        secret_collection_for_alias_sync(service, SECRET_COLLECTION_DEFAULT, SECRET_COLLECTION_NONE, nullptr, &error);
+    g_clear_error(&error);
+    bool locked = false;
+    if (collection) {
+        GList* objects = g_list_append(nullptr, collection);
+        secret_service_lock_sync(service, objects, nullptr, nullptr, &error);
+        g_clear_error(&error);
+        g_list_free(objects);
+        locked = secret_collection_get_locked(collection);
+        g_object_unref(collection);
+    }
+    g_object_unref(service);
+    return locked;
+}
+
+// How many key items the keyring holds, locked ones included.
+int stored_key_items()
+{
+    GList* items = secret_password_search_sync(key_schema(), SECRET_SEARCH_ALL, nullptr, nullptr, "purpose",
+                                               "join-passwords", nullptr);
+    const int count = static_cast<int>(g_list_length(items));
+    g_list_free_full(items, g_object_unref);
+    return count;
 }
 
 void clear_stored_key()
@@ -158,6 +194,32 @@ private slots:
         auto protector = make_platform_password_protector(key_dir_);
         QCOMPARE(protector->unprotect(sealed_with_service), std::optional<QString>(QStringLiteral("mit Dienst")));
         QCOMPARE(protector->unprotect(sealed_with_file), std::optional<QString>(QStringLiteral("ohne Dienst")));
+    }
+
+    // Leaves the keyring locked, so it runs last.
+    void lockedKeyInTheService_isNeverReplaced()
+    {
+        const QString sealed = make_platform_password_protector(key_dir_)->protect(QStringLiteral("alt")).value();
+        QVERIFY(stored_key());
+        QVERIFY(lock_default_collection());
+
+        QStringList printed;
+        set_print_sink([&printed](const QString& line) { printed << line; });
+        auto protector = make_platform_password_protector(key_dir_);
+        QVERIFY(!protector->unprotect(sealed));  // locked away: not opened
+        const std::optional<QString> fresh = protector->protect(QStringLiteral("neu"));
+        set_print_sink({});
+
+        // A new password is sealed with a key file; the Secret Service is not asked to store a key
+        // that would replace the locked one once the keyring is unlocked.
+        QVERIFY(fresh);
+        QCOMPARE(protector->unprotect(*fresh), std::optional<QString>(QStringLiteral("neu")));
+        QVERIFY(QFile::exists(key_dir_ + QStringLiteral("/password.key")));
+        for (const QString& line : std::as_const(printed)) {
+            QVERIFY2(!line.startsWith(QStringLiteral("Could not store the password key")), qPrintable(line));
+        }
+        QVERIFY(printed.contains(QStringLiteral("The password key in the Secret Service is locked; using the key file")));
+        QCOMPARE(stored_key_items(), 1);
     }
 
     void cleanupTestCase() { clear_stored_key(); }
