@@ -23,6 +23,14 @@ bool is_loopback_host(const QString& host)
     const QHostAddress address(host);
     return !address.isNull() && address.isLoopback();
 }
+
+// https anywhere, plain http on this computer only: the request carries the key.
+bool may_carry_key(const QUrl& url)
+{
+    const QString scheme = url.scheme().toLower();
+    return url.isValid() && !url.host().isEmpty() &&
+           (scheme == u"https" || (scheme == u"http" && is_loopback_host(url.host())));
+}
 }  // namespace
 
 ApiConfig read_api_config(const QString& config_path)
@@ -40,9 +48,7 @@ ApiConfig read_api_config(const QString& config_path)
     if (const auto url = object.find("steam_api_url"); url != object.end()) {
         const QUrl service(url->is_string() ? QString::fromStdString(url->get<std::string>()) : QString(),
                            QUrl::StrictMode);
-        const QString scheme = service.scheme().toLower();
-        if (service.isValid() && !service.host().isEmpty() &&
-            (scheme == u"https" || (scheme == u"http" && is_loopback_host(service.host())))) {
+        if (may_carry_key(service)) {
             config.service_url = service;
         } else {
             config.url_error = QStringLiteral(
@@ -86,16 +92,27 @@ HttpResult fetch_server_list(const QUrl& url, const QString& key, const std::ato
     // wait for data.
     request.setTransferTimeout(TIMEOUT_MS);
     request.setRawHeader("Accept", "application/json");
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    // A redirect is followed only where the request itself may go: a stand-in on plain http may
+    // not send the key on to plain http elsewhere.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
 
     std::unique_ptr<QNetworkReply> reply(manager.get(request));
     QEventLoop loop;
     bool too_large = false;
     bool cancelled = false;
+    QString refused_redirect_host;
     QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
     QObject::connect(reply.get(), &QNetworkReply::downloadProgress, &loop, [&](qint64 received, qint64 total) {
         if (received > MAX_API_ANSWER_BYTES || total > MAX_API_ANSWER_BYTES) {
             too_large = true;
+            reply->abort();
+        }
+    });
+    QObject::connect(reply.get(), &QNetworkReply::redirected, &loop, [&](const QUrl& target) {
+        if (may_carry_key(target)) {
+            Q_EMIT reply->redirectAllowed();
+        } else {
+            refused_redirect_host = target.host().isEmpty() ? target.scheme() : target.host();
             reply->abort();
         }
     });
@@ -118,6 +135,9 @@ HttpResult fetch_server_list(const QUrl& url, const QString& key, const std::ato
     if (too_large) {
         result.error = QStringLiteral("the Steam Web API answer is larger than %1 MiB and was refused")
                            .arg(MAX_API_ANSWER_BYTES / (1024 * 1024));
+    } else if (!refused_redirect_host.isEmpty()) {
+        result.error = QStringLiteral("the Steam Web API redirected to %1, which is neither https nor this computer")
+                           .arg(refused_redirect_host);
     } else if (cancelled) {
         result.error = QStringLiteral("cancelled");
     } else if (status.isValid() && status.toInt() > 0) {

@@ -1,6 +1,9 @@
 // The installation's config.json and the request address.
 #include "discovery/steam_web_api.h"
 
+#include <QNetworkInterface>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -12,6 +15,7 @@ private slots:
     void config_data();
     void config();
     void redaction();
+    void redirect_to_plain_http_elsewhere_is_refused();
 };
 
 void TestSteamWebApi::request_url()
@@ -72,6 +76,52 @@ void TestSteamWebApi::redaction()
     QCOMPARE(redact_key(QStringLiteral("nothing secret"), QString()), QStringLiteral("nothing secret"));
     // A key with characters that travel percent-encoded in a URL.
     QCOMPARE(redact_key(QStringLiteral("url ?key=a%2Fb"), QStringLiteral("a/b")), QStringLiteral("url ?key=***"));
+}
+
+// The plain-http stand-in on this computer redirects to plain http on another address: following it
+// would carry the key over the network unencrypted. fetch_server_list turns its own event loop, so
+// the server below is served while it waits.
+void TestSteamWebApi::redirect_to_plain_http_elsewhere_is_refused()
+{
+    QHostAddress elsewhere;
+    for (const QHostAddress& address : QNetworkInterface::allAddresses()) {
+        if (address.protocol() == QAbstractSocket::IPv4Protocol && !address.isLoopback()) {
+            elsewhere = address;
+            break;
+        }
+    }
+    if (elsewhere.isNull()) {
+        QSKIP("this computer has no IPv4 address besides loopback");
+    }
+    QTcpServer server;
+    QVERIFY(server.listen(QHostAddress::AnyIPv4));
+    const QString key = QStringLiteral("ABCDEF0123456789ABCDEF0123456789");
+    const QString path = QStringLiteral("/IGameServersService/GetServerList/v1/");
+    const QUrl target(QStringLiteral("http://%1:%2%3").arg(elsewhere.toString()).arg(server.serverPort()).arg(path));
+    QStringList requests;
+    QObject::connect(&server, &QTcpServer::newConnection, &server, [&] {
+        while (QTcpSocket* client = server.nextPendingConnection()) {
+            QObject::connect(client, &QTcpSocket::readyRead, client, [&, client] {
+                const QByteArray head = client->readAll();
+                requests << QString::fromLatin1(head.left(head.indexOf("\r\n")));
+                const QByteArray reply =
+                    requests.size() == 1
+                        ? "HTTP/1.1 302 Found\r\nLocation: " + target.toEncoded() + "?key=" + key.toLatin1() +
+                              "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n"
+                        : QByteArray("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 2\r\n"
+                                     "Connection: close\r\n\r\n{}");
+                client->write(reply);
+                client->disconnectFromHost();
+            });
+            QObject::connect(client, &QTcpSocket::disconnected, client, &QObject::deleteLater);
+        }
+    });
+    const QUrl service(QStringLiteral("http://127.0.0.1:%1%2").arg(server.serverPort()).arg(path));
+    const HttpResult result = fetch_server_list(build_server_list_url(service, key, 1066890), key, nullptr);
+    QCOMPARE(requests.size(), 1);
+    QCOMPARE(result.status, 0);
+    QVERIFY2(result.error.contains(elsewhere.toString()), qPrintable(result.error));
+    QVERIFY(!result.error.contains(key));
 }
 
 QTEST_GUILESS_MAIN(TestSteamWebApi)
