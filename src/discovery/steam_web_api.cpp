@@ -140,7 +140,11 @@ HttpResult fetch_server_list(const QUrl& url, const QString& key, const std::ato
                            .arg(refused_redirect_host);
     } else if (cancelled) {
         result.error = QStringLiteral("cancelled");
-    } else if (status.isValid() && status.toInt() > 0) {
+    } else if (status.isValid() && status.toInt() > 0 &&
+               !(status.toInt() == 200 && reply->error() > QNetworkReply::NoError &&
+                 reply->error() < QNetworkReply::ContentAccessDenied)) {
+        // An answer with its status; a 200 whose transfer broke off (connection or proxy error,
+        // time-out) falls through to the transfer failures below instead of being parsed.
         result.status = status.toInt();
         result.body = reply->readAll();
         if (result.body.size() > MAX_API_ANSWER_BYTES) {

@@ -16,6 +16,8 @@ private slots:
     void config();
     void redaction();
     void redirect_to_plain_http_elsewhere_is_refused();
+    void answer_cut_off_after_its_headers_data();
+    void answer_cut_off_after_its_headers();
 };
 
 void TestSteamWebApi::request_url()
@@ -121,6 +123,44 @@ void TestSteamWebApi::redirect_to_plain_http_elsewhere_is_refused()
     QCOMPARE(requests.size(), 1);
     QCOMPARE(result.status, 0);
     QVERIFY2(result.error.contains(elsewhere.toString()), qPrintable(result.error));
+    QVERIFY(!result.error.contains(key));
+}
+
+void TestSteamWebApi::answer_cut_off_after_its_headers_data()
+{
+    QTest::addColumn<bool>("close");
+    QTest::addColumn<QString>("mentions");
+    QTest::newRow("then silent") << false << "within 10 seconds";
+    QTest::newRow("then closed") << true << "";
+}
+
+// A 200 whose body stops part of the way is a failed transfer, not an answer to be parsed: the
+// description says what went wrong with the connection.
+void TestSteamWebApi::answer_cut_off_after_its_headers()
+{
+    QFETCH(bool, close);
+    QFETCH(QString, mentions);
+    QTcpServer server;
+    QVERIFY(server.listen(QHostAddress::LocalHost));
+    QObject::connect(&server, &QTcpServer::newConnection, &server, [&] {
+        while (QTcpSocket* client = server.nextPendingConnection()) {
+            QObject::connect(client, &QTcpSocket::readyRead, client, [client, close] {
+                client->readAll();
+                client->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 1000\r\n\r\n"
+                              "{\"response\":{\"servers\":[");
+                client->flush();
+                if (close) {
+                    client->disconnectFromHost();
+                }
+            });
+        }
+    });
+    const QString key = QStringLiteral("ABCDEF0123456789ABCDEF0123456789");
+    const QUrl service(QStringLiteral("http://127.0.0.1:%1/IGameServersService/GetServerList/v1/").arg(server.serverPort()));
+    const HttpResult result = fetch_server_list(build_server_list_url(service, key, 1066890), key, nullptr);
+    QCOMPARE(result.status, 0);
+    QVERIFY2(!result.error.isEmpty(), "a failure needs a description");
+    QVERIFY2(result.error.contains(mentions), qPrintable(result.error));
     QVERIFY(!result.error.contains(key));
 }
 
