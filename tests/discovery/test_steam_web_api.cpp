@@ -7,6 +7,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <memory>
+
 class TestSteamWebApi final : public QObject {
     Q_OBJECT
 
@@ -103,9 +105,14 @@ void TestSteamWebApi::redirect_to_plain_http_elsewhere_is_refused()
     QStringList requests;
     QObject::connect(&server, &QTcpServer::newConnection, &server, [&] {
         while (QTcpSocket* client = server.nextPendingConnection()) {
-            QObject::connect(client, &QTcpSocket::readyRead, client, [&, client] {
-                const QByteArray head = client->readAll();
-                requests << QString::fromLatin1(head.left(head.indexOf("\r\n")));
+            auto head = std::make_shared<QByteArray>();
+            QObject::connect(client, &QTcpSocket::readyRead, client, [&, client, head] {
+                head->append(client->readAll());
+                if (!head->contains("\r\n\r\n")) {
+                    return;  // the rest of the request is still on its way
+                }
+                requests << QString::fromLatin1(head->left(head->indexOf("\r\n")));
+                head->clear();
                 const QByteArray reply =
                     requests.size() == 1
                         ? "HTTP/1.1 302 Found\r\nLocation: " + target.toEncoded() + "?key=" + key.toLatin1() +
