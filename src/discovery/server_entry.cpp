@@ -143,7 +143,7 @@ std::optional<ServerRecord> record_from_entry(const json& entry)
     record.players = players + u'/' + max_players;
     const json* secure = member("secure");
     const bool secure_set = secure && ((secure->is_boolean() && secure->get<bool>()) ||
-                                       (secure->is_number_integer() && secure->get<long long>() == 1));
+                                       (secure->is_number() && secure->get<double>() == 1.0));
     record.password = secure_set || (member("password") && truthy(*member("password")));
     record.ping.reset();
     return record;

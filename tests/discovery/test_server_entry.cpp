@@ -61,6 +61,8 @@ void TestServerEntry::record_data()
                                                  << "1.2.3.4" << 2 << 1 << "1.2.3.4:2" << "?" << "0/0" << true;
     QTest::newRow("secure 1 marks protected") << R"({"addr":"1.2.3.4:1","gameport":2,"secure":1,"password":false})"
                                               << "1.2.3.4" << 2 << 1 << "1.2.3.4:2" << "?" << "0/0" << true;
+    QTest::newRow("secure 1.0 marks protected") << R"({"addr":"1.2.3.4:1","gameport":2,"secure":1.0,"password":false})"
+                                                << "1.2.3.4" << 2 << 1 << "1.2.3.4:2" << "?" << "0/0" << true;
     QTest::newRow("secure 2 falls back to password") << R"({"addr":"1.2.3.4:1","gameport":2,"secure":2,"password":0})"
                                                      << "1.2.3.4" << 2 << 1 << "1.2.3.4:2" << "?" << "0/0" << false;
     QTest::newRow("password truthy number") << R"({"addr":"1.2.3.4:1","gameport":2,"password":1})"
