@@ -6,6 +6,10 @@ using nlohmann::json;
 
 namespace {
 
+// A real answer nests four levels deep (answer, response, servers, entry). Each level costs some
+// 80 bytes of memory per byte of body, so a body of nothing but brackets would take gigabytes.
+constexpr int MAX_ANSWER_DEPTH = 32;
+
 [[noreturn]] void bad_member(const char* member, const char* expected)
 {
     throw BadApiAnswer(std::string("server entry member '") + member + "' is not " + expected);
@@ -66,7 +70,15 @@ std::vector<json> entries_from_body(const QByteArray& body)
 {
     json document;
     try {
-        document = json::parse(body.constBegin(), body.constEnd());
+        const json::parser_callback_t limit_depth = [](int depth, json::parse_event_t event, json&) {
+            if (depth >= MAX_ANSWER_DEPTH &&
+                (event == json::parse_event_t::object_start || event == json::parse_event_t::array_start)) {
+                throw BadApiAnswer("Steam Web API answer is nested deeper than " + std::to_string(MAX_ANSWER_DEPTH) +
+                                   " levels");
+            }
+            return true;
+        };
+        document = json::parse(body.constBegin(), body.constEnd(), limit_depth);
     } catch (const json::exception& e) {
         // parse_error, and out_of_range for a number too large for any type
         throw BadApiAnswer(std::string("Steam Web API answer is not JSON (") + e.what() + ")");
@@ -88,8 +100,7 @@ std::vector<json> entries_from_body(const QByteArray& body)
     if (!servers->is_array()) {
         throw BadApiAnswer("Steam Web API answer: 'servers' is not a list");
     }
-    // Moved out, not copied: copying a json value recurses once per nesting level, so a deeply
-    // nested entry would overflow the worker's stack. Destroying one does not recurse.
+    // Moved out, not copied: copying a json value recurses once per nesting level.
     return std::move(servers->get_ref<json::array_t&>());
 }
 

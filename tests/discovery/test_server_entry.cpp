@@ -137,11 +137,14 @@ void TestServerEntry::body_shapes_data()
     QTest::newRow("response is a string") << QByteArray(R"({"response":"x"})") << -1;
     QTest::newRow("servers is an object") << QByteArray(R"({"response":{"servers":{"a":1}}})") << -1;
     QTest::newRow("number too large for any type") << QByteArray(R"({"response":{"servers":[{"players":)") + QByteArray(400, '9') + "}]}}" << -1;
-    // An entry nested two million levels deep (a few MB, well under the size cap) must not
-    // overflow the stack on its way out of the answer.
+    // An entry nested two million levels deep (a few MB, well under the size cap) is refused
+    // before it takes the stack or gigabytes of memory; a few levels more than usual are fine.
     QTest::newRow("deeply nested entry") << QByteArray(R"({"response":{"servers":[)") + QByteArray(2'000'000, '[') +
                                                 QByteArray(2'000'000, ']') + "]}}"
-                                         << 1;
+                                         << -1;
+    QTest::newRow("entry with a nested member") << QByteArray(R"({"response":{"servers":[{"addr":"a","x":)") +
+                                                       QByteArray(20, '[') + QByteArray(20, ']') + "}]}}"
+                                                << 1;
 }
 
 void TestServerEntry::body_shapes()
