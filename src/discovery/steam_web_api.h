@@ -34,8 +34,10 @@ struct HttpResult final {
 };
 
 // Sends the GET and waits (10 s to connect, 10 s for each wait for data), verifying the
-// certificate against the trusted roots. Blocks the calling thread, which needs no event loop of
-// its own. Returns early with an error when `cancel` becomes true.
+// certificate against the trusted roots. A redirect is followed only to where steam_api_url could
+// point (https, or plain http on this computer). A 200 whose transfer breaks off is a failure, not
+// an answer. Blocks the calling thread, which needs no event loop of its own. Returns early with an
+// error when `cancel` becomes true.
 HttpResult fetch_server_list(const QUrl& url, const QString& key, const std::atomic_bool* cancel);
 
 // The text with every occurrence of the key replaced by three asterisks.
