@@ -11,7 +11,7 @@ build_packages=(
   g++ cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev
   nlohmann-json3-dev libsodium-dev libsecret-1-dev
-  fonts-dejavu-core
+  fonts-dejavu-core fonts-noto-color-emoji
 )
 # Tests: a private Secret Service, the qstat peer for benchmarks, ImageMagick for reference
 # images, clang for the fuzzer, MinGW-w64 and Wine for the Windows-only units.
