@@ -1,5 +1,6 @@
 #include "app/server_browser.h"
 
+#include "launch/quiet_child_output.h"
 #include "launch/steam_launch.h"
 #include "server_list/server_list_rows.h"
 
@@ -118,6 +119,11 @@ void AMS2ServerBrowser::connect_to_server(const QString& ip, const QString& port
             QProcess process;
             process.setProgram(*steam);
             process.setArguments(vr_launch_arguments(vr_type, ip, *game_port, password));
+            // Steam echoes its arguments to the terminal it inherits; the password is among them.
+            if (!password.isEmpty()) {
+                process.setStandardOutputFile(QProcess::nullDevice());
+                process.setStandardErrorFile(QProcess::nullDevice());
+            }
             if (!process.startDetached()) {
                 const QString reason = process.errorString();
                 throw JoinError(QStringLiteral("Could not start %1: %2").arg(*steam, reason));
@@ -133,6 +139,9 @@ void AMS2ServerBrowser::connect_to_server(const QString& ip, const QString& port
                                              ? QStringList()
                                              : QStringList{password, percent_encode(password), link_text,
                                                            link.toString(), link.toDisplayString()});
+            // The desktop opens the link by starting a program (xdg-open, then Steam), which
+            // writes the link to the terminal it inherits.
+            const QuietChildOutput quiet(!password.isEmpty());
             opened = QDesktopServices::openUrl(link);
         }
         if (!opened) {

@@ -3,6 +3,9 @@
 #include "app/diagnostics.h"
 #include "app/server_browser.h"
 #include "support/recording_dialogs.h"
+#ifdef Q_OS_UNIX
+#include "support/captured_output.h"
+#endif
 #include "support/test_app.h"
 
 #include <QDesktopServices>
@@ -108,6 +111,7 @@ private slots:
     void invalidServer_showsErrorAndStartsNothing_data();
     void invalidServer_showsErrorAndStartsNothing();
     void vrMode_startsSteamWithSeparateArguments();
+    void vrMode_steamEchoingItsArguments_keepsThePasswordOffTheTerminal();
     void vrMode_noSteam_saysNotFound();
     void vrMode_steamCannotStart_showsConnectionError();
     void linkNotOpened_showsConnectionError();
@@ -217,6 +221,27 @@ void TestLaunchActions::vrMode_startsSteamWithSeparateArguments()
     QCOMPARE(steam.starts().first(),
              vr_arguments(QStringLiteral("oculus"), QStringLiteral("1.2.3.4:27015"),
                           {QStringLiteral("+password"), QStringLiteral("my secret $(x) 'q'")}));
+}
+
+void TestLaunchActions::vrMode_steamEchoingItsArguments_keepsThePasswordOffTheTerminal()
+{
+#ifndef Q_OS_UNIX
+    QSKIP("the stand-in Steam is a shell script");
+#else
+    FakeSteam steam;
+    // The real client prints its command line; so does this one, to both streams.
+    QFile script(steam.bin.filePath(QStringLiteral("steam")));
+    QVERIFY(script.open(QIODevice::Append));
+    script.write("echo \"$@\"; echo \"$@\" >&2\n");
+    script.close();
+    Window w;
+    CapturedOutput terminal;
+    w.app->connect_to_server(QStringLiteral("1.2.3.4"), QStringLiteral("27015"), QStringLiteral("Srv"),
+                             QStringLiteral("hunter2-vr"), true);
+    QTRY_COMPARE_WITH_TIMEOUT(steam.starts().size(), 1, 10000);
+    QTest::qWait(200);
+    QVERIFY(!terminal.finish().contains("hunter2-vr"));
+#endif
 }
 
 void TestLaunchActions::vrMode_noSteam_saysNotFound()

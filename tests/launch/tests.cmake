@@ -1,2 +1,5 @@
 lapwire_add_test(test_steam_launch SOURCES test_steam_launch.cpp LIBS lapwire_launch_core)
 lapwire_add_test(test_launch_actions SOURCES test_launch_actions.cpp LIBS lapwire_ui)
+if(UNIX)
+  lapwire_add_test(test_quiet_child_output SOURCES test_quiet_child_output.cpp LIBS lapwire_launch_core)
+endif()
