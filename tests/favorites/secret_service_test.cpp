@@ -43,51 +43,56 @@ std::optional<QByteArray> stored_key()
     return key;
 }
 
+// The service and its default collection (either may be null); the caller unrefs both.
+struct DefaultCollection {
+    SecretService* service = nullptr;
+    SecretCollection* collection = nullptr;
+
+    DefaultCollection()
+    {
+        GError* error = nullptr;
+        service = secret_service_get_sync(SECRET_SERVICE_NONE, nullptr, &error);
+        g_clear_error(&error);
+        if (service) {
+            collection = secret_collection_for_alias_sync(service, SECRET_COLLECTION_DEFAULT,
+                                                          SECRET_COLLECTION_NONE, nullptr, &error);
+            g_clear_error(&error);
+        }
+    }
+    ~DefaultCollection()
+    {
+        if (collection) {
+            g_object_unref(collection);
+        }
+        if (service) {
+            g_object_unref(service);
+        }
+    }
+    DefaultCollection(const DefaultCollection&) = delete;
+    DefaultCollection& operator=(const DefaultCollection&) = delete;
+};
+
 // The keyring daemon answers before it has made its unlocked login collection; storing into the
 // default collection before then would ask for a prompt that a test session cannot show.
 bool default_collection_ready()
 {
-    GError* error = nullptr;
-    SecretService* service = secret_service_get_sync(SECRET_SERVICE_NONE, nullptr, &error);
-    if (!service) {
-        g_clear_error(&error);
-        return false;
-    }
-    SecretCollection* collection =
-        secret_collection_for_alias_sync(service, SECRET_COLLECTION_DEFAULT, SECRET_COLLECTION_NONE, nullptr, &error);
-    g_object_unref(service);
-    g_clear_error(&error);
-    if (!collection) {
-        return false;
-    }
-    const bool unlocked = !secret_collection_get_locked(collection);
-    g_object_unref(collection);
-    return unlocked;
+    const DefaultCollection keyring;
+    return keyring.collection && !secret_collection_get_locked(keyring.collection);
 }
 
 // Locks the default collection, as a session does when the user dismissed the unlock prompt.
 bool lock_default_collection()
 {
-    GError* error = nullptr;
-    SecretService* service = secret_service_get_sync(SECRET_SERVICE_NONE, nullptr, &error);
-    if (!service) {
-        g_clear_error(&error);
+    const DefaultCollection keyring;
+    if (!keyring.collection) {
         return false;
     }
-    SecretCollection* collection =
-        secret_collection_for_alias_sync(service, SECRET_COLLECTION_DEFAULT, SECRET_COLLECTION_NONE, nullptr, &error);
+    GError* error = nullptr;
+    GList* objects = g_list_append(nullptr, keyring.collection);
+    secret_service_lock_sync(keyring.service, objects, nullptr, nullptr, &error);
     g_clear_error(&error);
-    bool locked = false;
-    if (collection) {
-        GList* objects = g_list_append(nullptr, collection);
-        secret_service_lock_sync(service, objects, nullptr, nullptr, &error);
-        g_clear_error(&error);
-        g_list_free(objects);
-        locked = secret_collection_get_locked(collection);
-        g_object_unref(collection);
-    }
-    g_object_unref(service);
-    return locked;
+    g_list_free(objects);
+    return secret_collection_get_locked(keyring.collection);
 }
 
 // How many key items the keyring holds, locked ones included.
