@@ -202,7 +202,6 @@ public:
 
     // Loads: each carries its generation so that a task posted by an older load is dropped.
     std::uint64_t load_generation = 0;
-    int last_found_count = 0;
 
 signals:
     // Every new text of the status line, for screen readers and observers.

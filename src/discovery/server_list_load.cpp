@@ -199,7 +199,6 @@ void AMS2ServerBrowser::insert_and_store(const std::shared_ptr<ServerRecord>& re
 void AMS2ServerBrowser::finalize_list(int found_count)
 {
     servers_loaded = true;
-    last_found_count = found_count;
     for (const auto& record : current_servers) {
         if (record->iid) {
             if (QTreeWidgetItem* row = server_row(*record->iid)) {

@@ -256,7 +256,6 @@ std::uint64_t AMS2ServerBrowser::insert_server_row(const ServerRecord& record, b
     item->setData(0, TAG_IP_ROLE, record.ip);
     item->setData(0, TAG_PORT_ROLE, record.port);
     item->setData(0, TAG_QUERY_PORT_ROLE, record.query_port);
-    item->setData(0, PROTECTED_ROLE, record.password);
     server_tree->addTopLevelItem(item);
     server_rows.insert(id, item);
     return id;

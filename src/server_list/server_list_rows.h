@@ -14,7 +14,6 @@ inline constexpr int ROW_ID_ROLE = Qt::UserRole;
 inline constexpr int TAG_IP_ROLE = Qt::UserRole + 1;
 inline constexpr int TAG_PORT_ROLE = Qt::UserRole + 2;
 inline constexpr int TAG_QUERY_PORT_ROLE = Qt::UserRole + 3;
-inline constexpr int PROTECTED_ROLE = Qt::UserRole + 4;
 
 // The white list style shared by the server list and the favorites list.
 QString list_view_style_sheet();
