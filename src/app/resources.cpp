@@ -1,6 +1,6 @@
 #include "app/server_browser.h"
 
-#include "app/diagnostics.h"
+#include "core/diagnostics.h"
 #include "app/lanczos.h"
 
 #include <QApplication>

@@ -1,8 +1,8 @@
 #include "app/server_browser.h"
 
-#include "app/dark_title_bar.h"
-#include "app/diagnostics.h"
-#include "app/texts.h"
+#include "core/dark_title_bar.h"
+#include "core/diagnostics.h"
+#include "core/texts.h"
 
 #include <QApplication>
 #include <QDialog>

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "app/ams2_config.h"
+#include "core/ams2_config.h"
 #include "app/dialogs.h"
 #include "app/palette.h"
-#include "app/paths.h"
-#include "app/settings_store.h"
-#include "app/task_dispatch.h"
+#include "core/paths.h"
+#include "core/settings_store.h"
+#include "core/task_dispatch.h"
 #include "discovery/server_record.h"
 #include "favorites/favorite.h"
 #include "favorites/password_protection.h"

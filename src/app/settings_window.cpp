@@ -1,6 +1,6 @@
 #include "app/server_browser.h"
 
-#include "app/texts.h"
+#include "core/texts.h"
 #include "favorites/favorites_panel.h"
 #include "server_list/server_list_rows.h"
 

@@ -1,6 +1,6 @@
 #include "discovery/server_entry.h"
 
-#include "app/ams2_config.h"
+#include "core/ams2_config.h"
 
 using nlohmann::json;
 

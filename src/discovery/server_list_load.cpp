@@ -1,6 +1,6 @@
 #include "app/server_browser.h"
 
-#include "app/diagnostics.h"
+#include "core/diagnostics.h"
 #include "discovery/a2s_query.h"
 #include "discovery/server_entry.h"
 #include "discovery/steam_web_api.h"

@@ -1,6 +1,6 @@
 #include "discovery/steam_web_api.h"
 
-#include "app/json_file.h"
+#include "core/json_file.h"
 
 #include <QEventLoop>
 #include <QHostAddress>

@@ -1,7 +1,7 @@
 #include "app/server_browser.h"
 
-#include "app/diagnostics.h"
-#include "app/texts.h"
+#include "core/diagnostics.h"
+#include "core/texts.h"
 #include "favorites/favorites_panel.h"
 #include "favorites/favorites_store.h"
 #include "launch/steam_launch.h"

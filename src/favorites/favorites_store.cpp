@@ -1,6 +1,6 @@
 #include "favorites/favorites_store.h"
 
-#include "app/json_file.h"
+#include "core/json_file.h"
 #include "favorites/password_protection.h"
 
 #include <QDateTime>

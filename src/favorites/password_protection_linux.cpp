@@ -4,7 +4,7 @@
 
 #include "favorites/password_protection.h"
 
-#include "app/diagnostics.h"
+#include "core/diagnostics.h"
 
 #include <QByteArray>
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "launch/steam_launch.h"
 
-#include "app/ams2_config.h"
+#include "core/ams2_config.h"
 
 bool is_valid_server_host(const QString& host)
 {

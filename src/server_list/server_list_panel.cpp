@@ -1,6 +1,6 @@
 #include "app/server_browser.h"
 
-#include "app/texts.h"
+#include "core/texts.h"
 #include "server_list/server_list_rows.h"
 #include "server_list/sort_order.h"
 

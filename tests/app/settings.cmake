@@ -1,1 +1,1 @@
-lapwire_add_test(test_settings_store SOURCES test_settings_store.cpp LIBS lapwire_app_core)
+lapwire_add_test(test_settings_store SOURCES test_settings_store.cpp LIBS lapwire_core)

@@ -1,5 +1,5 @@
 // The user's JSON files: format as stored, refusal of broken files, atomic replacement.
-#include "app/json_file.h"
+#include "core/json_file.h"
 
 #include <QFile>
 #include <QTemporaryDir>

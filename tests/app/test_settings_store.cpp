@@ -1,5 +1,5 @@
-#include "app/diagnostics.h"
-#include "app/settings_store.h"
+#include "core/diagnostics.h"
+#include "core/settings_store.h"
 
 #include <QDir>
 #include <QFile>

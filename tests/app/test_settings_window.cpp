@@ -1,7 +1,7 @@
 // The Settings window: its choices, Apply and Cancel, and the live language switch.
 #include "support/test_app.h"
 
-#include "app/texts.h"
+#include "core/texts.h"
 #include "launch/steam_launch.h"
 
 #include <QCheckBox>

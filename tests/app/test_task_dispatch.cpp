@@ -1,5 +1,5 @@
 // Posting tasks to the UI thread: due time first, posting order among equals, from any thread.
-#include "app/task_dispatch.h"
+#include "core/task_dispatch.h"
 
 #include <QThread>
 #include <QtTest>

@@ -1,5 +1,5 @@
 // The interface texts and their lookup.
-#include "app/texts.h"
+#include "core/texts.h"
 
 #include <QtTest>
 

@@ -1,5 +1,5 @@
 // A whole load, in-process, against an HTTPS stand-in of the Steam Web API on loopback.
-#include "app/diagnostics.h"
+#include "core/diagnostics.h"
 #include "app/server_browser.h"
 #include "support/https_stand_in.h"
 #include "support/recording_dialogs.h"

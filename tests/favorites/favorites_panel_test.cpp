@@ -1,5 +1,5 @@
 // The favorites panel and its actions, driven in-process on the offscreen platform.
-#include "app/diagnostics.h"
+#include "core/diagnostics.h"
 #include "app/server_browser.h"
 #include "favorites/favorites_panel.h"
 #include "server_list/server_list_rows.h"

@@ -1,5 +1,5 @@
 // favorites.json: format, round trips, passwords at rest and files that cannot be read.
-#include "app/json_file.h"
+#include "core/json_file.h"
 #include "favorites/favorites_store.h"
 #include "favorites/password_protection.h"
 #include "support/read_only_folder.h"

@@ -2,7 +2,7 @@
 // that with_private_keyring.sh starts).
 #include <libsecret/secret.h>
 
-#include "app/diagnostics.h"
+#include "core/diagnostics.h"
 #include "favorites/password_protection.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
 // Joining a server from the window: the Steam link reaches the desktop's handler, VR mode starts
 // the Steam executable with one argument per item, and bad input starts nothing.
-#include "app/diagnostics.h"
+#include "core/diagnostics.h"
 #include "app/server_browser.h"
 #include "support/recording_dialogs.h"
 #ifdef Q_OS_UNIX

@@ -2,7 +2,7 @@
 
 // The application on a temporary user folder and resource folder, with recorded dialogs, for
 // in-process widget tests on the offscreen platform.
-#include "app/diagnostics.h"
+#include "core/diagnostics.h"
 #include "app/server_browser.h"
 #include "support/recording_dialogs.h"
 

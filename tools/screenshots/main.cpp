@@ -7,9 +7,9 @@
 // servers after the first load (pointed at a closed loopback port) has failed.
 
 #include "app/dialogs.h"
-#include "app/paths.h"
+#include "core/paths.h"
 #include "app/server_browser.h"
-#include "app/texts.h"
+#include "core/texts.h"
 
 #include <QApplication>
 #include <QDialog>

@@ -1,4 +1,4 @@
-#include "app/json_file.h"
+#include "core/json_file.h"
 
 #include <QFile>
 #include <QFileInfo>

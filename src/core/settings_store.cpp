@@ -1,7 +1,7 @@
-#include "app/settings_store.h"
+#include "core/settings_store.h"
 
-#include "app/diagnostics.h"
-#include "app/json_file.h"
+#include "core/diagnostics.h"
+#include "core/json_file.h"
 
 #include <QStringList>
 

@@ -1,5 +1,5 @@
-#include "app/dark_title_bar.h"
-#include "app/dark_title_bar_win.h"
+#include "core/dark_title_bar.h"
+#include "core/dark_title_bar_win.h"
 
 #include <cstdint>
 #include <string>

@@ -1,4 +1,4 @@
-#include "app/dark_title_bar.h"
+#include "core/dark_title_bar.h"
 
 // Window managers on other systems follow the desktop theme; there is nothing to ask for.
 bool apply_dark_title_bar_native(std::uintptr_t, std::string&)

@@ -1,4 +1,4 @@
-#include "app/task_dispatch.h"
+#include "core/task_dispatch.h"
 
 #include <QMutexLocker>
 
