@@ -1,5 +1,10 @@
 #pragma once
 
+#include <QDate>
+#include <QDialog>
+
+struct Theme;
+
 // What the About window says about the program's licence and publisher. The addresses live here
 // and nowhere else.
 inline constexpr char PROGRAM_NAME[] = "Lapwire";
@@ -8,3 +13,12 @@ inline constexpr char LICENSE_NAME[] = "MIT License";
 inline constexpr char LICENSE_URL[] = "https://opensource.org/license/mit";
 // Shown without a scheme; opened over HTTPS.
 inline constexpr char PUBLISHER_SITE[] = "orvanti.com";
+
+// The About window: the program's name and version, the ownership line of `today`'s year, the
+// licence and the publisher's site as links, and Close.
+class AboutWindow final : public QDialog {
+    Q_OBJECT
+
+public:
+    AboutWindow(QWidget* root, const Theme& theme, const QDate& today);
+};

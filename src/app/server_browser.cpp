@@ -1,78 +1,81 @@
 #include "app/server_browser.h"
 
+#include "app/child_window.h"
+#include "core/ams2_config.h"
 #include "core/dark_title_bar.h"
 #include "core/diagnostics.h"
 #include "core/texts.h"
+#include "discovery/server_list_loader.h"
+#include "favorites/favorites_book.h"
+#include "favorites/favorites_panel.h"
+#include "launch/steam_join.h"
+#include "server_list/server_list_panel.h"
+#include "ui_kit/dialogs.h"
 
 #include <QApplication>
 #include <QDialog>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QLabel>
 #include <QPushButton>
-#include <QThread>
 #include <QVBoxLayout>
 #include <QWidget>
 
 namespace {
-void set_background(QWidget* widget, const QString& color)
+
+QString no_servers_text()
 {
-    widget->setAutoFillBackground(true);
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::Window, QColor(color));
-    widget->setPalette(palette);
+    return QStringLiteral(
+        "Steam hat keine aktiven AMS2 Server gemeldet.\n\n"
+        "Mögliche Gründe:\n"
+        "- Keine öffentlichen Server online\n"
+        "- Server sind nicht öffentlich gelistet\n"
+        "- Spiel nutzt Peer-to-Peer\n\n"
+        "Nutze 'Manuell Hinzufügen' für bekannte Server.");
 }
+
 }  // namespace
 
 AMS2ServerBrowser::AMS2ServerBrowser(QWidget* root_window, AppPaths app_paths, std::unique_ptr<Dialogs> dialog_impl)
-    : root(root_window),
-      paths(std::move(app_paths)),
-      dialogs(dialog_impl ? std::move(dialog_impl) : make_qt_dialogs()),
+    : root_(root_window),
+      paths_(std::move(app_paths)),
+      dialogs_(dialog_impl ? std::move(dialog_impl) : make_qt_dialogs()),
       dispatcher_(this)
 {
-    // 1. Fixed-size main window.
-    root->setFixedSize(1100, 750);
-    // 2. Members are initialised above; the window takes the dark background.
-    set_background(root, colors.bg_dark);
-    root->setObjectName(QStringLiteral("lapwire_main_window"));
-    // 3. Directories.
-    settings_file = paths.settings_file();
-    // 4. Settings: the language is known from here on.
+    // 1. Fixed-size main window with the dark background.
+    root_->setFixedSize(1100, 750);
+    set_background(root_, theme_.colors.bg_dark);
+    root_->setObjectName(QStringLiteral("lapwire_main_window"));
+    // 2. Settings: the language is known from here on.
+    settings_file_ = paths_.settings_file();
     load_settings();
-    // 5. Title.
-    root->setWindowTitle(t(QStringLiteral("title")));
-    // 6. Dark title bar (Windows only; elsewhere the call does nothing).
-#ifdef Q_OS_WIN
-    QCoreApplication::processEvents();
-    std::string error;
-    if (!apply_dark_title_bar_native(static_cast<std::uintptr_t>(root->winId()), error)) {
-        print_line(QStringLiteral("Could not set dark title bar: ") + QString::fromStdString(error));
-    }
-#endif
-    // 7. Images and icons.
+    // 3. Title and dark title bar (Windows only).
+    root_->setWindowTitle(t(QStringLiteral("title")));
+    apply_window_dark_title_bar();
+    // 4. Images and icons.
     load_images();
-    // 8. Favorites.
-    favorites_file = paths.favorites_file();
-    favorites = load_favorites();
-    // 9. Load state.
-    current_servers.clear();
-    searching = false;
-    last_sort_col.reset();
-    last_sort_reverse = false;
-    // 10. Custom font.
+    // 5. Favorites.
+    favorites_ = std::make_unique<FavoritesBook>(paths_.favorites_file(), paths_.app_dir);
+    favorites_->load();
+    // 6. Custom font.
     load_custom_font();
-    // 11. Widgets; the first load follows 500 ms later.
+    // 7. Widgets; the first load follows 500 ms later.
+    loader_ = new ServerListLoader(dispatcher_, paths_.config_file(), this);
     create_widgets();
+    connect_loader();
+    connect_panels();
+    post_to_ui(500, [this] { load_servers(); });
 }
 
 AMS2ServerBrowser::~AMS2ServerBrowser()
 {
-    stop_worker();
+    loader_->stop();
     dispatcher_.clear();
 }
 
 QString AMS2ServerBrowser::t(const QString& key) const
 {
-    return translate(current_language, key);
+    return translate(settings_.current_language, key);
 }
 
 void AMS2ServerBrowser::post_to_ui(int delay_ms, std::function<void()> task)
@@ -80,126 +83,319 @@ void AMS2ServerBrowser::post_to_ui(int delay_ms, std::function<void()> task)
     dispatcher_.post(delay_ms, std::move(task));
 }
 
-void AMS2ServerBrowser::load_settings()
+void AMS2ServerBrowser::apply_window_dark_title_bar()
 {
-    SettingsValues values{current_language, vr_mode, vr_type};
-    load_settings_file(settings_file, values);
-    current_language = values.current_language;
-    vr_mode = values.vr_mode;
-    vr_type = values.vr_type;
-}
-
-void AMS2ServerBrowser::save_settings()
-{
-    save_settings_file(settings_file, SettingsValues{current_language, vr_mode, vr_type});
-}
-
-void AMS2ServerBrowser::apply_dark_title_bar(QWidget* window)
-{
+#ifdef Q_OS_WIN
+    QCoreApplication::processEvents();
     std::string error;
-    apply_dark_title_bar_native(static_cast<std::uintptr_t>(window->winId()), error);
+    if (!apply_dark_title_bar_native(static_cast<std::uintptr_t>(root_->winId()), error)) {
+        print_line(QStringLiteral("Could not set dark title bar: ") + QString::fromStdString(error));
+    }
+#endif
 }
 
 QDialog* AMS2ServerBrowser::make_overlay(const QString& title, int width, int height)
 {
-    auto* window = new QDialog(root, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    window->setAttribute(Qt::WA_DeleteOnClose);
-    window->setWindowTitle(title);
-    window->setFixedSize(width, height);
-    set_background(window, colors.bg_dark);
-    // The main window takes no input while the child is open.
-    window->setWindowModality(Qt::ApplicationModal);
-#ifdef Q_OS_WIN
-    QCoreApplication::processEvents();
-    apply_dark_title_bar(window);
-#endif
-    const QRect main = root->geometry();
-    window->move(main.x() + main.width() / 2 - width / 2, main.y() + main.height() / 2 - height / 2);
+    auto* window = new QDialog(root_);
+    setup_child_window(window, root_, theme_.colors, title, width, height);
     return window;
 }
 
+// ---- Settings ----
+
+void AMS2ServerBrowser::load_settings()
+{
+    load_settings_file(settings_file_, settings_);
+}
+
+void AMS2ServerBrowser::save_settings()
+{
+    save_settings_file(settings_file_, settings_);
+}
+
+void AMS2ServerBrowser::open_settings()
+{
+    if (settings_window_) {
+        settings_window_->raise();
+        settings_window_->activateWindow();
+        return;
+    }
+    settings_window_ = new SettingsWindow(root_, theme_, [this](const QString& key) { return t(key); }, settings_);
+    connect(settings_window_, &SettingsWindow::applied, this, &AMS2ServerBrowser::apply_settings);
+    settings_window_->show_with_focus();
+}
+
+void AMS2ServerBrowser::apply_settings(const SettingsValues& values)
+{
+    const QString previous_language = settings_.current_language;
+    settings_ = values;
+    save_settings();
+    if (settings_.current_language != previous_language) {
+        update_ui_language();
+    }
+}
+
+void AMS2ServerBrowser::update_ui_language()
+{
+    root_->setWindowTitle(t(QStringLiteral("title")));
+    server_list_->retranslate();
+    favorites_panel_->retranslate();
+    // Replaces whatever the line showed, a failure text included.
+    server_list_->set_status(servers_loaded_ ? QString::number(current_servers_.size()) + u' ' +
+                                                   t(QStringLiteral("servers_loaded"))
+                                             : t(QStringLiteral("loading")));
+    // The header buttons show icons or symbols; only their spoken names follow the language.
+    for (auto [button, key] : {std::pair{settings_btn_, "settings"}, std::pair{info_btn_, "info"}}) {
+        button->setAccessibleName(t(QString::fromLatin1(key)));
+        button->setToolTip(t(QString::fromLatin1(key)));
+    }
+}
+
+// ---- About ----
+
+void AMS2ServerBrowser::open_info()
+{
+    if (info_window_) {
+        info_window_->raise();
+        info_window_->activateWindow();
+        return;
+    }
+    info_window_ = new AboutWindow(root_, theme_, today_());
+    info_window_->show();
+}
+
+// ---- Widgets ----
+
 void AMS2ServerBrowser::create_widgets()
 {
-    auto* outer = new QVBoxLayout(root);
+    auto* outer = new QVBoxLayout(root_);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
-
-    // Header bar.
-    header_bar = new QWidget(root);
-    header_bar->setObjectName(QStringLiteral("header_bar"));
-    set_background(header_bar, colors.bg_medium);
-    auto* header_layout = new QHBoxLayout(header_bar);
-    header_layout->setContentsMargins(0, 0, 10, 0);
-    header_layout->setSpacing(0);
-    if (header_image) {
-        header_label = new QLabel(header_bar);
-        header_label->setPixmap(*header_image);
-        header_label->setFixedSize(header_image->size());
-        header_label->setAccessibleName(QStringLiteral("Lapwire"));
-        // The 15 px around the image come from a layout, which keeps them whatever style applies.
-        auto* header_box = new QVBoxLayout;
-        header_box->setContentsMargins(15, 15, 15, 15);
-        header_box->addWidget(header_label);
-        header_layout->addLayout(header_box);
-    }
-    header_layout->addStretch(1);
-
-    const auto make_header_button = [this](const char* icon_name, const QString& text, int point_size,
-                                           const QString& accessible) {
-        auto* button = new QPushButton(header_bar);
-        button->setCursor(Qt::PointingHandCursor);
-        button->setFlat(true);
-        button->setAccessibleName(accessible);
-        button->setToolTip(accessible);
-        const auto icon = icons.find(QString::fromLatin1(icon_name));
-        if (icon != icons.end()) {
-            button->setIcon(QIcon(icon->second));
-            button->setIconSize(icon->second.size());
-            button->setStyleSheet(QStringLiteral("QPushButton { border: none; background: %1; padding: 0; }"
-                                                 "QPushButton:pressed { background: %1; }")
-                                      .arg(colors.bg_medium));
-        } else {
-            button->setText(text);
-            QFont font(QStringLiteral("Segoe UI"), point_size);
-            button->setFont(font);
-            button->setStyleSheet(QStringLiteral("QPushButton { border: none; background: %1; color: %2; padding: 0 2px; }"
-                                                 "QPushButton:pressed { background: %1; }")
-                                      .arg(colors.bg_medium, colors.accent));
-        }
-        return button;
-    };
-    settings_btn = make_header_button("settings", QStringLiteral("⚙"), 20, t(QStringLiteral("settings")));
-    info_btn = make_header_button("info", QStringLiteral("ℹ️"), 18, t(QStringLiteral("info")));
-    connect(settings_btn, &QPushButton::clicked, this, &AMS2ServerBrowser::open_settings);
-    connect(info_btn, &QPushButton::clicked, this, &AMS2ServerBrowser::open_info);
-    auto* settings_box = new QVBoxLayout;
-    settings_box->setContentsMargins(0, 15, 0, 15);
-    settings_box->addWidget(settings_btn);
-    auto* info_box = new QVBoxLayout;
-    info_box->setContentsMargins(15, 15, 0, 15);
-    info_box->addWidget(info_btn);
-    header_layout->addLayout(settings_box);
-    header_layout->addLayout(info_box);
-    outer->addWidget(header_bar);
+    outer->addWidget(create_header_bar());
 
     // Main container with the two panels, 20 px apart.
-    auto* main_container = new QWidget(root);
-    set_background(main_container, colors.bg_dark);
+    auto* main_container = new QWidget(root_);
+    set_background(main_container, theme_.colors.bg_dark);
     auto* main_layout = new QHBoxLayout(main_container);
     main_layout->setContentsMargins(15, 10, 15, 10);
     main_layout->setSpacing(20);
-    left_container = new QWidget(main_container);
-    set_background(left_container, colors.bg_dark);
-    right_container = new QWidget(main_container);
-    set_background(right_container, colors.bg_dark);
+    left_container_ = new QWidget(main_container);
+    set_background(left_container_, theme_.colors.bg_dark);
+    right_container_ = new QWidget(main_container);
+    set_background(right_container_, theme_.colors.bg_dark);
     // Asks for 320 px; the favorites list's columns and scroll bar set the actual width.
-    right_container->setMinimumWidth(320);
-    main_layout->addWidget(left_container, 1);
-    main_layout->addWidget(right_container, 0);
+    right_container_->setMinimumWidth(320);
+    main_layout->addWidget(left_container_, 1);
+    main_layout->addWidget(right_container_, 0);
     outer->addWidget(main_container, 1);
 
-    create_server_list(left_container);
-    create_favorites_panel(right_container);
+    const Translate translate_now = [this](const QString& key) { return t(key); };
+    server_list_ = new ServerListPanel(theme_, translate_now, *dialogs_, left_container_);
+    auto* left_layout = new QVBoxLayout(left_container_);
+    left_layout->setContentsMargins(0, 0, 0, 0);
+    left_layout->addWidget(server_list_);
+    favorites_panel_ = new FavoritesPanel(theme_, translate_now, *dialogs_, *favorites_, right_container_);
+    auto* right_layout = new QVBoxLayout(right_container_);
+    right_layout->setContentsMargins(0, 0, 0, 0);
+    right_layout->addWidget(favorites_panel_);
+}
 
-    post_to_ui(500, [this] { load_servers(); });
+QWidget* AMS2ServerBrowser::create_header_bar()
+{
+    auto* header_bar = new QWidget(root_);
+    header_bar->setObjectName(QStringLiteral("header_bar"));
+    set_background(header_bar, theme_.colors.bg_medium);
+    auto* layout = new QHBoxLayout(header_bar);
+    layout->setContentsMargins(0, 0, 10, 0);
+    layout->setSpacing(0);
+    if (theme_.header_image) {
+        header_label_ = new QLabel(header_bar);
+        header_label_->setPixmap(*theme_.header_image);
+        header_label_->setFixedSize(theme_.header_image->size());
+        header_label_->setAccessibleName(QStringLiteral("Lapwire"));
+        // The 15 px around the image come from a layout, which keeps them whatever style applies.
+        auto* header_box = new QVBoxLayout;
+        header_box->setContentsMargins(15, 15, 15, 15);
+        header_box->addWidget(header_label_);
+        layout->addLayout(header_box);
+    }
+    layout->addStretch(1);
+
+    settings_btn_ = make_header_button(header_bar, "settings", QStringLiteral("⚙"), 20);
+    info_btn_ = make_header_button(header_bar, "info", QStringLiteral("ℹ️"), 18);
+    settings_btn_->setAccessibleName(t(QStringLiteral("settings")));
+    settings_btn_->setToolTip(t(QStringLiteral("settings")));
+    info_btn_->setAccessibleName(t(QStringLiteral("info")));
+    info_btn_->setToolTip(t(QStringLiteral("info")));
+    connect(settings_btn_, &QPushButton::clicked, this, &AMS2ServerBrowser::open_settings);
+    connect(info_btn_, &QPushButton::clicked, this, &AMS2ServerBrowser::open_info);
+    auto* settings_box = new QVBoxLayout;
+    settings_box->setContentsMargins(0, 15, 0, 15);
+    settings_box->addWidget(settings_btn_);
+    auto* info_box = new QVBoxLayout;
+    info_box->setContentsMargins(15, 15, 0, 15);
+    info_box->addWidget(info_btn_);
+    layout->addLayout(settings_box);
+    layout->addLayout(info_box);
+    return header_bar;
+}
+
+QPushButton* AMS2ServerBrowser::make_header_button(QWidget* bar, const char* icon_name, const QString& text,
+                                                   int point_size)
+{
+    auto* button = new QPushButton(bar);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setFlat(true);
+    if (const QPixmap* icon = theme_.icon(icon_name)) {
+        button->setIcon(QIcon(*icon));
+        button->setIconSize(icon->size());
+        button->setStyleSheet(QStringLiteral("QPushButton { border: none; background: %1; padding: 0; }"
+                                             "QPushButton:pressed { background: %1; }")
+                                  .arg(theme_.colors.bg_medium));
+    } else {
+        button->setText(text);
+        button->setFont(ui_font(point_size));
+        button->setStyleSheet(QStringLiteral("QPushButton { border: none; background: %1; color: %2; padding: 0 2px; }"
+                                             "QPushButton:pressed { background: %1; }")
+                                  .arg(theme_.colors.bg_medium, theme_.colors.accent));
+    }
+    return button;
+}
+
+void AMS2ServerBrowser::connect_panels()
+{
+    connect(server_list_, &ServerListPanel::refresh_requested, this, &AMS2ServerBrowser::load_servers);
+    connect(server_list_, &ServerListPanel::status_changed, this, &AMS2ServerBrowser::status_changed);
+    connect(server_list_, &ServerListPanel::join_requested, this, [this](const ServerRecord& record) {
+        // A protected server is joined without a password from here; favorites carry one.
+        connect_to_server(record.ip, QString::number(record.port), record.name, QString(), settings_.vr_mode);
+    });
+    connect(server_list_, &ServerListPanel::add_to_favorites_requested, favorites_panel_, &FavoritesPanel::add_server);
+    connect(favorites_panel_, &FavoritesPanel::join_requested, this,
+            [this](const QString& ip, const QString& port, const QString& name, const QString& password) {
+                connect_to_server(ip, port, name, password, settings_.vr_mode);
+            });
+}
+
+// ---- Loading ----
+
+void AMS2ServerBrowser::connect_loader()
+{
+    ServerListPanel* list = server_list_;
+    connect(loader_, &ServerListLoader::asking_api, list, [this, list] { list->set_status(t(QStringLiteral("loading_api"))); });
+    connect(loader_, &ServerListLoader::querying_api, list, [list](int appid) {
+        list->set_status(QStringLiteral("Frage Steam API ab (AppID %1)...").arg(appid));
+    });
+    connect(loader_, &ServerListLoader::servers_found, list, [this, list](qulonglong total) {
+        list->set_status(QString::number(total) + u' ' + t(QStringLiteral("found_servers")));
+    });
+    connect(loader_, &ServerListLoader::record_ready, this, &AMS2ServerBrowser::insert_and_store);
+    connect(loader_, &ServerListLoader::progress, list, [this, list](int count) {
+        list->set_status(QString::number(count) + u' ' + t(QStringLiteral("servers_loaded")) + QStringLiteral("..."));
+    });
+    connect(loader_, &ServerListLoader::finished, this, &AMS2ServerBrowser::finalize_list);
+    connect(loader_, &ServerListLoader::no_servers, this, [this] {
+        load_failed(t(QStringLiteral("no_servers_found")), QStringLiteral("Keine Server"), no_servers_text(),
+                    LoadFailure::Empty);
+    });
+    connect(loader_, &ServerListLoader::http_failed, this, [this](int code) {
+        load_failed(QStringLiteral("❌ Steam API Fehler (HTTP %1)").arg(code), QStringLiteral("API-Fehler"),
+                    QStringLiteral("Steam Web API hat mit Fehlercode %1 geantwortet.\n\n"
+                                   "Möglicherweise ist der API Key ungültig oder\n"
+                                   "die Anfrage wurde blockiert.")
+                        .arg(code),
+                    LoadFailure::HttpStatus);
+    });
+    connect(loader_, &ServerListLoader::failed, this, [this](const QString& msg) {
+        load_failed(QStringLiteral("❌ Fehler: ") + msg, t(QStringLiteral("error")),
+                    t(QStringLiteral("loading_error")) + u'\n' + msg, LoadFailure::Other);
+    });
+}
+
+void AMS2ServerBrowser::load_failed(const QString& status, const QString& title, const QString& text,
+                                    LoadFailure kind)
+{
+    // An empty list and an HTTP error take the overlay away before their box; any other failure
+    // shows its box over the overlay and removes it afterwards.
+    if (kind != LoadFailure::Other) {
+        server_list_->hide_loading_overlay();
+    }
+    server_list_->set_status(status);
+    if (kind == LoadFailure::Empty) {
+        dialogs_->information(root_, title, text);
+    } else {
+        dialogs_->error(root_, title, text);
+    }
+    server_list_->hide_loading_overlay();
+}
+
+bool AMS2ServerBrowser::searching() const
+{
+    return loader_->is_running();
+}
+
+std::uint64_t AMS2ServerBrowser::load_generation() const
+{
+    return loader_->generation();
+}
+
+void AMS2ServerBrowser::hold_loads()
+{
+    loader_->hold();
+}
+
+void AMS2ServerBrowser::load_servers()
+{
+    if (loader_->is_running()) {
+        return;
+    }
+    servers_loaded_ = false;
+    server_list_->begin_load(t(QStringLiteral("loading_steam")));
+    server_list_->set_status(QStringLiteral("Lade AMS2 Server von Steam..."));
+    current_servers_ = {};
+    loader_->start();
+}
+
+void AMS2ServerBrowser::insert_and_store(const std::shared_ptr<ServerRecord>& record)
+{
+    current_servers_.push_back(record);
+    server_list_->add_record(record);
+}
+
+void AMS2ServerBrowser::finalize_list(int found_count)
+{
+    servers_loaded_ = true;
+    for (const auto& record : current_servers_) {
+        server_index_.insert(record->address_key(), record);
+    }
+    server_list_->set_status(QString::number(found_count) + u' ' + t(QStringLiteral("servers_loaded")));
+    server_list_->finish_load();
+    const std::uint64_t generation = loader_->generation();
+    post_to_ui(100, [this, generation] {
+        if (generation == loader_->generation()) {
+            refresh_favorites_list();
+        }
+    });
+}
+
+void AMS2ServerBrowser::refresh_favorites_list()
+{
+    favorites_panel_->show_live_status(server_index_, servers_loaded_);
+}
+
+// ---- Joining ----
+
+void AMS2ServerBrowser::connect_to_server(const QString& ip, const QString& port, const QString& name,
+                                          const QString& password, bool vr_mode)
+{
+    const std::optional<JoinFailure> failure = join_server(JoinRequest{ip, port, password}, vr_mode, settings_.vr_type);
+    if (!failure) {
+        return;
+    }
+    if (failure->steam_missing) {
+        dialogs_->error(root_, t(QStringLiteral("error")), failure->reason);
+        return;
+    }
+    dialogs_->error(root_, t(QStringLiteral("error")),
+                    t(QStringLiteral("connection_error")) + u' ' + name + QStringLiteral(":\n") + failure->reason);
 }

@@ -64,6 +64,8 @@ const QHash<QString, TextTable> TRANSLATIONS = {
         {"vr_mode", "Start in VR mode"},
         {"apply", "Apply"},
         {"cancel", "Cancel"},
+        {"search", "Search"},
+        {"server_list", "Servers"},
     })},
     {QStringLiteral("de"), table({
         {"title", "Lapwire - Orvanti"},
@@ -115,6 +117,8 @@ const QHash<QString, TextTable> TRANSLATIONS = {
         {"vr_mode", "Im VR-Modus starten"},
         {"apply", "Übernehmen"},
         {"cancel", "Abbrechen"},
+        {"search", "Suche"},
+        {"server_list", "Server"},
     })},
     {QStringLiteral("fr"), table({
         {"title", "Lapwire - Orvanti"},
@@ -166,6 +170,8 @@ const QHash<QString, TextTable> TRANSLATIONS = {
         {"vr_mode", "Démarrer en mode VR"},
         {"apply", "Appliquer"},
         {"cancel", "Annuler"},
+        {"search", "Rechercher"},
+        {"server_list", "Serveurs"},
     })},
     {QStringLiteral("es"), table({
         {"title", "Lapwire - Orvanti"},
@@ -217,6 +223,8 @@ const QHash<QString, TextTable> TRANSLATIONS = {
         {"vr_mode", "Iniciar en modo VR"},
         {"apply", "Aplicar"},
         {"cancel", "Cancelar"},
+        {"search", "Buscar"},
+        {"server_list", "Servidores"},
     })},
     {QStringLiteral("it"), table({
         {"title", "Lapwire - Orvanti"},
@@ -268,6 +276,8 @@ const QHash<QString, TextTable> TRANSLATIONS = {
         {"vr_mode", "Avvia in modalità VR"},
         {"apply", "Applica"},
         {"cancel", "Annulla"},
+        {"search", "Cerca"},
+        {"server_list", "Server"},
     })},
 };
 

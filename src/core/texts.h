@@ -4,7 +4,13 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 using TextTable = QHash<QString, QString>;
+
+// Looks a key up in the language in force when it is called; the panels get one from the
+// application object so that they follow a language switch.
+using Translate = std::function<QString(const QString& key)>;
 
 // Interface texts by language code ("en", "de", "fr", "es", "it"); every table has the same keys.
 extern const QHash<QString, TextTable> TRANSLATIONS;

@@ -151,7 +151,7 @@ std::optional<ServerRecord> record_from_entry(const json& entry)
     const QString players = member("players") ? scalar_text(*member("players"), "players") : QStringLiteral("0");
     const QString max_players =
         member("max_players") ? scalar_text(*member("max_players"), "max_players") : QStringLiteral("0");
-    record.players = players + u'/' + max_players;
+    record.set_players(players, max_players);
     const json* secure = member("secure");
     const bool secure_set = secure && ((secure->is_boolean() && secure->get<bool>()) ||
                                        (secure->is_number() && secure->get<double>() == 1.0));
@@ -164,7 +164,7 @@ void apply_live_info(ServerRecord& record, const ServerInfo& info)
 {
     record.name = info.server_name;
     record.map = track_display_name(info.map_name);
-    record.players = QString::number(info.player_count) + u'/' + QString::number(info.max_players);
+    record.set_players(QString::number(info.player_count), QString::number(info.max_players));
     record.password = info.password_protected;
     record.ping = info.ping;
 }

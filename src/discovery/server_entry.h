@@ -1,7 +1,7 @@
 #pragma once
 
 #include "discovery/a2s_query.h"
-#include "discovery/server_record.h"
+#include "core/server_record.h"
 
 #include <QByteArray>
 

@@ -1,14 +1,13 @@
-#include "app/server_browser.h"
-
-#include "core/diagnostics.h"
-#include "core/texts.h"
 #include "favorites/favorites_panel.h"
-#include "favorites/favorites_store.h"
-#include "launch/steam_launch.h"
-#include "server_list/server_list_rows.h"
 
-#include <QHBoxLayout>
+#include "core/ams2_config.h"
+#include "core/server_address.h"
+#include "favorites/favorites_book.h"
+#include "ui_kit/dialogs.h"
+#include "ui_kit/theme.h"
+
 #include <QFontMetrics>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPainter>
@@ -16,7 +15,6 @@
 #include <QStyledItemDelegate>
 #include <QTreeWidget>
 #include <QVBoxLayout>
-#include <QWidget>
 
 #include <algorithm>
 
@@ -75,141 +73,67 @@ public:
     }
 };
 
-// The favorite at the topmost selected row's position, or nothing without a selection.
-std::optional<std::size_t> selected_favorite(const AMS2ServerBrowser& app)
-{
-    for (int i = 0; i < app.fav_tree->topLevelItemCount(); ++i) {
-        if (app.fav_tree->topLevelItem(i)->isSelected()) {
-            const auto index = static_cast<std::size_t>(i);
-            if (index < app.favorites.size()) {
-                return index;
-            }
-            return std::nullopt;
-        }
-    }
-    return std::nullopt;
-}
-
-bool has_favorite_at(const std::vector<Favorite>& favorites, const QString& ip, const QString& port_text)
-{
-    for (const Favorite& favorite : favorites) {
-        const std::optional<QString> fav_ip = favorite.text("ip");
-        const std::optional<QString> fav_port = favorite.port_text();
-        if (fav_ip && fav_port && *fav_ip == ip && *fav_port == port_text) {
-            return true;
-        }
-    }
-    return false;
-}
-
-Favorite new_favorite(const QString& name, const QString& ip, int port, int query_port, const QString& password)
-{
-    Favorite favorite;
-    favorite.data["game"] = AMS2_CONFIG.game_name_text().toStdString();
-    favorite.data["name"] = name.toStdString();
-    favorite.data["ip"] = ip.toStdString();
-    favorite.data["port"] = port;
-    favorite.data["query_port"] = query_port;
-    favorite.data["password"] = password.toStdString();
-    return favorite;
-}
-
 }  // namespace
 
-std::vector<Favorite> AMS2ServerBrowser::load_favorites()
+FavoritesPanel::FavoritesPanel(const Theme& theme, Translate t, Dialogs& dialogs, FavoritesBook& book,
+                               QWidget* parent)
+    : QWidget(parent), t_(std::move(t)), dialogs_(dialogs), book_(book)
 {
-    if (!password_protector) {
-        password_protector = make_platform_password_protector(paths.app_dir);
-    }
-    FavoritesReadResult result = read_favorites_file(favorites_file, password_protector.get());
-    if (result.error) {
-        print_line(QStringLiteral("Fehler beim Laden der Favoriten: ") + *result.error);
-        favorites_file_unreadable = true;
-    }
-    for (std::size_t i = 0; i < result.favorites.size(); ++i) {
-        if (result.favorites[i].password_unopened) {
-            print_line(QStringLiteral("The stored password of favorite %1 cannot be opened on this account;"
-                                      " it is kept as it is and the server is joined without it")
-                           .arg(i + 1));
-        }
-    }
-    return std::move(result.favorites);
-}
-
-bool AMS2ServerBrowser::save_favorites()
-{
-    std::optional<QString> failure;
-    if (favorites_file_unreadable) {
-        // Hand-edited favorites with a stray comma are kept, not replaced by what was understood.
-        failure = keep_unreadable_file_aside(favorites_file);
-        if (!failure) {
-            favorites_file_unreadable = false;
-        }
-    }
-    if (!failure) {
-        if (!password_protector) {
-            password_protector = make_platform_password_protector(paths.app_dir);
-        }
-        failure = write_favorites_file(favorites_file, favorites, password_protector.get());
-    }
-    if (failure) {
-        dialogs->error(root, t(QStringLiteral("error")), t(QStringLiteral("save_favorites_error")) + u'\n' + *failure);
-        return false;
-    }
-    return true;
-}
-
-void AMS2ServerBrowser::create_favorites_panel(QWidget* parent)
-{
-    auto* layout = new QVBoxLayout(parent);
+    auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
+    build_heading(theme);
+    build_list(theme);
+    build_status_dots(theme);
+    build_buttons(theme);
+    retranslate();
+    refresh_favorites_list();
+}
 
-    const auto icon = [this](const char* name) -> const QPixmap* {
-        const auto it = icons.find(QString::fromLatin1(name));
-        return it == icons.end() ? nullptr : &it->second;
-    };
-
-    // 1. Heading strip.
-    fav_heading = new QWidget(parent);
-    fav_heading->setObjectName(QStringLiteral("fav_heading"));
-    fav_heading->setAutoFillBackground(true);
-    fav_heading->setStyleSheet(QStringLiteral("#fav_heading { background: %1; }").arg(colors.bg_light));
-    auto* heading_layout = new QHBoxLayout(fav_heading);
+void FavoritesPanel::build_heading(const Theme& theme)
+{
+    fav_heading_ = new QWidget(this);
+    fav_heading_->setObjectName(QStringLiteral("fav_heading"));
+    fav_heading_->setAutoFillBackground(true);
+    fav_heading_->setStyleSheet(QStringLiteral("#fav_heading { background: %1; }").arg(theme.colors.bg_light));
+    auto* heading_layout = new QHBoxLayout(fav_heading_);
     heading_layout->setContentsMargins(0, 10, 0, 10);
     heading_layout->setSpacing(0);
     heading_layout->addStretch(1);
-    if (const QPixmap* headline = icon("favorites_headline")) {
-        auto* icon_label = new QLabel(fav_heading);
+    if (const QPixmap* headline = theme.icon("favorites_headline")) {
+        auto* icon_label = new QLabel(fav_heading_);
         icon_label->setPixmap(*headline);
         icon_label->setContentsMargins(0, 10, 8, 10);
         icon_label->setStyleSheet(QStringLiteral("background: transparent;"));
         heading_layout->addWidget(icon_label);
     }
-    fav_header = new QLabel(fav_heading);
-    fav_header->setTextFormat(Qt::PlainText);
-    fav_header->setFont(button_font(13));
-    fav_header->setStyleSheet(QStringLiteral("color: %1; background: %2; padding: 10px 0;").arg(colors.accent, colors.bg_light));
-    heading_layout->addWidget(fav_header);
+    fav_header_ = new QLabel(fav_heading_);
+    fav_header_->setTextFormat(Qt::PlainText);
+    fav_header_->setFont(theme.button_font(13));
+    fav_header_->setStyleSheet(
+        QStringLiteral("color: %1; background: %2; padding: 10px 0;").arg(theme.colors.accent, theme.colors.bg_light));
+    heading_layout->addWidget(fav_header_);
     heading_layout->addStretch(1);
-    layout->addWidget(fav_heading);
-    layout->addSpacing(10);
+    layout()->addWidget(fav_heading_);
+    static_cast<QVBoxLayout*>(layout())->addSpacing(10);
+}
 
-    // 2. The list.
-    fav_tree = new QTreeWidget(parent);
-    fav_tree->setObjectName(QStringLiteral("fav_tree"));
-    fav_tree->setColumnCount(3);
-    fav_tree->setRootIsDecorated(false);
-    fav_tree->setUniformRowHeights(true);
-    fav_tree->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    fav_tree->setSortingEnabled(false);
-    fav_tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    fav_tree->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    fav_tree->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    fav_tree->setStyleSheet(list_view_style_sheet());
-    fav_tree->setIconSize(QSize(12, 12));
-    fav_tree->setItemDelegateForColumn(0, new CentredDotDelegate(fav_tree));
-    QHeaderView* header = fav_tree->header();
+void FavoritesPanel::build_list(const Theme& theme)
+{
+    fav_tree_ = new QTreeWidget(this);
+    fav_tree_->setObjectName(QStringLiteral("fav_tree"));
+    fav_tree_->setColumnCount(3);
+    fav_tree_->setRootIsDecorated(false);
+    fav_tree_->setUniformRowHeights(true);
+    fav_tree_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    fav_tree_->setSortingEnabled(false);
+    fav_tree_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    fav_tree_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    fav_tree_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    fav_tree_->setStyleSheet(list_view_style_sheet(theme.colors));
+    fav_tree_->setIconSize(QSize(12, 12));
+    fav_tree_->setItemDelegateForColumn(0, new CentredDotDelegate(fav_tree_));
+    QHeaderView* header = fav_tree_->header();
     header->setSectionsMovable(false);
     header->setSectionsClickable(false);
     header->setStretchLastSection(false);
@@ -217,108 +141,111 @@ void AMS2ServerBrowser::create_favorites_panel(QWidget* parent)
     header->setSectionResizeMode(QHeaderView::Fixed);
     const int widths[] = {50, 220, 80};
     for (int column = 0; column < 3; ++column) {
-        fav_tree->setColumnWidth(column, widths[column]);
+        fav_tree_->setColumnWidth(column, widths[column]);
     }
-    auto* heading = fav_tree->headerItem();
+    auto* heading = fav_tree_->headerItem();
     heading->setTextAlignment(0, Qt::AlignCenter);
     heading->setTextAlignment(1, Qt::AlignLeft | Qt::AlignVCenter);
     heading->setTextAlignment(2, Qt::AlignCenter);
     // The columns and the scroll bar set the panel's width.
-    fav_tree->setMinimumWidth(50 + 220 + 80 + 14);
-    layout->addWidget(fav_tree, 1);
+    fav_tree_->setMinimumWidth(50 + 220 + 80 + 14);
+    auto* layout = static_cast<QVBoxLayout*>(this->layout());
+    layout->addWidget(fav_tree_, 1);
     layout->addSpacing(10);
+}
 
-    // 3. Status dots.
-    status_icon_online = make_status_dot(QColor(0x2e, 0xcc, 0x40));
-    status_icon_offline = make_status_dot(QColor(0xff, 0x33, 0x66));
-    status_icon_unknown = make_status_dot(QColor(0xa0, 0xa0, 0xa0));
-    if (!status_icon_online || !status_icon_offline || !status_icon_unknown) {
-        status_icon_online.reset();
-        status_icon_offline.reset();
-        status_icon_unknown.reset();
+void FavoritesPanel::build_status_dots(const Theme& theme)
+{
+    status_icon_online_ = make_status_dot(QColor(theme.colors.dot_online));
+    status_icon_offline_ = make_status_dot(QColor(theme.colors.dot_offline));
+    status_icon_unknown_ = make_status_dot(QColor(theme.colors.dot_unknown));
+    if (!status_icon_online_ || !status_icon_offline_ || !status_icon_unknown_) {
+        status_icon_online_.reset();
+        status_icon_offline_.reset();
+        status_icon_unknown_.reset();
     }
+}
 
-    // 4. Button column.
-    auto* buttons = new QWidget(parent);
+void FavoritesPanel::build_buttons(const Theme& theme)
+{
+    const Palette& colors = theme.colors;
+    auto* buttons = new QWidget(this);
     buttons->setStyleSheet(QStringLiteral("background: %1;").arg(colors.bg_dark));
     auto* buttons_layout = new QVBoxLayout(buttons);
     buttons_layout->setContentsMargins(0, 5, 0, 5);
     buttons_layout->setSpacing(6);  // 3 px above and below each button
-    connect_fav_btn = make_action_button(buttons, QString(), button_font(10), colors.accent, colors.text_black,
-                                         colors.accent_hover, icon("connect_to_server"), 10, 10);
-    pass_btn = make_action_button(buttons, QString(), button_font(9), colors.bg_light, colors.text, colors.bg_medium,
-                                  icon("change_password"), 10, 8);
-    remove_fav_btn = make_action_button(buttons, QString(), button_font(9), colors.bg_light, colors.error,
-                                        colors.bg_medium, icon("delete_favorite"), 10, 8);
-    add_manual_btn = make_action_button(buttons, QString(), button_font(9), colors.bg_light, colors.text,
-                                        colors.bg_medium, icon("add_to_favorites"), 10, 8);
-    for (QPushButton* button : {connect_fav_btn, pass_btn, remove_fav_btn, add_manual_btn}) {
+    connect_fav_btn_ = make_action_button(buttons, QString(), theme.button_font(10), primary_button_look(colors, 10, 10),
+                                          theme.icon("connect_to_server"));
+    pass_btn_ = make_action_button(buttons, QString(), theme.button_font(9), secondary_button_look(colors, 10, 8),
+                                   theme.icon("change_password"));
+    ButtonLook remove_look = secondary_button_look(colors, 10, 8);
+    remove_look.foreground = colors.error;
+    remove_fav_btn_ = make_action_button(buttons, QString(), theme.button_font(9), remove_look, theme.icon("delete_favorite"));
+    add_manual_btn_ = make_action_button(buttons, QString(), theme.button_font(9), secondary_button_look(colors, 10, 8),
+                                         theme.icon("add_to_favorites"));
+    for (QPushButton* button : {connect_fav_btn_, pass_btn_, remove_fav_btn_, add_manual_btn_}) {
         button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         buttons_layout->addWidget(button);
     }
-    connect(connect_fav_btn, &QPushButton::clicked, this, &AMS2ServerBrowser::connect_to_favorite);
-    connect(pass_btn, &QPushButton::clicked, this, &AMS2ServerBrowser::change_favorite_password);
-    connect(remove_fav_btn, &QPushButton::clicked, this, &AMS2ServerBrowser::remove_favorite);
-    connect(add_manual_btn, &QPushButton::clicked, this, &AMS2ServerBrowser::add_server_manually);
-    layout->addWidget(buttons);
+    connect(connect_fav_btn_, &QPushButton::clicked, this, &FavoritesPanel::connect_to_favorite);
+    connect(pass_btn_, &QPushButton::clicked, this, &FavoritesPanel::change_favorite_password);
+    connect(remove_fav_btn_, &QPushButton::clicked, this, &FavoritesPanel::remove_favorite);
+    connect(add_manual_btn_, &QPushButton::clicked, this, &FavoritesPanel::add_server_manually);
+    layout()->addWidget(buttons);
+}
 
-    set_favorites_texts(*this);
+void FavoritesPanel::retranslate()
+{
+    const QString favorites = t_(QStringLiteral("favorites"));
+    fav_header_->setText(upper(favorites));
+    fav_header_->setAccessibleName(upper(favorites));
+    fav_tree_->setAccessibleName(favorites);
+    QTreeWidgetItem* heading = fav_tree_->headerItem();
+    heading->setText(0, t_(QStringLiteral("status")));
+    heading->setText(1, t_(QStringLiteral("server")));
+    heading->setText(2, t_(QStringLiteral("players")));
+    set_heading_widths();
+    set_button_text(connect_fav_btn_, upper(t_(QStringLiteral("connect_favorite"))));
+    set_button_text(pass_btn_, t_(QStringLiteral("change_password")));
+    set_button_text(remove_fav_btn_, upper(t_(QStringLiteral("remove_favorite"))));
+    set_button_text(add_manual_btn_, upper(t_(QStringLiteral("add_manually"))));
+}
 
-    // 5. Rows.
+void FavoritesPanel::set_heading_widths()
+{
+    // A heading wider than its column ("Estado" over the dots) widens that column, and the name
+    // column gives the difference back so the panel keeps its width.
+    const QFontMetrics metrics(ui_font(9, true));
+    const QTreeWidgetItem* heading = fav_tree_->headerItem();
+    const int status_width = std::max(50, metrics.horizontalAdvance(heading->text(0)) + 12);
+    const int players_width = std::max(80, metrics.horizontalAdvance(heading->text(2)) + 12);
+    fav_tree_->setColumnWidth(0, status_width);
+    fav_tree_->setColumnWidth(2, players_width);
+    fav_tree_->setColumnWidth(1, std::max(150, 220 - (status_width - 50) - (players_width - 80)));
+}
+
+void FavoritesPanel::show_live_status(const LiveIndex& index, bool servers_loaded)
+{
+    live_index_ = index;
+    servers_loaded_ = servers_loaded;
     refresh_favorites_list();
 }
 
-void set_favorites_texts(AMS2ServerBrowser& app)
+void FavoritesPanel::refresh_favorites_list()
 {
-    if (!app.fav_tree) {
-        return;
-    }
-    const QString favorites = app.t(QStringLiteral("favorites"));
-    app.fav_header->setText(upper(favorites));
-    app.fav_header->setAccessibleName(upper(favorites));
-    app.fav_tree->setAccessibleName(favorites);
-    QTreeWidgetItem* heading = app.fav_tree->headerItem();
-    heading->setText(0, app.t(QStringLiteral("status")));
-    heading->setText(1, app.t(QStringLiteral("server")));
-    heading->setText(2, app.t(QStringLiteral("players")));
-    // A heading wider than its column ("Estado" over the dots) widens that column, and the name
-    // column gives the difference back so the panel keeps its width.
-    QFont heading_font(QStringLiteral("Segoe UI"), 9);
-    heading_font.setBold(true);
-    const QFontMetrics metrics(heading_font);
-    const int status_width = std::max(50, metrics.horizontalAdvance(heading->text(0)) + 12);
-    const int players_width = std::max(80, metrics.horizontalAdvance(heading->text(2)) + 12);
-    app.fav_tree->setColumnWidth(0, status_width);
-    app.fav_tree->setColumnWidth(2, players_width);
-    app.fav_tree->setColumnWidth(1, std::max(150, 220 - (status_width - 50) - (players_width - 80)));
-    const auto label = [](QPushButton* button, const QString& text) {
-        button->setText(QStringLiteral(" ") + text);
-        button->setAccessibleName(text);
-    };
-    label(app.connect_fav_btn, upper(app.t(QStringLiteral("connect_favorite"))));
-    label(app.pass_btn, app.t(QStringLiteral("change_password")));
-    label(app.remove_fav_btn, upper(app.t(QStringLiteral("remove_favorite"))));
-    label(app.add_manual_btn, upper(app.t(QStringLiteral("add_manually"))));
-}
-
-void AMS2ServerBrowser::refresh_favorites_list()
-{
-    if (!fav_tree) {
-        return;
-    }
-    fav_tree->clear();
-    for (const Favorite& favorite : favorites) {
+    fav_tree_->clear();
+    for (const Favorite& favorite : book_.favorites()) {
         const QString ip = favorite.text("ip").value_or(QString());
         const QString port = favorite.port_text().value_or(QString::number(AMS2_CONFIG.default_port));
-        const std::optional<QPixmap>* dot = &status_icon_unknown;
+        const std::optional<QPixmap>* dot = &status_icon_unknown_;
         QString players;
-        if (servers_loaded) {
-            const auto found = server_index.constFind(ServerRecord::make_address_key(ip, port));
-            if (found != server_index.constEnd() && *found) {
-                dot = &status_icon_online;
+        if (servers_loaded_) {
+            const auto found = live_index_.constFind(ServerRecord::make_address_key(ip, port));
+            if (found != live_index_.constEnd() && *found) {
+                dot = &status_icon_online_;
                 players = (*found)->players;
             } else {
-                dot = &status_icon_offline;
+                dot = &status_icon_offline_;
             }
         }
         auto* item = new QTreeWidgetItem;
@@ -329,58 +256,72 @@ void AMS2ServerBrowser::refresh_favorites_list()
         item->setText(2, players);
         item->setTextAlignment(0, Qt::AlignCenter);
         item->setTextAlignment(2, Qt::AlignCenter);
-        fav_tree->addTopLevelItem(item);
+        fav_tree_->addTopLevelItem(item);
     }
 }
 
-void AMS2ServerBrowser::add_selected_to_favorites()
+std::optional<std::size_t> FavoritesPanel::selected_or_warn()
 {
-    QTreeWidgetItem* row = selected_server_row();
-    if (!row) {
-        dialogs->warning(root, t(QStringLiteral("no_selection")), t(QStringLiteral("select_server")));
+    for (int i = 0; i < fav_tree_->topLevelItemCount(); ++i) {
+        if (fav_tree_->topLevelItem(i)->isSelected()) {
+            const auto index = static_cast<std::size_t>(i);
+            if (index < book_.size()) {
+                return index;
+            }
+            break;
+        }
+    }
+    dialogs_.warning(window(), t_(QStringLiteral("no_selection")), t_(QStringLiteral("select_favorite")));
+    return std::nullopt;
+}
+
+bool FavoritesPanel::save_favorites()
+{
+    if (const std::optional<QString> failure = book_.save()) {
+        dialogs_.error(window(), t_(QStringLiteral("error")), t_(QStringLiteral("save_favorites_error")) + u'\n' + *failure);
+        return false;
+    }
+    return true;
+}
+
+std::optional<QString> FavoritesPanel::ask(const QString& title, const QString& prompt, const QString& initial,
+                                           bool masked)
+{
+    return dialogs_.ask_text(window(), title, prompt, initial, masked);
+}
+
+void FavoritesPanel::add_server(const ServerRecord& record)
+{
+    if (record.ip.isEmpty()) {
+        dialogs_.error(window(), t_(QStringLiteral("error")), t_(QStringLiteral("incomplete_server_info")));
         return;
     }
-    const QString ip = row->data(0, TAG_IP_ROLE).toString();
-    bool port_ok = false;
-    const int port = row->data(0, TAG_PORT_ROLE).toInt(&port_ok);
-    if (row->columnCount() < 3 || ip.isEmpty() || !port_ok) {
-        dialogs->error(root, t(QStringLiteral("error")), t(QStringLiteral("incomplete_server_info")));
-        return;
-    }
-    bool query_ok = false;
-    int query_port = row->data(0, TAG_QUERY_PORT_ROLE).toInt(&query_ok);
-    if (!query_ok) {
-        query_port = port;
-    }
-    const QString name = row->text(1);
-    if (has_favorite_at(favorites, ip, QString::number(port))) {
-        dialogs->information(root, t(QStringLiteral("info")), name + u' ' + t(QStringLiteral("already_in_favorites")));
+    if (book_.contains(record.ip, QString::number(record.port))) {
+        dialogs_.information(window(), t_(QStringLiteral("info")),
+                             record.name + u' ' + t_(QStringLiteral("already_in_favorites")));
         return;
     }
     QString password;
-    const bool is_protected = !row->icon(0).isNull() || !row->text(0).isEmpty();
-    if (is_protected) {
+    if (record.password) {
         const std::optional<QString> answer =
-            dialogs->ask_text(root, t(QStringLiteral("password")),
-                              t(QStringLiteral("password_for")) + u' ' + name + QStringLiteral(":\n") +
-                                  t(QStringLiteral("leave_empty")),
-                              QString(), true);
+            ask(t_(QStringLiteral("password")),
+                t_(QStringLiteral("password_for")) + u' ' + record.name + QStringLiteral(":\n") +
+                    t_(QStringLiteral("leave_empty")),
+                QString(), true);
         if (!answer) {
             return;
         }
         password = *answer;
     }
-    favorites.push_back(new_favorite(name, ip, port, query_port, password));
+    book_.add(FavoritesBook::make(record.name, record.ip, record.port, record.query_port, password));
     save_favorites();
     refresh_favorites_list();
 }
 
-void AMS2ServerBrowser::add_server_manually()
+void FavoritesPanel::add_server_manually()
 {
     const QString first_title = QStringLiteral("AMS2 Server Hinzufügen");
     const QString title = QStringLiteral("Server Hinzufügen");
-    const auto ask = [this](const QString& box_title, const QString& prompt, const QString& initial,
-                            bool masked) { return dialogs->ask_text(root, box_title, prompt, initial, masked); };
 
     const std::optional<QString> name = ask(first_title, QStringLiteral("Server Name:"), QString(), false);
     if (!name || name->trimmed().isEmpty()) {
@@ -393,21 +334,21 @@ void AMS2ServerBrowser::add_server_manually()
     const QString ip = ip_answer->trimmed();
     // The address ends up on Steam's command line: refuse anything but a plain address or host name.
     if (!is_valid_server_host(ip)) {
-        dialogs->warning(root, title,
+        dialogs_.warning(window(), title,
                          QStringLiteral("„%1“ ist keine gültige Server-Adresse.\n"
                                         "Erlaubt sind eine IPv4-Adresse wie 192.168.1.20 oder ein Hostname "
                                         "aus Buchstaben, Ziffern, Punkten und Bindestrichen.")
                              .arg(ip));
         return;
     }
-    const std::optional<QString> port_answer = ask(title, QStringLiteral("Server Port:"),
-                                                   QString::number(AMS2_CONFIG.default_port), false);
+    const std::optional<QString> port_answer =
+        ask(title, QStringLiteral("Server Port:"), QString::number(AMS2_CONFIG.default_port), false);
     if (!port_answer || port_answer->trimmed().isEmpty()) {
         return;
     }
     const std::optional<int> port = parse_server_port(*port_answer);
     if (!port) {
-        dialogs->warning(root, title,
+        dialogs_.warning(window(), title,
                          QStringLiteral("„%1“ ist kein gültiger Port.\nErlaubt ist eine Zahl von 1 bis 65535.")
                              .arg(port_answer->trimmed()));
         return;
@@ -415,72 +356,71 @@ void AMS2ServerBrowser::add_server_manually()
     const std::optional<QString> password =
         ask(title, QStringLiteral("Passwort (optional, leer lassen wenn kein Passwort):"), QString(), true);
 
-    if (has_favorite_at(favorites, ip, QString::number(*port))) {
-        dialogs->information(root, t(QStringLiteral("info")), t(QStringLiteral("server_already_favorite")));
+    if (book_.contains(ip, QString::number(*port))) {
+        dialogs_.information(window(), t_(QStringLiteral("info")), t_(QStringLiteral("server_already_favorite")));
         return;
     }
-    favorites.push_back(new_favorite(*name, ip, *port, *port, password.value_or(QString())));
+    book_.add(FavoritesBook::make(*name, ip, *port, *port, password.value_or(QString())));
     save_favorites();
     refresh_favorites_list();
 }
 
-void AMS2ServerBrowser::connect_to_favorite()
+void FavoritesPanel::connect_to_favorite()
 {
-    const std::optional<std::size_t> index = selected_favorite(*this);
+    const std::optional<std::size_t> index = selected_or_warn();
     if (!index) {
-        dialogs->warning(root, t(QStringLiteral("no_selection")), t(QStringLiteral("select_favorite")));
         return;
     }
-    const Favorite& favorite = favorites[*index];
+    const Favorite& favorite = book_.at(*index);
     const std::optional<QString> ip = favorite.text("ip");
     const std::optional<QString> port = favorite.port_text();
     const std::optional<QString> name = favorite.text("name");
     if (!ip || !port || !name) {
         return;
     }
-    connect_to_server(*ip, *port, *name, favorite.join_password(), vr_mode);
+    emit join_requested(*ip, *port, *name, favorite.join_password());
 }
 
-void AMS2ServerBrowser::change_favorite_password()
+void FavoritesPanel::change_favorite_password()
 {
-    const std::optional<std::size_t> index = selected_favorite(*this);
+    const std::optional<std::size_t> index = selected_or_warn();
     if (!index) {
-        dialogs->warning(root, t(QStringLiteral("no_selection")), t(QStringLiteral("select_favorite")));
         return;
     }
-    const std::optional<QString> name = favorites[*index].text("name");
+    const std::optional<QString> name = book_.at(*index).text("name");
     if (!name) {
         return;
     }
-    const std::optional<QString> answer = dialogs->ask_text(
-        root, t(QStringLiteral("change_password")),
-        t(QStringLiteral("password_for")) + u' ' + *name + QStringLiteral(":\n") + t(QStringLiteral("leave_empty")),
+    const std::optional<QString> answer = ask(
+        t_(QStringLiteral("change_password")),
+        t_(QStringLiteral("password_for")) + u' ' + *name + QStringLiteral(":\n") + t_(QStringLiteral("leave_empty")),
         QString(), true);
     if (!answer) {
         return;
     }
-    favorites[*index].set_password(*answer);
+    book_.set_password(*index, *answer);
     // A failed save has shown its error box; the password is changed in memory either way, so the
     // confirmation follows.
     save_favorites();
-    dialogs->information(root, t(QStringLiteral("success")), t(QStringLiteral("password_changed")) + u' ' + *name + u'!');
+    dialogs_.information(window(), t_(QStringLiteral("success")),
+                         t_(QStringLiteral("password_changed")) + u' ' + *name + u'!');
     refresh_favorites_list();
 }
 
-void AMS2ServerBrowser::remove_favorite()
+void FavoritesPanel::remove_favorite()
 {
-    const std::optional<std::size_t> index = selected_favorite(*this);
+    const std::optional<std::size_t> index = selected_or_warn();
     if (!index) {
-        dialogs->warning(root, t(QStringLiteral("no_selection")), t(QStringLiteral("select_favorite")));
         return;
     }
     // The favorite at the selected row's position: with two favorites of the same name, the one
     // the user picked. A favorite without a name is asked about under the name its row shows.
-    const QString name = favorites[*index].text("name").value_or(unknown_name());
-    if (!dialogs->question(root, t(QStringLiteral("confirm")), name + u' ' + t(QStringLiteral("remove_favorite_confirm")))) {
+    const QString name = book_.at(*index).text("name").value_or(unknown_name());
+    if (!dialogs_.question(window(), t_(QStringLiteral("confirm")),
+                           name + u' ' + t_(QStringLiteral("remove_favorite_confirm")))) {
         return;
     }
-    favorites.erase(favorites.begin() + static_cast<std::ptrdiff_t>(*index));
+    book_.remove(*index);
     save_favorites();
     refresh_favorites_list();
 }

@@ -1,6 +1,88 @@
 #pragma once
 
-class AMS2ServerBrowser;
+#include "core/server_record.h"
+#include "core/texts.h"
 
-// Texts of the favorites panel that follow the language; used when building and when re-labelling.
-void set_favorites_texts(AMS2ServerBrowser& app);
+#include <QHash>
+#include <QPixmap>
+#include <QString>
+#include <QWidget>
+
+#include <memory>
+#include <optional>
+
+class Dialogs;
+class FavoritesBook;
+class QLabel;
+class QPushButton;
+class QTreeWidget;
+struct Theme;
+
+// The right panel: the favorites heading, the list with a status dot and the player count of each
+// favorite, and the buttons that join, change the password of, remove and add favorites. It asks
+// the user what it needs, keeps the book and its file up to date, and asks for a join by signal.
+class FavoritesPanel final : public QWidget {
+    Q_OBJECT
+
+public:
+    // The records of the last finished load, by address key, as the status dots read them.
+    using LiveIndex = QHash<QString, std::shared_ptr<ServerRecord>>;
+
+    FavoritesPanel(const Theme& theme, Translate t, Dialogs& dialogs, FavoritesBook& book, QWidget* parent = nullptr);
+
+    void retranslate();
+
+    // Online with its player count when the last load listed the favorite, offline when it did
+    // not, unknown before any load has finished.
+    void show_live_status(const LiveIndex& index, bool servers_loaded);
+    void refresh_favorites_list();
+
+    // ---- The user's actions ----
+    // Adds a server of the list, asking for its password when it is protected.
+    void add_server(const ServerRecord& record);
+    void add_server_manually();
+    void connect_to_favorite();
+    void change_favorite_password();
+    void remove_favorite();
+
+    // ---- Parts, for the application's tests and tools ----
+    QTreeWidget* view() const { return fav_tree_; }
+    QLabel* heading_label() const { return fav_header_; }
+    QPushButton* connect_button() const { return connect_fav_btn_; }
+    QPushButton* password_button() const { return pass_btn_; }
+    QPushButton* remove_button() const { return remove_fav_btn_; }
+    QPushButton* add_manually_button() const { return add_manual_btn_; }
+
+signals:
+    // Join this favorite's server with its stored password (empty when none).
+    void join_requested(const QString& ip, const QString& port, const QString& name, const QString& password);
+
+private:
+    void build_heading(const Theme& theme);
+    void build_list(const Theme& theme);
+    void build_status_dots(const Theme& theme);
+    void build_buttons(const Theme& theme);
+    void set_heading_widths();
+    // The favorite at the topmost selected row's position, or a "no selection" warning and nothing.
+    std::optional<std::size_t> selected_or_warn();
+    // Saves the book; a failure shows the error box. True when saved.
+    bool save_favorites();
+    std::optional<QString> ask(const QString& title, const QString& prompt, const QString& initial, bool masked);
+
+    Translate t_;
+    Dialogs& dialogs_;
+    FavoritesBook& book_;
+    LiveIndex live_index_;
+    bool servers_loaded_ = false;
+
+    QWidget* fav_heading_ = nullptr;
+    QLabel* fav_header_ = nullptr;
+    QTreeWidget* fav_tree_ = nullptr;
+    QPushButton* connect_fav_btn_ = nullptr;
+    QPushButton* pass_btn_ = nullptr;
+    QPushButton* remove_fav_btn_ = nullptr;
+    QPushButton* add_manual_btn_ = nullptr;
+    std::optional<QPixmap> status_icon_online_;
+    std::optional<QPixmap> status_icon_offline_;
+    std::optional<QPixmap> status_icon_unknown_;
+};

@@ -5,11 +5,7 @@
 
 #include <optional>
 
-// The address and port of a server come from the network or a hand-edited file and end up on
-// Steam's command line, so only an IPv4 address or a host name of letters, digits, dots and
-// hyphens is accepted, and a port from 1 to 65535.
-bool is_valid_server_host(const QString& host);
-std::optional<int> parse_server_port(const QString& port_text);
+#include "core/server_address.h"
 
 // The game's console arguments as one text: "+connect ip:port", then " +password pw" when a
 // password is given.

@@ -89,24 +89,16 @@ bool is_filtered_out(const ServerRecord& record, const FilterState& filters, con
         !unicode_lower(record.map).contains(term)) {
         return true;
     }
-    if (filters.filter_empty) {
-        // A count that is not a whole number does not hide the server.
-        long long current = 0;
-        if (parse_whole_number(record.players.section(u'/', 0, 0), current) && current == 0) {
-            return true;
-        }
+    // A count that is not a whole number neither hides the server as empty nor as full.
+    if (filters.filter_empty && record.player_count == 0) {
+        return true;
     }
     if (filters.filter_protected && record.password) {
         return true;
     }
-    if (filters.filter_full) {
-        const QStringList parts = record.players.split(u'/');
-        long long current = 0;
-        long long maximum = 0;
-        if (parts.size() == 2 && parse_whole_number(parts[0], current) && parse_whole_number(parts[1], maximum) &&
-            maximum > 0 && current >= maximum) {
-            return true;
-        }
+    if (filters.filter_full && record.player_count && record.max_players && *record.max_players > 0 &&
+        *record.player_count >= *record.max_players) {
+        return true;
     }
     return false;
 }

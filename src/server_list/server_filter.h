@@ -1,6 +1,6 @@
 #pragma once
 
-#include "discovery/server_record.h"
+#include "core/server_record.h"
 
 #include <QString>
 

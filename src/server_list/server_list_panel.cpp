@@ -1,17 +1,20 @@
-#include "app/server_browser.h"
+#include "server_list/server_list_panel.h"
 
-#include "core/texts.h"
-#include "server_list/server_list_rows.h"
-#include "server_list/sort_order.h"
+#include "server_list/filter_bar.h"
+#include "server_list/server_filter_proxy.h"
+#include "server_list/server_table_model.h"
+#include "ui_kit/dialogs.h"
+#include "ui_kit/theme.h"
 
 #include <QFontMetrics>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QPushButton>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -25,300 +28,300 @@ const QStringList& sort_columns()
     return columns;
 }
 
-int column_index(const QString& col)
+// A loading text is recognised by its first word in any of the five languages.
+bool is_loading_text(const QString& text)
 {
-    return static_cast<int>(sort_columns().indexOf(col)) + 1;  // column 0 is the lock cell
+    for (const char* word : {"Lade", "Loading", "Chargement", "Cargando", "Caricamento"}) {
+        if (text.contains(QString::fromLatin1(word))) {
+            return true;
+        }
+    }
+    return false;
 }
 
 }  // namespace
 
-QString list_view_style_sheet()
+ServerListPanel::ServerListPanel(const Theme& theme, Translate t, Dialogs& dialogs, QWidget* parent)
+    : QWidget(parent), t_(std::move(t)), dialogs_(dialogs)
 {
-    // White list and headings with black text, whatever the desktop theme says.
-    return QStringLiteral(
-        "QTreeWidget { background: #ffffff; color: #000000; alternate-background-color: #ffffff;"
-        " border: none; font-family: 'Segoe UI'; font-size: 9pt; }"
-        "QTreeWidget::item { height: 22px; }"
-        "QTreeWidget::item:selected { background: #b7ff00; color: #000000; }"
-        "QHeaderView::section { background: #ffffff; color: #000000; border: none;"
-        " border-bottom: 1px solid #d0d0d0; border-right: 1px solid #e6e6e6; padding: 4px;"
-        " font-family: 'Segoe UI'; font-size: 9pt; font-weight: bold; }"
-        "QScrollBar:vertical { background: #1a1a1a; width: 12px; margin: 0; }"
-        "QScrollBar::handle:vertical { background: #a0a0a0; min-height: 24px; border-radius: 4px; margin: 2px; }"
-        "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }");
-}
+    model_ = new ServerTableModel(this);
+    model_->set_lock_image(theme.red_lock_image);
+    proxy_ = new ServerFilterProxy(model_, this);
 
-QPushButton* make_action_button(QWidget* parent, const QString& text, const QFont& font, const QString& background,
-                                const QString& foreground, const QString& pressed, const QPixmap* icon,
-                                int pad_x, int pad_y)
-{
-    auto* button = new QPushButton(text, parent);
-    button->setFont(font);
-    button->setCursor(Qt::PointingHandCursor);
-    button->setFlat(true);
-    button->setAccessibleName(text.trimmed());
-    if (icon) {
-        button->setIcon(QIcon(*icon));
-        button->setIconSize(icon->size());
-    }
-    button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none;"
-                                         " padding: %4px %5px; }"
-                                         "QPushButton:pressed { background: %3; }"
-                                         "QPushButton:focus { outline: 1px dotted %2; }")
-                              .arg(background, foreground, pressed)
-                              .arg(pad_y)
-                              .arg(pad_x));
-    return button;
-}
-
-void AMS2ServerBrowser::create_server_list(QWidget* parent)
-{
-    all_servers.clear();
-    auto* layout = new QVBoxLayout(parent);
+    auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    if (QWidget* bar = create_filter_bar(parent)) {
-        layout->addWidget(bar);
-        layout->addSpacing(10);
-    }
+    filter_bar_ = new FilterBar(theme, t_, this);
+    connect(filter_bar_, &FilterBar::filters_changed, this, &ServerListPanel::apply_filters);
+    layout->addWidget(filter_bar_);
+    layout->addSpacing(10);
 
-    // List area: the list, and the loading overlay laid over it when shown.
-    list_area = new QWidget(parent);
-    auto* area_layout = new QGridLayout(list_area);
+    build_list_area(theme);
+    layout->addSpacing(5);
+    layout->addWidget(list_area_, 1);
+    layout->addSpacing(5);
+
+    build_buttons(theme);
+    build_status_line(theme);
+    retranslate();
+}
+
+ServerListPanel::~ServerListPanel() = default;
+
+void ServerListPanel::build_list_area(const Theme& theme)
+{
+    // The list, and the loading overlay laid over it when shown.
+    list_area_ = new QWidget(this);
+    auto* area_layout = new QGridLayout(list_area_);
     area_layout->setContentsMargins(0, 0, 0, 0);
-    server_tree = new QTreeWidget(list_area);
-    server_tree->setObjectName(QStringLiteral("server_tree"));
-    server_tree->setColumnCount(5);
-    server_tree->setRootIsDecorated(false);
-    server_tree->setUniformRowHeights(true);
-    server_tree->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    server_tree->setSortingEnabled(false);
-    server_tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    server_tree->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    server_tree->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    server_tree->setStyleSheet(list_view_style_sheet());
-    server_tree->setIconSize(QSize(16, 16));
-    server_tree->setAccessibleName(QStringLiteral("Servers"));
-    QHeaderView* header = server_tree->header();
+    build_list_view(theme);
+    area_layout->addWidget(server_tree_, 0, 0);
+    build_overlay(theme);
+    area_layout->addWidget(loading_overlay_, 0, 0);
+    loading_overlay_->hide();
+}
+
+void ServerListPanel::build_list_view(const Theme& theme)
+{
+    server_tree_ = new QTreeView(list_area_);
+    server_tree_->setObjectName(QStringLiteral("server_tree"));
+    server_tree_->setModel(proxy_);
+    server_tree_->setRootIsDecorated(false);
+    server_tree_->setItemsExpandable(false);
+    server_tree_->setUniformRowHeights(true);
+    server_tree_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    server_tree_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    server_tree_->setSortingEnabled(false);
+    server_tree_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    server_tree_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    server_tree_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    server_tree_->setStyleSheet(list_view_style_sheet(theme.colors));
+    server_tree_->setIconSize(QSize(16, 16));
+    QHeaderView* header = server_tree_->header();
     header->setSectionsMovable(false);
     header->setSectionsClickable(true);
     header->setStretchLastSection(false);
     header->setMinimumSectionSize(40);
-    server_tree->setColumnWidth(1, 280);
+    server_tree_->setColumnWidth(ServerTableModel::NameColumn, 280);
     // The name column takes what the window leaves over, the others keep their widths.
     header->setSectionResizeMode(QHeaderView::Fixed);
-    header->setSectionResizeMode(1, QHeaderView::Stretch);
-    auto* heading = server_tree->headerItem();
-    heading->setTextAlignment(0, Qt::AlignCenter);
-    heading->setTextAlignment(1, Qt::AlignLeft | Qt::AlignVCenter);
-    heading->setTextAlignment(2, Qt::AlignLeft | Qt::AlignVCenter);
-    heading->setTextAlignment(3, Qt::AlignCenter);
-    heading->setTextAlignment(4, Qt::AlignCenter);
-    set_server_headings(*this);
+    header->setSectionResizeMode(ServerTableModel::NameColumn, QHeaderView::Stretch);
     for (const QString& col : sort_columns()) {
-        next_sort_reverse.insert(col, false);
+        next_sort_reverse_.insert(col, false);
     }
-    connect(header, &QHeaderView::sectionClicked, this, [this](int index) {
-        if (index < 1 || index > 4) {
-            return;
-        }
-        const QString col = sort_columns().at(index - 1);
-        sort_column(col, next_sort_reverse.value(col, false));
-    });
-    area_layout->addWidget(server_tree, 0, 0);
+    connect(header, &QHeaderView::sectionClicked, this, &ServerListPanel::on_heading_clicked);
+}
 
-    loading_overlay = new QFrame(list_area);
-    loading_overlay->setFrameShape(QFrame::NoFrame);
-    loading_overlay->setAutoFillBackground(true);
-    loading_overlay->setStyleSheet(QStringLiteral("QFrame { background: %1; }").arg(colors.bg_dark));
-    auto* overlay_layout = new QVBoxLayout(loading_overlay);
-    loading_spinner = new QLabel(t(QStringLiteral("loading")), loading_overlay);
-    loading_spinner->setTextFormat(Qt::PlainText);
-    loading_spinner->setAlignment(Qt::AlignCenter);
-    QFont spinner_font(QStringLiteral("Segoe UI"), 16);
-    spinner_font.setBold(true);
-    loading_spinner->setFont(spinner_font);
-    loading_spinner->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(colors.accent));
-    overlay_layout->addWidget(loading_spinner);
-    area_layout->addWidget(loading_overlay, 0, 0);
-    loading_overlay->hide();
+void ServerListPanel::build_overlay(const Theme& theme)
+{
+    loading_overlay_ = new QFrame(list_area_);
+    loading_overlay_->setFrameShape(QFrame::NoFrame);
+    loading_overlay_->setAutoFillBackground(true);
+    loading_overlay_->setStyleSheet(QStringLiteral("QFrame { background: %1; }").arg(theme.colors.bg_dark));
+    auto* overlay_layout = new QVBoxLayout(loading_overlay_);
+    loading_spinner_ = make_plain_label(loading_overlay_, t_(QStringLiteral("loading")), ui_font(16, true),
+                                        theme.colors.accent);
+    loading_spinner_->setAlignment(Qt::AlignCenter);
+    overlay_layout->addWidget(loading_spinner_);
+}
 
-    layout->addSpacing(5);
-    layout->addWidget(list_area, 1);
-    layout->addSpacing(5);
-
-    // Button row.
-    auto* buttons = new QWidget(parent);
+void ServerListPanel::build_buttons(const Theme& theme)
+{
+    auto* buttons = new QWidget(this);
     auto* buttons_layout = new QHBoxLayout(buttons);
     buttons_layout->setContentsMargins(0, 15, 0, 15);
     buttons_layout->setSpacing(10);
-    const auto icon = [this](const char* name) -> const QPixmap* {
-        const auto it = icons.find(QString::fromLatin1(name));
-        return it == icons.end() ? nullptr : &it->second;
-    };
-    connect_btn = make_action_button(buttons, QString(), button_font(11), colors.accent, colors.text_black,
-                                     colors.accent_hover, icon("connect_to_server"), 10, 12);
-    add_fav_main_btn = make_action_button(buttons, QString(), button_font(10), colors.bg_light, colors.text,
-                                          colors.bg_medium, icon("add_to_favorites"), 10, 12);
-    refresh_btn = make_action_button(buttons, QString(), button_font(10), colors.bg_light, colors.text,
-                                     colors.bg_medium, icon("reload"), 10, 12);
-    set_server_list_button_texts(*this);
-    connect(connect_btn, &QPushButton::clicked, this, &AMS2ServerBrowser::connect_to_selected_server);
-    connect(add_fav_main_btn, &QPushButton::clicked, this, &AMS2ServerBrowser::add_selected_to_favorites);
-    connect(refresh_btn, &QPushButton::clicked, this, &AMS2ServerBrowser::load_servers);
-    buttons_layout->addWidget(connect_btn);
-    buttons_layout->addWidget(add_fav_main_btn);
+    connect_btn_ = make_action_button(buttons, QString(), theme.button_font(11), primary_button_look(theme.colors, 10, 12),
+                                      theme.icon("connect_to_server"));
+    add_fav_main_btn_ = make_action_button(buttons, QString(), theme.button_font(10),
+                                           secondary_button_look(theme.colors, 10, 12), theme.icon("add_to_favorites"));
+    refresh_btn_ = make_action_button(buttons, QString(), theme.button_font(10),
+                                      secondary_button_look(theme.colors, 10, 12), theme.icon("reload"));
+    connect(connect_btn_, &QPushButton::clicked, this, [this] {
+        if (const auto record = selected_or_warn()) {
+            emit join_requested(*record);
+        }
+    });
+    connect(add_fav_main_btn_, &QPushButton::clicked, this, [this] {
+        if (const auto record = selected_or_warn()) {
+            emit add_to_favorites_requested(*record);
+        }
+    });
+    connect(refresh_btn_, &QPushButton::clicked, this, &ServerListPanel::refresh_requested);
+    buttons_layout->addWidget(connect_btn_);
+    buttons_layout->addWidget(add_fav_main_btn_);
     buttons_layout->addStretch(1);
-    buttons_layout->addWidget(refresh_btn);
-    layout->addWidget(buttons);
+    buttons_layout->addWidget(refresh_btn_);
+    layout()->addWidget(buttons);
+}
 
-    status_label = new QLabel(t(QStringLiteral("loading")), parent);
-    status_label->setTextFormat(Qt::PlainText);
-    status_label->setAlignment(Qt::AlignCenter);
-    status_label->setFont(QFont(QStringLiteral("Segoe UI"), 9));
-    status_label->setStyleSheet(QStringLiteral("color: %1; background: %2;").arg(colors.text_secondary, colors.bg_dark));
-    status_label->setAccessibleName(t(QStringLiteral("status")));
-    status_label->setAccessibleDescription(status_label->text());
+void ServerListPanel::build_status_line(const Theme& theme)
+{
+    status_label_ = new QLabel(t_(QStringLiteral("loading")), this);
+    status_label_->setTextFormat(Qt::PlainText);
+    status_label_->setAlignment(Qt::AlignCenter);
+    status_label_->setFont(ui_font(9));
+    status_label_->setStyleSheet(
+        QStringLiteral("color: %1; background: %2;").arg(theme.colors.text_secondary, theme.colors.bg_dark));
+    status_label_->setAccessibleDescription(status_label_->text());
+    auto* layout = static_cast<QVBoxLayout*>(this->layout());
     layout->addSpacing(10);
-    layout->addWidget(status_label);
+    layout->addWidget(status_label_);
     layout->addSpacing(10);
 }
 
-void set_server_headings(AMS2ServerBrowser& app)
+void ServerListPanel::retranslate()
 {
-    QTreeWidgetItem* heading = app.server_tree->headerItem();
-    const char* keys[] = {"password", "name", "track", "players", "ping"};
-    const int widths[] = {50, 280, 160, 80, 60};
-    QFont font(QStringLiteral("Segoe UI"), 9);
-    font.setBold(true);
-    const QFontMetrics metrics(font);
-    for (int column = 0; column < 5; ++column) {
-        const QString text = app.t(QString::fromLatin1(keys[column]));
-        heading->setText(column, text);
-        // A heading wider than its column ("Contraseña" over the lock cells) widens the column
-        // instead of being cut off; the name column gives up the difference.
-        if (column != 1) {
-            app.server_tree->setColumnWidth(column, std::max(widths[column], metrics.horizontalAdvance(text) + 12));
-        }
+    filter_bar_->retranslate();
+    set_headings();
+    server_tree_->setAccessibleName(t_(QStringLiteral("server_list")));
+    set_button_text(connect_btn_, upper(t_(QStringLiteral("connect"))));
+    set_button_text(add_fav_main_btn_, upper(t_(QStringLiteral("add_favorite"))));
+    set_button_text(refresh_btn_, upper(t_(QStringLiteral("refresh"))));
+    status_label_->setAccessibleName(t_(QStringLiteral("status")));
+    if (is_loading_text(loading_spinner_->text())) {
+        loading_spinner_->setText(t_(QStringLiteral("loading")));
     }
 }
 
-void set_server_list_button_texts(AMS2ServerBrowser& app)
+void ServerListPanel::set_headings()
 {
-    const auto label = [&app](QPushButton* button, const char* key) {
-        const QString text = QStringLiteral(" ") + upper(app.t(QString::fromLatin1(key)));
-        button->setText(text);
-        button->setAccessibleName(text.trimmed());
-    };
-    label(app.connect_btn, "connect");
-    label(app.add_fav_main_btn, "add_favorite");
-    label(app.refresh_btn, "refresh");
+    const char* keys[] = {"password", "name", "track", "players", "ping"};
+    const int widths[] = {50, 280, 160, 80, 60};
+    const QFontMetrics metrics(ui_font(9, true));
+    QStringList headings;
+    for (int column = 0; column < ServerTableModel::ColumnCount; ++column) {
+        headings.push_back(t_(QString::fromLatin1(keys[column])));
+        // A heading wider than its column ("Contraseña" over the lock cells) widens the column
+        // instead of being cut off; the name column gives up the difference.
+        if (column != ServerTableModel::NameColumn) {
+            server_tree_->setColumnWidth(column, std::max(widths[column], metrics.horizontalAdvance(headings.back()) + 12));
+        }
+    }
+    model_->set_headings(headings);
 }
 
-void AMS2ServerBrowser::show_loading_overlay()
+void ServerListPanel::on_heading_clicked(int section)
 {
-    loading_overlay->show();
-    loading_overlay->raise();
+    if (section < 1 || section > 4) {
+        return;
+    }
+    const QString col = sort_columns().at(section - 1);
+    sort_column(col, next_sort_reverse_.value(col, false));
 }
 
-void AMS2ServerBrowser::hide_loading_overlay()
+void ServerListPanel::begin_load(const QString& overlay_text)
 {
-    loading_overlay->hide();
+    show_loading_overlay();
+    loading_spinner_->setText(overlay_text);
+    model_->clear();
 }
 
-void AMS2ServerBrowser::set_status(const QString& text)
+void ServerListPanel::add_record(std::shared_ptr<ServerRecord> record)
 {
-    status_label->setText(text);
-    status_label->setAccessibleDescription(text);
+    model_->append(std::move(record));
+}
+
+void ServerListPanel::finish_load()
+{
+    model_->set_values_shown(true);
+    hide_loading_overlay();
+    last_sort_col_ = QStringLiteral("players");
+    last_sort_reverse_ = true;
+    _apply_sort_without_toggle(last_sort_col_, last_sort_reverse_);
+}
+
+void ServerListPanel::show_loading_overlay()
+{
+    loading_overlay_->show();
+    loading_overlay_->raise();
+}
+
+void ServerListPanel::hide_loading_overlay()
+{
+    loading_overlay_->hide();
+}
+
+bool ServerListPanel::loading_overlay_shown() const
+{
+    return !loading_overlay_->isHidden();
+}
+
+QString ServerListPanel::loading_text() const
+{
+    return loading_spinner_->text();
+}
+
+void ServerListPanel::set_status(const QString& text)
+{
+    status_label_->setText(text);
+    status_label_->setAccessibleDescription(text);
     emit status_changed(text);
 }
 
-std::uint64_t AMS2ServerBrowser::insert_server_row(const ServerRecord& record, bool with_values)
+QString ServerListPanel::status_text() const
 {
-    auto* item = new QTreeWidgetItem;
-    const std::uint64_t id = next_row_id++;
-    if (record.password) {
-        if (red_lock_image) {
-            item->setIcon(0, QIcon(*red_lock_image));
-        } else {
-            item->setText(0, QStringLiteral("🔴"));
-        }
-    }
-    item->setText(1, record.name);
-    item->setText(2, record.map);
-    item->setText(3, with_values ? record.players : QString());
-    item->setText(4, with_values ? record.ping_text() : QString());
-    item->setTextAlignment(0, Qt::AlignCenter);
-    item->setTextAlignment(3, Qt::AlignCenter);
-    item->setTextAlignment(4, Qt::AlignCenter);
-    item->setData(0, ROW_ID_ROLE, QVariant::fromValue<qulonglong>(id));
-    item->setData(0, TAG_IP_ROLE, record.ip);
-    item->setData(0, TAG_PORT_ROLE, record.port);
-    item->setData(0, TAG_QUERY_PORT_ROLE, record.query_port);
-    server_tree->addTopLevelItem(item);
-    server_rows.insert(id, item);
-    return id;
+    return status_label_->text();
 }
 
-void AMS2ServerBrowser::delete_all_server_rows()
-{
-    server_rows.clear();
-    server_tree->clear();
-}
-
-QTreeWidgetItem* AMS2ServerBrowser::server_row(std::uint64_t iid) const
-{
-    return server_rows.value(iid, nullptr);
-}
-
-QTreeWidgetItem* AMS2ServerBrowser::selected_server_row() const
-{
-    for (int i = 0; i < server_tree->topLevelItemCount(); ++i) {
-        QTreeWidgetItem* item = server_tree->topLevelItem(i);
-        if (item->isSelected()) {
-            return item;
-        }
-    }
-    return nullptr;
-}
-
-void AMS2ServerBrowser::sort_column(const QString& col, bool reverse)
+void ServerListPanel::sort_column(const QString& col, bool reverse)
 {
     _apply_sort_without_toggle(col, reverse);
     // The next click on this heading sorts the other way; other headings keep theirs.
-    next_sort_reverse.insert(col, !reverse);
-    last_sort_col = col;
-    last_sort_reverse = reverse;
+    next_sort_reverse_.insert(col, !reverse);
+    last_sort_col_ = col;
+    last_sort_reverse_ = reverse;
 }
 
-void AMS2ServerBrowser::_apply_sort_without_toggle(const std::optional<QString>& col, bool reverse)
+void ServerListPanel::_apply_sort_without_toggle(const std::optional<QString>& col, bool reverse)
 {
-    if (!col) {
+    if (!col || !sort_columns().contains(*col)) {
         return;
     }
-    const int column = column_index(*col);
-    if (column < 1) {
-        return;
+    proxy_->sort_by(*col, reverse);
+}
+
+void ServerListPanel::apply_filters()
+{
+    // As a list built afresh: no row stays selected, and the last order is applied again.
+    server_tree_->clearSelection();
+    proxy_->apply_filters(filter_bar_->filters(), filter_bar_->search_text(), last_sort_col_, last_sort_reverse_);
+}
+
+std::shared_ptr<ServerRecord> ServerListPanel::selected_record() const
+{
+    const QItemSelectionModel* selection = server_tree_->selectionModel();
+    if (!selection || !selection->hasSelection()) {
+        return nullptr;
     }
-    QList<QTreeWidgetItem*> items = server_tree->invisibleRootItem()->takeChildren();
-    std::vector<SortRow> rows;
-    rows.reserve(static_cast<std::size_t>(items.size()));
-    for (QTreeWidgetItem* item : items) {
-        rows.push_back(SortRow{item->text(column), item->data(0, ROW_ID_ROLE).toULongLong()});
-    }
-    const std::vector<std::size_t> order = sorted_order(rows, *col, reverse);
-    QList<QTreeWidgetItem*> sorted;
-    sorted.reserve(items.size());
-    QList<QTreeWidgetItem*> selected;
-    for (std::size_t index : order) {
-        sorted.push_back(items[static_cast<qsizetype>(index)]);
-        if (sorted.back()->isSelected()) {
-            selected.push_back(sorted.back());
+    int topmost = -1;
+    for (const QModelIndex& index : selection->selectedRows()) {
+        if (topmost < 0 || index.row() < topmost) {
+            topmost = index.row();
         }
     }
-    server_tree->addTopLevelItems(sorted);
-    for (QTreeWidgetItem* item : selected) {
-        item->setSelected(true);
+    return record_shown_at(topmost);
+}
+
+std::shared_ptr<ServerRecord> ServerListPanel::record_shown_at(int row) const
+{
+    if (row < 0 || row >= proxy_->rowCount()) {
+        return nullptr;
     }
+    return model_->record_at(proxy_->record_row(row));
+}
+
+int ServerListPanel::shown_count() const
+{
+    return proxy_->rowCount();
+}
+
+std::shared_ptr<ServerRecord> ServerListPanel::selected_or_warn()
+{
+    std::shared_ptr<ServerRecord> record = selected_record();
+    if (!record) {
+        dialogs_.warning(window(), t_(QStringLiteral("no_selection")), t_(QStringLiteral("select_server")));
+    }
+    return record;
 }

@@ -63,26 +63,6 @@ std::vector<std::size_t> key_order(const std::vector<long long>& keys, bool reve
 
 }  // namespace
 
-bool parse_whole_number(const QString& text, long long& value)
-{
-    const QString trimmed = text.trimmed();
-    qsizetype i = 0;
-    if (i < trimmed.size() && (trimmed.at(i) == u'+' || trimmed.at(i) == u'-')) {
-        ++i;
-    }
-    if (i == trimmed.size()) {
-        return false;
-    }
-    for (qsizetype k = i; k < trimmed.size(); ++k) {
-        if (trimmed.at(k) < u'0' || trimmed.at(k) > u'9') {
-            return false;
-        }
-    }
-    bool ok = false;
-    value = trimmed.toLongLong(&ok, 10);
-    return ok;
-}
-
 std::vector<std::size_t> sorted_order(const std::vector<SortRow>& rows, const QString& col, bool reverse)
 {
     if (col == u"players") {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/server_record.h"
+
 #include <QString>
 
 #include <cstddef>
@@ -21,5 +23,3 @@ struct SortRow final {
 //    the whole order.
 std::vector<std::size_t> sorted_order(const std::vector<SortRow>& rows, const QString& col, bool reverse);
 
-// Python-like whole-number reading: optional sign, decimal digits, surrounding white space allowed.
-bool parse_whole_number(const QString& text, long long& value);

@@ -118,7 +118,7 @@ private:
         r.ip = ip;
         r.port = port;
         r.query_port = port + 1;
-        r.players = QStringLiteral("3/24");
+        r.set_players_text(QStringLiteral("3/24"));
         r.password = is_protected;
         const std::uint64_t id = app_->insert_server_row(r, true);
         QTreeWidgetItem* item = app_->server_row(id);

@@ -46,7 +46,7 @@ ServerRecord server(const QString& name, const QString& map, const QString& play
     ServerRecord record;
     record.name = name;
     record.map = map;
-    record.players = players;
+    record.set_players_text(players);
     record.password = password;
     record.ping = ping;
     record.ip = QStringLiteral("10.0.0.1");

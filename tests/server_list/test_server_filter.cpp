@@ -71,7 +71,7 @@ void TestServerFilter::filteredOut()
     ServerRecord record;
     record.name = QStringLiteral("Alpha Racing");
     record.map = QStringLiteral("Spa Francorchamps");
-    record.players = players;
+    record.set_players_text(players);
     record.password = password;
     const FilterState state{(filters & EMPTY) != 0, (filters & FULL) != 0, (filters & PROTECTED) != 0};
     QCOMPARE(is_filtered_out(record, state, search_term(search)), hidden);
@@ -105,7 +105,7 @@ void TestServerFilter::search_capitalsFindFinalSigmaInName()
     // "ΣΑΣ" typed in capitals must find "Σας" although its last letter has a final form.
     ServerRecord record;
     record.name = QStringLiteral("Σας Racing");
-    record.players = QStringLiteral("1/2");
+    record.set_players_text(QStringLiteral("1/2"));
     QVERIFY(!is_filtered_out(record, FilterState{}, search_term(QStringLiteral("ΣΑΣ"))));
     QVERIFY(!is_filtered_out(record, FilterState{}, search_term(QStringLiteral("σας r"))));
     QVERIFY(is_filtered_out(record, FilterState{}, search_term(QStringLiteral("σασ"))));

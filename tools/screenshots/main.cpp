@@ -6,7 +6,7 @@
 // The shipped images and font come from the source folder; the list is filled with made-up
 // servers after the first load (pointed at a closed loopback port) has failed.
 
-#include "app/dialogs.h"
+#include "ui_kit/dialogs.h"
 #include "core/paths.h"
 #include "app/server_browser.h"
 #include "core/texts.h"
@@ -99,7 +99,7 @@ void fill_list(AMS2ServerBrowser& app)
         auto record = std::make_shared<ServerRecord>();
         record->name = QString::fromUtf8(s.name);
         record->map = QString::fromUtf8(s.map);
-        record->players = QString::fromLatin1(s.players);
+        record->set_players_text(QString::fromLatin1(s.players));
         record->password = s.password;
         record->ping = s.ping;
         record->ip = QStringLiteral("192.0.2.%1").arg(octet++);

@@ -13,4 +13,12 @@ struct Palette final {
     QString text_black = QStringLiteral("#000000");
     QString text_secondary = QStringLiteral("#a0a0a0");
     QString error = QStringLiteral("#ff3366");
+
+    // Outside the named set: the lists, their headings and the search box are white with black
+    // text, and the favorites' status dots have their own three colours.
+    QString list_background = QStringLiteral("#ffffff");
+    QString list_text = QStringLiteral("#000000");
+    QString dot_online = QStringLiteral("#2ecc40");
+    QString dot_offline = QStringLiteral("#ff3366");
+    QString dot_unknown = QStringLiteral("#a0a0a0");
 };

@@ -1,4 +1,4 @@
-#include "app/dialogs.h"
+#include "ui_kit/dialogs.h"
 
 #include <QInputDialog>
 #include <QLabel>
@@ -41,6 +41,12 @@ public:
         // The prompt may hold a server name from the network: never interpret it as markup.
         for (QLabel* label : dialog.findChildren<QLabel*>()) {
             label->setTextFormat(Qt::PlainText);
+        }
+        if (masked) {
+            // Every typed character shows as "*" (code 42), not as the platform's bullet.
+            for (QLineEdit* field : dialog.findChildren<QLineEdit*>()) {
+                field->setStyleSheet(QStringLiteral("QLineEdit { lineedit-password-character: 42; }"));
+            }
         }
         if (dialog.exec() != QDialog::Accepted) {
             return std::nullopt;

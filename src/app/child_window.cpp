@@ -1,0 +1,27 @@
+#include "app/child_window.h"
+
+#include "core/dark_title_bar.h"
+#include "ui_kit/theme.h"
+
+#include <QCoreApplication>
+#include <QDialog>
+#include <QWidget>
+
+void setup_child_window(QDialog* window, QWidget* root, const Palette& colors, const QString& title, int width,
+                        int height)
+{
+    window->setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->setWindowTitle(title);
+    window->setFixedSize(width, height);
+    set_background(window, colors.bg_dark);
+    // The main window takes no input while the child is open.
+    window->setWindowModality(Qt::ApplicationModal);
+#ifdef Q_OS_WIN
+    QCoreApplication::processEvents();
+    std::string error;
+    apply_dark_title_bar_native(static_cast<std::uintptr_t>(window->winId()), error);
+#endif
+    const QRect main = root->geometry();
+    window->move(main.x() + main.width() / 2 - width / 2, main.y() + main.height() / 2 - height / 2);
+}

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QString>
+
+class QDialog;
+class QWidget;
+struct Palette;
+
+// Makes `window` a child window of `root`: titled, of fixed size, dark, modal, deleted when
+// closed, and centred over the main window.
+void setup_child_window(QDialog* window, QWidget* root, const Palette& colors, const QString& title, int width,
+                        int height);

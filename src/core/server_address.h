@@ -1,0 +1,11 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+// The address and port of a server come from the network or a hand-edited file and end up on
+// Steam's command line, so only an IPv4 address or a host name of letters, digits, dots and
+// hyphens is accepted, and a port from 1 to 65535.
+bool is_valid_server_host(const QString& host);
+std::optional<int> parse_server_port(const QString& port_text);

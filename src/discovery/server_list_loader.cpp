@@ -1,0 +1,200 @@
+#include "discovery/server_list_loader.h"
+
+#include "core/ams2_config.h"
+#include "core/task_dispatch.h"
+#include "discovery/a2s_query.h"
+#include "discovery/server_entry.h"
+#include "discovery/steam_web_api.h"
+
+#include <QThread>
+
+#include <chrono>
+#include <optional>
+#include <vector>
+
+namespace {
+
+constexpr std::chrono::milliseconds LIVE_QUERY_TIMEOUT{500};
+// Longest failure description shown in the status line and the error box.
+constexpr qsizetype MAX_ERROR_TEXT = 300;
+
+// The Web API's answer: the entries, or why there are none to show.
+struct ApiAnswer final {
+    std::vector<nlohmann::json> entries;
+    int http_status = 200;
+    std::optional<QString> failure;
+};
+
+ApiAnswer ask_web_api(const ApiConfig& config, const std::atomic_bool* cancel)
+{
+    if (!config.url_error.isEmpty()) {
+        return ApiAnswer{{}, 0, config.url_error};
+    }
+    const QUrl url = build_server_list_url(config.service_url, config.key, AMS2_CONFIG.appid);
+    HttpResult answer = fetch_server_list(url, config.key, cancel);
+    if (answer.status == 0) {
+        return ApiAnswer{{}, 0, answer.error};
+    }
+    if (answer.status != 200) {
+        return ApiAnswer{{}, answer.status, std::nullopt};
+    }
+    try {
+        return ApiAnswer{entries_from_body(answer.body), 200, std::nullopt};
+    } catch (const BadApiAnswer& e) {
+        return ApiAnswer{{}, 0, QString::fromUtf8(e.what())};
+    }
+}
+
+// Records by the Web API's values, in the order received; a bad entry ends the walk, and the
+// records made before it are still shown.
+struct Walk final {
+    std::vector<ServerRecord> records;
+    std::optional<QString> failure;
+};
+
+Walk records_from_entries(const std::vector<nlohmann::json>& entries)
+{
+    Walk walk;
+    for (std::size_t i = 0; i < entries.size() && i < ServerListLoader::MAX_ENTRIES; ++i) {
+        try {
+            if (auto record = record_from_entry(entries[i])) {
+                walk.records.push_back(std::move(*record));
+            }
+        } catch (const BadApiAnswer& e) {
+            walk.failure = QString::fromUtf8(e.what());
+            break;
+        }
+    }
+    return walk;
+}
+
+// A failure as the status line and the error box show it: without the key, and short.
+QString failure_text(const QString& failure, const QString& key)
+{
+    QString msg = redact_key(failure, key);
+    // A JSON error quotes the token it stopped in, which may be megabytes of a broken body; cut
+    // only after the key is out, so that no piece of it is left at the cut.
+    if (msg.size() > MAX_ERROR_TEXT) {
+        msg = msg.left(MAX_ERROR_TEXT) + QStringLiteral("...");
+    }
+    return msg;
+}
+
+}  // namespace
+
+ServerListLoader::ServerListLoader(UiDispatcher& dispatcher, QString config_file, QObject* parent)
+    : QObject(parent), dispatcher_(dispatcher), config_file_(std::move(config_file))
+{
+}
+
+ServerListLoader::~ServerListLoader()
+{
+    stop();
+}
+
+bool ServerListLoader::start()
+{
+    if (searching_) {
+        return false;
+    }
+    searching_ = true;
+    // The previous worker has cleared `searching_` and is about to return; collect its thread.
+    stop();
+    const std::uint64_t generation = ++generation_;
+    cancel_ = std::make_shared<std::atomic_bool>(false);
+    worker_ = QThread::create([this, generation] { run(generation); });
+    worker_->setObjectName(QStringLiteral("lapwire-load"));
+    worker_->start();
+    return true;
+}
+
+void ServerListLoader::stop()
+{
+    if (!worker_) {
+        return;
+    }
+    if (cancel_) {
+        cancel_->store(true);
+    }
+    // Cancelling aborts the request and the live queries within a few tens of milliseconds.
+    worker_->wait();
+    delete worker_;
+    worker_ = nullptr;
+}
+
+void ServerListLoader::post(std::uint64_t generation, std::function<void()> emit_signal)
+{
+    dispatcher_.post(0, [this, generation, emit_signal = std::move(emit_signal)] {
+        if (generation == generation_) {
+            emit_signal();
+        }
+    });
+}
+
+void ServerListLoader::run(std::uint64_t generation)
+{
+    // Runs on the worker thread: it reads only the fixed config path, and every effect goes
+    // through a posted task.
+    const std::shared_ptr<std::atomic_bool> cancel = cancel_;
+    post(generation, [this] { emit asking_api(); });
+    const ApiConfig config = read_api_config(config_file_);
+    post(generation, [this] { emit querying_api(AMS2_CONFIG.appid); });
+    const ApiAnswer answer = ask_web_api(config, cancel.get());
+    if (cancel->load()) {
+        searching_ = false;
+        return;
+    }
+    if (answer.failure) {
+        const QString msg = failure_text(*answer.failure, config.key);
+        post(generation, [this, msg] { emit failed(msg); });
+        searching_ = false;
+        return;
+    }
+    if (answer.http_status != 200) {
+        const int status = answer.http_status;
+        post(generation, [this, status] { emit http_failed(status); });
+        searching_ = false;
+        return;
+    }
+
+    const auto total = static_cast<qulonglong>(answer.entries.size());
+    post(generation, [this, total] { emit servers_found(total); });
+    if (answer.entries.empty()) {
+        post(generation, [this] { emit no_servers(); });
+        searching_ = false;
+        return;
+    }
+
+    Walk walk = records_from_entries(answer.entries);
+    std::vector<A2sTarget> targets;
+    targets.reserve(walk.records.size());
+    for (const ServerRecord& record : walk.records) {
+        targets.push_back(A2sTarget{record.ip, record.query_port});
+    }
+    int found_count = 0;
+    query_a2s_batch(
+        targets, LIVE_QUERY_TIMEOUT,
+        [&](std::size_t index, std::optional<ServerInfo> info) {
+            auto record = std::make_shared<ServerRecord>(std::move(walk.records[index]));
+            if (info) {
+                apply_live_info(*record, *info);
+            }
+            post(generation, [this, record] { emit record_ready(record); });
+            ++found_count;
+            if (found_count % 20 == 0) {
+                post(generation, [this, found_count] { emit progress(found_count); });
+            }
+        },
+        cancel.get());
+    if (cancel->load()) {
+        searching_ = false;
+        return;
+    }
+    if (walk.failure) {
+        const QString msg = failure_text(*walk.failure, config.key);
+        post(generation, [this, msg] { emit failed(msg); });
+    } else {
+        post(generation, [this, found_count] { emit finished(found_count); });
+    }
+    searching_ = false;
+}

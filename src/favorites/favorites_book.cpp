@@ -1,0 +1,88 @@
+#include "favorites/favorites_book.h"
+
+#include "core/ams2_config.h"
+#include "core/diagnostics.h"
+#include "favorites/favorites_store.h"
+
+FavoritesBook::FavoritesBook(QString favorites_file, QString key_dir)
+    : file_(std::move(favorites_file)), key_dir_(std::move(key_dir))
+{
+}
+
+FavoritesBook::~FavoritesBook() = default;
+
+PasswordProtector* FavoritesBook::protector()
+{
+    if (!protector_) {
+        protector_ = make_platform_password_protector(key_dir_);
+    }
+    return protector_.get();
+}
+
+void FavoritesBook::load()
+{
+    FavoritesReadResult result = read_favorites_file(file_, protector());
+    if (result.error) {
+        print_line(QStringLiteral("Fehler beim Laden der Favoriten: ") + *result.error);
+        file_unreadable_ = true;
+    }
+    for (std::size_t i = 0; i < result.favorites.size(); ++i) {
+        if (result.favorites[i].password_unopened) {
+            print_line(QStringLiteral("The stored password of favorite %1 cannot be opened on this account;"
+                                      " it is kept as it is and the server is joined without it")
+                           .arg(i + 1));
+        }
+    }
+    favorites_ = std::move(result.favorites);
+}
+
+std::optional<QString> FavoritesBook::save()
+{
+    if (file_unreadable_) {
+        // Hand-edited favorites with a stray comma are kept, not replaced by what was understood.
+        if (std::optional<QString> failure = keep_unreadable_file_aside(file_)) {
+            return failure;
+        }
+        file_unreadable_ = false;
+    }
+    return write_favorites_file(file_, favorites_, protector());
+}
+
+bool FavoritesBook::contains(const QString& ip, const QString& port_text) const
+{
+    for (const Favorite& favorite : favorites_) {
+        const std::optional<QString> fav_ip = favorite.text("ip");
+        const std::optional<QString> fav_port = favorite.port_text();
+        if (fav_ip && fav_port && *fav_ip == ip && *fav_port == port_text) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void FavoritesBook::add(Favorite favorite)
+{
+    favorites_.push_back(std::move(favorite));
+}
+
+void FavoritesBook::remove(std::size_t index)
+{
+    favorites_.erase(favorites_.begin() + static_cast<std::ptrdiff_t>(index));
+}
+
+void FavoritesBook::set_password(std::size_t index, const QString& plain)
+{
+    favorites_.at(index).set_password(plain);
+}
+
+Favorite FavoritesBook::make(const QString& name, const QString& ip, int port, int query_port, const QString& password)
+{
+    Favorite favorite;
+    favorite.data["game"] = AMS2_CONFIG.game_name_text().toStdString();
+    favorite.data["name"] = name.toStdString();
+    favorite.data["ip"] = ip.toStdString();
+    favorite.data["port"] = port;
+    favorite.data["query_port"] = query_port;
+    favorite.data["password"] = password.toStdString();
+    return favorite;
+}

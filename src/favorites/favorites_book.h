@@ -1,0 +1,55 @@
+#pragma once
+
+#include "favorites/favorite.h"
+#include "favorites/password_protection.h"
+
+#include <QString>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+// The user's favorites for the whole run, and the file they live in. Every change is followed by
+// a save; a file that could not be read at start-up is copied aside before the first save
+// replaces it. Knows no widget.
+class FavoritesBook final {
+public:
+    // `key_dir` is where the password key file lives when the platform has no secret store.
+    FavoritesBook(QString favorites_file, QString key_dir);
+    ~FavoritesBook();
+
+    FavoritesBook(const FavoritesBook&) = delete;
+    FavoritesBook& operator=(const FavoritesBook&) = delete;
+
+    // Reads the file, printing one line when it cannot be used and one for each password that
+    // cannot be opened on this account.
+    void load();
+    // Writes the whole list. Returns the failure's description, or nothing on success.
+    std::optional<QString> save();
+
+    const std::vector<Favorite>& favorites() const { return favorites_; }
+    std::size_t size() const { return favorites_.size(); }
+    const Favorite& at(std::size_t index) const { return favorites_.at(index); }
+    bool file_unreadable() const { return file_unreadable_; }
+    const QString& file() const { return file_; }
+
+    // True when a favorite has this address and game port.
+    bool contains(const QString& ip, const QString& port_text) const;
+
+    void add(Favorite favorite);
+    void remove(std::size_t index);
+    void set_password(std::size_t index, const QString& plain);
+
+    // A new favorite of this game.
+    static Favorite make(const QString& name, const QString& ip, int port, int query_port, const QString& password);
+
+private:
+    PasswordProtector* protector();
+
+    QString file_;
+    QString key_dir_;
+    std::vector<Favorite> favorites_;
+    // Opens and seals the join passwords; made when the favorites are first read.
+    std::unique_ptr<PasswordProtector> protector_;
+    bool file_unreadable_ = false;
+};

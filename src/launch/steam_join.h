@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+// What a join needs: the server's address and game port as given, and the password (empty when
+// none). The password is never printed or shown.
+struct JoinRequest final {
+    QString ip;
+    QString port;
+    QString password;
+};
+
+// Why a join did not start. `reason` never holds the password.
+struct JoinFailure final {
+    // In VR mode the Steam executable could not be found; shown on its own, not as a connection
+    // error.
+    bool steam_missing = false;
+    QString reason;
+
+    static JoinFailure steam_not_found();
+    static JoinFailure because(const QString& reason);
+};
+
+// Starts the game through Steam joined to the server: in VR mode the Steam executable with the VR
+// runtime switch, otherwise a steam://run link opened by the desktop. Returns nothing once Steam
+// has been handed the join.
+std::optional<JoinFailure> join_server(const JoinRequest& request, bool vr_mode, const QString& vr_type);

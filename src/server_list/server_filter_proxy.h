@@ -1,0 +1,57 @@
+#pragma once
+
+#include "server_list/server_filter.h"
+
+#include <QSortFilterProxyModel>
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+class ServerTableModel;
+
+// Decides which records the list shows (the filter bar's boxes and the search) and in which order.
+// The filters are applied by a filter pass; rows that arrive later are shown whatever they say,
+// until the next pass.
+// The order is computed by sorted_order() over the shown cells' values and kept as a rank per
+// record, because its rules (stable in the current order, reversed text order for names) are not
+// a plain less-than between two rows.
+class ServerFilterProxy final : public QSortFilterProxyModel {
+    Q_OBJECT
+
+public:
+    explicit ServerFilterProxy(ServerTableModel* source, QObject* parent = nullptr);
+
+    // Shows the records that pass the filters and the search, in the order they arrived, then
+    // sorted by `col` when one is given: what a fresh list with these filters looks like.
+    void apply_filters(const FilterState& filters, const QString& search_text, const std::optional<QString>& col,
+                       bool reverse);
+
+    // Orders the shown rows by `col` ("name", "map", "players" or "ping"), keeping the current
+    // order among equal keys where the rule says so.
+    void sort_by(const QString& col, bool reverse);
+
+    // The record row shown at `proxy_row`.
+    int record_row(int proxy_row) const;
+
+protected:
+    bool filterAcceptsRow(int source_row, const QModelIndex& source_parent) const override;
+    bool lessThan(const QModelIndex& left, const QModelIndex& right) const override;
+
+private:
+    bool passes(int source_row) const;
+    void reset_order();
+    // Ranks `record_rows` (in their current order) by `col`, the rest after them, and re-sorts.
+    void order_rows(const std::vector<int>& record_rows, const QString& col, bool reverse);
+    void resort();
+    void rank_new_rows(const QModelIndex& parent, int first, int last);
+
+    ServerTableModel* source_;
+    FilterState filters_;
+    QString term_;
+    // Position of each record row in the current order; new rows go last.
+    std::vector<long long> rank_;
+    // Whether each record row passed the last filter pass (rows added since count as passed).
+    std::vector<char> accepted_;
+    long long next_rank_ = 0;
+};

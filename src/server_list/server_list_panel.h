@@ -1,0 +1,116 @@
+#pragma once
+
+#include "core/server_record.h"
+#include "core/texts.h"
+
+#include <QHash>
+#include <QString>
+#include <QWidget>
+
+#include <memory>
+#include <optional>
+
+class Dialogs;
+class FilterBar;
+class QFrame;
+class QLabel;
+class QPushButton;
+class QTreeView;
+class ServerFilterProxy;
+class ServerTableModel;
+struct Theme;
+
+// The left panel: the filter bar, the server list with its loading overlay, the CONNECT,
+// ADD TO FAVORITES and REFRESH buttons and the status line. It shows the records it is given and
+// tells the rest of the program what the user wants with the selected server.
+class ServerListPanel final : public QWidget {
+    Q_OBJECT
+
+public:
+    ServerListPanel(const Theme& theme, Translate t, Dialogs& dialogs, QWidget* parent = nullptr);
+    ~ServerListPanel() override;
+
+    void retranslate();
+
+    // ---- A load's steps ----
+    // Empties the list and covers it with the loading overlay showing `overlay_text`.
+    void begin_load(const QString& overlay_text);
+    // Adds a row at the end; players and ping stay blank until finish_load().
+    void add_record(std::shared_ptr<ServerRecord> record);
+    // Fills in players and ping, hides the overlay and sorts by players, most first.
+    void finish_load();
+    void show_loading_overlay();
+    void hide_loading_overlay();
+    bool loading_overlay_shown() const;
+    QString loading_text() const;
+
+    void set_status(const QString& text);
+    QString status_text() const;
+
+    // ---- Order and filters ----
+    // A heading click: sorts and flips the heading's next direction.
+    void sort_column(const QString& col, bool reverse);
+    // Sorts without touching the headings' next directions; nothing without a column.
+    void _apply_sort_without_toggle(const std::optional<QString>& col, bool reverse);
+    // Rebuilds the shown rows from the records with the filter bar's state, in the last order.
+    void apply_filters();
+    std::optional<QString> last_sort_col() const { return last_sort_col_; }
+    bool last_sort_reverse() const { return last_sort_reverse_; }
+    bool next_sort_reverse(const QString& col) const { return next_sort_reverse_.value(col, false); }
+
+    // The record of the topmost selected row in the list's current order, or null.
+    std::shared_ptr<ServerRecord> selected_record() const;
+    // The record shown at row `row` of the list, or null.
+    std::shared_ptr<ServerRecord> record_shown_at(int row) const;
+    int shown_count() const;
+
+    // ---- Parts, for the application's tests and tools ----
+    FilterBar* filter_bar() const { return filter_bar_; }
+    QTreeView* view() const { return server_tree_; }
+    ServerTableModel* model() const { return model_; }
+    ServerFilterProxy* proxy() const { return proxy_; }
+    QPushButton* connect_button() const { return connect_btn_; }
+    QPushButton* add_favorite_button() const { return add_fav_main_btn_; }
+    QPushButton* refresh_button() const { return refresh_btn_; }
+    QLabel* status_label() const { return status_label_; }
+    QFrame* loading_overlay() const { return loading_overlay_; }
+    QWidget* list_area() const { return list_area_; }
+
+signals:
+    void join_requested(const ServerRecord& record);
+    void add_to_favorites_requested(const ServerRecord& record);
+    void refresh_requested();
+    // Every new text of the status line, for screen readers and observers.
+    void status_changed(const QString& text);
+
+private:
+    void build_list_area(const Theme& theme);
+    void build_list_view(const Theme& theme);
+    void build_overlay(const Theme& theme);
+    void build_buttons(const Theme& theme);
+    void build_status_line(const Theme& theme);
+    void set_headings();
+    void on_heading_clicked(int section);
+    // The selected record, or a "no selection" warning and null.
+    std::shared_ptr<ServerRecord> selected_or_warn();
+
+    Translate t_;
+    Dialogs& dialogs_;
+
+    ServerTableModel* model_ = nullptr;
+    ServerFilterProxy* proxy_ = nullptr;
+    FilterBar* filter_bar_ = nullptr;
+    QWidget* list_area_ = nullptr;
+    QTreeView* server_tree_ = nullptr;
+    QFrame* loading_overlay_ = nullptr;
+    QLabel* loading_spinner_ = nullptr;
+    QPushButton* connect_btn_ = nullptr;
+    QPushButton* add_fav_main_btn_ = nullptr;
+    QPushButton* refresh_btn_ = nullptr;
+    QLabel* status_label_ = nullptr;
+
+    std::optional<QString> last_sort_col_;
+    bool last_sort_reverse_ = false;
+    // The direction of each heading's next click.
+    QHash<QString, bool> next_sort_reverse_;
+};

@@ -1,0 +1,124 @@
+#include "server_list/server_table_model.h"
+
+#include "server_list/server_filter.h"
+
+#include <QIcon>
+
+ServerTableModel::ServerTableModel(QObject* parent) : QAbstractTableModel(parent) {}
+
+void ServerTableModel::set_lock_image(std::optional<QPixmap> image)
+{
+    lock_image_ = std::move(image);
+}
+
+void ServerTableModel::set_headings(const QStringList& headings)
+{
+    headings_ = headings;
+    emit headerDataChanged(Qt::Horizontal, 0, ColumnCount - 1);
+}
+
+void ServerTableModel::clear()
+{
+    beginResetModel();
+    records_.clear();
+    search_keys_.clear();
+    values_shown_ = false;
+    endResetModel();
+}
+
+void ServerTableModel::append(std::shared_ptr<ServerRecord> record)
+{
+    const int row = static_cast<int>(records_.size());
+    beginInsertRows(QModelIndex(), row, row);
+    search_keys_.emplace_back(unicode_lower(record->name), unicode_lower(record->map));
+    records_.push_back(std::move(record));
+    endInsertRows();
+}
+
+void ServerTableModel::set_values_shown(bool shown)
+{
+    if (shown == values_shown_) {
+        return;
+    }
+    values_shown_ = shown;
+    if (!records_.empty()) {
+        emit dataChanged(index(0, PlayersColumn), index(rowCount() - 1, PingColumn), {Qt::DisplayRole});
+    }
+}
+
+std::shared_ptr<ServerRecord> ServerTableModel::record_at(int row) const
+{
+    if (row < 0 || row >= rowCount()) {
+        return nullptr;
+    }
+    return records_[static_cast<std::size_t>(row)];
+}
+
+QString ServerTableModel::cell_text(int row, int column) const
+{
+    const ServerRecord& r = record(row);
+    switch (column) {
+    case LockColumn:
+        return r.password && !lock_image_ ? QStringLiteral("🔴") : QString();
+    case NameColumn:
+        return r.name;
+    case MapColumn:
+        return r.map;
+    case PlayersColumn:
+        return values_shown_ ? r.players : QString();
+    case PingColumn:
+        return values_shown_ ? r.ping_text() : QString();
+    default:
+        return QString();
+    }
+}
+
+int ServerTableModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : static_cast<int>(records_.size());
+}
+
+int ServerTableModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : ColumnCount;
+}
+
+QVariant ServerTableModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() >= rowCount()) {
+        return {};
+    }
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::AccessibleTextRole:
+        return cell_text(index.row(), index.column());
+    case Qt::DecorationRole:
+        if (index.column() == LockColumn && record(index.row()).password && lock_image_) {
+            return QIcon(*lock_image_);
+        }
+        return {};
+    case Qt::TextAlignmentRole:
+        if (index.column() == LockColumn || index.column() == PlayersColumn || index.column() == PingColumn) {
+            return QVariant::fromValue(Qt::Alignment(Qt::AlignCenter));
+        }
+        return {};
+    default:
+        return {};
+    }
+}
+
+QVariant ServerTableModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || section < 0 || section >= ColumnCount) {
+        return {};
+    }
+    if (role == Qt::DisplayRole) {
+        return section < headings_.size() ? headings_.at(section) : QString();
+    }
+    if (role == Qt::TextAlignmentRole) {
+        const bool left = section == NameColumn || section == MapColumn;
+        return QVariant::fromValue(left ? Qt::Alignment(Qt::AlignLeft | Qt::AlignVCenter)
+                                        : Qt::Alignment(Qt::AlignCenter));
+    }
+    return {};
+}

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "core/server_record.h"
+
+#include <QAbstractTableModel>
+#include <QPixmap>
+#include <QStringList>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+// The records of the current load as the list's rows, in the order they arrived. Column 0 is the
+// lock cell, then name, track, players and ping. Players and ping stay blank until the load has
+// finished. Every cell is made from the typed record; nothing is stored as text.
+class ServerTableModel final : public QAbstractTableModel {
+    Q_OBJECT
+
+public:
+    enum Column { LockColumn = 0, NameColumn, MapColumn, PlayersColumn, PingColumn, ColumnCount };
+    explicit ServerTableModel(QObject* parent = nullptr);
+
+    // The lock cell's picture; without one the lock cell shows a red circle symbol.
+    void set_lock_image(std::optional<QPixmap> image);
+    void set_headings(const QStringList& headings);
+
+    void clear();
+    void append(std::shared_ptr<ServerRecord> record);
+    void set_values_shown(bool shown);
+    bool values_shown() const { return values_shown_; }
+
+    const std::vector<std::shared_ptr<ServerRecord>>& records() const { return records_; }
+    const ServerRecord& record(int row) const { return *records_[static_cast<std::size_t>(row)]; }
+    std::shared_ptr<ServerRecord> record_at(int row) const;
+    // Lower-cased name and track, made once per record so that a search keystroke does not redo it.
+    const QString& search_name(int row) const { return search_keys_[static_cast<std::size_t>(row)].first; }
+    const QString& search_map(int row) const { return search_keys_[static_cast<std::size_t>(row)].second; }
+
+    // The text a cell shows, which is also what the sort compares for that column.
+    QString cell_text(int row, int column) const;
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+private:
+    std::vector<std::shared_ptr<ServerRecord>> records_;
+    std::vector<std::pair<QString, QString>> search_keys_;
+    std::optional<QPixmap> lock_image_;
+    QStringList headings_;
+    bool values_shown_ = false;
+};

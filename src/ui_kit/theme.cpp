@@ -1,0 +1,119 @@
+#include "ui_kit/theme.h"
+
+#include <QIcon>
+#include <QLabel>
+#include <QPalette>
+#include <QPushButton>
+#include <QWidget>
+
+QFont ui_font(int point_size, bool bold, bool underline)
+{
+    QFont font(QString::fromLatin1(UI_FONT_FAMILY), point_size);
+    font.setBold(bold);
+    font.setUnderline(underline);
+    return font;
+}
+
+QFont Theme::button_font(int point_size) const
+{
+    if (custom_font_loaded) {
+        return QFont(QStringLiteral("Russo One"), point_size);
+    }
+    return ui_font(point_size, true);
+}
+
+const QPixmap* Theme::icon(const char* name) const
+{
+    const auto it = icons.find(QString::fromLatin1(name));
+    return it == icons.end() ? nullptr : &it->second;
+}
+
+void set_background(QWidget* widget, const QString& color)
+{
+    widget->setAutoFillBackground(true);
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::Window, QColor(color));
+    widget->setPalette(palette);
+}
+
+QLabel* make_plain_label(QWidget* parent, const QString& text, const QFont& font, const QString& color)
+{
+    auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setFont(font);
+    label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(color));
+    return label;
+}
+
+QString list_view_style_sheet(const Palette& c)
+{
+    // White list and headings with black text, whatever the desktop theme says.
+    return QStringLiteral(
+               "QTreeView { background: %1; color: %2; alternate-background-color: %1;"
+               " border: none; font-family: '%4'; font-size: 9pt; }"
+               "QTreeView::item { height: 22px; }"
+               "QTreeView::item:selected { background: %3; color: %2; }"
+               "QHeaderView::section { background: %1; color: %2; border: none;"
+               " border-bottom: 1px solid #d0d0d0; border-right: 1px solid #e6e6e6; padding: 4px;"
+               " font-family: '%4'; font-size: 9pt; font-weight: bold; }"
+               "QScrollBar:vertical { background: %5; width: 12px; margin: 0; }"
+               "QScrollBar::handle:vertical { background: %6; min-height: 24px; border-radius: 4px; margin: 2px; }"
+               "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }")
+        .arg(c.list_background, c.list_text, c.accent, QString::fromLatin1(UI_FONT_FAMILY), c.bg_medium,
+             c.text_secondary);
+}
+
+ButtonLook primary_button_look(const Palette& colors, int pad_x, int pad_y)
+{
+    return ButtonLook{colors.accent, colors.text_black, colors.accent_hover, pad_x, pad_y};
+}
+
+ButtonLook secondary_button_look(const Palette& colors, int pad_x, int pad_y)
+{
+    return ButtonLook{colors.bg_light, colors.text, colors.bg_medium, pad_x, pad_y};
+}
+
+QPushButton* make_action_button(QWidget* parent, const QString& text, const QFont& font, const ButtonLook& look,
+                                const QPixmap* icon)
+{
+    auto* button = new QPushButton(text, parent);
+    button->setFont(font);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setFlat(true);
+    button->setAccessibleName(text.trimmed());
+    if (icon) {
+        button->setIcon(QIcon(*icon));
+        button->setIconSize(icon->size());
+    }
+    button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none;"
+                                         " padding: %4px %5px; }"
+                                         "QPushButton:pressed { background: %3; }"
+                                         "QPushButton:focus { outline: 1px dotted %2; }")
+                              .arg(look.background, look.foreground, look.pressed)
+                              .arg(look.pad_y)
+                              .arg(look.pad_x));
+    return button;
+}
+
+void set_button_text(QPushButton* button, const QString& text)
+{
+    button->setText(QStringLiteral(" ") + text);
+    button->setAccessibleName(text.trimmed());
+}
+
+QPushButton* make_window_button(QWidget* parent, const QString& text, const QString& background,
+                                const QString& foreground, const QString& pressed, const QString& focus, int pad_x)
+{
+    auto* button = new QPushButton(text, parent);
+    button->setFont(ui_font(10, true));
+    button->setFlat(true);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setAccessibleName(text);
+    button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none; padding: 8px %5px; }"
+                                         "QPushButton:pressed { background: %3; }"
+                                         "QPushButton:focus { outline: none; border: 1px solid %4; padding: 7px %6px; }")
+                              .arg(background, foreground, pressed, focus)
+                              .arg(pad_x)
+                              .arg(pad_x - 1));
+    return button;
+}

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "ui_kit/palette.h"
+
+#include <QFont>
+#include <QPixmap>
+#include <QString>
+
+#include <map>
+#include <optional>
+
+class QLabel;
+class QPushButton;
+class QWidget;
+
+// The font of every text that is not an action button or a heading in the custom font.
+inline constexpr char UI_FONT_FAMILY[] = "Segoe UI";
+
+QFont ui_font(int point_size, bool bold = false, bool underline = false);
+
+// What every panel draws with: the palette, the shipped icons and whether the custom font loaded.
+// Filled once at start-up and read by the panels for the whole run.
+struct Theme final {
+    Palette colors;
+    std::optional<QPixmap> red_lock_image;
+    std::optional<QPixmap> header_image;
+    std::map<QString, QPixmap> icons;
+    bool custom_font_loaded = false;
+
+    // "Russo One" when the custom font loaded, otherwise the UI font in bold, at `point_size`.
+    QFont button_font(int point_size) const;
+    // The shipped icon of that name, or null when it is missing or could not be read.
+    const QPixmap* icon(const char* name) const;
+};
+
+// Fills the widget's background with `color`.
+void set_background(QWidget* widget, const QString& color);
+
+// A label showing `text` as plain text in `color` on a transparent background.
+QLabel* make_plain_label(QWidget* parent, const QString& text, const QFont& font, const QString& color);
+
+// The white list style shared by the server list and the favorites list.
+QString list_view_style_sheet(const Palette& colors);
+
+// How an action button looks: colours and the inner spacing around its text.
+struct ButtonLook final {
+    QString background;
+    QString foreground;
+    QString pressed;
+    int pad_x = 10;
+    int pad_y = 12;
+};
+
+// The primary (accent) and secondary (grey) looks of the panels' action buttons.
+ButtonLook primary_button_look(const Palette& colors, int pad_x, int pad_y);
+ButtonLook secondary_button_look(const Palette& colors, int pad_x, int pad_y);
+
+// A flat action button of the panels; `icon` may be null. Its accessible name is its text.
+QPushButton* make_action_button(QWidget* parent, const QString& text, const QFont& font, const ButtonLook& look,
+                                const QPixmap* icon);
+
+// Sets an action button's text (" " + text, as the buttons show it) and its accessible name.
+void set_button_text(QPushButton* button, const QString& text);
+
+// The Apply, Cancel and Close buttons of the child windows: a thin frame instead of a dotted box
+// marks the focus, and the padding shrinks by the frame so the size stays.
+QPushButton* make_window_button(QWidget* parent, const QString& text, const QString& background,
+                                const QString& foreground, const QString& pressed, const QString& focus,
+                                int pad_x = 20);
