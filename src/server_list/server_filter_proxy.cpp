@@ -33,6 +33,8 @@ ServerFilterProxy::ServerFilterProxy(ServerTableModel* source, QObject* parent)
     // The order changes only when asked for, never by itself while rows arrive.
     setDynamicSortFilter(false);
     connect(source, &QAbstractItemModel::modelReset, this, [this] { reset_order(); });
+    // Rows are always sorted by their rank; lessThan() ignores the column.
+    sort(0);
     connect(source, &QAbstractItemModel::rowsInserted, this, &ServerFilterProxy::rank_new_rows);
 }
 
@@ -106,11 +108,8 @@ void ServerFilterProxy::order_rows(const std::vector<int>& record_rows, const QS
 
 void ServerFilterProxy::resort()
 {
-    if (sortColumn() == 0) {
-        invalidate();
-    } else {
-        sort(0);
-    }
+    // Maps the rows afresh: the filter pass's verdicts and the new ranks in one go.
+    invalidate();
 }
 
 int ServerFilterProxy::record_row(int proxy_row) const

@@ -3,6 +3,8 @@
 // grows.
 #include "a2s_simulator.h"
 #include "app/server_browser.h"
+#include "server_list/server_list_panel.h"
+#include "server_list/server_table_model.h"
 #include "support/recording_dialogs.h"
 
 #include <QAbstractItemModel>
@@ -12,8 +14,7 @@
 #include <QLabel>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTreeWidget>
-#include <QTreeWidgetItem>
+#include <QTreeView>
 
 #include <nlohmann/json.hpp>
 
@@ -100,37 +101,39 @@ private slots:
         AMS2ServerBrowser app(&root, fixture.paths, std::make_unique<RecordingDialogs>(fixture.log));
         // What the status line says as each row arrives shows the progress lines and their order.
         QStringList status_at_row;
-        connect(app.server_tree->model(), &QAbstractItemModel::rowsInserted, this,
-                [&] { status_at_row.push_back(app.status_label->text()); });
-        QTRY_VERIFY_WITH_TIMEOUT(app.servers_loaded, 15000);
+        connect(app.server_list()->view()->model(), &QAbstractItemModel::rowsInserted, this,
+                [&] { status_at_row.push_back(app.server_list()->status_text()); });
+        QTRY_VERIFY_WITH_TIMEOUT(app.servers_loaded(), 15000);
 
         QCOMPARE(fixture.log->entries.size(), 0);
         QCOMPARE(simulator.api_requests(), 1);
-        QCOMPARE(app.current_servers.size(), std::size_t{SERVER_COUNT});
+        QCOMPARE(app.current_servers().size(), std::size_t{SERVER_COUNT});
+        // The model keeps the records in the order they arrived, whatever order the list shows.
+        const ServerTableModel* model = app.server_list()->model();
+        QCOMPARE(model->rowCount(), SERVER_COUNT);
+        const auto cell = [model](int row, int column) { return model->index(row, column).data().toString(); };
         for (int i = 0; i < SERVER_COUNT; ++i) {
-            const ServerRecord& record = *app.current_servers[static_cast<std::size_t>(i)];
+            const ServerRecord& record = *app.current_servers()[static_cast<std::size_t>(i)];
             QCOMPARE(record.query_port, simulator.query_port(static_cast<std::size_t>(i)));
             QCOMPARE(record.ip, QStringLiteral("127.0.0.1"));
-            QVERIFY(record.iid);
-            QTreeWidgetItem* row = app.server_row(*record.iid);
-            QVERIFY(row);
+            QCOMPARE(model->record_at(i).get(), &record);
             if (answers(i)) {
                 QCOMPARE(record.name, QStringLiteral("Live server %1").arg(i));
                 QCOMPARE(record.map, QStringLiteral("Spa Francorchamps 2022"));
                 QCOMPARE(record.players, QStringLiteral("%1/30").arg(i % 30));
                 QCOMPARE(record.password, i % 4 == 0);
                 QVERIFY(record.ping);
-                QCOMPARE(row->text(4), QString::number(*record.ping));
+                QCOMPARE(cell(i, 4), QString::number(*record.ping));
             } else {
                 QCOMPARE(record.name, QStringLiteral("Listed server %1").arg(i));
                 QCOMPARE(record.map, QStringLiteral("Old Track"));
                 QCOMPARE(record.players, QStringLiteral("0/16"));
                 QCOMPARE(record.password, i % 4 != 0);
                 QVERIFY(!record.ping);
-                QCOMPARE(row->text(4), QStringLiteral("-"));
+                QCOMPARE(cell(i, 4), QStringLiteral("-"));
             }
-            QCOMPARE(row->text(1), record.name);
-            QCOMPARE(row->text(3), record.players);
+            QCOMPARE(cell(i, 1), record.name);
+            QCOMPARE(cell(i, 3), record.players);
         }
 
         // Progress every 20 records, in order, and the total at the end.
@@ -141,7 +144,7 @@ private slots:
                                                  : QStringLiteral("40 AMS2 servers loaded...");
             QCOMPARE(status_at_row[row - 1], expected);
         }
-        QCOMPARE(app.status_label->text(), QStringLiteral("%1 AMS2 servers loaded").arg(SERVER_COUNT));
+        QCOMPARE(app.server_list()->status_text(), QStringLiteral("%1 AMS2 servers loaded").arg(SERVER_COUNT));
     }
 
     // Closing the window while the queries are in flight ends the load quickly and cleanly.
@@ -159,7 +162,7 @@ private slots:
             QWidget root;
             AMS2ServerBrowser app(&root, fixture.paths, std::make_unique<RecordingDialogs>(fixture.log));
             QTRY_VERIFY_WITH_TIMEOUT(simulator.requests(0) > 0, 15000);
-            QVERIFY(app.searching);
+            QVERIFY(app.searching());
             clock.start();
         }
         QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));

@@ -11,6 +11,8 @@ class TestServerEntry final : public QObject {
 private slots:
     void record_data();
     void record();
+    void player_numbers_data();
+    void player_numbers();
     void entry_without_address_is_skipped_data();
     void entry_without_address_is_skipped();
     void wrong_types_fail_clearly_data();
@@ -84,7 +86,38 @@ void TestServerEntry::record()
     QTEST(record->players, "players");
     QTEST(record->password, "password");
     QCOMPARE(record->ping_text(), QStringLiteral("-"));
-    QVERIFY(!record->iid.has_value());
+}
+
+void TestServerEntry::player_numbers_data()
+{
+    QTest::addColumn<QString>("current");
+    QTest::addColumn<QString>("maximum");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<qlonglong>("count");  // -1: none
+    QTest::addColumn<qlonglong>("max");    // -1: none
+
+    QTest::newRow("plain") << "12" << "24" << "12/24" << 12LL << 24LL;
+    QTest::newRow("zero of zero") << "0" << "0" << "0/0" << 0LL << 0LL;
+    QTest::newRow("white space and sign") << " +3 " << "-1" << " +3 /-1" << 3LL << -1LL;
+    QTest::newRow("fraction") << "3.5" << "24" << "3.5/24" << -1LL << 24LL;
+    QTest::newRow("word") << "True" << "x" << "True/x" << -1LL << -1LL;
+    // A count holding a slash of its own is read as the list shows it: before the first "/", and a
+    // maximum only when the whole text has exactly two parts.
+    QTest::newRow("slash in count") << "0/6" << "7" << "0/6/7" << 0LL << -1LL;
+    QTest::newRow("slash in maximum") << "5" << "x/y" << "5/x/y" << 5LL << -1LL;
+}
+
+void TestServerEntry::player_numbers()
+{
+    QFETCH(QString, current);
+    QFETCH(QString, maximum);
+    QFETCH(qlonglong, count);
+    QFETCH(qlonglong, max);
+    ServerRecord record;
+    record.set_players(current, maximum);
+    QTEST(record.players, "shown");
+    QCOMPARE(record.player_count.value_or(-1), count);
+    QCOMPARE(record.max_players.value_or(-1), max);
 }
 
 void TestServerEntry::entry_without_address_is_skipped_data()

@@ -1,6 +1,8 @@
 // A whole load, in-process, against an HTTPS stand-in of the Steam Web API on loopback.
 #include "core/diagnostics.h"
 #include "app/server_browser.h"
+#include "server_list/server_list_panel.h"
+#include "server_list/server_table_model.h"
 #include "support/https_stand_in.h"
 #include "support/recording_dialogs.h"
 #include "support/test_app.h"
@@ -12,7 +14,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QtTest>
 
 #include <nlohmann/json.hpp>
@@ -57,14 +59,15 @@ struct Fixture : PrintedLines, TestApp {
     bool wait_for_load_end(int timeout_ms = 20000)
     {
         QTest::qWait(600);  // the first load starts 500 ms after the window is built
-        return QTest::qWaitFor([this] { return !app->searching && app->pending_ui_tasks() == 0; }, timeout_ms);
+        return QTest::qWaitFor([this] { return !app->searching() && app->pending_ui_tasks() == 0; }, timeout_ms);
     }
 
     QStringList column(int index) const
     {
         QStringList texts;
-        for (int i = 0; i < app->server_tree->topLevelItemCount(); ++i) {
-            texts << app->server_tree->topLevelItem(i)->text(index);
+        const QAbstractItemModel* shown = app->server_list()->view()->model();
+        for (int i = 0; i < shown->rowCount(); ++i) {
+            texts << shown->index(i, index).data().toString();
         }
         return texts;
     }
@@ -72,7 +75,7 @@ struct Fixture : PrintedLines, TestApp {
     // Everything the user could see or read: the key must not be in it.
     QString everything_shown() const
     {
-        QString all = statuses.join(u'\n') + lines.join(u'\n') + app->status_label->text();
+        QString all = statuses.join(u'\n') + lines.join(u'\n') + app->server_list()->status_text();
         for (const auto& entry : log->entries) {
             all += entry.title + entry.text;
         }
@@ -81,7 +84,7 @@ struct Fixture : PrintedLines, TestApp {
 
     void click_heading(int section)
     {
-        QHeaderView* header = app->server_tree->header();
+        QHeaderView* header = app->server_list()->view()->header();
         const QPoint at(header->sectionViewportPosition(section) + header->sectionSize(section) / 2,
                         header->height() / 2);
         QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
@@ -105,7 +108,6 @@ private slots:
     void transport_failures();
     void bad_entry_keeps_records_made_before_it();
     void refresh_during_a_load_does_nothing();
-    void tasks_of_an_older_load_are_dropped();
     void index_keeps_servers_that_a_later_load_no_longer_lists();
     void heading_clicks_toggle_per_heading();
     void protected_rows_show_the_text_lock_without_image();
@@ -132,9 +134,9 @@ void TestServerListLoad::listed_load_shows_rows_index_and_sort()
     QCOMPARE(request.query(QUrl::FullyEncoded),
              QStringLiteral("key=%1&limit=5000&filter=%5Cappid%5C1066890").arg(API_KEY));
 
-    QVERIFY(f.app->servers_loaded);
-    QVERIFY(f.app->loading_overlay->isHidden());
-    QCOMPARE(f.app->status_label->text(), QStringLiteral("3 AMS2 servers loaded"));
+    QVERIFY(f.app->servers_loaded());
+    QVERIFY(!f.app->server_list()->loading_overlay_shown());
+    QCOMPARE(f.app->server_list()->status_text(), QStringLiteral("3 AMS2 servers loaded"));
     QCOMPARE(f.statuses.mid(0, 4), (QStringList{"Lade AMS2 Server von Steam...", "Loading servers from Steam Web API...",
                                                 "Frage Steam API ab (AppID 1066890)...",
                                                 "3 servers found, loading details..."}));
@@ -143,16 +145,17 @@ void TestServerListLoad::listed_load_shows_rows_index_and_sort()
     QCOMPARE(f.column(2), (QStringList{"Spa Francorchamps", "Spa Francorchamps", "Spa Francorchamps"}));
     QCOMPARE(f.column(3), (QStringList{"12/24", "3/24", "0/10"}));
     QCOMPARE(f.column(4), (QStringList{"-", "-", "-"}));
-    QCOMPARE(f.app->last_sort_col, std::optional<QString>(QStringLiteral("players")));
-    QVERIFY(f.app->last_sort_reverse);
-    QCOMPARE(f.app->current_servers.size(), std::size_t{3});
-    QCOMPARE(f.app->all_servers.size(), std::size_t{3});
-    QCOMPARE(f.app->server_index.size(), 3);
-    QVERIFY(f.app->server_index.contains(ServerRecord::make_address_key(QStringLiteral("127.0.0.1"), QStringLiteral("2"))));
-    // Hidden tags of a row: address, game port, query port.
-    QTreeWidgetItem* first = f.app->server_tree->topLevelItem(0);
-    QCOMPARE(first->data(0, Qt::UserRole + 1).toString(), QStringLiteral("127.0.0.1"));
-    QCOMPARE(first->data(0, Qt::UserRole + 2).toInt(), 2);
+    QCOMPARE(f.app->server_list()->last_sort_col(), std::optional<QString>(QStringLiteral("players")));
+    QVERIFY(f.app->server_list()->last_sort_reverse());
+    QCOMPARE(f.app->current_servers().size(), std::size_t{3});
+    QCOMPARE(f.app->server_list()->model()->records().size(), std::size_t{3});
+    QCOMPARE(f.app->server_index().size(), 3);
+    QVERIFY(f.app->server_index().contains(ServerRecord::make_address_key(QStringLiteral("127.0.0.1"), QStringLiteral("2"))));
+    // A row points at its record: address, game port, query port.
+    const std::shared_ptr<ServerRecord> first = f.app->server_list()->record_shown_at(0);
+    QVERIFY(first);
+    QCOMPARE(first->ip, QStringLiteral("127.0.0.1"));
+    QCOMPARE(first->port, 2);
     QCOMPARE(f.log->entries.size(), 0);
     QVERIFY(!f.everything_shown().contains(API_KEY));
 }
@@ -170,9 +173,9 @@ void TestServerListLoad::caps_at_200_entries_and_reports_progress()
     QVERIFY(f.wait_for_load_end(60000));
 
     QVERIFY(f.statuses.contains(QStringLiteral("350 servers found, loading details...")));
-    QCOMPARE(f.app->server_tree->topLevelItemCount(), 200);
-    QCOMPARE(f.app->current_servers.front()->name, QStringLiteral("S0"));
-    QCOMPARE(f.app->current_servers.back()->name, QStringLiteral("S199"));
+    QCOMPARE(f.app->server_list()->shown_count(), 200);
+    QCOMPARE(f.app->current_servers().front()->name, QStringLiteral("S0"));
+    QCOMPARE(f.app->current_servers().back()->name, QStringLiteral("S199"));
     QStringList progress;
     for (const QString& status : f.statuses) {
         if (status.endsWith(QStringLiteral("AMS2 servers loaded..."))) {
@@ -184,7 +187,7 @@ void TestServerListLoad::caps_at_200_entries_and_reports_progress()
         expected << QStringLiteral("%1 AMS2 servers loaded...").arg(n);
     }
     QCOMPARE(progress, expected);
-    QCOMPARE(f.app->status_label->text(), QStringLiteral("200 AMS2 servers loaded"));
+    QCOMPARE(f.app->server_list()->status_text(), QStringLiteral("200 AMS2 servers loaded"));
 }
 
 void TestServerListLoad::entries_all_without_address_end_listed_and_empty()
@@ -194,9 +197,9 @@ void TestServerListLoad::entries_all_without_address_end_listed_and_empty()
     api.set_response({200, servers_body({{{"name", "no address"}}, {{"addr", ""}, {"name", "empty"}}})});
     Fixture f(api.service_url());
     QVERIFY(f.wait_for_load_end());
-    QVERIFY(f.app->servers_loaded);
-    QCOMPARE(f.app->server_tree->topLevelItemCount(), 0);
-    QCOMPARE(f.app->status_label->text(), QStringLiteral("0 AMS2 servers loaded"));
+    QVERIFY(f.app->servers_loaded());
+    QCOMPARE(f.app->server_list()->shown_count(), 0);
+    QCOMPARE(f.app->server_list()->status_text(), QStringLiteral("0 AMS2 servers loaded"));
     QCOMPARE(f.log->entries.size(), 0);
 }
 
@@ -207,9 +210,9 @@ void TestServerListLoad::no_entries_shows_the_information_box()
     api.set_response({200, QByteArray(R"({"response":{}})")});
     Fixture f(api.service_url());
     QVERIFY(f.wait_for_load_end());
-    QVERIFY(!f.app->servers_loaded);
-    QVERIFY(f.app->loading_overlay->isHidden());
-    QCOMPARE(f.app->status_label->text(), QStringLiteral("No servers found"));
+    QVERIFY(!f.app->servers_loaded());
+    QVERIFY(!f.app->server_list()->loading_overlay_shown());
+    QCOMPARE(f.app->server_list()->status_text(), QStringLiteral("No servers found"));
     QCOMPARE(f.log->entries.size(), 1);
     QCOMPARE(f.log->entries[0].kind, QStringLiteral("information"));
     QCOMPARE(f.log->entries[0].title, QStringLiteral("Keine Server"));
@@ -236,9 +239,9 @@ void TestServerListLoad::http_status_failure()
     api.set_response({code, QByteArray("<html>Forbidden ") + API_KEY.toLatin1() + "</html>", "text/html"});
     Fixture f(api.service_url());
     QVERIFY(f.wait_for_load_end());
-    QVERIFY(!f.app->servers_loaded);
-    QVERIFY(f.app->loading_overlay->isHidden());
-    QCOMPARE(f.app->status_label->text(), QStringLiteral("❌ Steam API Fehler (HTTP %1)").arg(code));
+    QVERIFY(!f.app->servers_loaded());
+    QVERIFY(!f.app->server_list()->loading_overlay_shown());
+    QCOMPARE(f.app->server_list()->status_text(), QStringLiteral("❌ Steam API Fehler (HTTP %1)").arg(code));
     QCOMPARE(f.log->entries.size(), 1);
     QCOMPARE(f.log->entries[0].kind, QStringLiteral("error"));
     QCOMPARE(f.log->entries[0].title, QStringLiteral("API-Fehler"));
@@ -294,9 +297,9 @@ void TestServerListLoad::transport_failures()
     }
     Fixture f(service);
     QVERIFY(f.wait_for_load_end(30000));
-    QVERIFY(!f.app->servers_loaded);
-    QVERIFY(f.app->loading_overlay->isHidden());
-    const QString status = f.app->status_label->text();
+    QVERIFY(!f.app->servers_loaded());
+    QVERIFY(!f.app->server_list()->loading_overlay_shown());
+    const QString status = f.app->server_list()->status_text();
     QVERIFY2(status.startsWith(QStringLiteral("❌ Fehler: ")), qPrintable(status));
     QVERIFY2(status.contains(mentions), qPrintable(status));
     QVERIFY2(status.size() < 400, qPrintable(status.left(400)));  // a description, not a copy of the body
@@ -305,7 +308,7 @@ void TestServerListLoad::transport_failures()
     QCOMPARE(f.log->entries[0].title, QStringLiteral("Error"));
     QCOMPARE(f.log->entries[0].text, QStringLiteral("Error loading servers:\n") + status.mid(10));
     QVERIFY(!f.everything_shown().contains(API_KEY));
-    QCOMPARE(f.app->server_tree->topLevelItemCount(), 0);
+    QCOMPARE(f.app->server_list()->shown_count(), 0);
 }
 
 void TestServerListLoad::bad_entry_keeps_records_made_before_it()
@@ -318,9 +321,9 @@ void TestServerListLoad::bad_entry_keeps_records_made_before_it()
     Fixture f(api.service_url());
     QVERIFY(f.wait_for_load_end());
     QCOMPARE(f.column(1), (QStringList{"First", "Second"}));
-    QVERIFY(!f.app->servers_loaded);
-    QVERIFY(f.app->status_label->text().startsWith(QStringLiteral("❌ Fehler: ")));
-    QVERIFY(f.app->loading_overlay->isHidden());
+    QVERIFY(!f.app->servers_loaded());
+    QVERIFY(f.app->server_list()->status_text().startsWith(QStringLiteral("❌ Fehler: ")));
+    QVERIFY(!f.app->server_list()->loading_overlay_shown());
 }
 
 void TestServerListLoad::refresh_during_a_load_does_nothing()
@@ -331,39 +334,21 @@ void TestServerListLoad::refresh_during_a_load_does_nothing()
     slow.delay_ms = 1500;
     api.set_response(slow);
     Fixture f(api.service_url());
-    QTRY_VERIFY_WITH_TIMEOUT(f.app->searching, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(f.app->searching(), 5000);
     QTRY_COMPARE_WITH_TIMEOUT(api.requests().size(), 1, 5000);
-    QTest::mouseClick(f.app->refresh_btn, Qt::LeftButton);
+    QTest::mouseClick(f.app->server_list()->refresh_button(), Qt::LeftButton);
     QVERIFY(f.wait_for_load_end());
     QCOMPARE(api.requests().size(), 1);
     QCOMPARE(f.column(1), QStringList{"Only"});
 
     // Once it has ended, REFRESH loads again.
-    QTest::mouseClick(f.app->refresh_btn, Qt::LeftButton);
-    QVERIFY(f.app->searching);
-    QVERIFY(!f.app->loading_overlay->isHidden());
-    QCOMPARE(f.app->server_tree->topLevelItemCount(), 0);
+    QTest::mouseClick(f.app->server_list()->refresh_button(), Qt::LeftButton);
+    QVERIFY(f.app->searching());
+    QVERIFY(f.app->server_list()->loading_overlay_shown());
+    QCOMPARE(f.app->server_list()->shown_count(), 0);
     QVERIFY(f.wait_for_load_end());
     QCOMPARE(api.requests().size(), 2);
     QCOMPARE(f.column(1), QStringList{"Only"});
-}
-
-void TestServerListLoad::tasks_of_an_older_load_are_dropped()
-{
-    HttpsStandIn api;
-    QVERIFY(api.listen());
-    HttpsStandIn::Response slow{200, servers_body({entry("Stale", 1, 2, 1)})};
-    slow.delay_ms = 1000;
-    api.set_response(slow);
-    Fixture f(api.service_url());
-    QTRY_COMPARE_WITH_TIMEOUT(api.requests().size(), 1, 5000);
-    // What a newer load does first: it takes a new generation.
-    ++f.app->load_generation;
-    QVERIFY(f.wait_for_load_end());
-    QCOMPARE(f.app->server_tree->topLevelItemCount(), 0);
-    QVERIFY(f.app->current_servers.empty());
-    QVERIFY(!f.app->servers_loaded);
-    QVERIFY(f.app->server_index.isEmpty());
 }
 
 void TestServerListLoad::index_keeps_servers_that_a_later_load_no_longer_lists()
@@ -375,16 +360,16 @@ void TestServerListLoad::index_keeps_servers_that_a_later_load_no_longer_lists()
     QVERIFY(f.wait_for_load_end());
     const QString gone = ServerRecord::make_address_key(QStringLiteral("127.0.0.1"), QStringLiteral("1"));
     const QString stays = ServerRecord::make_address_key(QStringLiteral("127.0.0.1"), QStringLiteral("2"));
-    const auto first_record = f.app->server_index.value(stays);
+    const auto first_record = f.app->server_index().value(stays);
 
     api.set_response({200, servers_body({entry("Stays", 7, 8, 2)})});
-    QTest::mouseClick(f.app->refresh_btn, Qt::LeftButton);
+    QTest::mouseClick(f.app->server_list()->refresh_button(), Qt::LeftButton);
     QVERIFY(f.wait_for_load_end());
     QCOMPARE(f.column(1), QStringList{"Stays"});
-    QCOMPARE(f.app->server_index.size(), 2);
-    QCOMPARE(f.app->server_index.value(gone)->players, QStringLiteral("5/8"));
-    QCOMPARE(f.app->server_index.value(stays)->players, QStringLiteral("7/8"));
-    QVERIFY(f.app->server_index.value(stays) != first_record);
+    QCOMPARE(f.app->server_index().size(), 2);
+    QCOMPARE(f.app->server_index().value(gone)->players, QStringLiteral("5/8"));
+    QCOMPARE(f.app->server_index().value(stays)->players, QStringLiteral("7/8"));
+    QVERIFY(f.app->server_index().value(stays) != first_record);
 }
 
 void TestServerListLoad::heading_clicks_toggle_per_heading()
@@ -409,8 +394,8 @@ void TestServerListLoad::heading_clicks_toggle_per_heading()
     QCOMPARE(f.column(2), (QStringList{"Brands Hatch", "Imola", "Monza"}));
     f.click_heading(1);
     QCOMPARE(f.column(1), (QStringList{"charlie", "bravo", "Alpha"}));
-    QCOMPARE(f.app->last_sort_col, std::optional<QString>(QStringLiteral("name")));
-    QVERIFY(f.app->last_sort_reverse);
+    QCOMPARE(f.app->server_list()->last_sort_col(), std::optional<QString>(QStringLiteral("name")));
+    QVERIFY(f.app->server_list()->last_sort_reverse());
 
     // The lock column does not sort.
     f.click_heading(0);
@@ -424,7 +409,7 @@ void TestServerListLoad::protected_rows_show_the_text_lock_without_image()
     api.set_response({200, servers_body({entry("Open", 2, 8, 1), entry("Locked", 1, 8, 2, true)})});
     Fixture f(api.service_url());
     QVERIFY(f.wait_for_load_end());
-    QVERIFY(!f.app->red_lock_image);
+    QVERIFY(!f.app->theme().red_lock_image);
     QCOMPARE(f.column(0), (QStringList{"", "🔴"}));
 }
 
@@ -437,7 +422,7 @@ void TestServerListLoad::closing_during_a_load_ends_at_once()
     api.set_response(silent);
     auto f = std::make_unique<Fixture>(api.service_url());
     QTRY_COMPARE_WITH_TIMEOUT(api.requests().size(), 1, 5000);
-    QVERIFY(f->app->searching);
+    QVERIFY(f->app->searching());
     QElapsedTimer clock;
     clock.start();
     f.reset();  // the window closes while the request waits

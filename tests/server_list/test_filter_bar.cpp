@@ -1,43 +1,55 @@
 // The filter bar driven as a person would: check boxes and typing rebuild the list from the
 // records of the load and keep the remembered sort.
-#include "app/server_browser.h"
-#include "server_list/server_list_rows.h"
+#include "core/texts.h"
+#include "server_list/filter_bar.h"
+#include "server_list/server_list_panel.h"
+#include "server_list/server_table_model.h"
 #include "support/recording_dialogs.h"
-#include "support/test_app.h"
+#include "ui_kit/theme.h"
 
 #include <QCheckBox>
-#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
-#include <QTemporaryDir>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QtTest>
 
 namespace {
 
-// The start-up load is kept away: these tests put the list's records in place themselves.
-struct Window : TestApp {
-    Window() : TestApp(Options{{}, {}, {}, true}) {}
+// The server list panel on its own, in English, with no shipped images.
+struct Window {
+    Theme theme;
+    std::shared_ptr<DialogLog> log = std::make_shared<DialogLog>();
+    RecordingDialogs dialogs{log};
+    ServerListPanel panel{theme, [](const QString& key) { return translate(QStringLiteral("en"), key); }, dialogs};
+    ServerListPanel* const list = &panel;
 
-    // As the load does: every record joins the lists and gets a row with blank players and ping.
+    // As a load does: every record gets a row with blank players and ping; the end of the load
+    // fills them in and sorts by players.
     void load(const QList<ServerRecord>& records, bool finished)
     {
         for (const ServerRecord& record : records) {
-            app->insert_and_store(std::make_shared<ServerRecord>(record));
+            panel.add_record(std::make_shared<ServerRecord>(record));
         }
         if (finished) {
-            app->finalize_list(static_cast<int>(records.size()));
+            panel.finish_load();
         }
+    }
+
+    QString cell(int row, int column) const
+    {
+        return panel.view()->model()->index(row, column).data().toString();
     }
 
     QStringList names() const
     {
         QStringList result;
-        for (int i = 0; i < app->server_tree->topLevelItemCount(); ++i) {
-            result.append(app->server_tree->topLevelItem(i)->text(1));
+        for (int i = 0; i < panel.shown_count(); ++i) {
+            result.append(cell(i, ServerTableModel::NameColumn));
         }
         return result;
     }
+
+    FilterBar* bar() const { return panel.filter_bar(); }
 };
 
 ServerRecord server(const QString& name, const QString& map, const QString& players, bool password = false,
@@ -77,27 +89,29 @@ private slots:
     void search_upperCaseWithLeadingSpace_findsTrack();
     void search_noMatchThenCleared_restoresRememberedSort();
     void duringLoad_filtersByRecordValuesAndLeavesCellsBlank();
-    void rebuiltRows_keepCellsAndTags();
+    void rebuiltRows_keepCellsAndRecords();
 };
 
 void TestFilterBar::bar_isBuiltAboveTheListWithNames()
 {
     Window w;
-    AMS2ServerBrowser& app = *w.app;
-    QVERIFY(app.filter_bar);
-    QCOMPARE(app.hide_servers_label->text(), QStringLiteral("Hide servers:"));
-    QCOMPARE(app.hide_empty_cb->text(), QStringLiteral("Empty"));
-    QCOMPARE(app.hide_full_cb->text(), QStringLiteral("Full"));
-    QCOMPARE(app.hide_private_cb->text(), QStringLiteral("Password-protected"));
-    for (QWidget* control : {static_cast<QWidget*>(app.hide_empty_cb), static_cast<QWidget*>(app.hide_full_cb),
-                             static_cast<QWidget*>(app.hide_private_cb), static_cast<QWidget*>(app.search_entry)}) {
+    FilterBar* bar = w.bar();
+    QVERIFY(bar);
+    QCOMPARE(bar->hide_servers_label()->text(), QStringLiteral("Hide servers:"));
+    QCOMPARE(bar->hide_empty_box()->text(), QStringLiteral("Empty"));
+    QCOMPARE(bar->hide_full_box()->text(), QStringLiteral("Full"));
+    QCOMPARE(bar->hide_protected_box()->text(), QStringLiteral("Password-protected"));
+    for (QWidget* control : {static_cast<QWidget*>(bar->hide_empty_box()), static_cast<QWidget*>(bar->hide_full_box()),
+                             static_cast<QWidget*>(bar->hide_protected_box()), static_cast<QWidget*>(bar->search_box())}) {
         QVERIFY(!control->accessibleName().isEmpty());
     }
-    QVERIFY(!app.hide_empty_cb->isChecked() && !app.hide_full_cb->isChecked() && !app.hide_private_cb->isChecked());
-    QVERIFY(app.search_entry->text().isEmpty());
-    w.root.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&w.root));
-    QVERIFY(app.filter_bar->geometry().bottom() < app.list_area->geometry().top());
+    QVERIFY(!bar->hide_empty_box()->isChecked() && !bar->hide_full_box()->isChecked() &&
+            !bar->hide_protected_box()->isChecked());
+    QVERIFY(bar->search_box()->text().isEmpty());
+    w.panel.resize(700, 600);
+    w.panel.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w.panel));
+    QVERIFY(bar->geometry().bottom() < w.panel.list_area()->geometry().top());
 }
 
 void TestFilterBar::checkBoxes_data()
@@ -132,18 +146,19 @@ void TestFilterBar::checkBoxes()
             QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(box->width() - 4, box->height() / 2));
         }
     };
-    w.root.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&w.root));
-    click_if(w.app->hide_empty_cb, empty);
-    click_if(w.app->hide_full_cb, full);
-    click_if(w.app->hide_private_cb, locked);
-    QCOMPARE(w.app->filter_empty, empty);
-    QCOMPARE(w.app->filter_full, full);
-    QCOMPARE(w.app->filter_protected, locked);
+    w.panel.resize(700, 600);
+    w.panel.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w.panel));
+    click_if(w.bar()->hide_empty_box(), empty);
+    click_if(w.bar()->hide_full_box(), full);
+    click_if(w.bar()->hide_protected_box(), locked);
+    QCOMPARE(w.bar()->filters().filter_empty, empty);
+    QCOMPARE(w.bar()->filters().filter_full, full);
+    QCOMPARE(w.bar()->filters().filter_protected, locked);
     QCOMPARE(w.names(), names);
 
     // Unticking everything brings every record back.
-    for (QCheckBox* box : {w.app->hide_empty_cb, w.app->hide_full_cb, w.app->hide_private_cb}) {
+    for (QCheckBox* box : {w.bar()->hide_empty_box(), w.bar()->hide_full_box(), w.bar()->hide_protected_box()}) {
         box->setChecked(false);
     }
     QCOMPARE(w.names().size(), 5);
@@ -153,17 +168,17 @@ void TestFilterBar::search_upperCaseWithLeadingSpace_findsTrack()
 {
     Window w;
     w.load(sample(), true);
-    QTest::keyClicks(w.app->search_entry, QStringLiteral(" IMO"));
-    QCOMPARE(w.app->search_var, QStringLiteral(" IMO"));
+    QTest::keyClicks(w.bar()->search_box(), QStringLiteral(" IMO"));
+    QCOMPARE(w.bar()->search_text(), QStringLiteral(" IMO"));
     QCOMPARE(w.names(), QStringList{QStringLiteral("Charlie")});
     // Each keystroke filters: one more letter narrows to nothing, a backspace widens again.
-    QTest::keyClicks(w.app->search_entry, QStringLiteral("X"));
+    QTest::keyClicks(w.bar()->search_box(), QStringLiteral("X"));
     QVERIFY(w.names().isEmpty());
-    QTest::keyClick(w.app->search_entry, Qt::Key_Backspace);
+    QTest::keyClick(w.bar()->search_box(), Qt::Key_Backspace);
     QCOMPARE(w.names(), QStringList{QStringLiteral("Charlie")});
     // The name matches too.
-    w.app->search_entry->clear();
-    QTest::keyClicks(w.app->search_entry, QStringLiteral("eCh"));
+    w.bar()->search_box()->clear();
+    QTest::keyClicks(w.bar()->search_box(), QStringLiteral("eCh"));
     QCOMPARE(w.names(), QStringList{QStringLiteral("Echo")});
 }
 
@@ -171,18 +186,18 @@ void TestFilterBar::search_noMatchThenCleared_restoresRememberedSort()
 {
     Window w;
     w.load(sample(), true);
-    w.app->sort_column(QStringLiteral("name"), true);  // name descending
-    w.app->hide_empty_cb->setChecked(true);
-    QTest::keyClicks(w.app->search_entry, QStringLiteral("nowhere"));
+    w.list->sort_column(QStringLiteral("name"), true);  // name descending
+    w.bar()->hide_empty_box()->setChecked(true);
+    QTest::keyClicks(w.bar()->search_box(), QStringLiteral("nowhere"));
     QVERIFY(w.names().isEmpty());
-    w.app->search_entry->selectAll();
-    QTest::keyClick(w.app->search_entry, Qt::Key_Delete);
-    QVERIFY(w.app->search_var.isEmpty());
+    w.bar()->search_box()->selectAll();
+    QTest::keyClick(w.bar()->search_box(), Qt::Key_Delete);
+    QVERIFY(w.bar()->search_text().isEmpty());
     QCOMPARE(w.names(), (QStringList{"Echo", "Delta", "Charlie", "Alpha"}));
-    QCOMPARE(w.app->last_sort_col, std::optional<QString>(QStringLiteral("name")));
-    QCOMPARE(w.app->last_sort_reverse, true);
+    QCOMPARE(w.list->last_sort_col(), std::optional<QString>(QStringLiteral("name")));
+    QCOMPARE(w.list->last_sort_reverse(), true);
     // The heading's next click still goes the other way.
-    w.app->sort_column(QStringLiteral("name"), w.app->next_sort_reverse.value(QStringLiteral("name")));
+    w.list->sort_column(QStringLiteral("name"), w.list->next_sort_reverse(QStringLiteral("name")));
     QCOMPARE(w.names(), (QStringList{"Alpha", "Charlie", "Delta", "Echo"}));
 }
 
@@ -190,48 +205,43 @@ void TestFilterBar::duringLoad_filtersByRecordValuesAndLeavesCellsBlank()
 {
     Window w;
     w.load(sample(), false);
-    QVERIFY(!w.app->servers_loaded);
-    w.app->hide_full_cb->setChecked(true);
+    QVERIFY(!w.list->model()->values_shown());
+    w.bar()->hide_full_box()->setChecked(true);
     // Without a remembered sort the rows keep the load's order.
     QCOMPARE(w.names(), (QStringList{"Alpha", "Bravo", "Echo"}));
-    for (int i = 0; i < w.app->server_tree->topLevelItemCount(); ++i) {
-        QVERIFY(w.app->server_tree->topLevelItem(i)->text(3).isEmpty());
-        QVERIFY(w.app->server_tree->topLevelItem(i)->text(4).isEmpty());
+    for (int i = 0; i < w.list->shown_count(); ++i) {
+        QVERIFY(w.cell(i, 3).isEmpty());
+        QVERIFY(w.cell(i, 4).isEmpty());
     }
     // The end of the load fills the cells of the rows the filter pass made.
-    w.app->finalize_list(5);
+    w.panel.finish_load();
     QCOMPARE(w.names(), (QStringList{"Echo", "Alpha", "Bravo"}));
-    QCOMPARE(w.app->server_tree->topLevelItem(0)->text(3), QStringLiteral("12/32"));
+    QCOMPARE(w.cell(0, 3), QStringLiteral("12/32"));
 }
 
-void TestFilterBar::rebuiltRows_keepCellsAndTags()
+void TestFilterBar::rebuiltRows_keepCellsAndRecords()
 {
     Window w;
     w.load(sample(), true);
-    w.app->hide_empty_cb->setChecked(true);
-    QTreeWidgetItem* delta = w.app->server_tree->topLevelItem(0);
-    QCOMPARE(delta->text(1), QStringLiteral("Delta"));
-    QCOMPARE(delta->text(2), QStringLiteral("Monza"));
-    QCOMPARE(delta->text(3), QStringLiteral("25/24"));
-    QCOMPARE(delta->text(4), QStringLiteral("-"));
-    QCOMPARE(delta->text(0), QString());
-    QTreeWidgetItem* alpha = w.app->server_tree->topLevelItem(3);
-    QCOMPARE(alpha->text(1), QStringLiteral("Alpha"));
-    QCOMPARE(alpha->text(0), QStringLiteral("🔴"));
-    QCOMPARE(alpha->text(4), QStringLiteral("50"));
-    // Each record knows its new row.
-    for (const auto& record : w.app->all_servers) {
-        if (record->name == u"Bravo") {
-            continue;
-        }
-        QVERIFY(record->iid);
-        QTreeWidgetItem* row = w.app->server_row(*record->iid);
-        QVERIFY(row);
-        QCOMPARE(row->text(1), record->name);
-        QCOMPARE(row->data(0, TAG_IP_ROLE).toString(), record->ip);
-        QCOMPARE(row->data(0, TAG_PORT_ROLE).toInt(), 27015);
-        QCOMPARE(row->data(0, TAG_QUERY_PORT_ROLE).toInt(), 27016);
+    w.bar()->hide_empty_box()->setChecked(true);
+    QCOMPARE(w.cell(0, 1), QStringLiteral("Delta"));
+    QCOMPARE(w.cell(0, 2), QStringLiteral("Monza"));
+    QCOMPARE(w.cell(0, 3), QStringLiteral("25/24"));
+    QCOMPARE(w.cell(0, 4), QStringLiteral("-"));
+    QCOMPARE(w.cell(0, 0), QString());
+    QCOMPARE(w.cell(3, 1), QStringLiteral("Alpha"));
+    QCOMPARE(w.cell(3, 0), QStringLiteral("🔴"));
+    QCOMPARE(w.cell(3, 4), QStringLiteral("50"));
+    // Each shown row points at its record, which carries the address and both ports.
+    for (int i = 0; i < w.list->shown_count(); ++i) {
+        const std::shared_ptr<ServerRecord> record = w.list->record_shown_at(i);
+        QVERIFY(record);
+        QCOMPARE(w.cell(i, 1), record->name);
+        QCOMPARE(record->ip, QStringLiteral("10.0.0.1"));
+        QCOMPARE(record->port, 27015);
+        QCOMPARE(record->query_port, 27016);
     }
+    QVERIFY(!w.list->record_shown_at(w.list->shown_count()));
 }
 
 QTEST_MAIN(TestFilterBar)

@@ -1,2 +1,2 @@
 lapwire_add_test(test_server_filter SOURCES test_server_filter.cpp LIBS lapwire_server_list_core)
-lapwire_add_test(test_filter_bar SOURCES test_filter_bar.cpp LIBS lapwire_ui)
+lapwire_add_test(test_filter_bar SOURCES test_filter_bar.cpp LIBS lapwire_server_list_ui)

@@ -50,7 +50,7 @@ struct TestApp {
         AppPaths paths{user_dir(), res_dir(), res_dir() + QStringLiteral("/fonts")};
         app = std::make_unique<AMS2ServerBrowser>(&root, paths, std::make_unique<RecordingDialogs>(log));
         if (options.keep_first_load_away) {
-            app->searching = true;
+            app->hold_loads();
         }
     }
 
@@ -63,7 +63,7 @@ struct TestApp {
     // and its last posted task has run, so that it cannot overwrite what a test sets up.
     void wait_for_first_load()
     {
-        QTRY_VERIFY_WITH_TIMEOUT(app->load_generation > 0 && !app->searching && app->pending_ui_tasks() == 0,
+        QTRY_VERIFY_WITH_TIMEOUT(app->load_generation() > 0 && !app->searching() && app->pending_ui_tasks() == 0,
                                  15000);
     }
 

@@ -1,0 +1,211 @@
+// The loader on its own, without a display: what it reports, in which order, and that a newer
+// load silences an older one.
+#include "core/task_dispatch.h"
+#include "discovery/server_list_loader.h"
+#include "support/https_stand_in.h"
+#include "support/test_certificates.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QtTest>
+
+#include <nlohmann/json.hpp>
+
+namespace {
+
+const QString API_KEY = QStringLiteral("0123456789ABCDEF0123456789ABCDEF");
+
+// A closed loopback port per entry, so that no live answer replaces the Web API's values.
+nlohmann::json entry(int index)
+{
+    const int port = 41000 + index;
+    return {{"addr", "127.0.0.1:" + std::to_string(port)}, {"gameport", port}, {"name", "S" + std::to_string(index)},
+            {"players", index % 5},                         {"max_players", 10}};
+}
+
+QByteArray servers_body(int count)
+{
+    std::vector<nlohmann::json> servers;
+    for (int i = 0; i < count; ++i) {
+        servers.push_back(entry(i));
+    }
+    return QByteArray::fromStdString(nlohmann::json{{"response", {{"servers", servers}}}}.dump());
+}
+
+// A loader with its config.json, and every signal it gives in order, as one line each.
+struct Fixture {
+    QTemporaryDir dir;
+    UiDispatcher dispatcher;
+    std::unique_ptr<ServerListLoader> loader;
+    QStringList events;
+    std::vector<std::shared_ptr<ServerRecord>> records;
+
+    explicit Fixture(const QByteArray& config)
+    {
+        QFile file(dir.filePath(QStringLiteral("config.json")));
+        if (file.open(QIODevice::WriteOnly)) {
+            file.write(config);
+        }
+        file.close();
+        loader = std::make_unique<ServerListLoader>(dispatcher, file.fileName());
+        ServerListLoader* l = loader.get();
+        QObject::connect(l, &ServerListLoader::asking_api, [this] { events << QStringLiteral("asking"); });
+        QObject::connect(l, &ServerListLoader::querying_api,
+                         [this](int appid) { events << QStringLiteral("querying %1").arg(appid); });
+        QObject::connect(l, &ServerListLoader::servers_found,
+                         [this](qulonglong total) { events << QStringLiteral("found %1").arg(total); });
+        QObject::connect(l, &ServerListLoader::record_ready, [this](const std::shared_ptr<ServerRecord>& record) {
+            records.push_back(record);
+        });
+        QObject::connect(l, &ServerListLoader::progress, [this](int n) { events << QStringLiteral("progress %1").arg(n); });
+        QObject::connect(l, &ServerListLoader::no_servers, [this] { events << QStringLiteral("no servers"); });
+        QObject::connect(l, &ServerListLoader::http_failed, [this](int code) { events << QStringLiteral("http %1").arg(code); });
+        QObject::connect(l, &ServerListLoader::failed, [this](const QString& msg) { events << QStringLiteral("failed ") + msg; });
+        QObject::connect(l, &ServerListLoader::finished, [this](int n) { events << QStringLiteral("finished %1").arg(n); });
+    }
+
+    static QByteArray config_for(const QUrl& service)
+    {
+        return QByteArray::fromStdString(
+            nlohmann::json{{"steam_api_key", API_KEY.toStdString()}, {"steam_api_url", service.toString().toStdString()}}
+                .dump());
+    }
+
+    bool wait_for_end(int timeout_ms = 20000)
+    {
+        return QTest::qWaitFor([this] { return !loader->is_running() && dispatcher.pending() == 0; }, timeout_ms);
+    }
+};
+
+// Plain http to an address that is not this computer is refused before anything is sent.
+const QByteArray REFUSED_URL_CONFIG = R"({"steam_api_key": "0123456789ABCDEF0123456789ABCDEF",
+                                          "steam_api_url": "http://192.0.2.1/x/"})";
+
+}  // namespace
+
+class TestServerListLoader final : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { trust_test_ca_in_this_process(); }
+
+    void listed_reports_records_in_entry_order_with_progress()
+    {
+        HttpsStandIn api;
+        QVERIFY(api.listen());
+        api.set_response({200, servers_body(45)});
+        Fixture f(Fixture::config_for(api.service_url()));
+        QVERIFY(f.loader->start());
+        QVERIFY(f.wait_for_end());
+        QCOMPARE(f.events, (QStringList{"asking", "querying 1066890", "found 45", "progress 20", "progress 40",
+                                        "finished 45"}));
+        QCOMPARE(f.records.size(), std::size_t{45});
+        for (int i = 0; i < 45; ++i) {
+            QCOMPARE(f.records[static_cast<std::size_t>(i)]->name, QStringLiteral("S%1").arg(i));
+        }
+        QCOMPARE(f.records[7]->player_count, std::optional<long long>(2));
+    }
+
+    void failures_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("last_event");
+
+        QTest::newRow("http 403") << 403 << QByteArray("forbidden") << QStringLiteral("http 403");
+        QTest::newRow("http 500") << 500 << QByteArray() << QStringLiteral("http 500");
+        QTest::newRow("empty list") << 200 << QByteArray(R"({"response":{}})") << QStringLiteral("no servers");
+        QTest::newRow("not JSON") << 200 << QByteArray("<html>") << QStringLiteral("failed");
+    }
+
+    void failures()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(QString, last_event);
+        HttpsStandIn api;
+        QVERIFY(api.listen());
+        api.set_response({status, body});
+        Fixture f(Fixture::config_for(api.service_url()));
+        QVERIFY(f.loader->start());
+        QVERIFY(f.wait_for_end());
+        QVERIFY(!f.events.isEmpty());
+        QVERIFY2(f.events.last().startsWith(last_event), qPrintable(f.events.join(u'|')));
+        QVERIFY(!f.events.join(u'|').contains(API_KEY));
+        QVERIFY(f.records.empty());
+    }
+
+    void refused_address_fails_without_a_request()
+    {
+        Fixture f(REFUSED_URL_CONFIG);
+        QVERIFY(f.loader->start());
+        QVERIFY(f.wait_for_end());
+        QCOMPARE(f.events.size(), 3);
+        QCOMPARE(f.events.mid(0, 2), (QStringList{"asking", "querying 1066890"}));
+        QVERIFY(f.events[2].startsWith(QStringLiteral("failed ")));
+        QVERIFY(!f.events[2].contains(API_KEY));
+    }
+
+    void start_while_running_is_refused()
+    {
+        HttpsStandIn api;
+        QVERIFY(api.listen());
+        HttpsStandIn::Response slow{200, servers_body(1)};
+        slow.delay_ms = 800;
+        api.set_response(slow);
+        Fixture f(Fixture::config_for(api.service_url()));
+        QVERIFY(f.loader->start());
+        QCOMPARE(f.loader->generation(), std::uint64_t{1});
+        QVERIFY(!f.loader->start());
+        QCOMPARE(f.loader->generation(), std::uint64_t{1});
+        QVERIFY(f.wait_for_end());
+        QCOMPARE(api.requests().size(), 1);
+        QVERIFY(f.loader->start());
+        QVERIFY(f.wait_for_end());
+        QCOMPARE(api.requests().size(), 2);
+    }
+
+    // The worker of the first load has ended, but its posted tasks have not run yet when the
+    // second load starts: they are dropped, and only the second load speaks.
+    void tasks_of_an_older_load_are_dropped()
+    {
+        Fixture f(REFUSED_URL_CONFIG);
+        QVERIFY(f.loader->start());
+        QElapsedTimer clock;
+        clock.start();
+        // No event processing here, so nothing posted has run.
+        while (f.loader->is_running() && clock.elapsed() < 10000) {
+            QThread::msleep(5);
+        }
+        QVERIFY(!f.loader->is_running());
+        QVERIFY(f.dispatcher.pending() > 0);
+        QVERIFY(f.loader->start());
+        QCOMPARE(f.loader->generation(), std::uint64_t{2});
+        QVERIFY(f.wait_for_end());
+        QCOMPARE(f.events.size(), 3);
+        QCOMPARE(f.events.count(QStringLiteral("asking")), 1);
+    }
+
+    void destroying_during_a_silent_request_ends_promptly()
+    {
+        HttpsStandIn api;
+        QVERIFY(api.listen());
+        HttpsStandIn::Response silent;
+        silent.never_answer = true;
+        api.set_response(silent);
+        Fixture f(Fixture::config_for(api.service_url()));
+        QVERIFY(f.loader->start());
+        QTRY_COMPARE_WITH_TIMEOUT(api.requests().size(), 1, 5000);
+        QElapsedTimer clock;
+        clock.start();
+        f.loader.reset();
+        // A hang would show as a ctest time-out; the figure is printed for whoever looks.
+        qInfo("loader destroyed during a request in %lld ms", static_cast<long long>(clock.elapsed()));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestServerListLoader)
+#include "test_server_list_loader.moc"
