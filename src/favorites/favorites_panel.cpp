@@ -123,21 +123,10 @@ void FavoritesPanel::build_list(const Theme& theme)
     fav_tree_ = new QTreeWidget(this);
     fav_tree_->setObjectName(QStringLiteral("fav_tree"));
     fav_tree_->setColumnCount(3);
-    fav_tree_->setRootIsDecorated(false);
-    fav_tree_->setUniformRowHeights(true);
-    fav_tree_->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    fav_tree_->setSortingEnabled(false);
-    fav_tree_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    fav_tree_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    fav_tree_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    fav_tree_->setStyleSheet(list_view_style_sheet(theme.colors));
-    fav_tree_->setIconSize(QSize(12, 12));
+    set_up_list_view(fav_tree_, theme.colors, 12);
     fav_tree_->setItemDelegateForColumn(0, new CentredDotDelegate(fav_tree_));
     QHeaderView* header = fav_tree_->header();
-    header->setSectionsMovable(false);
     header->setSectionsClickable(false);
-    header->setStretchLastSection(false);
-    header->setMinimumSectionSize(40);
     header->setSectionResizeMode(QHeaderView::Fixed);
     const int widths[] = {50, 220, 80};
     for (int column = 0; column < 3; ++column) {

@@ -87,22 +87,9 @@ void ServerListPanel::build_list_view(const Theme& theme)
     server_tree_ = new QTreeView(list_area_);
     server_tree_->setObjectName(QStringLiteral("server_tree"));
     server_tree_->setModel(proxy_);
-    server_tree_->setRootIsDecorated(false);
-    server_tree_->setItemsExpandable(false);
-    server_tree_->setUniformRowHeights(true);
-    server_tree_->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    server_tree_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    server_tree_->setSortingEnabled(false);
-    server_tree_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    server_tree_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    server_tree_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    server_tree_->setStyleSheet(list_view_style_sheet(theme.colors));
-    server_tree_->setIconSize(QSize(16, 16));
+    set_up_list_view(server_tree_, theme.colors, 16);
     QHeaderView* header = server_tree_->header();
-    header->setSectionsMovable(false);
     header->setSectionsClickable(true);
-    header->setStretchLastSection(false);
-    header->setMinimumSectionSize(40);
     server_tree_->setColumnWidth(ServerTableModel::NameColumn, 280);
     // The name column takes what the window leaves over, the others keep their widths.
     header->setSectionResizeMode(QHeaderView::Fixed);

@@ -1,9 +1,11 @@
 #include "ui_kit/theme.h"
 
+#include <QHeaderView>
 #include <QIcon>
 #include <QLabel>
 #include <QPalette>
 #include <QPushButton>
+#include <QTreeView>
 #include <QWidget>
 
 QFont ui_font(int point_size, bool bold, bool underline)
@@ -61,6 +63,25 @@ QString list_view_style_sheet(const Palette& c)
                "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }")
         .arg(c.list_background, c.list_text, c.accent, QString::fromLatin1(UI_FONT_FAMILY), c.bg_medium,
              c.text_secondary);
+}
+
+void set_up_list_view(QTreeView* view, const Palette& colors, int icon_side)
+{
+    view->setRootIsDecorated(false);
+    view->setItemsExpandable(false);
+    view->setUniformRowHeights(true);
+    view->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    view->setSortingEnabled(false);
+    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    view->setStyleSheet(list_view_style_sheet(colors));
+    view->setIconSize(QSize(icon_side, icon_side));
+    QHeaderView* header = view->header();
+    header->setSectionsMovable(false);
+    header->setStretchLastSection(false);
+    header->setMinimumSectionSize(40);
 }
 
 ButtonLook primary_button_look(const Palette& colors, int pad_x, int pad_y)

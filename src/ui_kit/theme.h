@@ -11,6 +11,7 @@
 
 class QLabel;
 class QPushButton;
+class QTreeView;
 class QWidget;
 
 // The font of every text that is not an action button or a heading in the custom font.
@@ -41,6 +42,10 @@ QLabel* make_plain_label(QWidget* parent, const QString& text, const QFont& font
 
 // The white list style shared by the server list and the favorites list.
 QString list_view_style_sheet(const Palette& colors);
+
+// A flat list of rows in the white list style: several rows selectable, nothing editable, no
+// horizontal scroll bar, fixed headings that do not move; `icon_side` is the size of its icons.
+void set_up_list_view(QTreeView* view, const Palette& colors, int icon_side);
 
 // How an action button looks: colours and the inner spacing around its text.
 struct ButtonLook final {
