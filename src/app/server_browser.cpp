@@ -266,10 +266,7 @@ void AMS2ServerBrowser::connect_panels()
 {
     connect(server_list_, &ServerListPanel::refresh_requested, this, &AMS2ServerBrowser::load_servers);
     connect(server_list_, &ServerListPanel::status_changed, this, &AMS2ServerBrowser::status_changed);
-    connect(server_list_, &ServerListPanel::join_requested, this, [this](const ServerRecord& record) {
-        // A protected server is joined without a password from here; favorites carry one.
-        connect_to_server(record.ip, QString::number(record.port), record.name, QString(), settings_.vr_mode);
-    });
+    connect(server_list_, &ServerListPanel::join_requested, this, &AMS2ServerBrowser::connect_to_selected_server);
     connect(server_list_, &ServerListPanel::add_to_favorites_requested, favorites_panel_, &FavoritesPanel::add_server);
     connect(favorites_panel_, &FavoritesPanel::join_requested, this,
             [this](const QString& ip, const QString& port, const QString& name, const QString& password) {
@@ -350,6 +347,8 @@ void AMS2ServerBrowser::load_servers()
         return;
     }
     servers_loaded_ = false;
+    // From here on the favorites' dots are unknown again at their next redraw.
+    favorites_panel_->forget_live_status();
     server_list_->begin_load(t(QStringLiteral("loading_steam")));
     server_list_->set_status(QStringLiteral("Lade AMS2 Server von Steam..."));
     current_servers_ = {};
@@ -384,6 +383,16 @@ void AMS2ServerBrowser::refresh_favorites_list()
 }
 
 // ---- Joining ----
+
+void AMS2ServerBrowser::connect_to_selected_server(const ServerRecord& record)
+{
+    if (record.ip.isEmpty()) {
+        dialogs_->error(root_, t(QStringLiteral("error")), t(QStringLiteral("server_data_not_found")));
+        return;
+    }
+    // A protected server is joined without a password from here; favorites carry one.
+    connect_to_server(record.ip, QString::number(record.port), record.name, QString(), settings_.vr_mode);
+}
 
 void AMS2ServerBrowser::connect_to_server(const QString& ip, const QString& port, const QString& name,
                                           const QString& password, bool vr_mode)

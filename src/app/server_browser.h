@@ -77,6 +77,8 @@ public:
     const QHash<QString, std::shared_ptr<ServerRecord>>& server_index() const { return server_index_; }
 
     // ---- Joining ----
+    // CONNECT of the server list: the selected record, without a password.
+    void connect_to_selected_server(const ServerRecord& record);
     void connect_to_server(const QString& ip, const QString& port, const QString& name,
                            const QString& password = QString(), bool vr_mode = false);
 

@@ -36,6 +36,9 @@ public:
     // not, unknown before any load has finished.
     void show_live_status(const LiveIndex& index, bool servers_loaded);
     void refresh_favorites_list();
+    // A new load has started: the next redraw shows every dot as unknown, until the load's end
+    // brings new statuses. Nothing is redrawn now.
+    void forget_live_status() { servers_loaded_ = false; }
 
     // ---- The user's actions ----
     // Adds a server of the list, asking for its password when it is protected.

@@ -1,4 +1,5 @@
 // Loading the shipped images, icons and font, over which files a resource folder holds.
+#include "server_list/server_list_panel.h"
 #include "support/test_app.h"
 
 #include <QApplication>
@@ -6,7 +7,6 @@
 #include <QIcon>
 #include <QLabel>
 #include <QPushButton>
-#include <QTreeWidget>
 #include <QtTest>
 
 namespace {
@@ -168,6 +168,7 @@ void TestImages::loading_follows_the_files()
     PrintedLines out;
     TestApp w({}, [&files](const QString& res) { fill(res, files); });
     AMS2ServerBrowser& app = *w.app;
+    const Theme& theme = app.theme();
 
     QStringList image_lines;
     for (const QString& line : out.lines) {
@@ -183,18 +184,18 @@ void TestImages::loading_follows_the_files()
     }
 
     if (header_shown.isValid()) {
-        QVERIFY(app.header_image);
-        QCOMPARE(app.header_image->size(), header_shown);
-        QVERIFY(app.header_label);
-        QCOMPARE(app.header_label->pixmap().size(), header_shown);
+        QVERIFY(theme.header_image);
+        QCOMPARE(theme.header_image->size(), header_shown);
+        QVERIFY(app.header_label());
+        QCOMPARE(app.header_label()->pixmap().size(), header_shown);
     } else {
-        QVERIFY(!app.header_image);
-        QVERIFY(!app.header_label);
+        QVERIFY(!theme.header_image);
+        QVERIFY(!app.header_label());
     }
-    QCOMPARE(sorted_keys(app.icons), icons);
-    QCOMPARE(app.red_lock_image.has_value(), lock);
+    QCOMPARE(sorted_keys(theme.icons), icons);
+    QCOMPARE(theme.red_lock_image.has_value(), lock);
     if (lock) {
-        QCOMPARE(app.red_lock_image->size(), QSize(16, 16));
+        QCOMPARE(theme.red_lock_image->size(), QSize(16, 16));
     }
 
     const QIcon app_icon = QApplication::windowIcon();
@@ -208,10 +209,12 @@ void TestImages::loading_follows_the_files()
     }
 
     // The header bar falls back to the text buttons, and the panels to text-only buttons.
-    QCOMPARE(app.info_btn->text(), icons.contains(QStringLiteral("info")) ? QString() : QStringLiteral("ℹ️"));
-    QCOMPARE(app.settings_btn->text(), icons.contains(QStringLiteral("settings")) ? QString() : QStringLiteral("⚙"));
-    QCOMPARE(app.connect_btn->icon().isNull(), !icons.contains(QStringLiteral("connect_to_server")));
-    QCOMPARE(app.refresh_btn->icon().isNull(), !icons.contains(QStringLiteral("reload")));
+    QCOMPARE(app.info_button()->text(), icons.contains(QStringLiteral("info")) ? QString() : QStringLiteral("ℹ️"));
+    QCOMPARE(app.settings_button()->text(),
+             icons.contains(QStringLiteral("settings")) ? QString() : QStringLiteral("⚙"));
+    const ServerListPanel* list = app.server_list();
+    QCOMPARE(list->connect_button()->icon().isNull(), !icons.contains(QStringLiteral("connect_to_server")));
+    QCOMPARE(list->refresh_button()->icon().isNull(), !icons.contains(QStringLiteral("reload")));
 }
 
 void TestImages::icon_sizes_are_forced()
@@ -219,15 +222,15 @@ void TestImages::icon_sizes_are_forced()
     const Files files{QSize(600, 90), {}, {}, {QStringLiteral("reload"), QStringLiteral("info"),
                                                QStringLiteral("password")}};
     TestApp w({}, [&files](const QString& res) { fill(res, files); });
-    AMS2ServerBrowser& app = *w.app;
-    for (const auto& [name, pixmap] : app.icons) {
+    const Theme& theme = w.app->theme();
+    for (const auto& [name, pixmap] : theme.icons) {
         const bool large = name == QStringLiteral("settings") || name == QStringLiteral("favorites_headline") ||
                            name == QStringLiteral("info");
         QCOMPARE(pixmap.size(), large ? QSize(24, 24) : QSize(20, 20));
     }
-    QCOMPARE(app.red_lock_image->size(), QSize(16, 16));
+    QCOMPARE(theme.red_lock_image->size(), QSize(16, 16));
     // A stretched solid colour stays that colour.
-    QCOMPARE(app.icons.at(QStringLiteral("reload")).toImage().pixelColor(10, 10), QColor(Qt::red));
+    QCOMPARE(theme.icons.at(QStringLiteral("reload")).toImage().pixelColor(10, 10), QColor(Qt::red));
 }
 
 void TestImages::font_registration_data()
@@ -256,8 +259,8 @@ void TestImages::font_registration()
         }
     });
     AMS2ServerBrowser& app = *w.app;
-    QCOMPARE(app.custom_font_loaded, loaded);
-    const QFont button = app.connect_btn->font();
+    QCOMPARE(app.theme().custom_font_loaded, loaded);
+    const QFont button = app.server_list()->connect_button()->font();
     if (loaded) {
         QCOMPARE(button.family(), QStringLiteral("Russo One"));
         QCOMPARE(QFontInfo(button).family(), QStringLiteral("Russo One"));

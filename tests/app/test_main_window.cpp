@@ -1,5 +1,7 @@
 // The main window: fixed size, title, header bar fall-backs, and a name for every control.
 #include "app/server_browser.h"
+#include "server_list/filter_bar.h"
+#include "server_list/server_list_panel.h"
 #include "support/test_app.h"
 
 #include <QAbstractButton>
@@ -8,7 +10,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QtTest>
 
 namespace {
@@ -23,6 +25,7 @@ private slots:
     void title_is_the_same_in_every_language_data();
     void title_is_the_same_in_every_language();
     void header_uses_text_buttons_without_images();
+    void every_control_has_an_accessible_name_data();
     void every_control_has_an_accessible_name();
     void panels_stand_side_by_side();
     void first_load_starts_half_a_second_after_start();
@@ -55,27 +58,52 @@ void TestMainWindow::title_is_the_same_in_every_language()
 void TestMainWindow::header_uses_text_buttons_without_images()
 {
     Window w;
-    QVERIFY(w.app->header_label == nullptr);
-    QCOMPARE(w.app->info_btn->text(), QStringLiteral("ℹ️"));
-    QCOMPARE(w.app->settings_btn->text(), QStringLiteral("⚙"));
-    QVERIFY(w.app->info_btn->icon().isNull());
-    QCOMPARE(w.app->info_btn->cursor().shape(), Qt::PointingHandCursor);
+    QVERIFY(w.app->header_label() == nullptr);
+    QPushButton* info = w.app->info_button();
+    QPushButton* settings = w.app->settings_button();
+    QCOMPARE(info->text(), QStringLiteral("ℹ️"));
+    QCOMPARE(settings->text(), QStringLiteral("⚙"));
+    QVERIFY(info->icon().isNull());
+    QCOMPARE(info->cursor().shape(), Qt::PointingHandCursor);
     // The settings button stands left of the info button.
     w.root.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w.root));
-    QVERIFY(w.app->settings_btn->mapTo(&w.root, QPoint()).x() < w.app->info_btn->mapTo(&w.root, QPoint()).x());
+    QVERIFY(settings->mapTo(&w.root, QPoint()).x() < info->mapTo(&w.root, QPoint()).x());
+}
+
+void TestMainWindow::every_control_has_an_accessible_name_data()
+{
+    QTest::addColumn<QByteArray>("settings");
+    QTest::addColumn<QString>("search");
+    QTest::addColumn<QString>("server_list");
+    QTest::addColumn<QString>("connect");
+    QTest::addColumn<QString>("refresh");
+    QTest::newRow("en") << QByteArray() << "Search" << "Servers" << "CONNECT" << " REFRESH";
+    QTest::newRow("de") << QByteArray(R"({"language": "de"})") << "Suche" << "Server" << "VERBINDEN"
+                        << " AKTUALISIEREN";
+    QTest::newRow("fr") << QByteArray(R"({"language": "fr"})") << "Rechercher" << "Serveurs" << "REJOINDRE"
+                        << " ACTUALISER";
+    QTest::newRow("es") << QByteArray(R"({"language": "es"})") << "Buscar" << "Servidores" << "CONECTAR"
+                        << " ACTUALIZAR";
+    QTest::newRow("it") << QByteArray(R"({"language": "it"})") << "Cerca" << "Server" << "CONNETTI"
+                        << " AGGIORNA";
 }
 
 void TestMainWindow::every_control_has_an_accessible_name()
 {
-    Window w;
+    QFETCH(QByteArray, settings);
+    QFETCH(QString, search);
+    QFETCH(QString, server_list);
+    QFETCH(QString, connect);
+    QFETCH(QString, refresh);
+    Window w(settings);
     w.root.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w.root));
     const auto controls = w.root.findChildren<QWidget*>();
     int checked = 0;
     for (QWidget* widget : controls) {
         const bool control = qobject_cast<QAbstractButton*>(widget) || qobject_cast<QLineEdit*>(widget) ||
-                             qobject_cast<QTreeWidget*>(widget);
+                             qobject_cast<QTreeView*>(widget);
         if (!control) {
             continue;
         }
@@ -86,8 +114,12 @@ void TestMainWindow::every_control_has_an_accessible_name()
     }
     QVERIFY(checked >= 5);
     // Buttons that show text are named by it.
-    QCOMPARE(w.app->connect_btn->accessibleName(), QStringLiteral("CONNECT"));
-    QCOMPARE(w.app->refresh_btn->text(), QStringLiteral(" REFRESH"));
+    ServerListPanel* list = w.app->server_list();
+    QCOMPARE(list->connect_button()->accessibleName(), connect);
+    QCOMPARE(list->refresh_button()->text(), refresh);
+    // The search box and the server list show no label of their own: they are named in the language.
+    QCOMPARE(list->filter_bar()->search_box()->accessibleName(), search);
+    QCOMPARE(list->view()->accessibleName(), server_list);
 }
 
 void TestMainWindow::panels_stand_side_by_side()
@@ -95,8 +127,8 @@ void TestMainWindow::panels_stand_side_by_side()
     Window w;
     w.root.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w.root));
-    const QRect left = w.app->left_container->geometry();
-    const QRect right = w.app->right_container->geometry();
+    const QRect left = w.app->left_container()->geometry();
+    const QRect right = w.app->right_container()->geometry();
     QCOMPARE(left.x(), 15);
     QCOMPARE(right.x() - (left.x() + left.width()), 20);
     QVERIFY(right.width() >= 320);
@@ -106,10 +138,11 @@ void TestMainWindow::panels_stand_side_by_side()
 void TestMainWindow::first_load_starts_half_a_second_after_start()
 {
     Window w;
-    QVERIFY(!w.app->searching);
-    QCOMPARE(w.app->status_label->text(), QStringLiteral("Loading server list..."));
-    QVERIFY(w.app->loading_overlay->isHidden());
-    QTRY_VERIFY_WITH_TIMEOUT(!w.app->status_label->text().startsWith(QStringLiteral("Loading server list")), 5000);
+    ServerListPanel* list = w.app->server_list();
+    QVERIFY(!w.app->searching());
+    QCOMPARE(list->status_text(), QStringLiteral("Loading server list..."));
+    QVERIFY(list->loading_overlay()->isHidden());
+    QTRY_VERIFY_WITH_TIMEOUT(!list->status_text().startsWith(QStringLiteral("Loading server list")), 5000);
 }
 
 QTEST_MAIN(TestMainWindow)

@@ -2,15 +2,22 @@
 #include "support/test_app.h"
 
 #include "core/texts.h"
+#include "favorites/favorites_panel.h"
 #include "launch/steam_launch.h"
+#include "server_list/filter_bar.h"
+#include "server_list/server_list_panel.h"
+#include "server_list/server_table_model.h"
 
 #include <QCheckBox>
 #include <QDialog>
+#include <QItemSelectionModel>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTreeView>
 #include <QTreeWidget>
 #include <QtTest>
 
@@ -41,7 +48,7 @@ void apply_choice(TestApp& w, const QString& language, std::optional<bool> vr = 
                   const QString& runtime = QString())
 {
     w.app->open_settings();
-    QDialog* window = w.app->settings_window;
+    QDialog* window = w.app->settings_window();
     QVERIFY(window);
     auto* radio = child<QRadioButton>(window, ("language_" + language.toStdString()).c_str());
     QVERIFY(radio);
@@ -61,7 +68,7 @@ void apply_choice(TestApp& w, const QString& language, std::optional<bool> vr = 
     auto* apply = child<QPushButton>(window, "apply_btn");
     QVERIFY(apply);
     QTest::mouseClick(apply, Qt::LeftButton);
-    QTRY_VERIFY(!w.app->settings_window);
+    QTRY_VERIFY(!w.app->settings_window());
 }
 
 std::shared_ptr<ServerRecord> record(const QString& name)
@@ -70,7 +77,7 @@ std::shared_ptr<ServerRecord> record(const QString& name)
     r->name = name;
     r->ip = QStringLiteral("10.0.0.1");
     r->port = 27015;
-    r->players = QStringLiteral("3/24");
+    r->set_players_text(QStringLiteral("3/24"));
     return r;
 }
 
@@ -97,7 +104,7 @@ void TestSettingsWindow::window_shows_current_choices()
 {
     TestApp w(R"({"language": "de", "vr_mode": false, "vr_type": "oculus"})");
     w.app->open_settings();
-    QDialog* window = w.app->settings_window;
+    QDialog* window = w.app->settings_window();
     QVERIFY(window);
     QCOMPARE(window->size(), QSize(400, 560));
     QCOMPARE(window->windowTitle(), text(QStringLiteral("de"), "settings"));
@@ -146,27 +153,32 @@ void TestSettingsWindow::cancel_and_close_discard_choices()
     QFETCH(bool, by_cancel);
     TestApp w;
     w.app->open_settings();
-    QDialog* window = w.app->settings_window;
+    SettingsWindow* window = w.app->settings_window();
+    QVERIFY(window);
     QTest::mouseClick(child<QRadioButton>(window, "language_fr"), Qt::LeftButton);
     QTest::mouseClick(child<QCheckBox>(window, "vr_mode_cb"), Qt::LeftButton);
     QTest::mouseClick(child<QRadioButton>(window, "vr_type_oculus"), Qt::LeftButton);
+    // The picks are held in the window's working copy only.
+    QCOMPARE(window->choice().current_language, QStringLiteral("fr"));
+    QCOMPARE(window->choice().vr_mode, true);
+    QCOMPARE(window->choice().vr_type, QStringLiteral("oculus"));
     if (by_cancel) {
         QTest::mouseClick(child<QPushButton>(window, "cancel_btn"), Qt::LeftButton);
     } else {
         window->close();
     }
-    QTRY_VERIFY(!w.app->settings_window);
-    QVERIFY(!w.app->settings_choice);
-    QCOMPARE(w.app->current_language, QStringLiteral("en"));
-    QCOMPARE(w.app->vr_mode, false);
-    QCOMPARE(w.app->vr_type, QStringLiteral("openvr"));
+    // The working copy goes with the window.
+    QTRY_VERIFY(!w.app->settings_window());
+    QCOMPARE(w.app->current_language(), QStringLiteral("en"));
+    QCOMPARE(w.app->vr_mode(), false);
+    QCOMPARE(w.app->vr_type(), QStringLiteral("openvr"));
     QVERIFY(!QFile::exists(w.user_dir() + QStringLiteral("/settings.json")));
     QCOMPARE(w.root.windowTitle(), QStringLiteral("Lapwire - Orvanti"));
 
     // Reopened, it starts again from the values in force.
     w.app->open_settings();
-    QVERIFY(child<QRadioButton>(w.app->settings_window, "language_en")->isChecked());
-    QVERIFY(!child<QCheckBox>(w.app->settings_window, "vr_mode_cb")->isChecked());
+    QVERIFY(child<QRadioButton>(w.app->settings_window(), "language_en")->isChecked());
+    QVERIFY(!child<QCheckBox>(w.app->settings_window(), "vr_mode_cb")->isChecked());
 }
 
 void TestSettingsWindow::language_switch_relabels_every_widget_data()
@@ -187,47 +199,55 @@ void TestSettingsWindow::language_switch_relabels_every_widget()
     TestApp w(QByteArray(R"({"language": ")") + from.toUtf8() + R"("})");
     w.wait_for_first_load();
     apply_choice(w, to);
-    QCOMPARE(w.app->current_language, to);
+    QCOMPARE(w.app->current_language(), to);
     AMS2ServerBrowser& app = *w.app;
+    ServerListPanel* list = app.server_list();
+    FilterBar* bar = list->filter_bar();
+    FavoritesPanel* favorites = app.favorites_panel();
     const auto t = [&to](const char* key) { return text(to, key); };
     const auto button = [](const QString& s) -> QString { return QStringLiteral(" ") + upper(s); };
 
     QCOMPARE(w.root.windowTitle(), t("title"));
     // Widgets of the filter bar and the favorites panel are checked wherever they are built.
-    if (app.hide_servers_label) {
-        QCOMPARE(app.hide_servers_label->text(), t("hide_servers"));
+    if (bar->hide_servers_label()) {
+        QCOMPARE(bar->hide_servers_label()->text(), t("hide_servers"));
     }
-    if (app.hide_empty_cb) {
-        QCOMPARE(app.hide_empty_cb->text(), t("empty"));
-        QCOMPARE(app.hide_private_cb->text(), t("password_protected"));
-        QCOMPARE(app.hide_full_cb->text(), t("full"));
+    if (bar->hide_empty_box()) {
+        QCOMPARE(bar->hide_empty_box()->text(), t("empty"));
+        QCOMPARE(bar->hide_protected_box()->text(), t("password_protected"));
+        QCOMPARE(bar->hide_full_box()->text(), t("full"));
     }
-    QCOMPARE(app.connect_btn->text(), button(t("connect")));
-    QCOMPARE(app.add_fav_main_btn->text(), button(t("add_favorite")));
-    QCOMPARE(app.refresh_btn->text(), button(t("refresh")));
-    QCOMPARE(app.connect_btn->accessibleName(), upper(t("connect")));
-    if (app.fav_header) {
-        QCOMPARE(app.fav_header->text(), upper(t("favorites")));
+    // The search box and the server list have no visible label; their spoken names follow too.
+    QCOMPARE(bar->search_box()->accessibleName(), t("search"));
+    QCOMPARE(list->view()->accessibleName(), t("server_list"));
+    QCOMPARE(list->connect_button()->text(), button(t("connect")));
+    QCOMPARE(list->add_favorite_button()->text(), button(t("add_favorite")));
+    QCOMPARE(list->refresh_button()->text(), button(t("refresh")));
+    QCOMPARE(list->connect_button()->accessibleName(), upper(t("connect")));
+    if (favorites->heading_label()) {
+        QCOMPARE(favorites->heading_label()->text(), upper(t("favorites")));
     }
-    if (app.fav_tree) {
-        QCOMPARE(app.fav_tree->headerItem()->text(0), t("status"));
-        QCOMPARE(app.fav_tree->headerItem()->text(1), t("server"));
-        QCOMPARE(app.fav_tree->headerItem()->text(2), t("players"));
+    QTreeWidget* fav_tree = favorites->view();
+    if (fav_tree) {
+        QCOMPARE(fav_tree->headerItem()->text(0), t("status"));
+        QCOMPARE(fav_tree->headerItem()->text(1), t("server"));
+        QCOMPARE(fav_tree->headerItem()->text(2), t("players"));
     }
-    QVERIFY(app.fav_tree && app.connect_fav_btn && app.hide_empty_cb);
-    if (app.connect_fav_btn) {
-        QCOMPARE(app.connect_fav_btn->text(), button(t("connect_favorite")));
-        QCOMPARE(app.pass_btn->text(), QStringLiteral(" ") + t("change_password"));
-        QCOMPARE(app.remove_fav_btn->text(), button(t("remove_favorite")));
-        QCOMPARE(app.add_manual_btn->text(), button(t("add_manually")));
+    QVERIFY(fav_tree && favorites->connect_button() && bar->hide_empty_box());
+    if (favorites->connect_button()) {
+        QCOMPARE(favorites->connect_button()->text(), button(t("connect_favorite")));
+        QCOMPARE(favorites->password_button()->text(), QStringLiteral(" ") + t("change_password"));
+        QCOMPARE(favorites->remove_button()->text(), button(t("remove_favorite")));
+        QCOMPARE(favorites->add_manually_button()->text(), button(t("add_manually")));
     }
     const char* headings[] = {"password", "name", "track", "players", "ping"};
+    const QAbstractItemModel* rows = list->view()->model();
     for (int column = 0; column < 5; ++column) {
-        QCOMPARE(app.server_tree->headerItem()->text(column), t(headings[column]));
+        QCOMPARE(rows->headerData(column, Qt::Horizontal).toString(), t(headings[column]));
     }
     // The first load failed (no Web API), so the line asks for patience in the new language.
-    QCOMPARE(app.status_label->text(), t("loading"));
-    QCOMPARE(app.settings_btn->accessibleName(), t("settings"));
+    QCOMPARE(list->status_text(), t("loading"));
+    QCOMPARE(app.settings_button()->accessibleName(), t("settings"));
 
     QVERIFY(read_settings(w).value(QStringLiteral("language")).toString() == to);
 }
@@ -271,18 +291,26 @@ void TestSettingsWindow::status_and_overlay_follow_their_rules()
     TestApp w(QByteArray(R"({"language": ")") + from.toUtf8() + R"("})");
     w.wait_for_first_load();
     AMS2ServerBrowser& app = *w.app;
-    app.servers_loaded = loaded;
-    app.current_servers.clear();
+    ServerListPanel* list = app.server_list();
+    // The first load failed (no Web API): nothing is loaded and no record is kept.
+    QVERIFY(!app.servers_loaded());
+    QVERIFY(app.current_servers().empty());
+    // The overlay's text is set as a load sets it; the overlay is hidden again, as the failed load left it.
+    list->begin_load(spinner_before);
+    list->hide_loading_overlay();
     if (loaded) {
         for (const char* name : {"a", "b", "c"}) {
-            app.current_servers.push_back(record(QString::fromLatin1(name)));
+            app.insert_and_store(record(QString::fromLatin1(name)));
         }
+        app.finalize_list(3);
+        QVERIFY(app.servers_loaded());
+        QCOMPARE(app.current_servers().size(), std::size_t{3});
     }
-    app.set_status(status_before);
-    app.loading_spinner->setText(spinner_before);
+    list->set_status(status_before);
+    QCOMPARE(list->loading_text(), spinner_before);
     apply_choice(w, to);
-    QCOMPARE(app.status_label->text(), status_after);
-    QCOMPARE(app.loading_spinner->text(), spinner_after);
+    QCOMPARE(list->status_text(), status_after);
+    QCOMPARE(list->loading_text(), spinner_after);
 }
 
 void TestSettingsWindow::apply_without_language_change_saves_and_relabels_nothing()
@@ -290,25 +318,33 @@ void TestSettingsWindow::apply_without_language_change_saves_and_relabels_nothin
     TestApp w(R"({"language": "fr"})");
     w.wait_for_first_load();
     AMS2ServerBrowser& app = *w.app;
+    ServerListPanel* list = app.server_list();
+    const QAbstractItemModel* rows = list->view()->model();
     // Markers that a re-labelling would overwrite.
-    app.set_status(QStringLiteral("marker status"));
-    app.server_tree->headerItem()->setText(1, QStringLiteral("marker heading"));
-    app.connect_btn->setText(QStringLiteral("marker button"));
-    app.loading_spinner->setText(QStringLiteral("Chargement marker"));
+    list->begin_load(QStringLiteral("Chargement marker"));
+    list->hide_loading_overlay();
+    list->set_status(QStringLiteral("marker status"));
+    QStringList headings;
+    for (int column = 0; column < ServerTableModel::ColumnCount; ++column) {
+        headings << rows->headerData(column, Qt::Horizontal).toString();
+    }
+    headings[1] = QStringLiteral("marker heading");
+    list->model()->set_headings(headings);
+    list->connect_button()->setText(QStringLiteral("marker button"));
     w.root.setWindowTitle(QStringLiteral("marker title"));
 
     apply_choice(w, QStringLiteral("fr"), true);
-    QCOMPARE(app.status_label->text(), QStringLiteral("marker status"));
-    QCOMPARE(app.server_tree->headerItem()->text(1), QStringLiteral("marker heading"));
-    QCOMPARE(app.connect_btn->text(), QStringLiteral("marker button"));
-    QCOMPARE(app.loading_spinner->text(), QStringLiteral("Chargement marker"));
+    QCOMPARE(list->status_text(), QStringLiteral("marker status"));
+    QCOMPARE(rows->headerData(1, Qt::Horizontal).toString(), QStringLiteral("marker heading"));
+    QCOMPARE(list->connect_button()->text(), QStringLiteral("marker button"));
+    QCOMPARE(list->loading_text(), QStringLiteral("Chargement marker"));
     QCOMPARE(w.root.windowTitle(), QStringLiteral("marker title"));
 
     const QJsonObject saved = read_settings(w);
     QCOMPARE(saved.value(QStringLiteral("language")).toString(), QStringLiteral("fr"));
     QCOMPARE(saved.value(QStringLiteral("vr_mode")).toBool(), true);
     QCOMPARE(saved.value(QStringLiteral("vr_type")).toString(), QStringLiteral("openvr"));
-    QCOMPARE(app.vr_mode, true);
+    QCOMPARE(app.vr_mode(), true);
 }
 
 void TestSettingsWindow::oculus_applied_reaches_the_join()
@@ -319,8 +355,8 @@ void TestSettingsWindow::oculus_applied_reaches_the_join()
     TestApp w;
     w.wait_for_first_load();
     apply_choice(w, QStringLiteral("en"), true, QStringLiteral("oculus"));
-    QCOMPARE(w.app->vr_mode, true);
-    QCOMPARE(w.app->vr_type, QStringLiteral("oculus"));
+    QCOMPARE(w.app->vr_mode(), true);
+    QCOMPARE(w.app->vr_type(), QStringLiteral("oculus"));
     QCOMPARE(read_settings(w).value(QStringLiteral("vr_type")).toString(), QStringLiteral("oculus"));
 
     // A stand-in for Steam, first on PATH, writes down the arguments of the next join.
@@ -338,9 +374,14 @@ void TestSettingsWindow::oculus_applied_reaches_the_join()
     qputenv("PATH", bin.toLocal8Bit() + ':' + old_path);
     w.log->clear();
     auto server = record(QStringLiteral("VR night"));
-    w.app->insert_server_row(*server, true);
-    w.app->server_tree->topLevelItem(0)->setSelected(true);
-    QTest::mouseClick(w.app->connect_btn, Qt::LeftButton);
+    ServerListPanel* list = w.app->server_list();
+    w.app->insert_and_store(server);
+    list->model()->set_values_shown(true);
+    QTreeView* view = list->view();
+    view->selectionModel()->select(view->model()->index(0, 0),
+                                   QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    QCOMPARE(list->selected_record(), server);
+    QTest::mouseClick(list->connect_button(), Qt::LeftButton);
     qputenv("PATH", old_path);
     const auto written = [&args_file] {
         QFile args(args_file);
@@ -367,7 +408,7 @@ void TestSettingsWindow::no_text_is_cut_off()
     QFETCH(QString, language);
     TestApp w(QByteArray(R"({"language": ")") + language.toUtf8() + R"("})");
     w.app->open_settings();
-    QDialog* window = w.app->settings_window;
+    QDialog* window = w.app->settings_window();
     QVERIFY(QTest::qWaitForWindowExposed(window));
     for (QWidget* widget : window->findChildren<QWidget*>()) {
         if (!qobject_cast<QLabel*>(widget) && !qobject_cast<QAbstractButton*>(widget)) {

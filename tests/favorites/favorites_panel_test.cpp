@@ -1,8 +1,10 @@
 // The favorites panel and its actions, driven in-process on the offscreen platform.
 #include "core/diagnostics.h"
 #include "app/server_browser.h"
+#include "favorites/favorites_book.h"
 #include "favorites/favorites_panel.h"
-#include "server_list/server_list_rows.h"
+#include "server_list/server_list_panel.h"
+#include "server_list/server_table_model.h"
 #include "support/read_only_folder.h"
 #include "support/recording_dialogs.h"
 
@@ -10,10 +12,12 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTreeView>
 #include <QTreeWidget>
 #include <QUrl>
 
@@ -38,7 +42,7 @@ std::shared_ptr<ServerRecord> record(const QString& ip, int port, const QString&
     r->ip = ip;
     r->port = port;
     r->query_port = port;
-    r->players = players;
+    r->set_players_text(players);
     return r;
 }
 
@@ -56,6 +60,11 @@ const QColor ONLINE(0x2e, 0xcc, 0x40);
 const QColor OFFLINE(0xff, 0x33, 0x66);
 const QColor UNKNOWN(0xa0, 0xa0, 0xa0);
 
+QString address_key(const char* ip, const char* port)
+{
+    return ServerRecord::make_address_key(QString::fromLatin1(ip), QString::fromLatin1(port));
+}
+
 }  // namespace
 
 // Catches the Steam links a join opens instead of handing them to the desktop.
@@ -72,7 +81,10 @@ class FavoritesPanelTest final : public QObject {
 
 private:
     // One application object over a temporary user folder holding `favorites_json` (none when null).
-    void start(const QByteArray& favorites_json = QByteArray(), const QString& language = QStringLiteral("en"))
+    // With `allow_loads` the loads run and fail at once on a closed loopback port; without it no
+    // load ever starts.
+    void start(const QByteArray& favorites_json = QByteArray(), const QString& language = QStringLiteral("en"),
+               bool allow_loads = false)
     {
         app_.reset();
         root_.reset();
@@ -88,6 +100,12 @@ private:
             QVERIFY(settings.open(QIODevice::WriteOnly));
             settings.write(QStringLiteral(R"({"language": "%1"})").arg(language).toUtf8());
         }
+        if (allow_loads) {
+            QVERIFY(QDir().mkpath(dir_->filePath(QStringLiteral("resources"))));
+            QFile config(dir_->filePath(QStringLiteral("resources/config.json")));
+            QVERIFY(config.open(QIODevice::WriteOnly));
+            config.write("{\"steam_api_url\": \"http://127.0.0.1:9/x/\"}");
+        }
         log_ = std::make_shared<DialogLog>();
         root_ = std::make_unique<QWidget>();
         AppPaths paths;
@@ -95,36 +113,58 @@ private:
         paths.resource_dir = dir_->filePath(QStringLiteral("resources"));
         paths.font_dir = paths.resource_dir + QStringLiteral("/fonts");
         app_ = std::make_unique<AMS2ServerBrowser>(root_.get(), paths, std::make_unique<RecordingDialogs>(log_));
-        // The tests set the load state themselves; no load may start behind their back.
-        app_->searching = true;
+        if (!allow_loads) {
+            // The tests set the load state themselves; no load may start behind their back.
+            app_->hold_loads();
+        }
         root_->show();
         QVERIFY(QTest::qWaitForWindowExposed(root_.get()));
     }
 
     QString favorites_path() const { return dir_->filePath(QStringLiteral("favorites.json")); }
 
-    QTreeWidgetItem* fav_row(int index) const { return app_->fav_tree->topLevelItem(index); }
+    FavoritesPanel* panel() const { return app_->favorites_panel(); }
+    QTreeWidget* fav_tree() const { return panel()->view(); }
+    QTreeWidgetItem* fav_row(int index) const { return fav_tree()->topLevelItem(index); }
+    const std::vector<Favorite>& favorites() const { return app_->favorites().favorites(); }
 
     void select_fav(int index)
     {
-        app_->fav_tree->clearSelection();
+        fav_tree()->clearSelection();
         fav_row(index)->setSelected(true);
     }
 
-    QTreeWidgetItem* add_server_row(const QString& name, const QString& ip, int port, bool is_protected)
+    // Waits until the running load has ended and its last posted task has run.
+    void wait_for_load_end()
     {
-        ServerRecord r;
-        r.name = name;
-        r.ip = ip;
-        r.port = port;
-        r.query_port = port + 1;
-        r.set_players_text(QStringLiteral("3/24"));
-        r.password = is_protected;
-        const std::uint64_t id = app_->insert_server_row(r, true);
-        QTreeWidgetItem* item = app_->server_row(id);
-        app_->server_tree->clearSelection();
-        item->setSelected(true);
-        return item;
+        QTRY_VERIFY_WITH_TIMEOUT(app_->load_generation() > 0 && !app_->searching() && app_->pending_ui_tasks() == 0,
+                                 15000);
+    }
+
+    // Puts a server into the list with its players and ping shown and selects only its row.
+    void add_server_row(const QString& name, const QString& ip, int port, bool is_protected)
+    {
+        auto r = std::make_shared<ServerRecord>();
+        r->name = name;
+        r->ip = ip;
+        r->port = port;
+        r->query_port = port + 1;
+        r->set_players_text(QStringLiteral("3/24"));
+        r->password = is_protected;
+        app_->insert_and_store(r);
+        ServerListPanel* list = app_->server_list();
+        list->model()->set_values_shown(true);
+        int row = -1;
+        for (int i = 0; i < list->shown_count(); ++i) {
+            if (list->record_shown_at(i) == r) {
+                row = i;
+            }
+        }
+        QVERIFY(row >= 0);
+        QTreeView* view = list->view();
+        view->selectionModel()->select(view->model()->index(row, 0),
+                                       QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        QCOMPARE(list->selected_record(), r);
     }
 
     void click(QPushButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
@@ -155,25 +195,26 @@ private slots:
     void panel_isBuiltWithNamedWidgets()
     {
         start(two_favorites());
-        QCOMPARE(app_->fav_header->text(), QStringLiteral("FAVORITES"));
-        QCOMPARE(app_->fav_header->textFormat(), Qt::PlainText);
-        QCOMPARE(app_->fav_tree->headerItem()->text(0), QStringLiteral("Status"));
-        QCOMPARE(app_->fav_tree->headerItem()->text(1), QStringLiteral("Server"));
-        QCOMPARE(app_->fav_tree->headerItem()->text(2), QStringLiteral("Players"));
+        QCOMPARE(panel()->heading_label()->text(), QStringLiteral("FAVORITES"));
+        QCOMPARE(panel()->heading_label()->textFormat(), Qt::PlainText);
+        QCOMPARE(fav_tree()->headerItem()->text(0), QStringLiteral("Status"));
+        QCOMPARE(fav_tree()->headerItem()->text(1), QStringLiteral("Server"));
+        QCOMPARE(fav_tree()->headerItem()->text(2), QStringLiteral("Players"));
         // 50, 220 and 80 pixels; a heading that does not fit widens its column at the name's cost.
-        QVERIFY(app_->fav_tree->columnWidth(0) >= 50);
-        QVERIFY(app_->fav_tree->columnWidth(2) >= 80);
-        QCOMPARE(app_->fav_tree->columnWidth(0) + app_->fav_tree->columnWidth(1) + app_->fav_tree->columnWidth(2), 350);
-        QCOMPARE(app_->connect_fav_btn->text(), QStringLiteral(" CONNECT TO FAVORITE"));
-        QCOMPARE(app_->pass_btn->text(), QStringLiteral(" CHANGE PASSWORD"));
-        QCOMPARE(app_->remove_fav_btn->text(), QStringLiteral(" REMOVE FROM FAVORITES"));
-        QCOMPARE(app_->add_manual_btn->text(), QStringLiteral(" ADD SERVER MANUALLY"));
-        for (QWidget* widget : std::initializer_list<QWidget*>{app_->fav_tree, app_->fav_header, app_->connect_fav_btn,
-                                                               app_->pass_btn, app_->remove_fav_btn,
-                                                               app_->add_manual_btn}) {
+        QVERIFY(fav_tree()->columnWidth(0) >= 50);
+        QVERIFY(fav_tree()->columnWidth(2) >= 80);
+        QCOMPARE(fav_tree()->columnWidth(0) + fav_tree()->columnWidth(1) + fav_tree()->columnWidth(2), 350);
+        QCOMPARE(panel()->connect_button()->text(), QStringLiteral(" CONNECT TO FAVORITE"));
+        QCOMPARE(panel()->password_button()->text(), QStringLiteral(" CHANGE PASSWORD"));
+        QCOMPARE(panel()->remove_button()->text(), QStringLiteral(" REMOVE FROM FAVORITES"));
+        QCOMPARE(panel()->add_manually_button()->text(), QStringLiteral(" ADD SERVER MANUALLY"));
+        for (QWidget* widget :
+             std::initializer_list<QWidget*>{fav_tree(), panel()->heading_label(), panel()->connect_button(),
+                                             panel()->password_button(), panel()->remove_button(),
+                                             panel()->add_manually_button()}) {
             QVERIFY2(!widget->accessibleName().isEmpty(), qPrintable(widget->objectName()));
         }
-        QCOMPARE(app_->fav_tree->topLevelItemCount(), 2);
+        QCOMPARE(fav_tree()->topLevelItemCount(), 2);
         QCOMPARE(fav_row(0)->text(1), QStringLiteral("Alpha"));
         QCOMPARE(fav_row(1)->text(1), QStringLiteral("Beta"));
     }
@@ -191,11 +232,18 @@ private slots:
     {
         QFETCH(int, which);
         QFETCH(QColor, colour);
-        start();
-        const std::optional<QPixmap>* dots[] = {&app_->status_icon_online, &app_->status_icon_offline,
-                                                &app_->status_icon_unknown};
-        QVERIFY(*dots[which]);
-        const QImage image = (*dots[which])->toImage().convertToFormat(QImage::Format_ARGB32);
+        // The dots as the rows show them: Alpha listed (online), Beta not (offline), and both
+        // unknown before any load has ended.
+        start(two_favorites());
+        if (which != 2) {
+            panel()->show_live_status({{address_key("1.1.1.1", "27015"),
+                                        record(QStringLiteral("1.1.1.1"), 27015, QStringLiteral("1/2"))}},
+                                      true);
+        }
+        const QIcon dot = fav_row(which == 1 ? 1 : 0)->icon(0);
+        QVERIFY(!dot.isNull());
+        QCOMPARE(dot.availableSizes(), QList<QSize>{QSize(12, 12)});
+        const QImage image = dot.pixmap(12, 12).toImage().convertToFormat(QImage::Format_ARGB32);
         QCOMPARE(image.size(), QSize(12, 12));
         QCOMPARE(image.pixelColor(6, 6), colour);
         QCOMPARE(image.pixelColor(0, 0).alpha(), 0);    // corners stay transparent
@@ -208,36 +256,44 @@ private slots:
 
     void statuses_beforeAfterAndAcrossLoads()
     {
-        start(two_favorites());
+        start(two_favorites(), QStringLiteral("en"), true);
         // Before the first load has ended: grey and no players.
         QCOMPARE(dot_colour(fav_row(0)), UNKNOWN);
         QCOMPARE(dot_colour(fav_row(1)), UNKNOWN);
         QCOMPARE(fav_row(0)->text(2), QString());
 
+        // The first load fails at once (closed loopback port): still grey.
+        wait_for_load_end();
+        QVERIFY(!app_->servers_loaded());
+        QCOMPARE(dot_colour(fav_row(0)), UNKNOWN);
+        log_->clear();
+
         // A load that lists both (Beta's port is written as a string in the file).
-        app_->server_index.insert(ServerRecord::make_address_key(QStringLiteral("1.1.1.1"), QStringLiteral("27015")),
-                                  record(QStringLiteral("1.1.1.1"), 27015, QStringLiteral("12/24")));
-        app_->server_index.insert(ServerRecord::make_address_key(QStringLiteral("2.2.2.2"), QStringLiteral("27020")),
-                                  record(QStringLiteral("2.2.2.2"), 27020, QStringLiteral("0/16")));
-        app_->servers_loaded = true;
-        app_->refresh_favorites_list();
-        QCOMPARE(dot_colour(fav_row(0)), ONLINE);
+        const auto alpha = record(QStringLiteral("1.1.1.1"), 27015, QStringLiteral("12/24"));
+        app_->insert_and_store(alpha);
+        app_->insert_and_store(record(QStringLiteral("2.2.2.2"), 27020, QStringLiteral("0/16")));
+        app_->finalize_list(2);
+        // The refresh follows 100 ms after the load's end.
+        QTRY_COMPARE_WITH_TIMEOUT(dot_colour(fav_row(0)), ONLINE, 5000);
         QCOMPARE(fav_row(0)->text(2), QStringLiteral("12/24"));
         QCOMPARE(dot_colour(fav_row(1)), ONLINE);
         QCOMPARE(fav_row(1)->text(2), QStringLiteral("0/16"));
 
         // A load starts: the panel keeps its last statuses until the next refresh.
-        app_->servers_loaded = false;
+        app_->load_servers();
+        QVERIFY(!app_->servers_loaded());
         QCOMPARE(dot_colour(fav_row(0)), ONLINE);
         // That load fails; a favorite change then redraws every favorite grey.
-        app_->refresh_favorites_list();
+        wait_for_load_end();
+        QVERIFY(!app_->servers_loaded());
+        panel()->refresh_favorites_list();
         QCOMPARE(dot_colour(fav_row(0)), UNKNOWN);
         QCOMPARE(fav_row(0)->text(2), QString());
 
         // A later load no longer lists Alpha: its record from the earlier load still counts.
-        app_->server_index.remove(ServerRecord::make_address_key(QStringLiteral("2.2.2.2"), QStringLiteral("27020")));
-        app_->servers_loaded = true;
-        app_->refresh_favorites_list();
+        // The index holds Alpha's record only; the program never drops a record from it, so the
+        // panel is handed that index directly.
+        panel()->show_live_status({{address_key("1.1.1.1", "27015"), alpha}}, true);
         QCOMPARE(dot_colour(fav_row(0)), ONLINE);
         QCOMPARE(dot_colour(fav_row(1)), OFFLINE);
         QCOMPARE(fav_row(1)->text(2), QString());
@@ -246,9 +302,7 @@ private slots:
     void endOfALoad_refreshesThePanel()
     {
         start(two_favorites());
-        auto listed = record(QStringLiteral("2.2.2.2"), 27020, QStringLiteral("7/20"));
-        app_->current_servers = {listed};
-        app_->all_servers = {listed};
+        app_->insert_and_store(record(QStringLiteral("2.2.2.2"), 27020, QStringLiteral("7/20")));
         app_->finalize_list(1);
         // The refresh follows 100 ms after the load's end.
         QTRY_COMPARE_WITH_TIMEOUT(dot_colour(fav_row(1)), ONLINE, 5000);
@@ -259,21 +313,21 @@ private slots:
     void languageSwitch_relabelsThePanel()
     {
         start(two_favorites());
-        app_->current_language = QStringLiteral("it");
-        set_favorites_texts(*app_);
-        QCOMPARE(app_->fav_header->text(), QStringLiteral("PREFERITI"));
-        QCOMPARE(app_->add_manual_btn->text(), QStringLiteral(" AGGIUNGI SERVER MANUALMENTE"));
-        QCOMPARE(app_->add_manual_btn->accessibleName(), QStringLiteral("AGGIUNGI SERVER MANUALMENTE"));
-        QCOMPARE(app_->fav_tree->headerItem()->text(2), app_->t(QStringLiteral("players")));
+        app_->apply_settings(SettingsValues{QStringLiteral("it"), app_->vr_mode(), app_->vr_type()});
+        QCOMPARE(app_->current_language(), QStringLiteral("it"));
+        QCOMPARE(panel()->heading_label()->text(), QStringLiteral("PREFERITI"));
+        QCOMPARE(panel()->add_manually_button()->text(), QStringLiteral(" AGGIUNGI SERVER MANUALMENTE"));
+        QCOMPARE(panel()->add_manually_button()->accessibleName(), QStringLiteral("AGGIUNGI SERVER MANUALMENTE"));
+        QCOMPARE(fav_tree()->headerItem()->text(2), app_->t(QStringLiteral("players")));
     }
 
     void missingMembers_showDefaults()
     {
         start(R"([{"ip": "3.3.3.3"}, {"name": "No port", "ip": "4.4.4.4"}])");
-        app_->server_index.insert(ServerRecord::make_address_key(QStringLiteral("4.4.4.4"), QStringLiteral("27015")),
-                                  record(QStringLiteral("4.4.4.4"), 27015, QStringLiteral("5/10")));
-        app_->servers_loaded = true;
-        app_->refresh_favorites_list();
+        // A finished load that listed 4.4.4.4:27015 only.
+        panel()->show_live_status({{address_key("4.4.4.4", "27015"),
+                                    record(QStringLiteral("4.4.4.4"), 27015, QStringLiteral("5/10"))}},
+                                  true);
         QCOMPARE(fav_row(0)->text(1), QStringLiteral("Unbekannt"));
         QCOMPARE(dot_colour(fav_row(0)), OFFLINE);
         QCOMPARE(fav_row(1)->text(2), QStringLiteral("5/10"));  // a missing port counts as 27015
@@ -282,7 +336,7 @@ private slots:
         LinkCatcher catcher;
         QDesktopServices::setUrlHandler(QStringLiteral("steam"), &catcher, "open");
         select_fav(0);
-        click(app_->connect_fav_btn);
+        click(panel()->connect_button());
         QDesktopServices::unsetUrlHandler(QStringLiteral("steam"));
         QVERIFY(catcher.links.isEmpty());
         QVERIFY(log_->entries.isEmpty());
@@ -299,10 +353,10 @@ private slots:
         start();
         QVERIFY(!QFile::exists(favorites_path()));  // no file until the first favorite
         add_server_row(QStringLiteral("Open Server"), QStringLiteral("9.9.9.9"), 27030, false);
-        click(app_->add_fav_main_btn);
+        click(app_->server_list()->add_favorite_button());
         QCOMPARE(log_->entries.size(), 0);
-        QCOMPARE(app_->favorites.size(), std::size_t{1});
-        QCOMPARE(app_->fav_tree->topLevelItemCount(), 1);
+        QCOMPARE(favorites().size(), std::size_t{1});
+        QCOMPARE(fav_tree()->topLevelItemCount(), 1);
         QCOMPARE(fav_row(0)->text(1), QStringLiteral("Open Server"));
         const nlohmann::ordered_json stored = read_file_json(favorites_path());
         QCOMPARE(QByteArray::fromStdString(stored.dump()),
@@ -326,16 +380,16 @@ private slots:
         start();
         add_server_row(QStringLiteral("Locked <Server>"), QStringLiteral("8.8.8.8"), 27015, true);
         log_->text_answers = {answer};
-        click(app_->add_fav_main_btn);
+        click(app_->server_list()->add_favorite_button());
         QCOMPARE(log_->count(QStringLiteral("ask_text")), 1);
         const DialogLog::Entry* prompt = log_->last(QStringLiteral("ask_text"));
         QCOMPARE(prompt->title, QStringLiteral("Password"));
         QCOMPARE(prompt->text, QStringLiteral("Password for Locked <Server>:\n(Leave empty if no password)"));
         QVERIFY(prompt->masked);
-        QCOMPARE(app_->favorites.size(), std::size_t{added ? 1u : 0u});
+        QCOMPARE(favorites().size(), std::size_t{added ? 1u : 0u});
         QCOMPARE(QFile::exists(favorites_path()), added);
         if (added) {
-            QCOMPARE(app_->favorites[0].join_password(), answer.value());
+            QCOMPARE(favorites()[0].join_password(), answer.value());
             const QByteArray bytes = read_bytes(favorites_path());
             if (!answer->isEmpty()) {
                 QVERIFY(!bytes.contains(answer->toUtf8()));
@@ -349,12 +403,12 @@ private slots:
         start(two_favorites());
         add_server_row(QStringLiteral("Renamed Beta"), QStringLiteral("2.2.2.2"), 27020, true);
         const QByteArray before = read_bytes(favorites_path());
-        click(app_->add_fav_main_btn);
+        click(app_->server_list()->add_favorite_button());
         QCOMPARE(log_->entries.size(), 1);
         QCOMPARE(log_->entries[0].kind, QStringLiteral("information"));
         QCOMPARE(log_->entries[0].title, QStringLiteral("Info"));
         QCOMPARE(log_->entries[0].text, QStringLiteral("Renamed Beta is already in favorites!"));
-        QCOMPARE(app_->favorites.size(), std::size_t{2});
+        QCOMPARE(favorites().size(), std::size_t{2});
         QCOMPARE(read_bytes(favorites_path()), before);
     }
 
@@ -373,16 +427,17 @@ private slots:
         QFETCH(QString, button);
         QFETCH(QString, text);
         start(two_favorites());
-        const QHash<QString, QPushButton*> buttons = {{QStringLiteral("add"), app_->add_fav_main_btn},
-                                                       {QStringLiteral("connect"), app_->connect_fav_btn},
-                                                       {QStringLiteral("password"), app_->pass_btn},
-                                                       {QStringLiteral("remove"), app_->remove_fav_btn}};
+        const QHash<QString, QPushButton*> buttons = {
+            {QStringLiteral("add"), app_->server_list()->add_favorite_button()},
+            {QStringLiteral("connect"), panel()->connect_button()},
+            {QStringLiteral("password"), panel()->password_button()},
+            {QStringLiteral("remove"), panel()->remove_button()}};
         click(buttons.value(button));
         QCOMPARE(log_->entries.size(), 1);
         QCOMPARE(log_->entries[0].kind, QStringLiteral("warning"));
         QCOMPARE(log_->entries[0].title, QStringLiteral("No selection"));
         QCOMPARE(log_->entries[0].text, text);
-        QCOMPARE(app_->favorites.size(), std::size_t{2});
+        QCOMPARE(favorites().size(), std::size_t{2});
     }
 
     void connect_usesStoredPassword()
@@ -391,9 +446,9 @@ private slots:
         LinkCatcher catcher;
         QDesktopServices::setUrlHandler(QStringLiteral("steam"), &catcher, "open");
         select_fav(1);
-        click(app_->connect_fav_btn);
+        click(panel()->connect_button());
         select_fav(0);
-        click(app_->connect_fav_btn);
+        click(panel()->connect_button());
         QDesktopServices::unsetUrlHandler(QStringLiteral("steam"));
         QCOMPARE(catcher.links.size(), 2);
         QCOMPARE(catcher.links[0].toString(QUrl::FullyEncoded),
@@ -410,7 +465,7 @@ private slots:
         // one sealed on another account.
         add_server_row(QStringLiteral("Mine"), QStringLiteral("5.5.5.5"), 27015, true);
         log_->text_answers = {QStringLiteral("my pw")};
-        click(app_->add_fav_main_btn);
+        click(app_->server_list()->add_favorite_button());
         nlohmann::ordered_json file = read_file_json(favorites_path());
         const std::string foreign = "lapwire-protected:1:dpapi:AQAAANCMnd8BFdERjHoAwE/Cl+s=";
         file.push_back({{"game", "Automobilista 2"}, {"name", "Foreign"}, {"ip", "6.6.6.6"}, {"port", 27015},
@@ -429,15 +484,15 @@ private slots:
         paths.app_dir = key_dir;
         paths.resource_dir = key_dir + QStringLiteral("/resources");
         app_ = std::make_unique<AMS2ServerBrowser>(root_.get(), paths, std::make_unique<RecordingDialogs>(log_));
-        app_->searching = true;
-        QCOMPARE(app_->favorites.size(), std::size_t{2});
-        QCOMPARE(app_->favorites[0].join_password(), QStringLiteral("my pw"));
-        QCOMPARE(app_->favorites[1].join_password(), QString());
+        app_->hold_loads();
+        QCOMPARE(favorites().size(), std::size_t{2});
+        QCOMPARE(favorites()[0].join_password(), QStringLiteral("my pw"));
+        QCOMPARE(favorites()[1].join_password(), QString());
 
         LinkCatcher catcher;
         QDesktopServices::setUrlHandler(QStringLiteral("steam"), &catcher, "open");
         select_fav(1);
-        click(app_->connect_fav_btn);
+        click(panel()->connect_button());
         QDesktopServices::unsetUrlHandler(QStringLiteral("steam"));
         QCOMPARE(catcher.links.size(), 1);
         QCOMPARE(catcher.links[0].toString(QUrl::FullyEncoded),
@@ -446,7 +501,7 @@ private slots:
         // A save for another reason keeps the foreign password exactly as stored.
         select_fav(0);
         log_->question_answers = {true};
-        click(app_->remove_fav_btn);
+        click(panel()->remove_button());
         const nlohmann::ordered_json after = read_file_json(favorites_path());
         QCOMPARE(after.size(), std::size_t{1});
         QCOMPARE(QString::fromStdString(after[0]["password"].get<std::string>()), QString::fromStdString(foreign));
@@ -467,7 +522,7 @@ private slots:
         const QByteArray before = read_bytes(favorites_path());
         select_fav(1);
         log_->text_answers = {answer};
-        click(app_->pass_btn);
+        click(panel()->password_button());
         const DialogLog::Entry* prompt = log_->last(QStringLiteral("ask_text"));
         QVERIFY(prompt);
         QCOMPARE(prompt->title, QStringLiteral("CHANGE PASSWORD"));
@@ -476,14 +531,14 @@ private slots:
         if (!answer) {
             QCOMPARE(log_->entries.size(), 1);
             QCOMPARE(read_bytes(favorites_path()), before);
-            QCOMPARE(app_->favorites[1].join_password(), QStringLiteral("pw2"));
+            QCOMPARE(favorites()[1].join_password(), QStringLiteral("pw2"));
             return;
         }
         const DialogLog::Entry* done = log_->last(QStringLiteral("information"));
         QVERIFY(done);
         QCOMPARE(done->title, QStringLiteral("Success"));
         QCOMPARE(done->text, QStringLiteral("Password changed for Beta!"));
-        QCOMPARE(app_->favorites[1].join_password(), *answer);
+        QCOMPARE(favorites()[1].join_password(), *answer);
         const nlohmann::ordered_json stored = read_file_json(favorites_path());
         const QString stored_password = QString::fromStdString(stored[1]["password"].get<std::string>());
         if (answer->isEmpty()) {
@@ -504,17 +559,17 @@ private slots:
 ])");
         select_fav(1);
         log_->question_answers = {true};
-        click(app_->remove_fav_btn);
+        click(panel()->remove_button());
         const DialogLog::Entry* question = log_->last(QStringLiteral("question"));
         QVERIFY(question);
         QCOMPARE(question->title, QStringLiteral("Confirm"));
         QCOMPARE(question->text, QStringLiteral("Twin Remove from favorites?"));
-        QCOMPARE(app_->favorites.size(), std::size_t{1});
-        QCOMPARE(app_->favorites[0].text("ip"), std::optional<QString>(QStringLiteral("1.1.1.1")));
+        QCOMPARE(favorites().size(), std::size_t{1});
+        QCOMPARE(favorites()[0].text("ip"), std::optional<QString>(QStringLiteral("1.1.1.1")));
         const nlohmann::ordered_json stored = read_file_json(favorites_path());
         QCOMPARE(stored.size(), std::size_t{1});
         QVERIFY(stored[0]["ip"] == "1.1.1.1");
-        QCOMPARE(app_->fav_tree->topLevelItemCount(), 1);
+        QCOMPARE(fav_tree()->topLevelItemCount(), 1);
     }
 
     void remove_answeredNo_keepsEverything()
@@ -523,19 +578,19 @@ private slots:
         const QByteArray before = read_bytes(favorites_path());
         select_fav(0);
         log_->question_answers = {false};
-        click(app_->remove_fav_btn);
-        QCOMPARE(app_->favorites.size(), std::size_t{2});
+        click(panel()->remove_button());
+        QCOMPARE(favorites().size(), std::size_t{2});
         QCOMPARE(read_bytes(favorites_path()), before);
     }
 
     void remove_confirmationInGerman()
     {
         start(two_favorites(), QStringLiteral("de"));
-        QCOMPARE(app_->fav_header->text(), QStringLiteral("FAVORITEN"));
-        QCOMPARE(app_->add_manual_btn->text(), QStringLiteral(" MANUELL HINZUFÜGEN"));
+        QCOMPARE(panel()->heading_label()->text(), QStringLiteral("FAVORITEN"));
+        QCOMPARE(panel()->add_manually_button()->text(), QStringLiteral(" MANUELL HINZUFÜGEN"));
         select_fav(1);
         log_->question_answers = {false};
-        click(app_->remove_fav_btn);
+        click(panel()->remove_button());
         const DialogLog::Entry* question = log_->last(QStringLiteral("question"));
         QVERIFY(question);
         QCOMPARE(question->title, QStringLiteral("Bestätigen"));
@@ -579,7 +634,7 @@ private slots:
         start(two_favorites());
         const QByteArray before = read_bytes(favorites_path());
         log_->text_answers = answers;
-        click(app_->add_manual_btn);
+        click(panel()->add_manually_button());
         QCOMPARE(log_->count(QStringLiteral("ask_text")), prompts);
         const QStringList titles = {QStringLiteral("AMS2 Server Hinzufügen"), QStringLiteral("Server Hinzufügen"),
                                     QStringLiteral("Server Hinzufügen"), QStringLiteral("Server Hinzufügen")};
@@ -605,19 +660,19 @@ private slots:
             QCOMPARE(log_->entries.last().text, QStringLiteral("Server is already in favorites!"));
         }
         if (!added) {
-            QCOMPARE(app_->favorites.size(), std::size_t{2});
+            QCOMPARE(favorites().size(), std::size_t{2});
             QCOMPARE(read_bytes(favorites_path()), before);
             return;
         }
-        QCOMPARE(app_->favorites.size(), std::size_t{3});
-        QCOMPARE(app_->fav_tree->topLevelItemCount(), 3);
+        QCOMPARE(favorites().size(), std::size_t{3});
+        QCOMPARE(fav_tree()->topLevelItemCount(), 3);
         const nlohmann::ordered_json stored = read_file_json(favorites_path())[2];
         QVERIFY(stored["game"] == "Automobilista 2");
         QVERIFY(stored["ip"] == "7.7.7.7");
         QVERIFY(stored["port"] == 27050);
         QVERIFY(stored["query_port"] == 27050);
         const QString password = answers.value(3).value_or(QString());
-        QCOMPARE(app_->favorites[2].join_password(), password);
+        QCOMPARE(favorites()[2].join_password(), password);
         if (!password.isEmpty()) {
             QVERIFY(!read_bytes(favorites_path()).contains(password.toUtf8()));
         }
@@ -629,13 +684,13 @@ private slots:
         set_print_sink([&printed](const QString& line) { printed << line; });
         const QByteArray broken = R"([{"name": "Hand edited", "ip": "1.2.3.4",}])";
         start(broken);
-        QCOMPARE(app_->favorites.size(), std::size_t{0});
+        QCOMPARE(favorites().size(), std::size_t{0});
         QCOMPARE(printed.size(), 1);
         QVERIFY(printed[0].startsWith(QStringLiteral("Fehler beim Laden der Favoriten: ")));
         QCOMPARE(read_bytes(favorites_path()), broken);  // left alone until a save
 
         add_server_row(QStringLiteral("New"), QStringLiteral("9.9.9.9"), 27015, false);
-        click(app_->add_fav_main_btn);
+        click(app_->server_list()->add_favorite_button());
         QCOMPARE(log_->entries.size(), 0);
         const QStringList kept = QDir(dir_->path()).entryList({QStringLiteral("favorites.json.unreadable-*")});
         QCOMPARE(kept.size(), 1);
@@ -645,7 +700,7 @@ private slots:
         // Only once: later saves replace the file as usual.
         select_fav(0);
         log_->question_answers = {true};
-        click(app_->remove_fav_btn);
+        click(panel()->remove_button());
         QCOMPARE(QDir(dir_->path()).entryList({QStringLiteral("favorites.json.unreadable-*")}).size(), 1);
     }
 
@@ -654,8 +709,8 @@ private slots:
         QStringList printed;
         set_print_sink([&printed](const QString& line) { printed << line; });
         start(R"({"name": "not a list"})");
-        QCOMPARE(app_->favorites.size(), std::size_t{0});
-        QCOMPARE(app_->fav_tree->topLevelItemCount(), 0);
+        QCOMPARE(favorites().size(), std::size_t{0});
+        QCOMPARE(fav_tree()->topLevelItemCount(), 0);
         QCOMPARE(printed.size(), 1);
         QVERIFY(printed[0].startsWith(QStringLiteral("Fehler beim Laden der Favoriten: ")));
         QVERIFY(root_->isVisible());
@@ -664,28 +719,28 @@ private slots:
     void failedSave_showsErrorAndKeepsTheChange()
     {
         start(two_favorites());
-        QVERIFY(app_->save_favorites());  // the password key exists: what fails is the file
+        QVERIFY(!app_->favorites().save());  // the password key exists: what fails is the file
         const QByteArray before = read_bytes(favorites_path());
         ReadOnlyFolder read_only(dir_->path());
         if (!read_only.active()) {
             QSKIP("This machine offers no way to make a folder read-only");
         }
         add_server_row(QStringLiteral("Third"), QStringLiteral("3.3.3.3"), 27015, false);
-        click(app_->add_fav_main_btn);
+        click(app_->server_list()->add_favorite_button());
         const DialogLog::Entry* error = log_->last(QStringLiteral("error"));
         QVERIFY(error);
         QCOMPARE(error->title, QStringLiteral("Error"));
         QVERIFY(error->text.startsWith(QStringLiteral("Error saving favorites:\n")));
         QVERIFY(error->text.size() > QStringLiteral("Error saving favorites:\n").size());
-        QCOMPARE(app_->favorites.size(), std::size_t{3});
-        QCOMPARE(app_->fav_tree->topLevelItemCount(), 3);
+        QCOMPARE(favorites().size(), std::size_t{3});
+        QCOMPARE(fav_tree()->topLevelItemCount(), 3);
         QCOMPARE(read_bytes(favorites_path()), before);
     }
 
     void changePassword_failedSave_reportsItAndStillConfirms()
     {
         start(two_favorites());
-        QVERIFY(app_->save_favorites());  // the password key exists: what fails is the file
+        QVERIFY(!app_->favorites().save());  // the password key exists: what fails is the file
         const QByteArray before = read_bytes(favorites_path());
         ReadOnlyFolder read_only(dir_->path());
         if (!read_only.active()) {
@@ -693,15 +748,68 @@ private slots:
         }
         select_fav(0);
         log_->text_answers = {std::optional<QString>(QStringLiteral("neu"))};
-        click(app_->pass_btn);
+        click(panel()->password_button());
         QCOMPARE(log_->entries.size(), 3);
         QCOMPARE(log_->entries[1].kind, QStringLiteral("error"));
         QVERIFY(log_->entries[1].text.startsWith(QStringLiteral("Error saving favorites:\n")));
         QCOMPARE(log_->entries[2].kind, QStringLiteral("information"));
         QCOMPARE(log_->entries[2].title, QStringLiteral("Success"));
         QCOMPARE(log_->entries[2].text, QStringLiteral("Password changed for Alpha!"));
-        QCOMPARE(app_->favorites[0].join_password(), QStringLiteral("neu"));
+        QCOMPARE(favorites()[0].join_password(), QStringLiteral("neu"));
         QCOMPARE(read_bytes(favorites_path()), before);
+    }
+
+    // The book on its own, without the panel: the same duplicate rule and unreadable-file keeping
+    // as the actions above.
+    void book_duplicateByAddressAndPort_evenUnderAnotherName()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString file = dir.filePath(QStringLiteral("favorites.json"));
+        QFile out(file);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(two_favorites());
+        out.close();
+        FavoritesBook book(file, dir.path());
+        book.load();
+        QCOMPARE(book.size(), std::size_t{2});
+        QVERIFY(book.contains(QStringLiteral("2.2.2.2"), QStringLiteral("27020")));  // port written as a string
+        QVERIFY(book.contains(QStringLiteral("1.1.1.1"), QStringLiteral("27015")));
+        QVERIFY(!book.contains(QStringLiteral("1.1.1.1"), QStringLiteral("27016")));  // the query port does not count
+        QVERIFY(!book.contains(QStringLiteral("3.3.3.3"), QStringLiteral("27015")));
+    }
+
+    void book_unreadableFile_isKeptAsideOnce()
+    {
+        QStringList printed;
+        set_print_sink([&printed](const QString& line) { printed << line; });
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString file = dir.filePath(QStringLiteral("favorites.json"));
+        const QByteArray broken = R"([{"name": "Hand edited", "ip": "1.2.3.4",}])";
+        QFile out(file);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(broken);
+        out.close();
+        FavoritesBook book(file, dir.path());
+        book.load();
+        QCOMPARE(book.size(), std::size_t{0});
+        QVERIFY(book.file_unreadable());
+        QCOMPARE(printed.size(), 1);
+        QVERIFY(printed[0].startsWith(QStringLiteral("Fehler beim Laden der Favoriten: ")));
+        QCOMPARE(read_bytes(file), broken);
+
+        book.add(FavoritesBook::make(QStringLiteral("New"), QStringLiteral("9.9.9.9"), 27015, 27016, QString()));
+        QCOMPARE(book.save(), std::optional<QString>());
+        const QStringList kept = QDir(dir.path()).entryList({QStringLiteral("favorites.json.unreadable-*")});
+        QCOMPARE(kept.size(), 1);
+        QCOMPARE(read_bytes(dir.filePath(kept[0])), broken);
+        QCOMPARE(read_file_json(file).size(), std::size_t{1});
+
+        book.remove(0);
+        QCOMPARE(book.save(), std::optional<QString>());
+        QCOMPARE(QDir(dir.path()).entryList({QStringLiteral("favorites.json.unreadable-*")}).size(), 1);
+        QCOMPARE(read_file_json(file).size(), std::size_t{0});
     }
 
 private:

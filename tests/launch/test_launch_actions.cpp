@@ -2,6 +2,9 @@
 // the Steam executable with one argument per item, and bad input starts nothing.
 #include "core/diagnostics.h"
 #include "app/server_browser.h"
+#include "launch/steam_join.h"
+#include "server_list/server_list_panel.h"
+#include "server_list/server_table_model.h"
 #include "support/recording_dialogs.h"
 #ifdef Q_OS_UNIX
 #include "support/captured_output.h"
@@ -11,11 +14,12 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
+#include <QItemSelectionModel>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTemporaryDir>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QtTest>
 
 namespace {
@@ -32,6 +36,35 @@ public slots:
 // The start-up load is kept away: these tests put the list's records in place themselves.
 struct Window : TestApp {
     Window() : TestApp(Options{{}, {}, {}, true}) {}
+
+    // Changes the settings as the Settings window's Apply does.
+    void set_vr(bool vr_mode, const QString& vr_type)
+    {
+        app->apply_settings(SettingsValues{app->current_language(), vr_mode, vr_type});
+    }
+    void set_language(const QString& language)
+    {
+        app->apply_settings(SettingsValues{language, app->vr_mode(), app->vr_type()});
+    }
+
+    // Adds a row for `record`; players and ping are shown when `with_values`.
+    void add_row(const ServerRecord& record, bool with_values)
+    {
+        app->insert_and_store(std::make_shared<ServerRecord>(record));
+        if (with_values) {
+            app->server_list()->model()->set_values_shown(true);
+        }
+    }
+
+    // Adds row `row` of the list to the selection.
+    void select_row(int row)
+    {
+        QTreeView* view = app->server_list()->view();
+        view->selectionModel()->select(view->model()->index(row, 0),
+                                       QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
+
+    QPushButton* connect_button() const { return app->server_list()->connect_button(); }
 };
 
 // A stand-in `steam` on a private PATH (and a private HOME, so no real per-user script is found)
@@ -75,7 +108,10 @@ struct FakeSteam {
         if (!file.open(QIODevice::ReadOnly)) {
             return result;
         }
-        for (const QByteArray& line : file.readAll().split('\n')) {
+        QList<QByteArray> lines = file.readAll().split('\n');
+        // A start whose line is not finished yet is still being written by the stand-in.
+        lines.removeLast();
+        for (const QByteArray& line : std::as_const(lines)) {
             if (line.isEmpty()) {
                 continue;
             }
@@ -119,7 +155,14 @@ private slots:
     void connectButton_withoutSelection_warns();
     void connectButton_joinsTopmostSelectedRow();
     void connectButton_vrMode_usesSettings();
-    void connectButton_rowWithoutTags_saysDataNotFound();
+    void connectButton_rowWithoutAddress_saysDataNotFound();
+
+    // join_server() on its own: what the window's error boxes are made from.
+    void joinServer_link_reachesTheHandler();
+    void joinServer_invalidServer_failsAndStartsNothing_data();
+    void joinServer_invalidServer_failsAndStartsNothing();
+    void joinServer_vrMode_noSteam_saysSteamMissing();
+    void joinServer_vrMode_startsSteam();
 
 private:
     LinkCatcher catcher_;
@@ -202,7 +245,7 @@ void TestLaunchActions::invalidServer_showsErrorAndStartsNothing()
     QVERIFY(!box.text.contains(QStringLiteral("secret")));
     QVERIFY(catcher_.links.isEmpty());
     // Had the stand-in been started, a valid start after it would find its record first.
-    w.app->vr_type = QStringLiteral("openvr");
+    w.set_vr(w.app->vr_mode(), QStringLiteral("openvr"));
     w.app->connect_to_server(QStringLiteral("5.6.7.8"), QStringLiteral("1"), QStringLiteral("ok"), QString(), true);
     QTRY_COMPARE_WITH_TIMEOUT(steam.starts().size(), 1, 10000);
     QCOMPARE(steam.starts().first(), vr_arguments(QStringLiteral("openvr"), QStringLiteral("5.6.7.8:1")));
@@ -212,7 +255,7 @@ void TestLaunchActions::vrMode_startsSteamWithSeparateArguments()
 {
     FakeSteam steam;
     Window w;
-    w.app->vr_type = QStringLiteral("oculus");
+    w.set_vr(w.app->vr_mode(), QStringLiteral("oculus"));
     w.app->connect_to_server(QStringLiteral("1.2.3.4"), QStringLiteral("27015"), QStringLiteral("Srv"),
                              QStringLiteral("my secret $(x) 'q'"), true);
     QCOMPARE(w.log->entries.size(), 0);
@@ -248,7 +291,8 @@ void TestLaunchActions::vrMode_noSteam_saysNotFound()
 {
     FakeSteam steam(false);
     Window w;
-    w.app->current_language = QStringLiteral("de");
+    w.set_language(QStringLiteral("de"));
+    QCOMPARE(w.app->current_language(), QStringLiteral("de"));
     w.app->connect_to_server(QStringLiteral("1.2.3.4"), QStringLiteral("27015"), QStringLiteral("Srv"), QString(),
                              true);
     QCOMPARE(w.log->entries.size(), 1);
@@ -293,12 +337,13 @@ void TestLaunchActions::connectButton_withoutSelection_warns()
 {
     FakeSteam steam;
     Window w;
-    w.app->vr_mode = true;
+    w.set_vr(true, w.app->vr_type());
     ServerRecord record;
     record.name = QStringLiteral("Alpha");
     record.ip = QStringLiteral("1.2.3.4");
-    w.app->insert_server_row(record, true);
-    QTest::mouseClick(w.app->connect_btn, Qt::LeftButton);
+    w.add_row(record, true);
+    QCOMPARE(w.app->server_list()->shown_count(), 1);
+    QTest::mouseClick(w.connect_button(), Qt::LeftButton);
     QCOMPARE(w.log->entries.size(), 1);
     QCOMPARE(w.log->entries.first().kind, QStringLiteral("warning"));
     QCOMPARE(w.log->entries.first().title, QStringLiteral("No selection"));
@@ -319,12 +364,13 @@ void TestLaunchActions::connectButton_joinsTopmostSelectedRow()
     ServerRecord second = first;
     second.name = QStringLiteral("Second");
     second.ip = QStringLiteral("10.0.0.2");
-    w.app->insert_server_row(first, true);
-    w.app->insert_server_row(second, true);
+    w.add_row(first, true);
+    w.add_row(second, true);
+    QCOMPARE(w.app->server_list()->record_shown_at(0)->name, QStringLiteral("First"));
     // Selected bottom-up: the topmost in list order wins, whatever was clicked first.
-    w.app->server_tree->topLevelItem(1)->setSelected(true);
-    w.app->server_tree->topLevelItem(0)->setSelected(true);
-    QTest::mouseClick(w.app->connect_btn, Qt::LeftButton);
+    w.select_row(1);
+    w.select_row(0);
+    QTest::mouseClick(w.connect_button(), Qt::LeftButton);
     QCOMPARE(w.log->entries.size(), 0);
     QCOMPARE(catcher_.links.size(), 1);
     // The game port, not the query port; no password even for a protected server.
@@ -336,34 +382,94 @@ void TestLaunchActions::connectButton_vrMode_usesSettings()
 {
     FakeSteam steam;
     Window w;
-    w.app->vr_mode = true;
-    w.app->vr_type = QStringLiteral("oculus");
+    w.set_vr(true, QStringLiteral("oculus"));
     ServerRecord record;
     record.name = QStringLiteral("VR");
     record.ip = QStringLiteral("1.2.3.4");
     record.port = 27015;
-    w.app->insert_server_row(record, false);
-    w.app->server_tree->topLevelItem(0)->setSelected(true);
-    QTest::mouseClick(w.app->connect_btn, Qt::LeftButton);
+    w.add_row(record, false);
+    w.select_row(0);
+    QTest::mouseClick(w.connect_button(), Qt::LeftButton);
     QCOMPARE(w.log->entries.size(), 0);
     QVERIFY(catcher_.links.isEmpty());
     QTRY_COMPARE_WITH_TIMEOUT(steam.starts().size(), 1, 10000);
     QCOMPARE(steam.starts().first(), vr_arguments(QStringLiteral("oculus"), QStringLiteral("1.2.3.4:27015")));
 }
 
-void TestLaunchActions::connectButton_rowWithoutTags_saysDataNotFound()
+void TestLaunchActions::connectButton_rowWithoutAddress_saysDataNotFound()
 {
     Window w;
-    auto* item = new QTreeWidgetItem(QStringList{QString(), QStringLiteral("No tags"), QStringLiteral("Track"),
-                                                 QStringLiteral("1/2"), QStringLiteral("5")});
-    w.app->server_tree->addTopLevelItem(item);
-    item->setSelected(true);
-    QTest::mouseClick(w.app->connect_btn, Qt::LeftButton);
+    ServerRecord record;
+    record.name = QStringLiteral("Nowhere");
+    w.add_row(record, true);
+    w.select_row(0);
+    QTest::mouseClick(w.connect_button(), Qt::LeftButton);
     QCOMPARE(w.log->entries.size(), 1);
     QCOMPARE(w.log->entries.first().kind, QStringLiteral("error"));
     QCOMPARE(w.log->entries.first().title, QStringLiteral("Error"));
     QCOMPARE(w.log->entries.first().text, QStringLiteral("Server data not found!"));
     QVERIFY(catcher_.links.isEmpty());
+}
+
+void TestLaunchActions::joinServer_link_reachesTheHandler()
+{
+    const std::optional<JoinFailure> failure =
+        join_server(JoinRequest{QStringLiteral("1.2.3.4"), QStringLiteral("27016"), QStringLiteral("se cret/ü")},
+                    false, QStringLiteral("openvr"));
+    QVERIFY(!failure);
+    QCOMPARE(catcher_.links.size(), 1);
+    QCOMPARE(QString::fromLatin1(catcher_.links.first().toEncoded()),
+             QStringLiteral("steam://run/1066890//%2Bconnect%201.2.3.4%3A27016%20%2Bpassword%20se%20cret/%C3%BC/"));
+}
+
+void TestLaunchActions::joinServer_invalidServer_failsAndStartsNothing_data()
+{
+    invalidServer_showsErrorAndStartsNothing_data();
+}
+
+void TestLaunchActions::joinServer_invalidServer_failsAndStartsNothing()
+{
+    QFETCH(QString, ip);
+    QFETCH(QString, port);
+    QFETCH(bool, vr);
+    FakeSteam steam;
+    const std::optional<JoinFailure> failure =
+        join_server(JoinRequest{ip, port, QStringLiteral("secret")}, vr, QStringLiteral("openvr"));
+    QVERIFY(failure);
+    QVERIFY(!failure->steam_missing);
+    QVERIFY(!failure->reason.isEmpty());
+    QVERIFY(!failure->reason.contains(QStringLiteral("secret")));
+    QVERIFY(catcher_.links.isEmpty());
+    // Had the stand-in been started, a valid start after it would find its record first.
+    QVERIFY(!join_server(JoinRequest{QStringLiteral("5.6.7.8"), QStringLiteral("1"), QString()}, true,
+                         QStringLiteral("openvr")));
+    QTRY_COMPARE_WITH_TIMEOUT(steam.starts().size(), 1, 10000);
+    QCOMPARE(steam.starts().first(), vr_arguments(QStringLiteral("openvr"), QStringLiteral("5.6.7.8:1")));
+}
+
+void TestLaunchActions::joinServer_vrMode_noSteam_saysSteamMissing()
+{
+    FakeSteam steam(false);
+    const std::optional<JoinFailure> failure =
+        join_server(JoinRequest{QStringLiteral("1.2.3.4"), QStringLiteral("27015"), QString()}, true,
+                    QStringLiteral("openvr"));
+    QVERIFY(failure);
+    QVERIFY(failure->steam_missing);
+    QCOMPARE(failure->reason, QStringLiteral("Steam installation not found!"));
+    QVERIFY(catcher_.links.isEmpty());
+}
+
+void TestLaunchActions::joinServer_vrMode_startsSteam()
+{
+    FakeSteam steam;
+    QVERIFY(!join_server(JoinRequest{QStringLiteral("1.2.3.4"), QStringLiteral("27015"),
+                                     QStringLiteral("my secret $(x) 'q'")},
+                         true, QStringLiteral("oculus")));
+    QVERIFY(catcher_.links.isEmpty());
+    QTRY_COMPARE_WITH_TIMEOUT(steam.starts().size(), 1, 10000);
+    QCOMPARE(steam.starts().first(),
+             vr_arguments(QStringLiteral("oculus"), QStringLiteral("1.2.3.4:27015"),
+                          {QStringLiteral("+password"), QStringLiteral("my secret $(x) 'q'")}));
 }
 
 QTEST_MAIN(TestLaunchActions)

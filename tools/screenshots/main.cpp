@@ -10,15 +10,18 @@
 #include "core/paths.h"
 #include "app/server_browser.h"
 #include "core/texts.h"
+#include "favorites/favorites_panel.h"
+#include "server_list/server_list_panel.h"
+#include "server_list/server_table_model.h"
 
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QLabel>
+#include <QItemSelectionModel>
 #include <QTemporaryDir>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include <cstdio>
 #include <memory>
@@ -88,12 +91,15 @@ const Sample SAMPLES[] = {
     {"Copa Truck Weekly", "Cascavel", "9/28", false, 140},
 };
 
+// The made-up servers in this order, with players and ping shown, the favorites' statuses as a
+// finished load that listed them would show them, and the second row selected.
 void fill_list(AMS2ServerBrowser& app)
 {
-    app.hide_loading_overlay();
-    app.delete_all_server_rows();
-    app.all_servers.clear();
-    app.current_servers.clear();
+    ServerListPanel* list = app.server_list();
+    list->hide_loading_overlay();
+    list->model()->clear();
+    FavoritesPanel::LiveIndex index;
+    int count = 0;
     int octet = 10;
     for (const Sample& s : SAMPLES) {
         auto record = std::make_shared<ServerRecord>();
@@ -105,16 +111,17 @@ void fill_list(AMS2ServerBrowser& app)
         record->ip = QStringLiteral("192.0.2.%1").arg(octet++);
         record->port = 27015;
         record->query_port = 27016;
-        record->iid = app.insert_server_row(*record, true);
-        app.all_servers.push_back(record);
-        app.current_servers.push_back(record);
-        app.server_index.insert(record->address_key(), record);
+        app.insert_and_store(record);
+        index.insert(record->address_key(), record);
+        ++count;
     }
-    app.servers_loaded = true;
-    app.set_status(QString::number(app.current_servers.size()) + u' ' + app.t(QStringLiteral("servers_loaded")));
-    app.refresh_favorites_list();
-    if (app.server_tree->topLevelItemCount() > 1) {
-        app.server_tree->topLevelItem(1)->setSelected(true);
+    list->model()->set_values_shown(true);
+    list->set_status(QString::number(count) + u' ' + app.t(QStringLiteral("servers_loaded")));
+    app.favorites_panel()->show_live_status(index, true);
+    if (list->shown_count() > 1) {
+        QTreeView* view = list->view();
+        view->selectionModel()->select(view->model()->index(1, 0),
+                                       QItemSelectionModel::Select | QItemSelectionModel::Rows);
     }
 }
 
@@ -154,27 +161,26 @@ int main(int argc, char* argv[])
         QWidget root;
         AMS2ServerBrowser app(&root, paths, std::make_unique<SilentDialogs>());
         root.show();
-        wait_until([&app] { return app.load_generation > 0 && !app.searching && app.pending_ui_tasks() == 0; },
+        wait_until([&app] { return app.load_generation() > 0 && !app.searching() && app.pending_ui_tasks() == 0; },
                    15000);
         settle();
 
         // The loading state, as a load shows it.
-        app.show_loading_overlay();
-        app.loading_spinner->setText(app.t(QStringLiteral("loading")));
-        app.set_status(app.t(QStringLiteral("loading")));
+        app.server_list()->begin_load(app.t(QStringLiteral("loading")));
+        app.server_list()->set_status(app.t(QStringLiteral("loading")));
         failures += !save(&root, out + u'/' + language + QStringLiteral("-main-loading.png"));
 
         fill_list(app);
         failures += !save(&root, out + u'/' + language + QStringLiteral("-main.png"));
 
         app.open_settings();
-        failures += !save(app.settings_window, out + u'/' + language + QStringLiteral("-settings.png"));
-        app.settings_window->close();
+        failures += !save(app.settings_window(), out + u'/' + language + QStringLiteral("-settings.png"));
+        app.settings_window()->close();
         settle();
 
         app.open_info();
-        failures += !save(app.info_window, out + u'/' + language + QStringLiteral("-about.png"));
-        app.info_window->close();
+        failures += !save(app.info_window(), out + u'/' + language + QStringLiteral("-about.png"));
+        app.info_window()->close();
         settle();
     }
     return failures == 0 ? 0 : 1;
