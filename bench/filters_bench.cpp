@@ -91,7 +91,11 @@ void run(int count)
     const std::vector<std::shared_ptr<ServerRecord>> records = make_records(count);
     const double yardstick = yardstick_ms(records);
 
+    // As the program runs with its shipped images: the lock cells show a picture, not a symbol.
     Theme theme;
+    QPixmap lock(16, 16);
+    lock.fill(Qt::red);
+    theme.red_lock_image = lock;
     const std::unique_ptr<Dialogs> dialogs = make_qt_dialogs();
     ServerListPanel panel(theme, [](const QString& key) { return translate(QStringLiteral("en"), key); }, *dialogs);
     panel.resize(760, 620);

@@ -18,30 +18,23 @@ constexpr std::chrono::milliseconds LIVE_QUERY_TIMEOUT{500};
 // Longest failure description shown in the status line and the error box.
 constexpr qsizetype MAX_ERROR_TEXT = 300;
 
-// The Web API's answer: the entries, or why there are none to show.
-struct ApiAnswer final {
-    std::vector<nlohmann::json> entries;
-    int http_status = 200;
-    std::optional<QString> failure;
-};
-
-ApiAnswer ask_web_api(const ApiConfig& config, const std::atomic_bool* cancel)
+ServerListLoader::ApiAnswer ask_web_api(const ApiConfig& config, const std::atomic_bool* cancel)
 {
     if (!config.url_error.isEmpty()) {
-        return ApiAnswer{{}, 0, config.url_error};
+        return ServerListLoader::ApiAnswer{{}, 0, config.url_error};
     }
     const QUrl url = build_server_list_url(config.service_url, config.key, AMS2_CONFIG.appid);
     HttpResult answer = fetch_server_list(url, config.key, cancel);
     if (answer.status == 0) {
-        return ApiAnswer{{}, 0, answer.error};
+        return ServerListLoader::ApiAnswer{{}, 0, answer.error};
     }
     if (answer.status != 200) {
-        return ApiAnswer{{}, answer.status, std::nullopt};
+        return ServerListLoader::ApiAnswer{{}, answer.status, std::nullopt};
     }
     try {
-        return ApiAnswer{entries_from_body(answer.body), 200, std::nullopt};
+        return ServerListLoader::ApiAnswer{entries_from_body(answer.body), 200, std::nullopt};
     } catch (const BadApiAnswer& e) {
-        return ApiAnswer{{}, 0, QString::fromUtf8(e.what())};
+        return ServerListLoader::ApiAnswer{{}, 0, QString::fromUtf8(e.what())};
     }
 }
 
@@ -140,42 +133,58 @@ void ServerListLoader::run(std::uint64_t generation)
     const ApiConfig config = read_api_config(config_file_);
     post(generation, [this] { emit querying_api(AMS2_CONFIG.appid); });
     const ApiAnswer answer = ask_web_api(config, cancel.get());
-    if (cancel->load()) {
-        searching_ = false;
-        return;
+    if (!cancel->load()) {
+        report_answer(generation, answer, config.key, *cancel);
     }
+    searching_ = false;
+}
+
+void ServerListLoader::report_answer(std::uint64_t generation, const ApiAnswer& answer, const QString& key,
+                                     const std::atomic_bool& cancel)
+{
     if (answer.failure) {
-        const QString msg = failure_text(*answer.failure, config.key);
+        const QString msg = failure_text(*answer.failure, key);
         post(generation, [this, msg] { emit failed(msg); });
-        searching_ = false;
         return;
     }
     if (answer.http_status != 200) {
         const int status = answer.http_status;
         post(generation, [this, status] { emit http_failed(status); });
-        searching_ = false;
         return;
     }
-
     const auto total = static_cast<qulonglong>(answer.entries.size());
     post(generation, [this, total] { emit servers_found(total); });
     if (answer.entries.empty()) {
         post(generation, [this] { emit no_servers(); });
-        searching_ = false;
         return;
     }
-
     Walk walk = records_from_entries(answer.entries);
+    const int found_count = query_live_details(generation, walk.records, cancel);
+    if (cancel.load()) {
+        return;
+    }
+    if (walk.failure) {
+        const QString msg = failure_text(*walk.failure, key);
+        post(generation, [this, msg] { emit failed(msg); });
+        return;
+    }
+    post(generation, [this, found_count] { emit finished(found_count); });
+}
+
+int ServerListLoader::query_live_details(std::uint64_t generation, std::vector<ServerRecord>& records,
+                                         const std::atomic_bool& cancel)
+{
     std::vector<A2sTarget> targets;
-    targets.reserve(walk.records.size());
-    for (const ServerRecord& record : walk.records) {
+    targets.reserve(records.size());
+    for (const ServerRecord& record : records) {
         targets.push_back(A2sTarget{record.ip, record.query_port});
     }
+    // Each record goes out in the order of the entries, with the live answer where one came.
     int found_count = 0;
     query_a2s_batch(
         targets, LIVE_QUERY_TIMEOUT,
         [&](std::size_t index, std::optional<ServerInfo> info) {
-            auto record = std::make_shared<ServerRecord>(std::move(walk.records[index]));
+            auto record = std::make_shared<ServerRecord>(std::move(records[index]));
             if (info) {
                 apply_live_info(*record, *info);
             }
@@ -185,16 +194,6 @@ void ServerListLoader::run(std::uint64_t generation)
                 post(generation, [this, found_count] { emit progress(found_count); });
             }
         },
-        cancel.get());
-    if (cancel->load()) {
-        searching_ = false;
-        return;
-    }
-    if (walk.failure) {
-        const QString msg = failure_text(*walk.failure, config.key);
-        post(generation, [this, msg] { emit failed(msg); });
-    } else {
-        post(generation, [this, found_count] { emit finished(found_count); });
-    }
-    searching_ = false;
+        &cancel);
+    return found_count;
 }

@@ -9,6 +9,10 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <vector>
+
+#include <nlohmann/json.hpp>
 
 class QThread;
 class UiDispatcher;
@@ -41,6 +45,13 @@ public:
     // Keeps the next start() from running, as a running load does (tests put records in place).
     void hold() { searching_ = true; }
 
+    // The Web API's answer: the entries, or why there are none to show.
+    struct ApiAnswer final {
+        std::vector<nlohmann::json> entries;
+        int http_status = 200;
+        std::optional<QString> failure;
+    };
+
 signals:
     void asking_api();
     void querying_api(int appid);
@@ -59,6 +70,10 @@ signals:
 
 private:
     void run(std::uint64_t generation);
+    void report_answer(std::uint64_t generation, const ApiAnswer& answer, const QString& key,
+                       const std::atomic_bool& cancel);
+    // Asks every record's server for its live details; returns how many records were reported.
+    int query_live_details(std::uint64_t generation, std::vector<ServerRecord>& records, const std::atomic_bool& cancel);
     // Posts `emit_signal` to the UI thread, where it runs only if no newer load has started.
     void post(std::uint64_t generation, std::function<void()> emit_signal);
 

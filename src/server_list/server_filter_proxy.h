@@ -40,6 +40,11 @@ protected:
 
 private:
     bool passes(int source_row) const;
+    // True when the players column sorts these rows by their text (some count is no whole number).
+    bool players_fall_back(const QString& col, const std::vector<int>& record_rows) const;
+    std::vector<std::size_t> order_of(const std::vector<int>& record_rows, const QString& col, bool reverse) const;
+    // Each record row's rank: `record_rows` in `order` first, every other row after them.
+    std::vector<long long> ranks_of(const std::vector<int>& record_rows, const std::vector<std::size_t>& order) const;
     void reset_order();
     // Ranks `record_rows` (in their current order) by `col`, the rest after them, and re-sorts.
     void order_rows(const std::vector<int>& record_rows, const QString& col, bool reverse);
@@ -53,5 +58,14 @@ private:
     std::vector<long long> rank_;
     // Whether each record row passed the last filter pass (rows added since count as passed).
     std::vector<char> accepted_;
+    // The order of every record by one column, kept while the records stay as they are.
+    struct WholeOrder final {
+        QString col;
+        bool reverse = false;
+        bool values_shown = false;
+        bool players_fallback = false;
+        std::vector<long long> rank;
+    };
+    std::optional<WholeOrder> whole_order_;
     long long next_rank_ = 0;
 };

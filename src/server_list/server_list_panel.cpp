@@ -2,6 +2,7 @@
 
 #include "server_list/filter_bar.h"
 #include "server_list/server_filter_proxy.h"
+#include "server_list/server_row_delegate.h"
 #include "server_list/server_table_model.h"
 #include "ui_kit/dialogs.h"
 #include "ui_kit/theme.h"
@@ -88,6 +89,7 @@ void ServerListPanel::build_list_view(const Theme& theme)
     server_tree_->setObjectName(QStringLiteral("server_tree"));
     server_tree_->setModel(proxy_);
     set_up_list_view(server_tree_, theme.colors, 16);
+    server_tree_->setItemDelegate(new ServerRowDelegate(QColor(theme.colors.list_text), server_tree_));
     QHeaderView* header = server_tree_->header();
     header->setSectionsClickable(true);
     server_tree_->setColumnWidth(ServerTableModel::NameColumn, 280);

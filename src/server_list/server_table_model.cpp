@@ -73,6 +73,15 @@ QString ServerTableModel::cell_text(int row, int column) const
     }
 }
 
+QModelIndex ServerTableModel::index(int row, int column, const QModelIndex& parent) const
+{
+    if (parent.isValid() || row < 0 || column < 0 || column >= ColumnCount ||
+        static_cast<std::size_t>(row) >= records_.size()) {
+        return QModelIndex();
+    }
+    return createIndex(row, column);
+}
+
 int ServerTableModel::rowCount(const QModelIndex& parent) const
 {
     return parent.isValid() ? 0 : static_cast<int>(records_.size());

@@ -39,6 +39,9 @@ public:
     // The text a cell shows, which is also what the sort compares for that column.
     QString cell_text(int row, int column) const;
 
+    // Without the base class's checks through rowCount() and columnCount(): the proxy asks for
+    // indexes many thousand times per filter pass.
+    QModelIndex index(int row, int column, const QModelIndex& parent = QModelIndex()) const override;
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;

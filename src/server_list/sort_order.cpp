@@ -63,6 +63,16 @@ std::vector<std::size_t> key_order(const std::vector<long long>& keys, bool reve
 
 }  // namespace
 
+std::vector<std::size_t> sorted_order_by_number(const std::vector<long long>& keys, bool reverse)
+{
+    return key_order(keys, reverse);
+}
+
+long long ping_sort_key(const std::optional<int>& ping)
+{
+    return ping && *ping >= 0 ? *ping : 9999;
+}
+
 std::vector<std::size_t> sorted_order(const std::vector<SortRow>& rows, const QString& col, bool reverse)
 {
     if (col == u"players") {

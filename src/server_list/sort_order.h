@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 // One row as the sort sees it: the text of the sorted column and when the row was created.
@@ -22,4 +23,11 @@ struct SortRow final {
 //  - name, map and the fallback: by character codes, equal texts by creation; descending reverses
 //    the whole order.
 std::vector<std::size_t> sorted_order(const std::vector<SortRow>& rows, const QString& col, bool reverse);
+
+// The order of rows whose keys are already numbers (players and ping read once when the record
+// was made): by key, equal keys keeping their order, in both directions.
+std::vector<std::size_t> sorted_order_by_number(const std::vector<long long>& keys, bool reverse);
+
+// The number the ping column sorts by: its milliseconds, 9999 for none (shown as "-").
+long long ping_sort_key(const std::optional<int>& ping);
 

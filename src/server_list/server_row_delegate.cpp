@@ -1,0 +1,74 @@
+#include "server_list/server_row_delegate.h"
+
+#include <QApplication>
+#include <QFontMetrics>
+#include <QPainter>
+
+namespace {
+// More distinct texts than this (several loads of long names) start the cache afresh.
+constexpr qsizetype MAX_CACHED_TEXTS = 4000;
+}  // namespace
+
+ServerRowDelegate::ServerRowDelegate(const QColor& text_color, QObject* parent)
+    : QStyledItemDelegate(parent), text_color_(text_color)
+{
+}
+
+const QStaticText& ServerRowDelegate::laid_out(const QString& text, const QFont& font, int width) const
+{
+    const Key key{text, width};
+    auto it = cache_.find(key);
+    if (it == cache_.end()) {
+        if (cache_.size() >= MAX_CACHED_TEXTS) {
+            cache_.clear();
+        }
+        QStaticText shown(QFontMetrics(font).elidedText(text, Qt::ElideRight, width));
+        // Names and tracks come from the network: never markup.
+        shown.setTextFormat(Qt::PlainText);
+        shown.setPerformanceHint(QStaticText::AggressiveCaching);
+        shown.prepare(QTransform(), font);
+        it = cache_.insert(key, shown);
+    }
+    return *it;
+}
+
+void ServerRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    QStyleOptionViewItem cell = option;
+    initStyleOption(&cell, index);
+    const QString text = cell.text;
+    const QIcon icon = cell.icon;
+    const Qt::Alignment alignment = cell.displayAlignment;
+    cell.text.clear();
+    cell.icon = QIcon();
+    cell.features &= ~QStyleOptionViewItem::HasDecoration;
+    const QWidget* widget = option.widget;
+    QStyle* style = widget ? widget->style() : QApplication::style();
+    style->drawControl(QStyle::CE_ItemViewItem, &cell, painter, widget);
+
+    if (!icon.isNull()) {
+        QRect target(QPoint(0, 0), option.decorationSize);
+        target.moveCenter(option.rect.center());
+        icon.paint(painter, target);
+    }
+    if (text.isEmpty()) {
+        return;
+    }
+    const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
+    const QRect area = option.rect.adjusted(margin, 0, -margin, 0);
+    const QStaticText& shown = laid_out(text, cell.font, area.width());
+    const QSizeF size = shown.size();
+    qreal x = area.left();
+    if (alignment & Qt::AlignHCenter) {
+        x = area.left() + (area.width() - size.width()) / 2;
+    } else if (alignment & Qt::AlignRight) {
+        x = area.right() - size.width();
+    }
+    const qreal y = area.top() + (area.height() - size.height()) / 2;
+    painter->save();
+    painter->setFont(cell.font);
+    painter->setPen(text_color_);
+    painter->setClipRect(option.rect);
+    painter->drawStaticText(QPointF(x, y), shown);
+    painter->restore();
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QHash>
+#include <QStaticText>
+#include <QStyledItemDelegate>
+
+// Paints the server list's cells: the row's background and selection by the view's style, the
+// lock picture centred, and the text as plain text, cut with "…" where the cell is too narrow.
+// The laid-out texts are kept between paints, so a filter pass repaints without laying out every
+// visible cell again.
+class ServerRowDelegate final : public QStyledItemDelegate {
+    Q_OBJECT
+
+public:
+    ServerRowDelegate(const QColor& text_color, QObject* parent = nullptr);
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+private:
+    const QStaticText& laid_out(const QString& text, const QFont& font, int width) const;
+
+    QColor text_color_;
+    struct Key final {
+        QString text;
+        int width = 0;
+        bool operator==(const Key& other) const { return width == other.width && text == other.text; }
+    };
+    friend size_t qHash(const Key& key, size_t seed) { return qHashMulti(seed, key.text, key.width); }
+    mutable QHash<Key, QStaticText> cache_;
+};
