@@ -108,9 +108,9 @@ void AMS2ServerBrowser::load_settings()
     load_settings_file(settings_file_, settings_);
 }
 
-void AMS2ServerBrowser::save_settings()
+bool AMS2ServerBrowser::save_settings()
 {
-    save_settings_file(settings_file_, settings_);
+    return save_settings_file(settings_file_, settings_);
 }
 
 void AMS2ServerBrowser::open_settings()
@@ -129,9 +129,12 @@ void AMS2ServerBrowser::apply_settings(const SettingsValues& values)
 {
     const QString previous_language = settings_.current_language;
     settings_ = values;
-    save_settings();
     if (settings_.current_language != previous_language) {
         update_ui_language();
+    }
+    // The choices stay in force for this run either way; the box says they will not outlive it.
+    if (!save_settings()) {
+        dialogs_->error(root_, t(QStringLiteral("error")), t(QStringLiteral("save_settings_error")));
     }
 }
 

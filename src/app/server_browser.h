@@ -102,7 +102,7 @@ signals:
 
 private:
     void load_settings();
-    void save_settings();
+    bool save_settings();
     void apply_window_dark_title_bar();
     void load_images();
     void load_window_icon(const QString& path);

@@ -33,3 +33,13 @@ std::optional<int> parse_server_port(const QString& port_text)
     }
     return port;
 }
+
+bool has_control_characters(const QString& text)
+{
+    for (const QChar c : text) {
+        if (c.category() == QChar::Other_Control) {
+            return true;
+        }
+    }
+    return false;
+}

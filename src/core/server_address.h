@@ -9,3 +9,7 @@
 // hyphens is accepted, and a port from 1 to 65535.
 bool is_valid_server_host(const QString& host);
 std::optional<int> parse_server_port(const QString& port_text);
+
+// True when the text holds a line break, a tab or any other control character: a join password
+// with one would reach Steam's command line and link as it is.
+bool has_control_characters(const QString& text);

@@ -66,6 +66,9 @@ const QHash<QString, TextTable> TRANSLATIONS = {
         {"cancel", "Cancel"},
         {"search", "Search"},
         {"server_list", "Servers"},
+        {"password_control_chars", "The password must not contain line breaks, tabs or other control characters."},
+        {"stored_password_control_chars", "The stored password of this favorite contains a control character, so the server is not joined with it. Change the password and try again."},
+        {"save_settings_error", "The settings could not be saved. They apply until Lapwire is closed."},
     })},
     {QStringLiteral("de"), table({
         {"title", "Lapwire - Orvanti"},
@@ -119,6 +122,9 @@ const QHash<QString, TextTable> TRANSLATIONS = {
         {"cancel", "Abbrechen"},
         {"search", "Suche"},
         {"server_list", "Server"},
+        {"password_control_chars", "Das Passwort darf keine Zeilenumbrüche, Tabulatoren oder anderen Steuerzeichen enthalten."},
+        {"stored_password_control_chars", "Das gespeicherte Passwort dieses Favoriten enthält ein Steuerzeichen, daher wird der Server damit nicht betreten. Ändere das Passwort und versuche es erneut."},
+        {"save_settings_error", "Die Einstellungen konnten nicht gespeichert werden. Sie gelten, bis Lapwire geschlossen wird."},
     })},
     {QStringLiteral("fr"), table({
         {"title", "Lapwire - Orvanti"},
@@ -172,6 +178,9 @@ const QHash<QString, TextTable> TRANSLATIONS = {
         {"cancel", "Annuler"},
         {"search", "Rechercher"},
         {"server_list", "Serveurs"},
+        {"password_control_chars", "Le mot de passe ne doit contenir ni saut de ligne, ni tabulation, ni autre caractère de contrôle."},
+        {"stored_password_control_chars", "Le mot de passe enregistré de ce favori contient un caractère de contrôle : le serveur n'est donc pas rejoint avec lui. Modifiez le mot de passe et réessayez."},
+        {"save_settings_error", "Les paramètres n'ont pas pu être enregistrés. Ils s'appliquent jusqu'à la fermeture de Lapwire."},
     })},
     {QStringLiteral("es"), table({
         {"title", "Lapwire - Orvanti"},
@@ -225,6 +234,9 @@ const QHash<QString, TextTable> TRANSLATIONS = {
         {"cancel", "Cancelar"},
         {"search", "Buscar"},
         {"server_list", "Servidores"},
+        {"password_control_chars", "La contraseña no debe contener saltos de línea, tabulaciones ni otros caracteres de control."},
+        {"stored_password_control_chars", "La contraseña guardada de este favorito contiene un carácter de control, así que no se entra al servidor con ella. Cambia la contraseña e inténtalo de nuevo."},
+        {"save_settings_error", "No se pudo guardar la configuración. Se aplica hasta que se cierre Lapwire."},
     })},
     {QStringLiteral("it"), table({
         {"title", "Lapwire - Orvanti"},
@@ -278,6 +290,9 @@ const QHash<QString, TextTable> TRANSLATIONS = {
         {"cancel", "Annulla"},
         {"search", "Cerca"},
         {"server_list", "Server"},
+        {"password_control_chars", "La password non deve contenere interruzioni di riga, tabulazioni o altri caratteri di controllo."},
+        {"stored_password_control_chars", "La password salvata di questo preferito contiene un carattere di controllo, quindi il server non viene raggiunto con essa. Cambia la password e riprova."},
+        {"save_settings_error", "Non è stato possibile salvare le impostazioni. Valgono fino alla chiusura di Lapwire."},
     })},
 };
 

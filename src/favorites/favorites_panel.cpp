@@ -279,6 +279,17 @@ std::optional<QString> FavoritesPanel::ask(const QString& title, const QString& 
     return dialogs_.ask_text(window(), title, prompt, initial, masked);
 }
 
+std::optional<QString> FavoritesPanel::ask_password(const QString& title, const QString& prompt)
+{
+    std::optional<QString> answer = ask(title, prompt, QString(), true);
+    // A line break or tab would reach Steam's command line and link as typed.
+    if (answer && has_control_characters(*answer)) {
+        dialogs_.warning(window(), title, t_(QStringLiteral("password_control_chars")));
+        return std::nullopt;
+    }
+    return answer;
+}
+
 void FavoritesPanel::add_server(const ServerRecord& record)
 {
     if (record.ip.isEmpty()) {
@@ -293,10 +304,8 @@ void FavoritesPanel::add_server(const ServerRecord& record)
     QString password;
     if (record.password) {
         const std::optional<QString> answer =
-            ask(t_(QStringLiteral("password")),
-                t_(QStringLiteral("password_for")) + u' ' + record.name + QStringLiteral(":\n") +
-                    t_(QStringLiteral("leave_empty")),
-                QString(), true);
+            ask_password(t_(QStringLiteral("password")), t_(QStringLiteral("password_for")) + u' ' + record.name +
+                                                             QStringLiteral(":\n") + t_(QStringLiteral("leave_empty")));
         if (!answer) {
             return;
         }
@@ -342,8 +351,13 @@ void FavoritesPanel::add_server_manually()
                              .arg(port_answer->trimmed()));
         return;
     }
-    const std::optional<QString> password =
+    const std::optional<QString> typed =
         ask(title, QStringLiteral("Passwort (optional, leer lassen wenn kein Passwort):"), QString(), true);
+    if (typed && has_control_characters(*typed)) {
+        dialogs_.warning(window(), title, t_(QStringLiteral("password_control_chars")));
+        return;
+    }
+    const std::optional<QString>& password = typed;
 
     if (book_.contains(ip, QString::number(*port))) {
         dialogs_.information(window(), t_(QStringLiteral("info")), t_(QStringLiteral("server_already_favorite")));
@@ -367,7 +381,13 @@ void FavoritesPanel::connect_to_favorite()
     if (!ip || !port || !name) {
         return;
     }
-    emit join_requested(*ip, *port, *name, favorite.join_password());
+    const QString password = favorite.join_password();
+    // A hand-written or copied file may hold one; it is never passed on to Steam.
+    if (has_control_characters(password)) {
+        dialogs_.error(window(), t_(QStringLiteral("error")), t_(QStringLiteral("stored_password_control_chars")));
+        return;
+    }
+    emit join_requested(*ip, *port, *name, password);
 }
 
 void FavoritesPanel::change_favorite_password()
@@ -380,10 +400,9 @@ void FavoritesPanel::change_favorite_password()
     if (!name) {
         return;
     }
-    const std::optional<QString> answer = ask(
+    const std::optional<QString> answer = ask_password(
         t_(QStringLiteral("change_password")),
-        t_(QStringLiteral("password_for")) + u' ' + *name + QStringLiteral(":\n") + t_(QStringLiteral("leave_empty")),
-        QString(), true);
+        t_(QStringLiteral("password_for")) + u' ' + *name + QStringLiteral(":\n") + t_(QStringLiteral("leave_empty")));
     if (!answer) {
         return;
     }

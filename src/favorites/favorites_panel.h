@@ -71,6 +71,8 @@ private:
     // Saves the book; a failure shows the error box. True when saved.
     bool save_favorites();
     std::optional<QString> ask(const QString& title, const QString& prompt, const QString& initial, bool masked);
+    // The masked prompt; a password with a control character is refused with a warning (nothing).
+    std::optional<QString> ask_password(const QString& title, const QString& prompt);
 
     Translate t_;
     Dialogs& dialogs_;

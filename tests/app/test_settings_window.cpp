@@ -1,4 +1,5 @@
 // The Settings window: its choices, Apply and Cancel, and the live language switch.
+#include "support/read_only_folder.h"
 #include "support/test_app.h"
 
 #include "core/texts.h"
@@ -96,6 +97,7 @@ private slots:
     void status_and_overlay_follow_their_rules();
     void apply_without_language_change_saves_and_relabels_nothing();
     void oculus_applied_reaches_the_join();
+    void failed_save_says_so_and_keeps_the_choices_for_this_run();
     void no_text_is_cut_off_data();
     void no_text_is_cut_off();
 };
@@ -345,6 +347,30 @@ void TestSettingsWindow::apply_without_language_change_saves_and_relabels_nothin
     QCOMPARE(saved.value(QStringLiteral("vr_mode")).toBool(), true);
     QCOMPARE(saved.value(QStringLiteral("vr_type")).toString(), QStringLiteral("openvr"));
     QCOMPARE(app.vr_mode(), true);
+}
+
+void TestSettingsWindow::failed_save_says_so_and_keeps_the_choices_for_this_run()
+{
+    TestApp w(R"({"language": "en"})");
+    w.wait_for_first_load();
+    const ReadOnlyFolder read_only(w.user_dir());
+    if (!read_only.active()) {
+        QSKIP("this machine offers no way to make a folder read-only");
+    }
+    PrintedLines printed;
+    w.log->clear();
+    apply_choice(w, QStringLiteral("de"), true, QStringLiteral("oculus"));
+    // The box comes in the language just chosen; the choices are in force.
+    QCOMPARE(w.log->count(QStringLiteral("error")), 1);
+    QCOMPARE(w.log->last(QStringLiteral("error"))->title, text(QStringLiteral("de"), "error"));
+    QCOMPARE(w.log->last(QStringLiteral("error"))->text, text(QStringLiteral("de"), "save_settings_error"));
+    QCOMPARE(w.app->current_language(), QStringLiteral("de"));
+    QCOMPARE(w.app->vr_mode(), true);
+    QCOMPARE(w.app->vr_type(), QStringLiteral("oculus"));
+    QCOMPARE(w.app->server_list()->connect_button()->text(), QStringLiteral(" ") + upper(text(QStringLiteral("de"), "connect")));
+    // The printed line stays as it was.
+    QVERIFY(printed.lines.size() == 1 && printed.lines.first().startsWith(QStringLiteral("Error saving settings: ")));
+    QCOMPARE(read_settings(w).value(QStringLiteral("language")).toString(), QStringLiteral("en"));
 }
 
 void TestSettingsWindow::oculus_applied_reaches_the_join()

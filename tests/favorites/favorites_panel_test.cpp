@@ -1,5 +1,6 @@
 // The favorites panel and its actions, driven in-process on the offscreen platform.
 #include "core/diagnostics.h"
+#include "core/texts.h"
 #include "app/server_browser.h"
 #include "favorites/favorites_book.h"
 #include "favorites/favorites_panel.h"
@@ -16,6 +17,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTreeView>
 #include <QTreeWidget>
@@ -396,6 +398,62 @@ private slots:
                 QVERIFY(bytes.contains("lapwire-protected:1:"));
             }
         }
+    }
+
+    // A line break, a tab or another control character typed into any password prompt is
+    // refused with a warning, and nothing is stored or changed.
+    void passwordPrompts_refuseControlCharacters_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("typed");
+        for (const char* action : {"add", "manual", "change"}) {
+            QTest::newRow((std::string(action) + ": line break").c_str()) << action << QStringLiteral("pass\nword");
+            QTest::newRow((std::string(action) + ": tab").c_str()) << action << QStringLiteral("\tpw");
+            QTest::newRow((std::string(action) + ": delete").c_str()) << action << QStringLiteral("pw\x7f");
+        }
+    }
+
+    void passwordPrompts_refuseControlCharacters()
+    {
+        QFETCH(QString, action);
+        QFETCH(QString, typed);
+        start(two_favorites(), QStringLiteral("de"));
+        const QByteArray before = read_bytes(favorites_path());
+        const QString beta_password = favorites()[1].join_password();
+        if (action == u"add") {
+            add_server_row(QStringLiteral("Locked"), QStringLiteral("8.8.8.8"), 27015, true);
+            log_->text_answers = {typed};
+            click(app_->server_list()->add_favorite_button());
+        } else if (action == u"manual") {
+            log_->text_answers = {QStringLiteral("Hand"), QStringLiteral("9.9.9.9"), QStringLiteral("27015"), typed};
+            panel()->add_server_manually();
+        } else {
+            select_fav(1);
+            log_->text_answers = {typed};
+            panel()->change_favorite_password();
+        }
+        QCOMPARE(log_->count(QStringLiteral("warning")), 1);
+        QCOMPARE(log_->last(QStringLiteral("warning"))->text,
+                 translate(QStringLiteral("de"), QStringLiteral("password_control_chars")));
+        QCOMPARE(log_->count(QStringLiteral("information")), 0);
+        QCOMPARE(favorites().size(), std::size_t{2});
+        QCOMPARE(favorites()[1].join_password(), beta_password);
+        QCOMPARE(read_bytes(favorites_path()), before);
+    }
+
+    // A stored password with a control character (a hand-written file) is not joined with.
+    void connect_storedPasswordWithControlCharacter_isRefused()
+    {
+        start(R"([{"game": "Automobilista 2", "name": "Hand", "ip": "1.1.1.1", "port": 27015, "password": "a\nb"}])");
+        QSignalSpy joins(panel(), &FavoritesPanel::join_requested);
+        select_fav(0);
+        click(panel()->connect_button());
+        QCOMPARE(joins.size(), 0);
+        QCOMPARE(log_->count(QStringLiteral("error")), 1);
+        QCOMPARE(log_->last(QStringLiteral("error"))->title, QStringLiteral("Error"));
+        QCOMPARE(log_->last(QStringLiteral("error"))->text,
+                 translate(QStringLiteral("en"), QStringLiteral("stored_password_control_chars")));
+        QVERIFY(!log_->last(QStringLiteral("error"))->text.contains(QStringLiteral("a\nb")));
     }
 
     void addSelected_duplicateByAddress_evenUnderAnotherName()
