@@ -1,68 +1,16 @@
 #include "launch/steam_join.h"
 
-#include "launch/quiet_child_output.h"
 #include "launch/steam_launch.h"
 
-#include <QDesktopServices>
 #include <QProcess>
 #include <QStringList>
+
+#ifdef Q_OS_WIN
+#include <QDesktopServices>
 #include <QUrl>
-
-
-namespace {
-
-// While a link that holds a join password is handed to the desktop, Qt's own warnings (such as
-// "cannot open <link>") would write the password to the terminal; this drops those lines and
-// passes every other one on.
-class PasswordLogGuard final {
-public:
-    explicit PasswordLogGuard(QStringList secrets)
-    {
-        secrets.removeAll(QString());
-        if (secrets.isEmpty()) {
-            return;
-        }
-        secrets_() = std::move(secrets);
-        previous_() = qInstallMessageHandler(&PasswordLogGuard::handle);
-        active_ = true;
-    }
-    ~PasswordLogGuard()
-    {
-        if (active_) {
-            qInstallMessageHandler(previous_());
-            secrets_().clear();
-        }
-    }
-    PasswordLogGuard(const PasswordLogGuard&) = delete;
-    PasswordLogGuard& operator=(const PasswordLogGuard&) = delete;
-
-private:
-    static void handle(QtMsgType type, const QMessageLogContext& context, const QString& message)
-    {
-        for (const QString& secret : std::as_const(secrets_())) {
-            if (message.contains(secret)) {
-                return;
-            }
-        }
-        if (previous_()) {
-            previous_()(type, context, message);
-        }
-    }
-    static QStringList& secrets_()
-    {
-        static QStringList secrets;
-        return secrets;
-    }
-    static QtMessageHandler& previous_()
-    {
-        static QtMessageHandler previous = nullptr;
-        return previous;
-    }
-
-    bool active_ = false;
-};
-
-}  // namespace
+#else
+#include <QStandardPaths>
+#endif
 
 JoinFailure JoinFailure::steam_not_found()
 {
@@ -101,17 +49,29 @@ std::optional<JoinFailure> start_steam_in_vr(const QString& vr_type, const QStri
 std::optional<JoinFailure> open_steam_link(const QString& ip, int port, const QString& password)
 {
     const QString link_text = steam_run_link(ip, port, password);
-    const QUrl link(link_text, QUrl::StrictMode);
     bool opened = false;
-    if (link.isValid()) {
-        const PasswordLogGuard guard(password.isEmpty() ? QStringList()
-                                                        : QStringList{password, percent_encode(password), link_text,
-                                                                      link.toString(), link.toDisplayString()});
-        // The desktop opens the link by starting a program (xdg-open, then Steam), which writes
-        // the link to the terminal it inherits.
-        const QuietChildOutput quiet(!password.isEmpty());
-        opened = QDesktopServices::openUrl(link);
+#ifdef Q_OS_WIN
+    // On Windows openUrl reports at once whether the shell could start the link's handler, and
+    // this program has no console for that handler to print the link to.
+    const QUrl link(link_text, QUrl::StrictMode);
+    opened = link.isValid() && QDesktopServices::openUrl(link);
+#else
+    // xdg-open is started here rather than through QDesktopServices: newer Qt versions open links
+    // on Wayland after openUrl has returned, so a missing opener could not be reported and the
+    // opener would be started with whatever terminal this process has at that moment.
+    const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+    if (!opener.isEmpty()) {
+        // No shell: the link reaches xdg-open as one argument, byte for byte as built.
+        QProcess process;
+        process.setProgram(opener);
+        process.setArguments({link_text});
+        // xdg-open, and the Steam client it starts, print the link — password included — to the
+        // output they inherit.
+        process.setStandardOutputFile(QProcess::nullDevice());
+        process.setStandardErrorFile(QProcess::nullDevice());
+        opened = process.startDetached();
     }
+#endif
     if (!opened) {
         // The link holds the password, so it is not repeated here.
         return JoinFailure::because(QStringLiteral("The Steam link could not be opened. Is Steam installed?"));

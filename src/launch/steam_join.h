@@ -24,6 +24,6 @@ struct JoinFailure final {
 };
 
 // Starts the game through Steam joined to the server: in VR mode the Steam executable with the VR
-// runtime switch, otherwise a steam://run link opened by the desktop. Returns nothing once Steam
-// has been handed the join.
+// runtime switch, otherwise a steam://run link handed to xdg-open (on Windows, to the shell).
+// Returns nothing once the program that passes the join on to Steam has started.
 std::optional<JoinFailure> join_server(const JoinRequest& request, bool vr_mode, const QString& vr_type);

@@ -1,37 +1,29 @@
-// Joining a server from the window: the Steam link reaches the desktop's handler, VR mode starts
-// the Steam executable with one argument per item, and bad input starts nothing.
+// Joining a server from the window: the Steam link reaches xdg-open as one argument, VR mode
+// starts the Steam executable with one argument per item, and bad input starts nothing.
 #include "core/diagnostics.h"
 #include "app/server_browser.h"
 #include "launch/steam_join.h"
 #include "server_list/server_list_panel.h"
 #include "server_list/server_table_model.h"
-#include "support/recording_dialogs.h"
-#ifdef Q_OS_UNIX
 #include "support/captured_output.h"
-#endif
+#include "support/recording_dialogs.h"
 #include "support/test_app.h"
 
-#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QItemSelectionModel>
+#include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTreeView>
 #include <QtTest>
 
+#include <optional>
+
 namespace {
 
-// Catches steam: links in-process instead of handing them to the desktop.
-class LinkCatcher final : public QObject {
-    Q_OBJECT
-public:
-    QList<QUrl> links;
-public slots:
-    void open(const QUrl& url) { links.append(url); }
-};
+const QString LINK_FAILURE = QStringLiteral("The Steam link could not be opened. Is Steam installed?");
 
 // The start-up load is kept away: these tests put the list's records in place themselves.
 struct Window : TestApp {
@@ -67,8 +59,81 @@ struct Window : TestApp {
     QPushButton* connect_button() const { return app->server_list()->connect_button(); }
 };
 
-// A stand-in `steam` on a private PATH (and a private HOME, so no real per-user script is found)
-// that appends its arguments, each ended by a NUL byte, and a line end per start to a log.
+// Writes a stand-in program at `path`: a shell script that runs `before_log` first, then appends
+// its arguments, each ended by a NUL byte, and a line end per start to `log_path`.
+void write_stand_in(const QString& path, const QString& log_path, const QByteArray& interpreter,
+                    const QByteArray& before_log = {})
+{
+    QFile script(path);
+    if (!script.open(QIODevice::WriteOnly)) {
+        qFatal("cannot write a stand-in program");
+    }
+    script.write("#!" + interpreter + "\n");
+    script.write(before_log);
+    script.write("for a in \"$@\"; do printf '%s\\0' \"$a\"; done >> '" + QFile::encodeName(log_path) + "'\n");
+    script.write("printf '\\n' >> '" + QFile::encodeName(log_path) + "'\n");
+    script.close();
+    script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+// One list of arguments per start recorded in a stand-in's log.
+QList<QStringList> starts_in(const QString& log_path)
+{
+    QFile file(log_path);
+    QList<QStringList> result;
+    if (!file.open(QIODevice::ReadOnly)) {
+        return result;
+    }
+    QList<QByteArray> lines = file.readAll().split('\n');
+    // A start whose line is not finished yet is still being written by the stand-in.
+    lines.removeLast();
+    for (const QByteArray& line : std::as_const(lines)) {
+        if (line.isEmpty()) {
+            continue;
+        }
+        QStringList arguments;
+        for (const QByteArray& item : line.split('\0')) {
+            arguments.append(QString::fromUtf8(item));
+        }
+        arguments.removeLast();  // after the last NUL
+        result.append(arguments);
+    }
+    return result;
+}
+
+// A stand-in `xdg-open` alone on a private PATH, so no real opener — and no real Steam — is ever
+// started by a test. Every test has one; a test may replace it with one that is missing or
+// cannot start.
+struct FakeXdgOpen {
+    enum class State { Installed, Missing, NotExecutable, InterpreterMissing };
+
+    QTemporaryDir bin;
+    QString log_path;
+    QByteArray old_path = qgetenv("PATH");
+
+    explicit FakeXdgOpen(State state = State::Installed, const QByteArray& before_log = {})
+    {
+        log_path = bin.filePath(QStringLiteral("args.log"));
+        qputenv("PATH", QFile::encodeName(bin.path()));
+        if (state == State::Missing) {
+            return;
+        }
+        const QString path = bin.filePath(QStringLiteral("xdg-open"));
+        write_stand_in(path, log_path,
+                       state == State::InterpreterMissing ? QByteArray("/nonexistent/interpreter") : "/bin/sh",
+                       before_log);
+        if (state == State::NotExecutable) {
+            QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+        }
+    }
+    ~FakeXdgOpen() { qputenv("PATH", old_path); }
+
+    // One list of arguments per start; a link opened is a start with the link as its only item.
+    QList<QStringList> starts() const { return starts_in(log_path); }
+};
+
+// A stand-in `steam` put before the PATH in place (the one holding the stand-in xdg-open, so no
+// real Steam is found either), and a private HOME, so no real per-user script is found.
 struct FakeSteam {
     QTemporaryDir bin;
     QTemporaryDir home;
@@ -79,20 +144,12 @@ struct FakeSteam {
     explicit FakeSteam(bool installed = true, const QByteArray& interpreter = "/bin/sh")
     {
         log_path = bin.filePath(QStringLiteral("args.log"));
-        qputenv("PATH", QFile::encodeName(bin.path()));
+        qputenv("PATH", QFile::encodeName(bin.path()) + ':' + old_path);
         qputenv("HOME", QFile::encodeName(home.path()));
         if (!installed) {
             return;
         }
-        QFile script(bin.filePath(QStringLiteral("steam")));
-        if (!script.open(QIODevice::WriteOnly)) {
-            qFatal("cannot write the stand-in steam");
-        }
-        script.write("#!" + interpreter + "\n");
-        script.write("for a in \"$@\"; do printf '%s\\0' \"$a\"; done >> '" + QFile::encodeName(log_path) + "'\n");
-        script.write("printf '\\n' >> '" + QFile::encodeName(log_path) + "'\n");
-        script.close();
-        script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        write_stand_in(bin.filePath(QStringLiteral("steam")), log_path, interpreter);
     }
     ~FakeSteam()
     {
@@ -101,29 +158,7 @@ struct FakeSteam {
     }
 
     // One list of arguments per start.
-    QList<QStringList> starts() const
-    {
-        QFile file(log_path);
-        QList<QStringList> result;
-        if (!file.open(QIODevice::ReadOnly)) {
-            return result;
-        }
-        QList<QByteArray> lines = file.readAll().split('\n');
-        // A start whose line is not finished yet is still being written by the stand-in.
-        lines.removeLast();
-        for (const QByteArray& line : std::as_const(lines)) {
-            if (line.isEmpty()) {
-                continue;
-            }
-            QStringList arguments;
-            for (const QByteArray& item : line.split('\0')) {
-                arguments.append(QString::fromUtf8(item));
-            }
-            arguments.removeLast();  // after the last NUL
-            result.append(arguments);
-        }
-        return result;
-    }
+    QList<QStringList> starts() const { return starts_in(log_path); }
 };
 
 QStringList vr_arguments(const QString& runtime, const QString& address, const QStringList& password = {})
@@ -144,12 +179,15 @@ private slots:
 
     void link_data();
     void link();
+    void link_xdgOpenEchoingItsArguments_writesNothingToTheTerminal_data();
+    void link_xdgOpenEchoingItsArguments_writesNothingToTheTerminal();
     void invalidServer_showsErrorAndStartsNothing_data();
     void invalidServer_showsErrorAndStartsNothing();
     void vrMode_startsSteamWithSeparateArguments();
     void vrMode_steamEchoingItsArguments_keepsThePasswordOffTheTerminal();
     void vrMode_noSteam_saysNotFound();
     void vrMode_steamCannotStart_showsConnectionError();
+    void linkNotOpened_showsConnectionError_data();
     void linkNotOpened_showsConnectionError();
 
     void connectButton_withoutSelection_warns();
@@ -158,33 +196,56 @@ private slots:
     void connectButton_rowWithoutAddress_saysDataNotFound();
 
     // join_server() on its own: what the window's error boxes are made from.
-    void joinServer_link_reachesTheHandler();
+    void joinServer_link_reachesXdgOpen();
     void joinServer_invalidServer_failsAndStartsNothing_data();
     void joinServer_invalidServer_failsAndStartsNothing();
     void joinServer_vrMode_noSteam_saysSteamMissing();
     void joinServer_vrMode_startsSteam();
+    void joinServer_xdgOpenCannotStart_failsWithoutThePassword_data();
+    void joinServer_xdgOpenCannotStart_failsWithoutThePassword();
 
 private:
-    LinkCatcher catcher_;
+    void verify_no_link_opened();
+    static void add_xdg_open_failures();
+
+    std::optional<FakeXdgOpen> xdg_open_;
     QStringList printed_;
 };
 
 void TestLaunchActions::init()
 {
-    catcher_.links.clear();
     printed_.clear();
     set_print_sink([this](const QString& line) { printed_.append(line); });
-    QDesktopServices::setUrlHandler(QStringLiteral("steam"), &catcher_, "open");
+    xdg_open_.emplace();
 }
 
 void TestLaunchActions::cleanup()
 {
-    QDesktopServices::unsetUrlHandler(QStringLiteral("steam"));
+    xdg_open_.reset();
     set_print_sink({});
     // Nothing of a password ever reaches the printed lines.
     for (const QString& line : std::as_const(printed_)) {
         QVERIFY2(!line.contains(QStringLiteral("secret")), qPrintable(line));
     }
+}
+
+// xdg-open runs on its own, so a link opened by mistake may not be in the log yet when a test
+// looks. A known link opened afterwards and found alone in the log shows no other came before it.
+void TestLaunchActions::verify_no_link_opened()
+{
+    const QString later = QStringLiteral("steam://run/1066890//%2Bconnect%209.9.9.9%3A9/");
+    QVERIFY(!join_server(JoinRequest{QStringLiteral("9.9.9.9"), QStringLiteral("9"), QString()}, false,
+                         QStringLiteral("openvr")));
+    QTRY_VERIFY_WITH_TIMEOUT(!xdg_open_->starts().isEmpty(), 10000);
+    QCOMPARE(xdg_open_->starts(), QList<QStringList>{{later}});
+}
+
+void TestLaunchActions::add_xdg_open_failures()
+{
+    QTest::addColumn<FakeXdgOpen::State>("state");
+    QTest::newRow("not on PATH") << FakeXdgOpen::State::Missing;
+    QTest::newRow("not executable") << FakeXdgOpen::State::NotExecutable;
+    QTest::newRow("interpreter missing") << FakeXdgOpen::State::InterpreterMissing;
 }
 
 void TestLaunchActions::link_data()
@@ -207,9 +268,53 @@ void TestLaunchActions::link()
     Window w;
     w.app->connect_to_server(QStringLiteral("1.2.3.4"), port, QStringLiteral("Srv"), password, false);
     QCOMPARE(w.log->entries.size(), 0);
-    QCOMPARE(catcher_.links.size(), 1);
-    // The handler sees the link byte for byte as built: nothing re-encoded or decoded on the way.
-    QCOMPARE(QString::fromLatin1(catcher_.links.first().toEncoded()), link);
+    QTRY_COMPARE_WITH_TIMEOUT(xdg_open_->starts().size(), 1, 10000);
+    // xdg-open gets the link byte for byte as built, as its only argument: nothing re-encoded or
+    // decoded on the way.
+    QCOMPARE(xdg_open_->starts().first(), QStringList{link});
+}
+
+void TestLaunchActions::link_xdgOpenEchoingItsArguments_writesNothingToTheTerminal_data()
+{
+    QTest::addColumn<QString>("password");
+    QTest::newRow("with password") << QStringLiteral("hunter2-link");
+    QTest::newRow("without password") << QString();
+}
+
+void TestLaunchActions::link_xdgOpenEchoingItsArguments_writesNothingToTheTerminal()
+{
+    QFETCH(QString, password);
+    // Like the real opener, the stand-in prints its command line to both streams — before it
+    // logs, so once its line is in the log anything it printed has been written.
+    xdg_open_.emplace(FakeXdgOpen::State::Installed, "echo \"$@\"; echo \"$@\" >&2\n");
+    Window w;
+
+    // The check itself: started with this process's streams, the stand-in's lines are captured.
+    {
+        CapturedOutput terminal;
+        const bool started = QProcess::startDetached(QStringLiteral("xdg-open"), {QStringLiteral("steam://probe")});
+        const bool logged = QTest::qWaitFor([this] { return xdg_open_->starts().size() == 1; }, 10000);
+        const QByteArray seen = terminal.finish();
+        QVERIFY(started);
+        QVERIFY(logged);
+        QCOMPARE(seen, QByteArray("steam://probe\nsteam://probe\n"));
+    }
+
+    CapturedOutput terminal;
+    w.app->connect_to_server(QStringLiteral("1.2.3.4"), QStringLiteral("27015"), QStringLiteral("Srv"), password,
+                             false);
+    // Waited for without QTRY_: a failure message printed while captured would be lost.
+    const bool logged = QTest::qWaitFor([this] { return xdg_open_->starts().size() == 2; }, 10000);
+    const QByteArray seen = terminal.finish();
+    QVERIFY(logged);
+    QCOMPARE(w.log->entries.size(), 0);
+    QCOMPARE(xdg_open_->starts().size(), 2);
+    QVERIFY2(xdg_open_->starts().last().value(0).startsWith(QStringLiteral("steam://run/")),
+             qPrintable(xdg_open_->starts().last().join(u' ')));
+    QVERIFY2(!seen.contains("steam://"), seen.constData());
+    if (!password.isEmpty()) {
+        QVERIFY(!seen.contains(password.toUtf8()));
+    }
 }
 
 void TestLaunchActions::invalidServer_showsErrorAndStartsNothing_data()
@@ -243,12 +348,12 @@ void TestLaunchActions::invalidServer_showsErrorAndStartsNothing()
     QCOMPARE(box.title, QStringLiteral("Error"));
     QVERIFY2(box.text.startsWith(QStringLiteral("Error connecting to Bad <b>Server</b>:\n")), qPrintable(box.text));
     QVERIFY(!box.text.contains(QStringLiteral("secret")));
-    QVERIFY(catcher_.links.isEmpty());
     // Had the stand-in been started, a valid start after it would find its record first.
     w.set_vr(w.app->vr_mode(), QStringLiteral("openvr"));
     w.app->connect_to_server(QStringLiteral("5.6.7.8"), QStringLiteral("1"), QStringLiteral("ok"), QString(), true);
     QTRY_COMPARE_WITH_TIMEOUT(steam.starts().size(), 1, 10000);
     QCOMPARE(steam.starts().first(), vr_arguments(QStringLiteral("openvr"), QStringLiteral("5.6.7.8:1")));
+    verify_no_link_opened();
 }
 
 void TestLaunchActions::vrMode_startsSteamWithSeparateArguments()
@@ -259,18 +364,15 @@ void TestLaunchActions::vrMode_startsSteamWithSeparateArguments()
     w.app->connect_to_server(QStringLiteral("1.2.3.4"), QStringLiteral("27015"), QStringLiteral("Srv"),
                              QStringLiteral("my secret $(x) 'q'"), true);
     QCOMPARE(w.log->entries.size(), 0);
-    QVERIFY(catcher_.links.isEmpty());
     QTRY_COMPARE_WITH_TIMEOUT(steam.starts().size(), 1, 10000);
     QCOMPARE(steam.starts().first(),
              vr_arguments(QStringLiteral("oculus"), QStringLiteral("1.2.3.4:27015"),
                           {QStringLiteral("+password"), QStringLiteral("my secret $(x) 'q'")}));
+    verify_no_link_opened();
 }
 
 void TestLaunchActions::vrMode_steamEchoingItsArguments_keepsThePasswordOffTheTerminal()
 {
-#ifndef Q_OS_UNIX
-    QSKIP("the stand-in Steam is a shell script");
-#else
     FakeSteam steam;
     // The real client prints its command line; so does this one, to both streams.
     QFile script(steam.bin.filePath(QStringLiteral("steam")));
@@ -284,7 +386,6 @@ void TestLaunchActions::vrMode_steamEchoingItsArguments_keepsThePasswordOffTheTe
     QTRY_COMPARE_WITH_TIMEOUT(steam.starts().size(), 1, 10000);
     QTest::qWait(200);
     QVERIFY(!terminal.finish().contains("hunter2-vr"));
-#endif
 }
 
 void TestLaunchActions::vrMode_noSteam_saysNotFound()
@@ -300,7 +401,7 @@ void TestLaunchActions::vrMode_noSteam_saysNotFound()
     QCOMPARE(w.log->entries.first().title, w.app->t(QStringLiteral("error")));
     // English in every language.
     QCOMPARE(w.log->entries.first().text, QStringLiteral("Steam installation not found!"));
-    QVERIFY(catcher_.links.isEmpty());
+    verify_no_link_opened();
 }
 
 void TestLaunchActions::vrMode_steamCannotStart_showsConnectionError()
@@ -316,21 +417,29 @@ void TestLaunchActions::vrMode_steamCannotStart_showsConnectionError()
     QVERIFY(!w.log->entries.first().text.contains(QStringLiteral("secret")));
 }
 
+void TestLaunchActions::linkNotOpened_showsConnectionError_data()
+{
+    add_xdg_open_failures();
+}
+
 void TestLaunchActions::linkNotOpened_showsConnectionError()
 {
-    // Without a handler the offscreen platform cannot open any link, as a desktop without Steam.
-    QDesktopServices::unsetUrlHandler(QStringLiteral("steam"));
-    // Qt's warning about the link it cannot open must not carry the password to the terminal.
+    QFETCH(FakeXdgOpen::State, state);
+    // As a desktop without xdg-open: the join fails at once, and says so.
+    xdg_open_.emplace(state);
+    // No warning may carry the link, and with it the password, to the terminal.
     QTest::failOnWarning(QRegularExpression(QStringLiteral("secret")));
     Window w;
+    CapturedOutput terminal;
     w.app->connect_to_server(QStringLiteral("1.2.3.4"), QStringLiteral("27015"), QStringLiteral("Srv"),
                              QStringLiteral("secret"), false);
+    const QByteArray seen = terminal.finish();
+    QVERIFY2(!seen.contains("secret"), seen.constData());
     QCOMPARE(w.log->entries.size(), 1);
     QCOMPARE(w.log->entries.first().kind, QStringLiteral("error"));
     QCOMPARE(w.log->entries.first().title, QStringLiteral("Error"));
-    QVERIFY2(w.log->entries.first().text.startsWith(QStringLiteral("Error connecting to Srv:\n")),
-             qPrintable(w.log->entries.first().text));
-    QVERIFY(!w.log->entries.first().text.contains(QStringLiteral("secret")));
+    QCOMPARE(w.log->entries.first().text, QStringLiteral("Error connecting to Srv:\n") + LINK_FAILURE);
+    QVERIFY(!QFile::exists(xdg_open_->log_path));
 }
 
 void TestLaunchActions::connectButton_withoutSelection_warns()
@@ -348,7 +457,7 @@ void TestLaunchActions::connectButton_withoutSelection_warns()
     QCOMPARE(w.log->entries.first().kind, QStringLiteral("warning"));
     QCOMPARE(w.log->entries.first().title, QStringLiteral("No selection"));
     QCOMPARE(w.log->entries.first().text, QStringLiteral("Please select a server!"));
-    QVERIFY(catcher_.links.isEmpty());
+    verify_no_link_opened();
     QVERIFY(!QFile::exists(steam.log_path));
 }
 
@@ -372,10 +481,9 @@ void TestLaunchActions::connectButton_joinsTopmostSelectedRow()
     w.select_row(0);
     QTest::mouseClick(w.connect_button(), Qt::LeftButton);
     QCOMPARE(w.log->entries.size(), 0);
-    QCOMPARE(catcher_.links.size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(xdg_open_->starts().size(), 1, 10000);
     // The game port, not the query port; no password even for a protected server.
-    QCOMPARE(QString::fromLatin1(catcher_.links.first().toEncoded()),
-             QStringLiteral("steam://run/1066890//%2Bconnect%2010.0.0.1%3A2001/"));
+    QCOMPARE(xdg_open_->starts().first(), QStringList{QStringLiteral("steam://run/1066890//%2Bconnect%2010.0.0.1%3A2001/")});
 }
 
 void TestLaunchActions::connectButton_vrMode_usesSettings()
@@ -391,9 +499,9 @@ void TestLaunchActions::connectButton_vrMode_usesSettings()
     w.select_row(0);
     QTest::mouseClick(w.connect_button(), Qt::LeftButton);
     QCOMPARE(w.log->entries.size(), 0);
-    QVERIFY(catcher_.links.isEmpty());
     QTRY_COMPARE_WITH_TIMEOUT(steam.starts().size(), 1, 10000);
     QCOMPARE(steam.starts().first(), vr_arguments(QStringLiteral("oculus"), QStringLiteral("1.2.3.4:27015")));
+    verify_no_link_opened();
 }
 
 void TestLaunchActions::connectButton_rowWithoutAddress_saysDataNotFound()
@@ -408,18 +516,19 @@ void TestLaunchActions::connectButton_rowWithoutAddress_saysDataNotFound()
     QCOMPARE(w.log->entries.first().kind, QStringLiteral("error"));
     QCOMPARE(w.log->entries.first().title, QStringLiteral("Error"));
     QCOMPARE(w.log->entries.first().text, QStringLiteral("Server data not found!"));
-    QVERIFY(catcher_.links.isEmpty());
+    verify_no_link_opened();
 }
 
-void TestLaunchActions::joinServer_link_reachesTheHandler()
+void TestLaunchActions::joinServer_link_reachesXdgOpen()
 {
     const std::optional<JoinFailure> failure =
         join_server(JoinRequest{QStringLiteral("1.2.3.4"), QStringLiteral("27016"), QStringLiteral("se cret/ü")},
                     false, QStringLiteral("openvr"));
     QVERIFY(!failure);
-    QCOMPARE(catcher_.links.size(), 1);
-    QCOMPARE(QString::fromLatin1(catcher_.links.first().toEncoded()),
-             QStringLiteral("steam://run/1066890//%2Bconnect%201.2.3.4%3A27016%20%2Bpassword%20se%20cret/%C3%BC/"));
+    QTRY_COMPARE_WITH_TIMEOUT(xdg_open_->starts().size(), 1, 10000);
+    QCOMPARE(xdg_open_->starts().first(),
+             QStringList{QStringLiteral(
+                 "steam://run/1066890//%2Bconnect%201.2.3.4%3A27016%20%2Bpassword%20se%20cret/%C3%BC/")});
 }
 
 void TestLaunchActions::joinServer_invalidServer_failsAndStartsNothing_data()
@@ -439,12 +548,12 @@ void TestLaunchActions::joinServer_invalidServer_failsAndStartsNothing()
     QVERIFY(!failure->steam_missing);
     QVERIFY(!failure->reason.isEmpty());
     QVERIFY(!failure->reason.contains(QStringLiteral("secret")));
-    QVERIFY(catcher_.links.isEmpty());
     // Had the stand-in been started, a valid start after it would find its record first.
     QVERIFY(!join_server(JoinRequest{QStringLiteral("5.6.7.8"), QStringLiteral("1"), QString()}, true,
                          QStringLiteral("openvr")));
     QTRY_COMPARE_WITH_TIMEOUT(steam.starts().size(), 1, 10000);
     QCOMPARE(steam.starts().first(), vr_arguments(QStringLiteral("openvr"), QStringLiteral("5.6.7.8:1")));
+    verify_no_link_opened();
 }
 
 void TestLaunchActions::joinServer_vrMode_noSteam_saysSteamMissing()
@@ -456,7 +565,7 @@ void TestLaunchActions::joinServer_vrMode_noSteam_saysSteamMissing()
     QVERIFY(failure);
     QVERIFY(failure->steam_missing);
     QCOMPARE(failure->reason, QStringLiteral("Steam installation not found!"));
-    QVERIFY(catcher_.links.isEmpty());
+    verify_no_link_opened();
 }
 
 void TestLaunchActions::joinServer_vrMode_startsSteam()
@@ -465,11 +574,29 @@ void TestLaunchActions::joinServer_vrMode_startsSteam()
     QVERIFY(!join_server(JoinRequest{QStringLiteral("1.2.3.4"), QStringLiteral("27015"),
                                      QStringLiteral("my secret $(x) 'q'")},
                          true, QStringLiteral("oculus")));
-    QVERIFY(catcher_.links.isEmpty());
     QTRY_COMPARE_WITH_TIMEOUT(steam.starts().size(), 1, 10000);
     QCOMPARE(steam.starts().first(),
              vr_arguments(QStringLiteral("oculus"), QStringLiteral("1.2.3.4:27015"),
                           {QStringLiteral("+password"), QStringLiteral("my secret $(x) 'q'")}));
+    verify_no_link_opened();
+}
+
+void TestLaunchActions::joinServer_xdgOpenCannotStart_failsWithoutThePassword_data()
+{
+    add_xdg_open_failures();
+}
+
+void TestLaunchActions::joinServer_xdgOpenCannotStart_failsWithoutThePassword()
+{
+    QFETCH(FakeXdgOpen::State, state);
+    xdg_open_.emplace(state);
+    const std::optional<JoinFailure> failure =
+        join_server(JoinRequest{QStringLiteral("1.2.3.4"), QStringLiteral("27015"), QStringLiteral("secret")}, false,
+                    QStringLiteral("openvr"));
+    QVERIFY(failure);
+    QVERIFY(!failure->steam_missing);
+    QCOMPARE(failure->reason, LINK_FAILURE);
+    QVERIFY(!QFile::exists(xdg_open_->log_path));
 }
 
 QTEST_MAIN(TestLaunchActions)
