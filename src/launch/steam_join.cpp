@@ -92,6 +92,10 @@ std::optional<JoinFailure> join_server(const JoinRequest& request, bool vr_mode,
     if (!port) {
         return JoinFailure::because(QStringLiteral("Invalid server port \"%1\".").arg(request.port));
     }
+    // A line break or tab would reach Steam's command line and the link as it is.
+    if (has_control_characters(request.password)) {
+        return JoinFailure::because(QStringLiteral("The password holds a control character."));
+    }
     if (vr_mode) {
         return start_steam_in_vr(vr_type, request.ip, *port, request.password);
     }

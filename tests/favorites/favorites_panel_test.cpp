@@ -8,8 +8,8 @@
 #include "server_list/server_table_model.h"
 #include "support/read_only_folder.h"
 #include "support/recording_dialogs.h"
+#include "support/stand_in_programs.h"
 
-#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -68,15 +68,6 @@ QString address_key(const char* ip, const char* port)
 }
 
 }  // namespace
-
-// Catches the Steam links a join opens instead of handing them to the desktop.
-class LinkCatcher final : public QObject {
-    Q_OBJECT
-public:
-    QList<QUrl> links;
-public slots:
-    void open(const QUrl& url) { links.push_back(url); }
-};
 
 class FavoritesPanelTest final : public QObject {
     Q_OBJECT
@@ -335,12 +326,12 @@ private slots:
         QCOMPARE(fav_row(1)->text(2), QStringLiteral("5/10"));  // a missing port counts as 27015
 
         // Joining needs a name: abandoned without a message. The file is left as it was.
-        LinkCatcher catcher;
-        QDesktopServices::setUrlHandler(QStringLiteral("steam"), &catcher, "open");
+        const FakeXdgOpen opener;
+        QSignalSpy joins(panel(), &FavoritesPanel::join_requested);
         select_fav(0);
         click(panel()->connect_button());
-        QDesktopServices::unsetUrlHandler(QStringLiteral("steam"));
-        QVERIFY(catcher.links.isEmpty());
+        QCOMPARE(joins.size(), 0);
+        QVERIFY(opener.starts().isEmpty());
         QVERIFY(log_->entries.isEmpty());
     }
 
@@ -501,18 +492,16 @@ private slots:
     void connect_usesStoredPassword()
     {
         start(two_favorites());
-        LinkCatcher catcher;
-        QDesktopServices::setUrlHandler(QStringLiteral("steam"), &catcher, "open");
+        const FakeXdgOpen opener;
         select_fav(1);
         click(panel()->connect_button());
+        QTRY_COMPARE_WITH_TIMEOUT(opener.starts().size(), 1, 10000);
         select_fav(0);
         click(panel()->connect_button());
-        QDesktopServices::unsetUrlHandler(QStringLiteral("steam"));
-        QCOMPARE(catcher.links.size(), 2);
-        QCOMPARE(catcher.links[0].toString(QUrl::FullyEncoded),
-                 QStringLiteral("steam://run/1066890//%2Bconnect%202.2.2.2%3A27020%20%2Bpassword%20pw2/"));
-        QCOMPARE(catcher.links[1].toString(QUrl::FullyEncoded),
-                 QStringLiteral("steam://run/1066890//%2Bconnect%201.1.1.1%3A27015/"));
+        QTRY_COMPARE_WITH_TIMEOUT(opener.starts().size(), 2, 10000);
+        QCOMPARE(opener.starts()[0],
+                 QStringList{QStringLiteral("steam://run/1066890//%2Bconnect%202.2.2.2%3A27020%20%2Bpassword%20pw2/")});
+        QCOMPARE(opener.starts()[1], QStringList{QStringLiteral("steam://run/1066890//%2Bconnect%201.1.1.1%3A27015/")});
         QVERIFY(log_->entries.isEmpty());
     }
 
@@ -547,14 +536,11 @@ private slots:
         QCOMPARE(favorites()[0].join_password(), QStringLiteral("my pw"));
         QCOMPARE(favorites()[1].join_password(), QString());
 
-        LinkCatcher catcher;
-        QDesktopServices::setUrlHandler(QStringLiteral("steam"), &catcher, "open");
+        const FakeXdgOpen opener;
         select_fav(1);
         click(panel()->connect_button());
-        QDesktopServices::unsetUrlHandler(QStringLiteral("steam"));
-        QCOMPARE(catcher.links.size(), 1);
-        QCOMPARE(catcher.links[0].toString(QUrl::FullyEncoded),
-                 QStringLiteral("steam://run/1066890//%2Bconnect%206.6.6.6%3A27015/"));
+        QTRY_COMPARE_WITH_TIMEOUT(opener.starts().size(), 1, 10000);
+        QCOMPARE(opener.starts()[0], QStringList{QStringLiteral("steam://run/1066890//%2Bconnect%206.6.6.6%3A27015/")});
 
         // A save for another reason keeps the foreign password exactly as stored.
         select_fav(0);

@@ -7,6 +7,7 @@
 #include "server_list/server_table_model.h"
 #include "support/captured_output.h"
 #include "support/recording_dialogs.h"
+#include "support/stand_in_programs.h"
 #include "support/test_app.h"
 
 #include <QDir>
@@ -57,79 +58,6 @@ struct Window : TestApp {
     }
 
     QPushButton* connect_button() const { return app->server_list()->connect_button(); }
-};
-
-// Writes a stand-in program at `path`: a shell script that runs `before_log` first, then appends
-// its arguments, each ended by a NUL byte, and a line end per start to `log_path`.
-void write_stand_in(const QString& path, const QString& log_path, const QByteArray& interpreter,
-                    const QByteArray& before_log = {})
-{
-    QFile script(path);
-    if (!script.open(QIODevice::WriteOnly)) {
-        qFatal("cannot write a stand-in program");
-    }
-    script.write("#!" + interpreter + "\n");
-    script.write(before_log);
-    script.write("for a in \"$@\"; do printf '%s\\0' \"$a\"; done >> '" + QFile::encodeName(log_path) + "'\n");
-    script.write("printf '\\n' >> '" + QFile::encodeName(log_path) + "'\n");
-    script.close();
-    script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-}
-
-// One list of arguments per start recorded in a stand-in's log.
-QList<QStringList> starts_in(const QString& log_path)
-{
-    QFile file(log_path);
-    QList<QStringList> result;
-    if (!file.open(QIODevice::ReadOnly)) {
-        return result;
-    }
-    QList<QByteArray> lines = file.readAll().split('\n');
-    // A start whose line is not finished yet is still being written by the stand-in.
-    lines.removeLast();
-    for (const QByteArray& line : std::as_const(lines)) {
-        if (line.isEmpty()) {
-            continue;
-        }
-        QStringList arguments;
-        for (const QByteArray& item : line.split('\0')) {
-            arguments.append(QString::fromUtf8(item));
-        }
-        arguments.removeLast();  // after the last NUL
-        result.append(arguments);
-    }
-    return result;
-}
-
-// A stand-in `xdg-open` alone on a private PATH, so no real opener — and no real Steam — is ever
-// started by a test. Every test has one; a test may replace it with one that is missing or
-// cannot start.
-struct FakeXdgOpen {
-    enum class State { Installed, Missing, NotExecutable, InterpreterMissing };
-
-    QTemporaryDir bin;
-    QString log_path;
-    QByteArray old_path = qgetenv("PATH");
-
-    explicit FakeXdgOpen(State state = State::Installed, const QByteArray& before_log = {})
-    {
-        log_path = bin.filePath(QStringLiteral("args.log"));
-        qputenv("PATH", QFile::encodeName(bin.path()));
-        if (state == State::Missing) {
-            return;
-        }
-        const QString path = bin.filePath(QStringLiteral("xdg-open"));
-        write_stand_in(path, log_path,
-                       state == State::InterpreterMissing ? QByteArray("/nonexistent/interpreter") : "/bin/sh",
-                       before_log);
-        if (state == State::NotExecutable) {
-            QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
-        }
-    }
-    ~FakeXdgOpen() { qputenv("PATH", old_path); }
-
-    // One list of arguments per start; a link opened is a start with the link as its only item.
-    QList<QStringList> starts() const { return starts_in(log_path); }
 };
 
 // A stand-in `steam` put before the PATH in place (the one holding the stand-in xdg-open, so no
@@ -199,6 +127,8 @@ private slots:
     void joinServer_link_reachesXdgOpen();
     void joinServer_invalidServer_failsAndStartsNothing_data();
     void joinServer_invalidServer_failsAndStartsNothing();
+    void joinServer_passwordWithControlCharacter_startsNothing_data();
+    void joinServer_passwordWithControlCharacter_startsNothing();
     void joinServer_vrMode_noSteam_saysSteamMissing();
     void joinServer_vrMode_startsSteam();
     void joinServer_xdgOpenCannotStart_failsWithoutThePassword_data();
@@ -554,6 +484,32 @@ void TestLaunchActions::joinServer_invalidServer_failsAndStartsNothing()
     QTRY_COMPARE_WITH_TIMEOUT(steam.starts().size(), 1, 10000);
     QCOMPARE(steam.starts().first(), vr_arguments(QStringLiteral("openvr"), QStringLiteral("5.6.7.8:1")));
     verify_no_link_opened();
+}
+
+void TestLaunchActions::joinServer_passwordWithControlCharacter_startsNothing_data()
+{
+    QTest::addColumn<bool>("vr");
+    QTest::addColumn<QString>("password");
+    QTest::newRow("link, line break") << false << QStringLiteral("pw\n+quit");
+    QTest::newRow("link, tab") << false << QStringLiteral("a\tb");
+    QTest::newRow("vr, line break") << true << QStringLiteral("pw\r\n");
+    QTest::newRow("vr, escape") << true << QStringLiteral("\x1b[2J");
+}
+
+void TestLaunchActions::joinServer_passwordWithControlCharacter_startsNothing()
+{
+    QFETCH(bool, vr);
+    QFETCH(QString, password);
+    const FakeXdgOpen opener;
+    FakeSteam steam;
+    const std::optional<JoinFailure> failure =
+        join_server(JoinRequest{QStringLiteral("1.2.3.4"), QStringLiteral("27015"), password}, vr,
+                    QStringLiteral("openvr"));
+    QVERIFY(failure);
+    QVERIFY(!failure->reason.contains(password));
+    QTest::qWait(200);
+    QVERIFY(opener.starts().isEmpty());
+    QVERIFY(steam.starts().isEmpty());
 }
 
 void TestLaunchActions::joinServer_vrMode_noSteam_saysSteamMissing()
