@@ -1,14 +1,14 @@
 #include "discovery/server_entry.h"
 
 #include "core/ams2_config.h"
+#include "core/json_parse.h"
 
 using nlohmann::json;
 
 namespace {
 
-// A real answer nests four levels deep (answer, response, servers, entry). Each level costs some
-// 80 bytes of memory per byte of body, so a body of nothing but brackets would take gigabytes.
-constexpr int MAX_ANSWER_DEPTH = 32;
+// A real answer nests four levels deep (answer, response, servers, entry); see MAX_JSON_DEPTH.
+constexpr std::size_t MAX_ANSWER_DEPTH = MAX_JSON_DEPTH;
 
 [[noreturn]] void bad_member(const char* member, const char* expected)
 {
@@ -66,21 +66,17 @@ bool truthy(const json& value)
 
 }  // namespace
 
-std::vector<json> entries_from_body(const QByteArray& body)
+std::vector<json> entries_from_body(const QByteArray& body, const std::atomic_bool* cancel)
 {
     json document;
     try {
-        const json::parser_callback_t limit_depth = [](int depth, json::parse_event_t event, json&) {
-            if (depth >= MAX_ANSWER_DEPTH &&
-                (event == json::parse_event_t::object_start || event == json::parse_event_t::array_start)) {
-                throw BadApiAnswer("Steam Web API answer is nested deeper than " + std::to_string(MAX_ANSWER_DEPTH) +
-                                   " levels");
-            }
-            return true;
-        };
-        document = json::parse(body.constBegin(), body.constEnd(), limit_depth);
-    } catch (const json::exception& e) {
-        // parse_error, and out_of_range for a number too large for any type
+        document = parse_json_limited<json>(body, MAX_ANSWER_DEPTH, cancel);
+    } catch (const JsonParseError& e) {
+        if (e.kind() == JsonParseError::Kind::too_deep) {
+            throw BadApiAnswer("Steam Web API answer is nested deeper than " + std::to_string(MAX_ANSWER_DEPTH) +
+                               " levels");
+        }
+        // A syntax error, or a number too large for any type
         throw BadApiAnswer(std::string("Steam Web API answer is not JSON (") + e.what() + ")");
     }
     if (!document.is_object()) {

@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <atomic>
 #include <optional>
 #include <stdexcept>
 #include <vector>
@@ -19,7 +20,9 @@ public:
 
 // The entries of a GetServerList answer (`response.servers`); a missing `response` or `servers`
 // counts as no entries. Throws BadApiAnswer for a body that is not JSON or of the wrong shape.
-std::vector<nlohmann::json> entries_from_body(const QByteArray& body);
+// Takes time linear in the body's size; when `cancel` is given and becomes true, throws
+// JsonParseCancelled within a few milliseconds, whatever the body.
+std::vector<nlohmann::json> entries_from_body(const QByteArray& body, const std::atomic_bool* cancel = nullptr);
 
 // Turns one entry into a record by the Web API's values. Nothing for an entry without an address
 // (skipped, not counted). Throws BadApiAnswer for an entry that is not an object or whose members

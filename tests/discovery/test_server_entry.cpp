@@ -1,7 +1,12 @@
 // Turning Web API entries into records, and reading the answer's shape.
 #include "discovery/server_entry.h"
 
+#include "core/json_parse.h"
+
+#include <QElapsedTimer>
 #include <QtTest>
+
+#include <thread>
 
 using nlohmann::json;
 
@@ -17,7 +22,14 @@ private slots:
     void wrong_types_fail_clearly();
     void body_shapes_data();
     void body_shapes();
+    void body_errors_keep_their_words_data();
+    void body_errors_keep_their_words();
+    void cancel_stops_the_parse_data();
+    void cancel_stops_the_parse();
     void live_info_replaces_values();
+
+private:
+    static QByteArray many_entries(int count, const QByteArray& entry);
 };
 
 void TestServerEntry::record_data()
@@ -145,18 +157,124 @@ void TestServerEntry::body_shapes_data()
     QTest::newRow("entry with a nested member") << QByteArray(R"({"response":{"servers":[{"addr":"a","x":)") +
                                                        QByteArray(20, '[') + QByteArray(20, ']') + "}]}}"
                                                 << 1;
+    QTest::newRow("32 levels in all") << QByteArray(R"({"response":{"servers":[{"addr":"a","x":)") +
+                                             QByteArray(28, '[') + QByteArray(28, ']') + "}]}}"
+                                      << 1;
+    QTest::newRow("33 levels in all") << QByteArray(R"({"response":{"servers":[{"addr":"a","x":)") +
+                                             QByteArray(29, '[') + QByteArray(29, ']') + "}]}}"
+                                      << -1;
+    QTest::newRow("brackets inside texts do not count")
+        << QByteArray(R"x({"response":{"servers":[{"addr":"a","name":")x") + QByteArray(100, '[') + "\\\"" +
+               QByteArray(100, '{') + R"x("}]}})x"
+        << 1;
+    // A list that the depth callback of the JSON library turned into minutes of work; here it must
+    // simply parse.
+    QTest::newRow("300,000 sibling entries") << many_entries(300'000, "{}") << 300'000;
+    QTest::newRow("300,000 sibling lists") << many_entries(300'000, "[]") << 300'000;
+    QTest::newRow("100,000 real entries")
+        << many_entries(100'000, R"({"addr":"10.1.2.3:27016","gameport":27015,"name":"Club Race","map":"Spa",)"
+                                 R"("players":12,"max_players":24,"secure":true,"password":false})")
+        << 100'000;
+}
+
+QByteArray TestServerEntry::many_entries(int count, const QByteArray& entry)
+{
+    QByteArray body = R"({"response":{"servers":[)";
+    body.reserve(body.size() + count * (entry.size() + 1) + 3);
+    for (int i = 0; i < count; ++i) {
+        if (i > 0) {
+            body += ',';
+        }
+        body += entry;
+    }
+    return body + "]}}";
 }
 
 void TestServerEntry::body_shapes()
 {
     QFETCH(QByteArray, body);
     QFETCH(int, entries);
+    QElapsedTimer clock;
+    clock.start();
     try {
         const auto result = entries_from_body(body);
         QCOMPARE(static_cast<int>(result.size()), entries);
     } catch (const BadApiAnswer&) {
         QCOMPARE(entries, -1);
     }
+    // Only a guard against a parse that never ends; bench_web_api_parse measures the speed.
+    QVERIFY2(clock.elapsed() < 20'000, qPrintable(QString::number(clock.elapsed())));
+}
+
+void TestServerEntry::body_errors_keep_their_words_data()
+{
+    // The status line and the error box show these texts; the JSON library's own message stays
+    // in the parentheses, as the load cuts it to length before it is shown.
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("not JSON") << QByteArray("<html>busy</html>")
+                              << "Steam Web API answer is not JSON ([json.exception.parse_error.101] parse error at "
+                                 "line 1, column 1: syntax error while parsing value - invalid literal; last read: '<')";
+    QTest::newRow("stray comma") << QByteArray(R"({"response":{},})")
+                                 << "Steam Web API answer is not JSON ([json.exception.parse_error.101] parse error "
+                                    "at line 1, column 16: syntax error while parsing object key - unexpected '}'; "
+                                    "expected string literal)";
+    QTest::newRow("text after the answer") << QByteArray("{} {}")
+                                           << "Steam Web API answer is not JSON ([json.exception.parse_error.101] "
+                                              "parse error at line 1, column 4: syntax error while parsing value - "
+                                              "unexpected '{'; expected end of input)";
+    QTest::newRow("number too large") << QByteArray("[1e999]")
+                                      << "Steam Web API answer is not JSON ([json.exception.out_of_range.406] "
+                                         "number overflow parsing '1e999')";
+    QTest::newRow("too deep") << QByteArray(33, '[') + QByteArray(33, ']')
+                              << "Steam Web API answer is nested deeper than 32 levels";
+    QTest::newRow("too deep, then broken") << QByteArray(40, '{')
+                                           << "Steam Web API answer is not JSON ([json.exception.parse_error.101] "
+                                              "parse error at line 1, column 2: syntax error while parsing object "
+                                              "key - unexpected '{'; expected string literal)";
+    QTest::newRow("not an object") << QByteArray("[]") << "Steam Web API answer is not a JSON object";
+}
+
+void TestServerEntry::body_errors_keep_their_words()
+{
+    QFETCH(QByteArray, body);
+    QFETCH(QString, message);
+    try {
+        entries_from_body(body);
+        QFAIL("expected BadApiAnswer");
+    } catch (const BadApiAnswer& e) {
+        QCOMPARE(QString::fromUtf8(e.what()), message);
+    }
+}
+
+void TestServerEntry::cancel_stops_the_parse_data()
+{
+    QTest::addColumn<bool>("set_before");
+    QTest::newRow("flag set before the parse") << true;
+    QTest::newRow("flag set while parsing") << false;
+}
+
+void TestServerEntry::cancel_stops_the_parse()
+{
+    QFETCH(bool, set_before);
+    // Four million numbers take a good part of a second to parse whole; the flag is set a few
+    // microseconds after the parse starts.
+    const QByteArray body = many_entries(4'000'000, "0");
+    std::atomic_bool cancel{set_before};
+    std::thread canceller;
+    if (!set_before) {
+        canceller = std::thread([&cancel] { cancel.store(true); });
+    }
+    bool cancelled = false;
+    try {
+        entries_from_body(body, &cancel);
+    } catch (const JsonParseCancelled&) {
+        cancelled = true;
+    }
+    if (canceller.joinable()) {
+        canceller.join();
+    }
+    QVERIFY(cancelled);
 }
 
 void TestServerEntry::live_info_replaces_values()
