@@ -1,5 +1,7 @@
 #include "core/json_file.h"
 
+#include "core/json_parse.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -27,9 +29,11 @@ JsonReadResult read_json_file(const QString& path)
         return result;
     }
     try {
-        result.value = nlohmann::ordered_json::parse(bytes.constBegin(), bytes.constEnd());
-    } catch (const nlohmann::json::exception& e) {
-        result.error = QString::fromUtf8(e.what());
+        result.value = parse_json_limited<nlohmann::ordered_json>(bytes);
+    } catch (const JsonParseError& e) {
+        // Our own words with the place; the parser's message would quote the text it stopped in,
+        // and a hand-written password may be right there.
+        result.error = describe_json_error(bytes, e);
     }
     return result;
 }

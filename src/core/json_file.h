@@ -14,7 +14,9 @@ struct JsonReadResult final {
     QString error;                               // why it could not be read, when it exists but failed
 };
 
-// A file that starts with a UTF-8 byte-order mark counts as unreadable, like any other non-JSON text.
+// A file that starts with a UTF-8 byte-order mark counts as unreadable, like any other non-JSON text,
+// and so does one nested deeper than MAX_JSON_DEPTH. The error names the line and column and what
+// is wrong there, never any of the file's text.
 JsonReadResult read_json_file(const QString& path);
 
 // Serialises as the files are stored: two-space indentation, non-ASCII kept, no trailing newline.

@@ -83,11 +83,17 @@ std::string expected_words(std::string_view token)
     return token_words(token);
 }
 
+// Where the parser's message quotes the token it stopped in: only for a fault the lexer found
+// inside a token.
+std::size_t lexer_quote_at(const std::string& message, const std::string& last_token)
+{
+    return message.find("; last read: '" + last_token + "'");
+}
+
 // A syntax failure in our words, from the parser's message with the token it quotes left out.
 std::string describe_syntax_fault(const std::string& message, const std::string& last_token, bool blank)
 {
-    const std::string quoted = "; last read: '" + last_token + "'";
-    const std::size_t quote_at = message.find(quoted);
+    const std::size_t quote_at = lexer_quote_at(message, last_token);
     const std::size_t dash = message.find(" - ");
     if (quote_at != std::string::npos && dash != std::string::npos && dash < quote_at) {
         return describe_lexer_fault(std::string_view(message).substr(dash + 3, quote_at - dash - 3));
@@ -112,6 +118,28 @@ std::string describe_syntax_fault(const std::string& message, const std::string&
         return token_words(found) + " where it does not belong";
     }
     return token_words(found) + " where " + expected_words(expected) + " was expected";
+}
+
+// The length in bytes of a whole token that the parser did not expect, when the message names
+// one. The lexer keeps the bytes of texts and numbers only; the others have fixed lengths.
+std::size_t unexpected_token_length(const std::string& message, const std::string& last_token)
+{
+    const std::size_t unexpected = message.find("- unexpected ");
+    if (unexpected == std::string::npos || lexer_quote_at(message, last_token) != std::string::npos) {
+        return 1;
+    }
+    const std::string_view rest = std::string_view(message).substr(unexpected + 13);
+    const std::string_view found = rest.substr(0, rest.find("; expected "));
+    if (found == "string literal" || found == "number literal") {
+        return last_token.size();
+    }
+    if (found == "true literal" || found == "null literal") {
+        return 4;
+    }
+    if (found == "false literal") {
+        return 5;
+    }
+    return 1;  // a bracket, colon or comma; the end of the text counts as one byte too
 }
 
 bool is_blank(const QByteArray& text)
@@ -171,7 +199,7 @@ public:
 
     struct Failure final {
         JsonParseError::Kind kind;
-        std::size_t position;  // bytes read, the failing one included
+        std::size_t offset;  // where the fault shows, see JsonParseError::offset
         std::string message;
         std::string description;
     };
@@ -219,7 +247,12 @@ public:
     {
         // 406 is nlohmann's "number overflow": a number beyond what a double holds.
         const bool overflow = error.id == 406;
-        failure_ = Failure{overflow ? JsonParseError::Kind::number_too_large : JsonParseError::Kind::syntax, position,
+        // `position` counts the bytes read, the end of the text as one more. A fault inside a
+        // token is at the last byte read; a whole token in the wrong place, or a number too
+        // large, is named where it starts.
+        const std::size_t length = overflow ? last_token.size() : unexpected_token_length(error.what(), last_token);
+        const std::size_t offset = position >= length ? position - length : 0;
+        failure_ = Failure{overflow ? JsonParseError::Kind::number_too_large : JsonParseError::Kind::syntax, offset,
                            error.what(),
                            overflow ? std::string("a number too large to read")
                                     : describe_syntax_fault(error.what(), last_token, blank_)};
@@ -323,10 +356,8 @@ Json parse_json_limited(const QByteArray& text, std::size_t max_depth, const std
                              "arrays or objects nested deeper than " + std::to_string(max_depth) + " levels");
     }
     if (const auto& failure = builder.failure()) {
-        // The parser counts the byte it failed on; past the end when the text ran out.
-        const std::size_t offset = failure->position == 0 ? 0 : failure->position - 1;
-        throw JsonParseError(failure->kind, std::min(offset, static_cast<std::size_t>(text.size())), failure->message,
-                             failure->description);
+        throw JsonParseError(failure->kind, std::min(failure->offset, static_cast<std::size_t>(text.size())),
+                             failure->message, failure->description);
     }
     if (!parsed) {
         throw JsonParseError(JsonParseError::Kind::syntax, static_cast<std::size_t>(text.size()),

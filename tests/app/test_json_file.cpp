@@ -37,16 +37,36 @@ void TestJsonFile::written_with_two_spaces_in_member_order_and_utf8_as_is()
 
 void TestJsonFile::read_failures_data()
 {
+    // The description goes into a printed line about the user's file: it names the place and the
+    // fault in our words and never repeats what the file holds (a plain password may sit right
+    // beside the fault).
     QTest::addColumn<QByteArray>("content");
-    QTest::newRow("not JSON") << QByteArray("{\"a\": 1,}");
-    QTest::newRow("byte-order mark") << QByteArray("\xEF\xBB\xBF{}");
-    QTest::newRow("empty") << QByteArray();
-    QTest::newRow("truncated") << QByteArray("[{\"name\": \"x\"");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("not JSON") << QByteArray("{\"a\": 1,}")
+                              << "line 1, column 9: '}' where a member name in double quotes was expected";
+    QTest::newRow("byte-order mark") << QByteArray("\xEF\xBB\xBF{}")
+                                     << "the file begins with a UTF-8 byte-order mark";
+    QTest::newRow("empty") << QByteArray() << "line 1, column 1: the file holds no JSON value";
+    QTest::newRow("truncated") << QByteArray("[{\"name\": \"x\"") << "line 1, column 14: the JSON ends before it is complete";
+    QTest::newRow("password without quotes")
+        << QByteArray("[\n  {\n    \"name\": \"Club\",\n    \"password\": Sup3rGeheim\n  }\n]")
+        << "line 4, column 17: a word that is not true, false or null (texts need double quotes)";
+    QTest::newRow("password before a missing comma")
+        << QByteArray("[{\"password\": \"Sup3rGeheim\" \"port\": 27015}]")
+        << "line 1, column 29: a text in quotes where ',' or '}' was expected";
+    QTest::newRow("password with a line break") << QByteArray("[{\"password\": \"Sup3r\nGeheim\"}]")
+                                                << "line 1, column 21: a control character (a line break, a tab) "
+                                                   "inside a text in quotes";
+    // An unknown member two hundred thousand levels deep: refused at the limit, not copied into
+    // a stack overflow.
+    QTest::newRow("200,000 levels") << QByteArray("[{\"name\": \"A\", \"x\": ") + QByteArray(200'000, '[')
+                                    << "line 1, column 51: arrays or objects nested deeper than 32 levels";
 }
 
 void TestJsonFile::read_failures()
 {
     QFETCH(QByteArray, content);
+    QFETCH(QString, error);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("a.json"));
     QFile file(path);
@@ -56,7 +76,8 @@ void TestJsonFile::read_failures()
     const JsonReadResult result = read_json_file(path);
     QVERIFY(!result.missing);
     QVERIFY(!result.value.has_value());
-    QVERIFY(!result.error.isEmpty());
+    QCOMPARE(result.error, error);
+    QVERIFY(!result.error.contains(QStringLiteral("Sup3r")));
 }
 
 void TestJsonFile::byte_order_mark_is_named_in_the_error()

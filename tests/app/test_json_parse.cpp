@@ -112,7 +112,11 @@ void TestJsonParse::failures_name_place_and_fault_data()
     QTest::newRow("missing comma") << QByteArray("[1 2]") << "line 1, column 4: a number where ',' or ']' was expected";
     QTest::newRow("missing colon") << QByteArray("{\"a\" 1}") << "line 1, column 6: a number where ':' was expected";
     QTest::newRow("missing value") << QByteArray("{\"a\":}") << "line 1, column 6: '}' where a value was expected";
-    QTest::newRow("number too large") << QByteArray("[1e999]") << "line 1, column 6: a number too large to read";
+    QTest::newRow("number too large") << QByteArray("[1e999]") << "line 1, column 2: a number too large to read";
+    QTest::newRow("word in the wrong place") << QByteArray("{\"a\": 1 false}")
+                                             << "line 1, column 9: false where ',' or '}' was expected";
+    QTest::newRow("text in the wrong place") << QByteArray("[1\n \"geheim\"]")
+                                             << "line 2, column 2: a text in quotes where ',' or ']' was expected";
     QTest::newRow("bad escape") << QByteArray("[\"\\q\"]") << "line 1, column 4: a backslash that starts no known escape";
     QTest::newRow("lone surrogate") << QByteArray("[\"\\ud800\"]")
                                     << "line 1, column 9: a \\u escape that is no valid character";

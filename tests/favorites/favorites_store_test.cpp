@@ -174,6 +174,12 @@ private slots:
         QTest::newRow("array of numbers") << QByteArray("[1, 2]");
         QTest::newRow("one entry not an object") << QByteArray(R"([{"name": "A"}, "B"])");
         QTest::newRow("null") << QByteArray("null");
+        // An unknown member two hundred thousand levels deep once took the stack while the entry
+        // was copied; it is refused at the depth limit like any other broken file.
+        QTest::newRow("unknown member 200,000 levels deep")
+            << QByteArray(R"([{"name": "A", "ip": "1.2.3.4", "port": 27015, "x": )") + QByteArray(200'000, '[');
+        QTest::newRow("unknown member 200,000 levels deep, closed")
+            << QByteArray(R"([{"name": "A", "x": )") + QByteArray(200'000, '[') + QByteArray(200'000, ']') + "}]";
     }
 
     void unreadableFile_startsEmptyWithError()
@@ -185,6 +191,31 @@ private slots:
         QVERIFY(!read.error->isEmpty());
         QVERIFY(read.favorites.empty());
         QCOMPARE(read_bytes(path_), bytes);  // reading never touches the file
+    }
+
+    void unreadableFile_errorNamesThePlaceNotTheText_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("plain password before a stray comma")
+            << QByteArray("[\n  {\"name\": \"A\", \"password\": \"Zugang-9371\",}\n]")
+            << "line 2, column 43: '}' where a member name in double quotes was expected";
+        QTest::newRow("plain password without quotes")
+            << QByteArray("[{\"name\": \"A\", \"password\": Zugang-9371}]")
+            << "line 1, column 28: a word that is not true, false or null (texts need double quotes)";
+        QTest::newRow("plain password cut off") << QByteArray("[{\"password\": \"Zugang-9371")
+                                                << "line 1, column 27: a text in quotes that is never closed";
+    }
+
+    void unreadableFile_errorNamesThePlaceNotTheText()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, error);
+        write_bytes(path_, bytes);
+        const FavoritesReadResult read = read_favorites_file(path_, protector_.get());
+        QVERIFY(read.error);
+        QCOMPARE(*read.error, error);
+        QVERIFY(!read.error->contains(QStringLiteral("Zugang")));
     }
 
     void keepAside_copiesUnderNewNames()
