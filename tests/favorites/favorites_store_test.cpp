@@ -153,6 +153,14 @@ private slots:
         QTest::newRow("missing") << QByteArray(R"({})") << "<none>";
         QTest::newRow("boolean") << QByteArray(R"({"port": true})") << "<none>";
         QTest::newRow("not a number") << QByteArray(R"({"port": "abc"})") << "abc";
+        // Floats outside the integer range stay as written (no port), never cast.
+        QTest::newRow("1e300") << QByteArray(R"({"port": 1e300})") << "1e+300";
+        QTest::newRow("-1e300") << QByteArray(R"({"port": -1e300})") << "-1e+300";
+        QTest::newRow("2^63 as a float") << QByteArray(R"({"port": 9223372036854775808.0})") << "9.223372036854776e+18";
+        QTest::newRow("fraction") << QByteArray(R"({"port": 27015.5})") << "27015.5";
+        QTest::newRow("negative zero") << QByteArray(R"({"port": -0.0})") << "0";
+        QTest::newRow("largest unsigned") << QByteArray(R"({"port": 18446744073709551615})") << "18446744073709551615";
+        QTest::newRow("negative") << QByteArray(R"({"port": -27015})") << "-27015";
     }
 
     void portText()

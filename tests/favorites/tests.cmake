@@ -1,5 +1,12 @@
 # The favorites file and password protection, without a display.
 lapwire_add_test(favorites_store_test SOURCES favorites_store_test.cpp LIBS lapwire_favorites_core)
+# A float port out of the integer range must be range-checked, never cast: undefined behaviour
+# that x86 hides, so the check that reads ports (inline in favorite.h) traps here.
+if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang" AND NOT WIN32)
+  target_compile_options(favorites_store_test PRIVATE -fsanitize=float-cast-overflow
+                         -fno-sanitize-recover=float-cast-overflow)
+  target_link_options(favorites_store_test PRIVATE -fsanitize=float-cast-overflow)
+endif()
 if(NOT WIN32)
   lapwire_add_test(password_key_file_test SOURCES password_key_file_test.cpp LIBS lapwire_favorites_core)
 
