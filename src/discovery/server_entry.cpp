@@ -139,15 +139,16 @@ std::optional<ServerRecord> record_from_entry(const json& entry)
     record.port = port;
     record.query_port = query_port;
     if (const json* name = member("name")) {
-        record.name = scalar_text(*name, "name");
+        record.name = cut_network_text(scalar_text(*name, "name"));
     } else {
-        record.name = address + u':' + QString::number(port);
+        record.name = cut_network_text(address + u':' + QString::number(port));
     }
-    record.map = track_display_name(member("map") ? scalar_text(*member("map"), "map") : QStringLiteral("?"));
+    record.map = cut_network_text(
+        track_display_name(member("map") ? scalar_text(*member("map"), "map") : QStringLiteral("?")));
     const QString players = member("players") ? scalar_text(*member("players"), "players") : QStringLiteral("0");
     const QString max_players =
         member("max_players") ? scalar_text(*member("max_players"), "max_players") : QStringLiteral("0");
-    record.players = players + u'/' + max_players;
+    record.players = cut_network_text(players) + u'/' + cut_network_text(max_players);
     const json* secure = member("secure");
     const bool secure_set = secure && ((secure->is_boolean() && secure->get<bool>()) ||
                                        (secure->is_number() && secure->get<double>() == 1.0));
@@ -158,11 +159,23 @@ std::optional<ServerRecord> record_from_entry(const json& entry)
 
 void apply_live_info(ServerRecord& record, const ServerInfo& info)
 {
-    record.name = info.server_name;
-    record.map = track_display_name(info.map_name);
+    record.name = cut_network_text(info.server_name);
+    record.map = cut_network_text(track_display_name(info.map_name));
     record.players = QString::number(info.player_count) + u'/' + QString::number(info.max_players);
     record.password = info.password_protected;
     record.ping = info.ping;
+}
+
+QString cut_network_text(const QString& text)
+{
+    if (text.size() <= MAX_NETWORK_TEXT) {
+        return text;  // never more characters than UTF-16 units
+    }
+    qsizetype end = 0;
+    for (qsizetype characters = 0; characters < MAX_NETWORK_TEXT && end < text.size(); ++characters) {
+        end += text[end].isHighSurrogate() && end + 1 < text.size() && text[end + 1].isLowSurrogate() ? 2 : 1;
+    }
+    return text.left(end);
 }
 
 QString track_display_name(const QString& map)

@@ -27,6 +27,10 @@ private slots:
     void cancel_stops_the_parse_data();
     void cancel_stops_the_parse();
     void live_info_replaces_values();
+    void network_texts_are_cut_data();
+    void network_texts_are_cut();
+    void live_texts_are_cut_data();
+    void live_texts_are_cut();
 
 private:
     static QByteArray many_entries(int count, const QByteArray& entry);
@@ -294,6 +298,95 @@ void TestServerEntry::live_info_replaces_values()
     QCOMPARE(record->players, QStringLiteral("255/255"));
     QCOMPARE(record->password, false);
     QCOMPARE(record->ping_text(), QStringLiteral("37"));
+}
+
+namespace {
+const QString EMOJI = QStringLiteral("\U0001F3C1");  // two UTF-16 units, one character
+
+QString text_of(int count, const QString& piece)
+{
+    return piece.repeated(count);
+}
+
+QString json_text(const QString& text)
+{
+    return QString::fromStdString(json(text.toStdString()).dump());
+}
+}  // namespace
+
+void TestServerEntry::network_texts_are_cut_data()
+{
+    // What an entry gives: a name, a track and a players text of any length are cut after 256
+    // characters, counted as characters and never splitting one.
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("map");
+    QTest::addColumn<QString>("players");
+    const QString a256 = text_of(256, QStringLiteral("a"));
+    QTest::newRow("256 characters stay")
+        << QStringLiteral(R"({"addr":"1.2.3.4:1","name":%1,"map":%1})").arg(json_text(a256)) << a256 << a256
+        << "0/0";
+    QTest::newRow("257 characters are cut")
+        << QStringLiteral(R"({"addr":"1.2.3.4:1","name":%1,"map":%1})").arg(json_text(a256 + u'b')) << a256
+        << a256 << "0/0";
+    QTest::newRow("a megabyte of name")
+        << QStringLiteral(R"({"addr":"1.2.3.4:1","name":%1})").arg(json_text(text_of(1 << 20, QStringLiteral("n"))))
+        << text_of(256, QStringLiteral("n")) << "?" << "0/0";
+    QTest::newRow("characters, not UTF-16 units")
+        << QStringLiteral(R"({"addr":"1.2.3.4:1","name":%1})").arg(json_text(text_of(300, EMOJI)))
+        << text_of(256, EMOJI) << "?" << "0/0";
+    QTest::newRow("a pair at the cut stays whole")
+        << QStringLiteral(R"({"addr":"1.2.3.4:1","name":%1})").arg(json_text(text_of(255, QStringLiteral("x")) + EMOJI + EMOJI))
+        << text_of(255, QStringLiteral("x")) + EMOJI << "?" << "0/0";
+    QTest::newRow("underscores shown as spaces, then cut")
+        << QStringLiteral(R"({"addr":"1.2.3.4:1","name":"N","map":%1})").arg(json_text(text_of(200, QStringLiteral("a_"))))
+        << "N" << text_of(128, QStringLiteral("a ")) << "0/0";
+    QTest::newRow("long players texts")
+        << QStringLiteral(R"({"addr":"1.2.3.4:1","name":"N","players":%1,"max_players":%2})")
+               .arg(json_text(text_of(300, QStringLiteral("7"))), json_text(text_of(300, QStringLiteral("9"))))
+        << "N" << "?" << text_of(256, QStringLiteral("7")) + u'/' + text_of(256, QStringLiteral("9"));
+    QTest::newRow("name made of a long address")
+        << QStringLiteral(R"({"addr":%1,"gameport":27015})").arg(json_text(text_of(300, QStringLiteral("h"))))
+        << text_of(256, QStringLiteral("h")) << "?" << "0/0";
+}
+
+void TestServerEntry::network_texts_are_cut()
+{
+    QFETCH(QString, entry);
+    const auto record = record_from_entry(json::parse(entry.toStdString()));
+    QVERIFY(record);
+    QTEST(record->name, "name");
+    QTEST(record->map, "map");
+    QTEST(record->players, "players");
+}
+
+void TestServerEntry::live_texts_are_cut_data()
+{
+    // What a server answers replaces the entry's values and is cut the same way.
+    QTest::addColumn<QString>("server_name");
+    QTest::addColumn<QString>("map_name");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("map");
+    QTest::newRow("short") << "Live" << "Brands_Hatch" << "Live" << "Brands Hatch";
+    QTest::newRow("a full datagram of name")
+        << text_of(4000, QStringLiteral("L")) << text_of(4000, QStringLiteral("_")) << text_of(256, QStringLiteral("L"))
+        << text_of(256, QStringLiteral(" "));
+    QTest::newRow("characters, not UTF-16 units") << text_of(1000, EMOJI) << text_of(257, QStringLiteral("ü"))
+                                                  << text_of(256, EMOJI) << text_of(256, QStringLiteral("ü"));
+}
+
+void TestServerEntry::live_texts_are_cut()
+{
+    QFETCH(QString, server_name);
+    QFETCH(QString, map_name);
+    auto record = record_from_entry(json::parse(R"({"addr":"1.2.3.4:1","name":"Web"})"));
+    QVERIFY(record);
+    ServerInfo info;
+    info.server_name = server_name;
+    info.map_name = map_name;
+    apply_live_info(*record, info);
+    QTEST(record->name, "name");
+    QTEST(record->map, "map");
 }
 
 QTEST_GUILESS_MAIN(TestServerEntry)
