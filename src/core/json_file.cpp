@@ -51,6 +51,15 @@ std::optional<QString> write_json_file(const QString& path, const nlohmann::orde
         return file.errorString().isEmpty() ? QStringLiteral("cannot open %1 for writing").arg(path)
                                             : file.errorString();
     }
+    // The files hold server addresses and sealed join passwords: readable by their owner only,
+    // from the first byte on (the temporary file is restricted before anything is written, and
+    // the rename carries that over). An older file readable by others is restricted this way at
+    // its next save. (Windows keeps only the read-only flag of these bits.)
+    if (!file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+        const QString error = file.errorString();
+        file.cancelWriting();
+        return error.isEmpty() ? QStringLiteral("cannot make %1 readable by its owner only").arg(path) : error;
+    }
     const QByteArray bytes = dump_json(value);
     if (file.write(bytes) != bytes.size()) {
         const QString error = file.errorString();

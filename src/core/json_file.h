@@ -23,5 +23,6 @@ JsonReadResult read_json_file(const QString& path);
 QByteArray dump_json(const nlohmann::ordered_json& value);
 
 // Replaces the file through a temporary file and a rename, so a crash or a full disk never leaves
-// half a file. Returns the failure's description, or nothing on success.
+// half a file. The file is readable and writable by its owner only (0600). Returns the failure's
+// description, or nothing on success.
 std::optional<QString> write_json_file(const QString& path, const nlohmann::ordered_json& value);

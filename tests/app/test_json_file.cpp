@@ -1,9 +1,14 @@
 // The user's JSON files: format as stored, refusal of broken files, atomic replacement.
 #include "core/json_file.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
 
 #include "support/read_only_folder.h"
 
@@ -17,6 +22,8 @@ private slots:
     void byte_order_mark_is_named_in_the_error();
     void missing_file_is_not_an_error();
     void failed_write_keeps_the_old_file();
+    void written_for_the_owner_only_data();
+    void written_for_the_owner_only();
 };
 
 void TestJsonFile::written_with_two_spaces_in_member_order_and_utf8_as_is()
@@ -116,6 +123,42 @@ void TestJsonFile::failed_write_keeps_the_old_file()
     }
     QVERIFY(error.has_value());
     QCOMPARE(read_json_file(path).value->value("keep", 0), 1);
+}
+
+void TestJsonFile::written_for_the_owner_only_data()
+{
+    QTest::addColumn<int>("umask_bits");
+    QTest::addColumn<int>("existing_mode");  // -1: no file before
+    QTest::newRow("new file, usual umask") << 022 << -1;
+    QTest::newRow("new file, no umask") << 0 << -1;
+    QTest::newRow("older file readable by all") << 022 << 0644;
+    QTest::newRow("older file writable by all") << 0 << 0666;
+    QTest::newRow("older file already private") << 022 << 0600;
+}
+
+void TestJsonFile::written_for_the_owner_only()
+{
+#ifndef Q_OS_UNIX
+    QSKIP("owner-only file modes are a Unix matter");
+#else
+    QFETCH(int, umask_bits);
+    QFETCH(int, existing_mode);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("favorites.json"));
+    if (existing_mode >= 0) {
+        QVERIFY(!write_json_file(path, nlohmann::ordered_json::array()).has_value());
+        QVERIFY(::chmod(QFile::encodeName(path).constData(), static_cast<mode_t>(existing_mode)) == 0);
+    }
+    const mode_t previous = ::umask(static_cast<mode_t>(umask_bits));
+    const std::optional<QString> error = write_json_file(path, nlohmann::ordered_json{{"password", "sealed"}});
+    ::umask(previous);
+    QVERIFY2(!error, error ? qPrintable(*error) : "");
+    struct stat info {};
+    QVERIFY(::stat(QFile::encodeName(path).constData(), &info) == 0);
+    QCOMPARE(info.st_mode & 0777, mode_t{0600});
+    // No temporary file is left beside it.
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("favorites.json")});
+#endif
 }
 
 QTEST_GUILESS_MAIN(TestJsonFile)

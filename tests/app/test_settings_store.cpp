@@ -7,6 +7,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
+
 class TestSettingsStore final : public QObject {
     Q_OBJECT
 
@@ -26,6 +30,7 @@ private slots:
     void save_writesMembersInOrderWithTwoSpacesAndUtf8AsIs();
     void save_unwritableFolder_printsAndKeepsValues();
     void save_replacesWholeFile();
+    void save_isForTheOwnerOnly();
 
 private:
     QString write_file(const QByteArray& bytes);
@@ -244,6 +249,22 @@ void TestSettingsStore::save_replacesWholeFile()
     QCOMPARE(values.current_language, QStringLiteral("en"));
     QCOMPARE(values.vr_mode, false);
     QCOMPARE(values.vr_type, QStringLiteral("openvr"));
+}
+
+void TestSettingsStore::save_isForTheOwnerOnly()
+{
+#ifndef Q_OS_UNIX
+    QSKIP("owner-only file modes are a Unix matter");
+#else
+    const QString path = dir_.filePath(QStringLiteral("settings.json"));
+    const mode_t previous = ::umask(022);
+    const bool saved = save_settings_file(path, SettingsValues{});
+    ::umask(previous);
+    QVERIFY(saved);
+    struct stat info {};
+    QVERIFY(::stat(QFile::encodeName(path).constData(), &info) == 0);
+    QCOMPARE(info.st_mode & 0777, mode_t{0600});
+#endif
 }
 
 QTEST_GUILESS_MAIN(TestSettingsStore)

@@ -9,6 +9,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
+
 // A call returning a failure's description, or nothing on success.
 #define QVERIFY_NO_ERROR(expr)                                                                     \
     do {                                                                                           \
@@ -224,6 +228,33 @@ private slots:
         QVERIFY(read.error);
         QCOMPARE(*read.error, error);
         QVERIFY(!read.error->contains(QStringLiteral("Zugang")));
+    }
+
+    void files_areForTheOwnerOnly()
+    {
+#ifndef Q_OS_UNIX
+        QSKIP("owner-only file modes are a Unix matter");
+#else
+        // Addresses and sealed passwords, and a kept-aside copy that may hold plain passwords.
+        const mode_t previous = ::umask(022);
+        std::vector<Favorite> favorites(1);
+        favorites[0].data = {{"name", "A"}, {"ip", "1.2.3.4"}, {"password", "secret"}};
+        const std::optional<QString> error = write_favorites_file(path_, favorites, protector_.get());
+        write_bytes(dir_->filePath(QStringLiteral("broken.json")), R"([{"password": "plain",}])");
+        QVERIFY(::chmod(QFile::encodeName(dir_->filePath(QStringLiteral("broken.json"))).constData(), 0644) == 0);
+        const std::optional<QString> kept = keep_unreadable_file_aside(dir_->filePath(QStringLiteral("broken.json")));
+        ::umask(previous);
+        QVERIFY_NO_ERROR(error);
+        QVERIFY_NO_ERROR(kept);
+        const QStringList copies =
+            QDir(dir_->path()).entryList({QStringLiteral("broken.json.unreadable-*")}, QDir::Files);
+        QCOMPARE(copies.size(), 1);
+        for (const QString& name : {QStringLiteral("favorites.json"), copies.first()}) {
+            struct stat info {};
+            QVERIFY(::stat(QFile::encodeName(dir_->filePath(name)).constData(), &info) == 0);
+            QCOMPARE(info.st_mode & 0777, mode_t{0600});
+        }
+#endif
     }
 
     void keepAside_copiesUnderNewNames()
