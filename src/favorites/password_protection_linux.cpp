@@ -46,6 +46,24 @@ const SecretSchema* key_schema()
 }
 constexpr const char* KEY_PURPOSE = "join-passwords";
 
+// Overwrites a buffer that held a password or key before it is freed. Only a buffer that this
+// object alone holds is wiped: data() on a shared one would wipe a private copy instead.
+void wipe(QByteArray& bytes)
+{
+    if (!bytes.isEmpty() && !bytes.isDetached()) {
+        return;
+    }
+    sodium_memzero(bytes.data(), static_cast<std::size_t>(bytes.size()));
+}
+
+void wipe(QString& text)
+{
+    if (!text.isEmpty() && !text.isDetached()) {
+        return;
+    }
+    sodium_memzero(text.data(), static_cast<std::size_t>(text.size()) * sizeof(QChar));
+}
+
 QString errno_text()
 {
     return QString::fromLocal8Bit(std::strerror(errno));
@@ -106,7 +124,7 @@ public:
         if (!ensure_key(true)) {
             return std::nullopt;
         }
-        const QByteArray message = plain.toUtf8();
+        QByteArray message = plain.toUtf8();
         QByteArray box(static_cast<qsizetype>(crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES) +
                            message.size(),
                        '\0');
@@ -115,6 +133,8 @@ public:
         crypto_secretbox_easy(nonce + crypto_secretbox_NONCEBYTES,
                               reinterpret_cast<const unsigned char*>(message.constData()),
                               static_cast<unsigned long long>(message.size()), nonce, key_.data());
+        // The plain password's bytes do not outlive the sealing in freed memory.
+        wipe(message);
         return sodium_prefix() + QString::fromLatin1(box.toBase64());
     }
 
@@ -149,8 +169,9 @@ public:
         }
         QStringDecoder decoder(QStringDecoder::Utf8);
         QString plain = decoder.decode(message);
-        sodium_memzero(message.data(), static_cast<std::size_t>(message.size()));
+        wipe(message);
         if (decoder.hasError()) {
+            wipe(plain);
             return std::nullopt;
         }
         return plain;
@@ -241,12 +262,12 @@ private:
         QByteArray encoded(text);
         secret_password_free(text);
         auto decoded = QByteArray::fromBase64Encoding(encoded, QByteArray::AbortOnBase64DecodingErrors);
-        sodium_memzero(encoded.data(), static_cast<std::size_t>(encoded.size()));
+        wipe(encoded);
         const bool usable = decoded && decoded.decoded.size() == static_cast<qsizetype>(KEY_BYTES);
         if (usable) {
             std::memcpy(key_.data(), decoded.decoded.constData(), KEY_BYTES);
         }
-        sodium_memzero(decoded.decoded.data(), static_cast<std::size_t>(decoded.decoded.size()));
+        wipe(decoded.decoded);
         if (!usable) {
             print_line(QStringLiteral("The password key in the Secret Service is damaged; it is left as it is"));
             refused_ = true;
@@ -262,7 +283,7 @@ private:
         const gboolean stored =
             secret_password_store_sync(key_schema(), SECRET_COLLECTION_DEFAULT, "Lapwire join password key",
                                        text.constData(), nullptr, &error, "purpose", KEY_PURPOSE, nullptr);
-        sodium_memzero(text.data(), static_cast<std::size_t>(text.size()));
+        wipe(text);
         if (!stored || error) {
             print_line(QStringLiteral("Could not store the password key in the Secret Service, using the key file: ") +
                        (error ? QString::fromUtf8(error->message) : QString()));
