@@ -1,4 +1,5 @@
 #include "core/paths.h"
+#include "core/process_hardening.h"
 #include "app/server_browser.h"
 
 #include <QApplication>
@@ -28,6 +29,8 @@ bool display_available()
 
 int main(int argc, char* argv[])
 {
+    // Before anything reads the API key or opens a password.
+    disable_core_dumps();
     if (!display_available()) {
         std::fputs("Lapwire needs a graphical desktop, but no display was found (DISPLAY and WAYLAND_DISPLAY are "
                    "not set). Start it from your desktop session.\n",

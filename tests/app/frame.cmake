@@ -3,3 +3,4 @@ lapwire_add_test(test_task_dispatch SOURCES test_task_dispatch.cpp LIBS lapwire_
 lapwire_add_test(test_json_file SOURCES test_json_file.cpp LIBS lapwire_core)
 lapwire_add_test(test_main_window SOURCES test_main_window.cpp LIBS lapwire_ui)
 lapwire_add_test(test_json_parse SOURCES test_json_parse.cpp LIBS lapwire_core)
+lapwire_add_test(test_process_hardening SOURCES test_process_hardening.cpp LIBS lapwire_core)
