@@ -9,6 +9,7 @@
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
+#include <QLockFile>
 #include <QStringDecoder>
 
 #include <sodium.h>
@@ -24,6 +25,8 @@
 namespace {
 
 constexpr std::size_t KEY_BYTES = crypto_secretbox_KEYBYTES;
+// How long a start waits for another one that is creating the password key.
+constexpr int KEY_TURN_WAIT_MS = 5000;
 static_assert(KEY_BYTES == 32);
 
 QString sodium_prefix()
@@ -210,16 +213,60 @@ private:
         if (!create || refused_) {
             return false;
         }
-        randombytes_buf(key_.data(), key_.size());
-        if (secret_service_usable_ && store_secret_service()) {
+        if (secret_service_usable_ && settle_key_in_secret_service()) {
             have_key_ = true;
-        } else if (write_key_file()) {
+            return true;
+        }
+        if (refused_) {
+            return false;
+        }
+        randombytes_buf(key_.data(), key_.size());
+        if (write_key_file()) {
             have_key_ = true;
         } else {
             sodium_memzero(key_.data(), key_.size());
             refused_ = true;
         }
         return have_key_;
+    }
+
+    // Stores a new key in the Secret Service, or takes the one another start stored meanwhile.
+    // Two starts that both found no key would otherwise each store one, the second replacing the
+    // first and stranding every password sealed with it. Starts creating a key take turns through
+    // a lock file, ask the service again once it is their turn, and read the key back after
+    // storing it: the key the service holds is the key used. Fills key_ and returns true, or
+    // returns false with key_ cleared.
+    bool settle_key_in_secret_service()
+    {
+        QLockFile turn(key_dir_ + QStringLiteral("/password-key.lock"));
+        turn.setStaleLockTime(0);  // stale only when its holder is gone
+        // Without the lock (a folder that cannot be written) the read-back still settles it.
+        if (QDir().mkpath(key_dir_)) {
+            turn.tryLock(KEY_TURN_WAIT_MS);
+        }
+        secret_service_usable_ = false;
+        if (lookup_secret_service()) {
+            return true;  // another start stored one since this one looked
+        }
+        if (!secret_service_usable_ || refused_) {
+            return false;  // meanwhile locked, damaged or gone: the caller decides
+        }
+        randombytes_buf(key_.data(), key_.size());
+        if (!store_secret_service()) {
+            sodium_memzero(key_.data(), key_.size());
+            return false;
+        }
+        std::array<unsigned char, KEY_BYTES> stored = key_;
+        const bool refused_before = refused_;
+        if (!lookup_secret_service()) {
+            // Stored but not readable right now: what was stored is this key.
+            key_ = stored;
+            refused_ = refused_before;
+        } else if (sodium_memcmp(key_.data(), stored.data(), KEY_BYTES) != 0) {
+            print_line(QStringLiteral("Another Lapwire stored a password key at the same moment; using that one"));
+        }
+        sodium_memzero(stored.data(), stored.size());
+        return true;
     }
 
     bool lookup_secret_service()

@@ -15,6 +15,13 @@ if(NOT WIN32)
   qt_add_executable(password_secret_service_test secret_service_test.cpp)
   target_link_libraries(password_secret_service_test PRIVATE Qt6::Test lapwire_test_support lapwire_warnings
                         lapwire_favorites_core PkgConfig::LIBSECRET)
+  # One start sealing a password: the test starts several at once.
+  qt_add_executable(password_key_helper password_key_helper.cpp)
+  target_link_libraries(password_key_helper PRIVATE lapwire_favorites_core lapwire_warnings)
+  set_target_properties(password_key_helper PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  target_compile_definitions(password_secret_service_test PRIVATE
+    LAPWIRE_PASSWORD_KEY_HELPER="$<TARGET_FILE:password_key_helper>")
+  add_dependencies(password_secret_service_test password_key_helper)
   set_target_properties(password_secret_service_test PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   add_test(NAME password_secret_service_test
            COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/with_private_keyring.sh $<TARGET_FILE:password_secret_service_test>)
