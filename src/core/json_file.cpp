@@ -1,5 +1,7 @@
 #include "core/json_file.h"
 
+#include "core/json_parse.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -27,9 +29,11 @@ JsonReadResult read_json_file(const QString& path)
         return result;
     }
     try {
-        result.value = nlohmann::ordered_json::parse(bytes.constBegin(), bytes.constEnd());
-    } catch (const nlohmann::json::exception& e) {
-        result.error = QString::fromUtf8(e.what());
+        result.value = parse_json_limited<nlohmann::ordered_json>(bytes);
+    } catch (const JsonParseError& e) {
+        // Our own words with the place; the parser's message would quote the text it stopped in,
+        // and a hand-written password may be right there.
+        result.error = describe_json_error(bytes, e);
     }
     return result;
 }
@@ -46,6 +50,15 @@ std::optional<QString> write_json_file(const QString& path, const nlohmann::orde
     if (!file.open(QIODevice::WriteOnly)) {
         return file.errorString().isEmpty() ? QStringLiteral("cannot open %1 for writing").arg(path)
                                             : file.errorString();
+    }
+    // The files hold server addresses and sealed join passwords: readable by their owner only,
+    // from the first byte on (the temporary file is restricted before anything is written, and
+    // the rename carries that over). An older file readable by others is restricted this way at
+    // its next save. (Windows keeps only the read-only flag of these bits.)
+    if (!file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+        const QString error = file.errorString();
+        file.cancelWriting();
+        return error.isEmpty() ? QStringLiteral("cannot make %1 readable by its owner only").arg(path) : error;
     }
     const QByteArray bytes = dump_json(value);
     if (file.write(bytes) != bytes.size()) {

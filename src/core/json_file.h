@@ -14,12 +14,15 @@ struct JsonReadResult final {
     QString error;                               // why it could not be read, when it exists but failed
 };
 
-// A file that starts with a UTF-8 byte-order mark counts as unreadable, like any other non-JSON text.
+// A file that starts with a UTF-8 byte-order mark counts as unreadable, like any other non-JSON text,
+// and so does one nested deeper than MAX_JSON_DEPTH. The error names the line and column and what
+// is wrong there, never any of the file's text.
 JsonReadResult read_json_file(const QString& path);
 
 // Serialises as the files are stored: two-space indentation, non-ASCII kept, no trailing newline.
 QByteArray dump_json(const nlohmann::ordered_json& value);
 
 // Replaces the file through a temporary file and a rename, so a crash or a full disk never leaves
-// half a file. Returns the failure's description, or nothing on success.
+// half a file. The file is readable and writable by its owner only (0600). Returns the failure's
+// description, or nothing on success.
 std::optional<QString> write_json_file(const QString& path, const nlohmann::ordered_json& value);

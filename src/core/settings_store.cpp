@@ -38,8 +38,8 @@ bool truth_value(const nlohmann::ordered_json& value)
             return false;
         }
     }
-    throw SettingsError("vr_mode is not a truth value: " + value.dump(-1, ' ', false,
-                                                                      nlohmann::json::error_handler_t::replace));
+    // The value itself is not repeated: the line names what is wrong, not what the file holds.
+    throw SettingsError("vr_mode is not a truth value (true or false, yes or no, 1 or 0)");
 }
 
 }  // namespace
@@ -72,10 +72,14 @@ void load_settings_file(const QString& path, SettingsValues& values)
         } else {
             values.vr_mode = false;
         }
+        // The runtime goes onto Steam's command line as "-<value>": only the two runtimes the
+        // Settings window offers are taken, anything else is the default, as for a missing value.
+        values.vr_type = QStringLiteral("openvr");
         if (const auto type = settings.find("vr_type"); type != settings.end() && type->is_string()) {
-            values.vr_type = QString::fromStdString(type->get<std::string>());
-        } else {
-            values.vr_type = QStringLiteral("openvr");
+            const QString runtime = QString::fromStdString(type->get<std::string>());
+            if (runtime == u"oculus") {
+                values.vr_type = runtime;
+            }
         }
     } catch (const std::exception& e) {
         print_line(QStringLiteral("Error loading settings: ") + QString::fromUtf8(e.what()));

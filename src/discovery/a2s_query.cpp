@@ -4,11 +4,11 @@
 #include <QEventLoop>
 #include <QHash>
 #include <QHostAddress>
-#include <QHostInfo>
 #include <QNetworkDatagram>
 #include <QTimer>
 #include <QUdpSocket>
 
+#include <algorithm>
 #include <exception>
 #include <memory>
 
@@ -19,7 +19,7 @@ constexpr int TICK_MS = 2;
 enum class TargetState { waiting, sent, settled };
 
 struct TargetSlot final {
-    QHostAddress address;   // null when the target could not be resolved
+    QHostAddress address;   // null when the target is no IPv4 literal
     quint16 port = 0;
     std::size_t socket = 0;
     TargetState state = TargetState::waiting;
@@ -34,23 +34,35 @@ quint64 endpoint_key(const QHostAddress& address, quint16 port)
     return (static_cast<quint64>(address.toIPv4Address()) << 16) | port;
 }
 
-// An IPv4 address for the text: a literal as it is, a host name through the resolver.
-QHostAddress resolve_ipv4(const QString& ip)
+// The address of an IPv4 literal in dotted-quad form ("203.0.113.7"); null for anything else.
+// The Web API lists servers by such literals. A host name would need a blocking look-up before
+// any deadline runs and without regard to the cancel flag, so a server listed by name simply gives
+// no live details; short forms ("127.1") and leading zeros (octal to some resolvers) are no
+// literals either.
+QHostAddress ipv4_literal(const QString& text)
 {
-    QHostAddress address;
-    if (address.setAddress(ip)) {
-        return address.protocol() == QAbstractSocket::IPv4Protocol ? address : QHostAddress();
-    }
-    if (ip.trimmed().isEmpty()) {
+    const QList<QStringView> parts = QStringView(text).split(u'.');
+    if (parts.size() != 4) {
         return {};
     }
-    const QHostInfo host = QHostInfo::fromName(ip);
-    for (const QHostAddress& candidate : host.addresses()) {
-        if (candidate.protocol() == QAbstractSocket::IPv4Protocol) {
-            return candidate;
+    quint32 address = 0;
+    for (const QStringView part : parts) {
+        if (part.isEmpty() || part.size() > 3 || (part.size() > 1 && part.front() == u'0')) {
+            return {};
         }
+        uint value = 0;
+        for (const QChar c : part) {
+            if (c < u'0' || c > u'9') {
+                return {};
+            }
+            value = value * 10 + static_cast<uint>(c.unicode() - u'0');
+        }
+        if (value > 255) {
+            return {};
+        }
+        address = (address << 8) | value;
     }
-    return {};
+    return QHostAddress(address);
 }
 
 class Batch final {
@@ -64,7 +76,7 @@ public:
         for (std::size_t i = 0; i < targets.size(); ++i) {
             TargetSlot& slot = slots_[i];
             if (targets[i].port > 0 && targets[i].port <= 65535) {
-                slot.address = resolve_ipv4(targets[i].ip);
+                slot.address = ipv4_literal(targets[i].ip);
                 slot.port = static_cast<quint16>(targets[i].port);
             }
         }
@@ -284,7 +296,8 @@ std::pair<std::optional<ServerInfo>, std::optional<int>> query_a2s_info(const QS
         return {std::nullopt, std::nullopt};
     }
     std::optional<ServerInfo> result;
-    const auto timeout = std::chrono::milliseconds(static_cast<qint64>(timeout_s * 1000.0));
+    // Capped at a day before the conversion, which is undefined for a double beyond the range.
+    const auto timeout = std::chrono::milliseconds(static_cast<qint64>(std::min(timeout_s, 86'400.0) * 1000.0));
     query_a2s_batch({A2sTarget{ip, port}}, timeout,
                     [&result](std::size_t, std::optional<ServerInfo> info) { result = std::move(info); });
     if (!result) {

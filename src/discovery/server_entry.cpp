@@ -1,14 +1,14 @@
 #include "discovery/server_entry.h"
 
 #include "core/ams2_config.h"
+#include "core/json_parse.h"
 
 using nlohmann::json;
 
 namespace {
 
-// A real answer nests four levels deep (answer, response, servers, entry). Each level costs some
-// 80 bytes of memory per byte of body, so a body of nothing but brackets would take gigabytes.
-constexpr int MAX_ANSWER_DEPTH = 32;
+// A real answer nests four levels deep (answer, response, servers, entry); see MAX_JSON_DEPTH.
+constexpr std::size_t MAX_ANSWER_DEPTH = MAX_JSON_DEPTH;
 
 [[noreturn]] void bad_member(const char* member, const char* expected)
 {
@@ -66,21 +66,17 @@ bool truthy(const json& value)
 
 }  // namespace
 
-std::vector<json> entries_from_body(const QByteArray& body)
+std::vector<json> entries_from_body(const QByteArray& body, const std::atomic_bool* cancel)
 {
     json document;
     try {
-        const json::parser_callback_t limit_depth = [](int depth, json::parse_event_t event, json&) {
-            if (depth >= MAX_ANSWER_DEPTH &&
-                (event == json::parse_event_t::object_start || event == json::parse_event_t::array_start)) {
-                throw BadApiAnswer("Steam Web API answer is nested deeper than " + std::to_string(MAX_ANSWER_DEPTH) +
-                                   " levels");
-            }
-            return true;
-        };
-        document = json::parse(body.constBegin(), body.constEnd(), limit_depth);
-    } catch (const json::exception& e) {
-        // parse_error, and out_of_range for a number too large for any type
+        document = parse_json_limited<json>(body, MAX_ANSWER_DEPTH, cancel);
+    } catch (const JsonParseError& e) {
+        if (e.kind() == JsonParseError::Kind::too_deep) {
+            throw BadApiAnswer("Steam Web API answer is nested deeper than " + std::to_string(MAX_ANSWER_DEPTH) +
+                               " levels");
+        }
+        // A syntax error, or a number too large for any type
         throw BadApiAnswer(std::string("Steam Web API answer is not JSON (") + e.what() + ")");
     }
     if (!document.is_object()) {
@@ -143,15 +139,16 @@ std::optional<ServerRecord> record_from_entry(const json& entry)
     record.port = port;
     record.query_port = query_port;
     if (const json* name = member("name")) {
-        record.name = scalar_text(*name, "name");
+        record.name = cut_network_text(scalar_text(*name, "name"));
     } else {
-        record.name = address + u':' + QString::number(port);
+        record.name = cut_network_text(address + u':' + QString::number(port));
     }
-    record.map = track_display_name(member("map") ? scalar_text(*member("map"), "map") : QStringLiteral("?"));
+    record.map = cut_network_text(
+        track_display_name(member("map") ? scalar_text(*member("map"), "map") : QStringLiteral("?")));
     const QString players = member("players") ? scalar_text(*member("players"), "players") : QStringLiteral("0");
     const QString max_players =
         member("max_players") ? scalar_text(*member("max_players"), "max_players") : QStringLiteral("0");
-    record.set_players(players, max_players);
+    record.set_players(cut_network_text(players), cut_network_text(max_players));
     const json* secure = member("secure");
     const bool secure_set = secure && ((secure->is_boolean() && secure->get<bool>()) ||
                                        (secure->is_number() && secure->get<double>() == 1.0));
@@ -162,11 +159,23 @@ std::optional<ServerRecord> record_from_entry(const json& entry)
 
 void apply_live_info(ServerRecord& record, const ServerInfo& info)
 {
-    record.name = info.server_name;
-    record.map = track_display_name(info.map_name);
+    record.name = cut_network_text(info.server_name);
+    record.map = cut_network_text(track_display_name(info.map_name));
     record.set_players(QString::number(info.player_count), QString::number(info.max_players));
     record.password = info.password_protected;
     record.ping = info.ping;
+}
+
+QString cut_network_text(const QString& text)
+{
+    if (text.size() <= MAX_NETWORK_TEXT) {
+        return text;  // never more characters than UTF-16 units
+    }
+    qsizetype end = 0;
+    for (qsizetype characters = 0; characters < MAX_NETWORK_TEXT && end < text.size(); ++characters) {
+        end += text[end].isHighSurrogate() && end + 1 < text.size() && text[end + 1].isLowSurrogate() ? 2 : 1;
+    }
+    return text.left(end);
 }
 
 QString track_display_name(const QString& map)

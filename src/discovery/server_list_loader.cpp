@@ -2,6 +2,7 @@
 
 #include "core/ams2_config.h"
 #include "core/task_dispatch.h"
+#include "core/json_parse.h"
 #include "discovery/a2s_query.h"
 #include "discovery/server_entry.h"
 #include "discovery/steam_web_api.h"
@@ -32,7 +33,10 @@ ServerListLoader::ApiAnswer ask_web_api(const ApiConfig& config, const std::atom
         return ServerListLoader::ApiAnswer{{}, answer.status, std::nullopt};
     }
     try {
-        return ServerListLoader::ApiAnswer{entries_from_body(answer.body), 200, std::nullopt};
+        return ServerListLoader::ApiAnswer{entries_from_body(answer.body, cancel), 200, std::nullopt};
+    } catch (const JsonParseCancelled&) {
+        // The caller sees the cancel flag and reports nothing.
+        return ServerListLoader::ApiAnswer{{}, 0, QString()};
     } catch (const BadApiAnswer& e) {
         return ServerListLoader::ApiAnswer{{}, 0, QString::fromUtf8(e.what())};
     }

@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cmath>
 #include <optional>
 #include <string>
 
@@ -40,12 +41,18 @@ struct Favorite final {
         if (it == data.end()) {
             return std::nullopt;
         }
+        if (it->is_number_unsigned()) {
+            return QString::number(it->get<unsigned long long>());
+        }
         if (it->is_number_integer()) {
             return QString::number(it->get<long long>());
         }
         if (it->is_number_float()) {
+            // Only a whole number well inside the integer range may be converted: casting 1e300
+            // to an integer is undefined. Anything else stays as written and is no port.
             const double value = it->get<double>();
-            if (value == static_cast<double>(static_cast<long long>(value))) {
+            constexpr double EXACT_LIMIT = 9007199254740992.0;  // 2^53: every whole double below is exact
+            if (std::isfinite(value) && std::fabs(value) < EXACT_LIMIT && std::trunc(value) == value) {
                 return QString::number(static_cast<long long>(value));
             }
             return QString::fromStdString(it->dump());

@@ -120,6 +120,10 @@ std::optional<QString> keep_unreadable_file_aside(const QString& path)
     if (!file.copy(target)) {
         return QStringLiteral("could not keep the unreadable file as %1: %2").arg(target, file.errorString());
     }
+    // The copy may hold plain passwords; it is as private as the favorites file itself.
+    if (!QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+        return QStringLiteral("could not make %1 readable by its owner only").arg(target);
+    }
     return std::nullopt;
 }
 

@@ -9,6 +9,7 @@
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
+#include <QLockFile>
 #include <QStringDecoder>
 
 #include <sodium.h>
@@ -24,6 +25,8 @@
 namespace {
 
 constexpr std::size_t KEY_BYTES = crypto_secretbox_KEYBYTES;
+// How long a start waits for another one that is creating the password key.
+constexpr int KEY_TURN_WAIT_MS = 5000;
 static_assert(KEY_BYTES == 32);
 
 QString sodium_prefix()
@@ -45,6 +48,24 @@ const SecretSchema* key_schema()
     return &schema;
 }
 constexpr const char* KEY_PURPOSE = "join-passwords";
+
+// Overwrites a buffer that held a password or key before it is freed. Only a buffer that this
+// object alone holds is wiped: data() on a shared one would wipe a private copy instead.
+void wipe(QByteArray& bytes)
+{
+    if (!bytes.isEmpty() && !bytes.isDetached()) {
+        return;
+    }
+    sodium_memzero(bytes.data(), static_cast<std::size_t>(bytes.size()));
+}
+
+void wipe(QString& text)
+{
+    if (!text.isEmpty() && !text.isDetached()) {
+        return;
+    }
+    sodium_memzero(text.data(), static_cast<std::size_t>(text.size()) * sizeof(QChar));
+}
 
 QString errno_text()
 {
@@ -106,7 +127,7 @@ public:
         if (!ensure_key(true)) {
             return std::nullopt;
         }
-        const QByteArray message = plain.toUtf8();
+        QByteArray message = plain.toUtf8();
         QByteArray box(static_cast<qsizetype>(crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES) +
                            message.size(),
                        '\0');
@@ -115,6 +136,8 @@ public:
         crypto_secretbox_easy(nonce + crypto_secretbox_NONCEBYTES,
                               reinterpret_cast<const unsigned char*>(message.constData()),
                               static_cast<unsigned long long>(message.size()), nonce, key_.data());
+        // The plain password's bytes do not outlive the sealing in freed memory.
+        wipe(message);
         return sodium_prefix() + QString::fromLatin1(box.toBase64());
     }
 
@@ -149,8 +172,9 @@ public:
         }
         QStringDecoder decoder(QStringDecoder::Utf8);
         QString plain = decoder.decode(message);
-        sodium_memzero(message.data(), static_cast<std::size_t>(message.size()));
+        wipe(message);
         if (decoder.hasError()) {
+            wipe(plain);
             return std::nullopt;
         }
         return plain;
@@ -189,16 +213,60 @@ private:
         if (!create || refused_) {
             return false;
         }
-        randombytes_buf(key_.data(), key_.size());
-        if (secret_service_usable_ && store_secret_service()) {
+        if (secret_service_usable_ && settle_key_in_secret_service()) {
             have_key_ = true;
-        } else if (write_key_file()) {
+            return true;
+        }
+        if (refused_) {
+            return false;
+        }
+        randombytes_buf(key_.data(), key_.size());
+        if (write_key_file()) {
             have_key_ = true;
         } else {
             sodium_memzero(key_.data(), key_.size());
             refused_ = true;
         }
         return have_key_;
+    }
+
+    // Stores a new key in the Secret Service, or takes the one another start stored meanwhile.
+    // Two starts that both found no key would otherwise each store one, the second replacing the
+    // first and stranding every password sealed with it. Starts creating a key take turns through
+    // a lock file, ask the service again once it is their turn, and read the key back after
+    // storing it: the key the service holds is the key used. Fills key_ and returns true, or
+    // returns false with key_ cleared.
+    bool settle_key_in_secret_service()
+    {
+        QLockFile turn(key_dir_ + QStringLiteral("/password-key.lock"));
+        turn.setStaleLockTime(0);  // stale only when its holder is gone
+        // Without the lock (a folder that cannot be written) the read-back still settles it.
+        if (QDir().mkpath(key_dir_)) {
+            turn.tryLock(KEY_TURN_WAIT_MS);
+        }
+        secret_service_usable_ = false;
+        if (lookup_secret_service()) {
+            return true;  // another start stored one since this one looked
+        }
+        if (!secret_service_usable_ || refused_) {
+            return false;  // meanwhile locked, damaged or gone: the caller decides
+        }
+        randombytes_buf(key_.data(), key_.size());
+        if (!store_secret_service()) {
+            sodium_memzero(key_.data(), key_.size());
+            return false;
+        }
+        std::array<unsigned char, KEY_BYTES> stored = key_;
+        const bool refused_before = refused_;
+        if (!lookup_secret_service()) {
+            // Stored but not readable right now: what was stored is this key.
+            key_ = stored;
+            refused_ = refused_before;
+        } else if (sodium_memcmp(key_.data(), stored.data(), KEY_BYTES) != 0) {
+            print_line(QStringLiteral("Another Lapwire stored a password key at the same moment; using that one"));
+        }
+        sodium_memzero(stored.data(), stored.size());
+        return true;
     }
 
     bool lookup_secret_service()
@@ -241,12 +309,12 @@ private:
         QByteArray encoded(text);
         secret_password_free(text);
         auto decoded = QByteArray::fromBase64Encoding(encoded, QByteArray::AbortOnBase64DecodingErrors);
-        sodium_memzero(encoded.data(), static_cast<std::size_t>(encoded.size()));
+        wipe(encoded);
         const bool usable = decoded && decoded.decoded.size() == static_cast<qsizetype>(KEY_BYTES);
         if (usable) {
             std::memcpy(key_.data(), decoded.decoded.constData(), KEY_BYTES);
         }
-        sodium_memzero(decoded.decoded.data(), static_cast<std::size_t>(decoded.decoded.size()));
+        wipe(decoded.decoded);
         if (!usable) {
             print_line(QStringLiteral("The password key in the Secret Service is damaged; it is left as it is"));
             refused_ = true;
@@ -262,7 +330,7 @@ private:
         const gboolean stored =
             secret_password_store_sync(key_schema(), SECRET_COLLECTION_DEFAULT, "Lapwire join password key",
                                        text.constData(), nullptr, &error, "purpose", KEY_PURPOSE, nullptr);
-        sodium_memzero(text.data(), static_cast<std::size_t>(text.size()));
+        wipe(text);
         if (!stored || error) {
             print_line(QStringLiteral("Could not store the password key in the Secret Service, using the key file: ") +
                        (error ? QString::fromUtf8(error->message) : QString()));

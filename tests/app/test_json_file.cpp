@@ -1,9 +1,14 @@
 // The user's JSON files: format as stored, refusal of broken files, atomic replacement.
 #include "core/json_file.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
 
 #include "support/read_only_folder.h"
 
@@ -17,6 +22,8 @@ private slots:
     void byte_order_mark_is_named_in_the_error();
     void missing_file_is_not_an_error();
     void failed_write_keeps_the_old_file();
+    void written_for_the_owner_only_data();
+    void written_for_the_owner_only();
 };
 
 void TestJsonFile::written_with_two_spaces_in_member_order_and_utf8_as_is()
@@ -37,16 +44,36 @@ void TestJsonFile::written_with_two_spaces_in_member_order_and_utf8_as_is()
 
 void TestJsonFile::read_failures_data()
 {
+    // The description goes into a printed line about the user's file: it names the place and the
+    // fault in our words and never repeats what the file holds (a plain password may sit right
+    // beside the fault).
     QTest::addColumn<QByteArray>("content");
-    QTest::newRow("not JSON") << QByteArray("{\"a\": 1,}");
-    QTest::newRow("byte-order mark") << QByteArray("\xEF\xBB\xBF{}");
-    QTest::newRow("empty") << QByteArray();
-    QTest::newRow("truncated") << QByteArray("[{\"name\": \"x\"");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("not JSON") << QByteArray("{\"a\": 1,}")
+                              << "line 1, column 9: '}' where a member name in double quotes was expected";
+    QTest::newRow("byte-order mark") << QByteArray("\xEF\xBB\xBF{}")
+                                     << "the file begins with a UTF-8 byte-order mark";
+    QTest::newRow("empty") << QByteArray() << "line 1, column 1: the file holds no JSON value";
+    QTest::newRow("truncated") << QByteArray("[{\"name\": \"x\"") << "line 1, column 14: the JSON ends before it is complete";
+    QTest::newRow("password without quotes")
+        << QByteArray("[\n  {\n    \"name\": \"Club\",\n    \"password\": Sup3rGeheim\n  }\n]")
+        << "line 4, column 17: a word that is not true, false or null (texts need double quotes)";
+    QTest::newRow("password before a missing comma")
+        << QByteArray("[{\"password\": \"Sup3rGeheim\" \"port\": 27015}]")
+        << "line 1, column 29: a text in quotes where ',' or '}' was expected";
+    QTest::newRow("password with a line break") << QByteArray("[{\"password\": \"Sup3r\nGeheim\"}]")
+                                                << "line 1, column 21: a control character (a line break, a tab) "
+                                                   "inside a text in quotes";
+    // An unknown member two hundred thousand levels deep: refused at the limit, not copied into
+    // a stack overflow.
+    QTest::newRow("200,000 levels") << QByteArray("[{\"name\": \"A\", \"x\": ") + QByteArray(200'000, '[')
+                                    << "line 1, column 51: arrays or objects nested deeper than 32 levels";
 }
 
 void TestJsonFile::read_failures()
 {
     QFETCH(QByteArray, content);
+    QFETCH(QString, error);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("a.json"));
     QFile file(path);
@@ -56,7 +83,8 @@ void TestJsonFile::read_failures()
     const JsonReadResult result = read_json_file(path);
     QVERIFY(!result.missing);
     QVERIFY(!result.value.has_value());
-    QVERIFY(!result.error.isEmpty());
+    QCOMPARE(result.error, error);
+    QVERIFY(!result.error.contains(QStringLiteral("Sup3r")));
 }
 
 void TestJsonFile::byte_order_mark_is_named_in_the_error()
@@ -95,6 +123,42 @@ void TestJsonFile::failed_write_keeps_the_old_file()
     }
     QVERIFY(error.has_value());
     QCOMPARE(read_json_file(path).value->value("keep", 0), 1);
+}
+
+void TestJsonFile::written_for_the_owner_only_data()
+{
+    QTest::addColumn<int>("umask_bits");
+    QTest::addColumn<int>("existing_mode");  // -1: no file before
+    QTest::newRow("new file, usual umask") << 022 << -1;
+    QTest::newRow("new file, no umask") << 0 << -1;
+    QTest::newRow("older file readable by all") << 022 << 0644;
+    QTest::newRow("older file writable by all") << 0 << 0666;
+    QTest::newRow("older file already private") << 022 << 0600;
+}
+
+void TestJsonFile::written_for_the_owner_only()
+{
+#ifndef Q_OS_UNIX
+    QSKIP("owner-only file modes are a Unix matter");
+#else
+    QFETCH(int, umask_bits);
+    QFETCH(int, existing_mode);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("favorites.json"));
+    if (existing_mode >= 0) {
+        QVERIFY(!write_json_file(path, nlohmann::ordered_json::array()).has_value());
+        QVERIFY(::chmod(QFile::encodeName(path).constData(), static_cast<mode_t>(existing_mode)) == 0);
+    }
+    const mode_t previous = ::umask(static_cast<mode_t>(umask_bits));
+    const std::optional<QString> error = write_json_file(path, nlohmann::ordered_json{{"password", "sealed"}});
+    ::umask(previous);
+    QVERIFY2(!error, error ? qPrintable(*error) : "");
+    struct stat info {};
+    QVERIFY(::stat(QFile::encodeName(path).constData(), &info) == 0);
+    QCOMPARE(info.st_mode & 0777, mode_t{0600});
+    // No temporary file is left beside it.
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("favorites.json")});
+#endif
 }
 
 QTEST_GUILESS_MAIN(TestJsonFile)

@@ -7,6 +7,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
+
 class TestSettingsStore final : public QObject {
     Q_OBJECT
 
@@ -19,11 +23,14 @@ private slots:
     void load_missingFile_keepsDefaultsAndWritesNothing();
     void load_failureAfterLanguage_stillFallsBackToEnglish();
     void load_unreadableFile_printsAndFallsBackToEnglish();
+    void load_failure_namesThePlaceNotTheText_data();
+    void load_failure_namesThePlaceNotTheText();
 
     void save_thenLoad_roundTrip();
     void save_writesMembersInOrderWithTwoSpacesAndUtf8AsIs();
     void save_unwritableFolder_printsAndKeepsValues();
     void save_replacesWholeFile();
+    void save_isForTheOwnerOnly();
 
 private:
     QString write_file(const QByteArray& bytes);
@@ -77,8 +84,20 @@ void TestSettingsStore::load_data()
                                                    << false << openvr << false;
     QTest::newRow("language not text is English") << QByteArray(R"({"language": 5, "vr_type": "oculus"})") << en
                                                   << false << QStringLiteral("oculus") << false;
-    QTest::newRow("any vr_type text passed on") << QByteArray(R"({"vr_type": "varjo"})") << en << false
-                                                << QStringLiteral("varjo") << false;
+    // The runtime goes onto Steam's command line as "-<value>": only the two known ones pass.
+    QTest::newRow("vr_type oculus") << QByteArray(R"({"vr_type": "oculus"})") << en << false
+                                    << QStringLiteral("oculus") << false;
+    QTest::newRow("vr_type openvr") << QByteArray(R"({"vr_mode": true, "vr_type": "openvr"})") << en << true << openvr
+                                    << false;
+    QTest::newRow("unknown vr_type is openvr") << QByteArray(R"({"vr_type": "varjo"})") << en << false << openvr
+                                               << false;
+    QTest::newRow("vr_type in capitals is openvr") << QByteArray(R"({"vr_type": "Oculus"})") << en << false
+                                                   << openvr << false;
+    QTest::newRow("vr_type with a command is openvr")
+        << QByteArray(R"({"vr_type": "oculus +exec evil.cfg"})") << en << false << openvr << false;
+    QTest::newRow("empty vr_type is openvr") << QByteArray(R"({"vr_type": ""})") << en << false << openvr << false;
+    QTest::newRow("vr_type not text is openvr") << QByteArray(R"({"vr_type": ["oculus"]})") << en << false << openvr
+                                                << false;
     QTest::newRow("vr_mode yes") << QByteArray(R"({"language": "de", "vr_mode": "yes"})") << QStringLiteral("de")
                                  << true << openvr << false;
     QTest::newRow("vr_mode OFF") << QByteArray(R"({"language": "de", "vr_mode": "OFF"})") << QStringLiteral("de")
@@ -156,6 +175,34 @@ void TestSettingsStore::load_unreadableFile_printsAndFallsBackToEnglish()
     QVERIFY2(printed_.first().startsWith(QStringLiteral("Error loading settings: ")), qPrintable(printed_.first()));
 }
 
+void TestSettingsStore::load_failure_namesThePlaceNotTheText_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("line");
+    QTest::newRow("stray comma") << QByteArray("{\n  \"language\": \"Privat-4711\",\n}")
+                                 << "Error loading settings: line 3, column 1: '}' where a member name in double "
+                                    "quotes was expected";
+    QTest::newRow("word without quotes") << QByteArray(R"({"language": Privat-4711})")
+                                         << "Error loading settings: line 1, column 14: a word that is not true, "
+                                            "false or null (texts need double quotes)";
+    QTest::newRow("vr_mode not a truth value")
+        << QByteArray(R"({"vr_mode": "Privat-4711"})")
+        << "Error loading settings: vr_mode is not a truth value (true or false, yes or no, 1 or 0)";
+    QTest::newRow("too deep") << QByteArray(R"({"x": )") + QByteArray(100'000, '[')
+                              << "Error loading settings: line 1, column 38: arrays or objects nested deeper than "
+                                 "32 levels";
+}
+
+void TestSettingsStore::load_failure_namesThePlaceNotTheText()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QString, line);
+    SettingsValues values;
+    load_settings_file(write_file(content), values);
+    QCOMPARE(printed_, QStringList{line});
+    QCOMPARE(values.current_language, QStringLiteral("en"));
+}
+
 void TestSettingsStore::save_thenLoad_roundTrip()
 {
     const QString path = dir_.filePath(QStringLiteral("settings.json"));
@@ -202,6 +249,22 @@ void TestSettingsStore::save_replacesWholeFile()
     QCOMPARE(values.current_language, QStringLiteral("en"));
     QCOMPARE(values.vr_mode, false);
     QCOMPARE(values.vr_type, QStringLiteral("openvr"));
+}
+
+void TestSettingsStore::save_isForTheOwnerOnly()
+{
+#ifndef Q_OS_UNIX
+    QSKIP("owner-only file modes are a Unix matter");
+#else
+    const QString path = dir_.filePath(QStringLiteral("settings.json"));
+    const mode_t previous = ::umask(022);
+    const bool saved = save_settings_file(path, SettingsValues{});
+    ::umask(previous);
+    QVERIFY(saved);
+    struct stat info {};
+    QVERIFY(::stat(QFile::encodeName(path).constData(), &info) == 0);
+    QCOMPARE(info.st_mode & 0777, mode_t{0600});
+#endif
 }
 
 QTEST_GUILESS_MAIN(TestSettingsStore)

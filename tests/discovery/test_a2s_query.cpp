@@ -89,12 +89,46 @@ private slots:
         QCOMPARE(server.requests, QList<QByteArray>{a2s_info_request()});
     }
 
-    void hostName_isResolved()
+    // Only a dotted-quad IPv4 literal is asked. Anything else would need a blocking look-up before
+    // the deadline starts, so it gives no live details at once and nothing is sent.
+    void onlyIpv4Literals_areAsked_data()
     {
+        QTest::addColumn<QString>("ip");
+        QTest::addColumn<bool>("asked");
+        QTest::newRow("literal") << QStringLiteral("127.0.0.1") << true;
+        QTest::newRow("host name") << QStringLiteral("localhost") << false;
+        QTest::newRow("host name with a dot") << QStringLiteral("localhost.") << false;
+        QTest::newRow("unknown host name") << QStringLiteral("lapwire-no-such-server.invalid") << false;
+        QTest::newRow("short form") << QStringLiteral("127.1") << false;
+        QTest::newRow("leading zeros") << QStringLiteral("127.000.000.001") << false;
+        QTest::newRow("octal-looking") << QStringLiteral("0177.0.0.1") << false;
+        QTest::newRow("hexadecimal") << QStringLiteral("0x7f.0.0.1") << false;
+        QTest::newRow("one number") << QStringLiteral("2130706433") << false;
+        QTest::newRow("space before") << QStringLiteral(" 127.0.0.1") << false;
+        QTest::newRow("space after") << QStringLiteral("127.0.0.1 ") << false;
+        QTest::newRow("trailing dot") << QStringLiteral("127.0.0.1.") << false;
+        QTest::newRow("five parts") << QStringLiteral("127.0.0.1.1") << false;
+        QTest::newRow("part above 255") << QStringLiteral("127.0.0.256") << false;
+        QTest::newRow("IPv4 inside IPv6") << QStringLiteral("::ffff:127.0.0.1") << false;
+        QTest::newRow("other digits") << QStringLiteral("\u0661\u0662\u0667.0.0.1") << false;
+    }
+
+    void onlyIpv4Literals_areAsked()
+    {
+        QFETCH(QString, ip);
+        QFETCH(bool, asked);
         ScriptedServer server([](ScriptedServer& s, const QNetworkDatagram& d, int) { s.reply(d, info_answer("Named")); });
-        const auto [info, ping] = query_a2s_info(QStringLiteral("localhost"), server.port(), 2.0);
-        QVERIFY(info);
-        QCOMPARE(info->server_name, QStringLiteral("Named"));
+        QElapsedTimer clock;
+        clock.start();
+        const auto [info, ping] = query_a2s_info(ip, server.port(), 2.0);
+        QCOMPARE(info.has_value(), asked);
+        QCOMPARE(ping.has_value(), asked);
+        if (!asked) {
+            QTest::qWait(50);  // a request sent anyway would have arrived by now
+            QVERIFY(server.requests.isEmpty());
+            // Only a guard against a look-up or a wait; nothing is sent, so nothing is waited for.
+            QVERIFY2(clock.elapsed() < 1500, qPrintable(QString::number(clock.elapsed())));
+        }
     }
 
     // The ping is the round trip measured on a monotonic clock: it cannot be shorter than the

@@ -1,7 +1,12 @@
 // Turning Web API entries into records, and reading the answer's shape.
 #include "discovery/server_entry.h"
 
+#include "core/json_parse.h"
+
+#include <QElapsedTimer>
 #include <QtTest>
+
+#include <thread>
 
 using nlohmann::json;
 
@@ -19,7 +24,18 @@ private slots:
     void wrong_types_fail_clearly();
     void body_shapes_data();
     void body_shapes();
+    void body_errors_keep_their_words_data();
+    void body_errors_keep_their_words();
+    void cancel_stops_the_parse_data();
+    void cancel_stops_the_parse();
     void live_info_replaces_values();
+    void network_texts_are_cut_data();
+    void network_texts_are_cut();
+    void live_texts_are_cut_data();
+    void live_texts_are_cut();
+
+private:
+    static QByteArray many_entries(int count, const QByteArray& entry);
 };
 
 void TestServerEntry::record_data()
@@ -178,18 +194,124 @@ void TestServerEntry::body_shapes_data()
     QTest::newRow("entry with a nested member") << QByteArray(R"({"response":{"servers":[{"addr":"a","x":)") +
                                                        QByteArray(20, '[') + QByteArray(20, ']') + "}]}}"
                                                 << 1;
+    QTest::newRow("32 levels in all") << QByteArray(R"({"response":{"servers":[{"addr":"a","x":)") +
+                                             QByteArray(28, '[') + QByteArray(28, ']') + "}]}}"
+                                      << 1;
+    QTest::newRow("33 levels in all") << QByteArray(R"({"response":{"servers":[{"addr":"a","x":)") +
+                                             QByteArray(29, '[') + QByteArray(29, ']') + "}]}}"
+                                      << -1;
+    QTest::newRow("brackets inside texts do not count")
+        << QByteArray(R"x({"response":{"servers":[{"addr":"a","name":")x") + QByteArray(100, '[') + "\\\"" +
+               QByteArray(100, '{') + R"x("}]}})x"
+        << 1;
+    // A list that the depth callback of the JSON library turned into minutes of work; here it must
+    // simply parse.
+    QTest::newRow("300,000 sibling entries") << many_entries(300'000, "{}") << 300'000;
+    QTest::newRow("300,000 sibling lists") << many_entries(300'000, "[]") << 300'000;
+    QTest::newRow("100,000 real entries")
+        << many_entries(100'000, R"({"addr":"10.1.2.3:27016","gameport":27015,"name":"Club Race","map":"Spa",)"
+                                 R"("players":12,"max_players":24,"secure":true,"password":false})")
+        << 100'000;
+}
+
+QByteArray TestServerEntry::many_entries(int count, const QByteArray& entry)
+{
+    QByteArray body = R"({"response":{"servers":[)";
+    body.reserve(body.size() + count * (entry.size() + 1) + 3);
+    for (int i = 0; i < count; ++i) {
+        if (i > 0) {
+            body += ',';
+        }
+        body += entry;
+    }
+    return body + "]}}";
 }
 
 void TestServerEntry::body_shapes()
 {
     QFETCH(QByteArray, body);
     QFETCH(int, entries);
+    QElapsedTimer clock;
+    clock.start();
     try {
         const auto result = entries_from_body(body);
         QCOMPARE(static_cast<int>(result.size()), entries);
     } catch (const BadApiAnswer&) {
         QCOMPARE(entries, -1);
     }
+    // Only a guard against a parse that never ends; bench_web_api_parse measures the speed.
+    QVERIFY2(clock.elapsed() < 20'000, qPrintable(QString::number(clock.elapsed())));
+}
+
+void TestServerEntry::body_errors_keep_their_words_data()
+{
+    // The status line and the error box show these texts; the JSON library's own message stays
+    // in the parentheses, as the load cuts it to length before it is shown.
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("not JSON") << QByteArray("<html>busy</html>")
+                              << "Steam Web API answer is not JSON ([json.exception.parse_error.101] parse error at "
+                                 "line 1, column 1: syntax error while parsing value - invalid literal; last read: '<')";
+    QTest::newRow("stray comma") << QByteArray(R"({"response":{},})")
+                                 << "Steam Web API answer is not JSON ([json.exception.parse_error.101] parse error "
+                                    "at line 1, column 16: syntax error while parsing object key - unexpected '}'; "
+                                    "expected string literal)";
+    QTest::newRow("text after the answer") << QByteArray("{} {}")
+                                           << "Steam Web API answer is not JSON ([json.exception.parse_error.101] "
+                                              "parse error at line 1, column 4: syntax error while parsing value - "
+                                              "unexpected '{'; expected end of input)";
+    QTest::newRow("number too large") << QByteArray("[1e999]")
+                                      << "Steam Web API answer is not JSON ([json.exception.out_of_range.406] "
+                                         "number overflow parsing '1e999')";
+    QTest::newRow("too deep") << QByteArray(33, '[') + QByteArray(33, ']')
+                              << "Steam Web API answer is nested deeper than 32 levels";
+    QTest::newRow("too deep, then broken") << QByteArray(40, '{')
+                                           << "Steam Web API answer is not JSON ([json.exception.parse_error.101] "
+                                              "parse error at line 1, column 2: syntax error while parsing object "
+                                              "key - unexpected '{'; expected string literal)";
+    QTest::newRow("not an object") << QByteArray("[]") << "Steam Web API answer is not a JSON object";
+}
+
+void TestServerEntry::body_errors_keep_their_words()
+{
+    QFETCH(QByteArray, body);
+    QFETCH(QString, message);
+    try {
+        entries_from_body(body);
+        QFAIL("expected BadApiAnswer");
+    } catch (const BadApiAnswer& e) {
+        QCOMPARE(QString::fromUtf8(e.what()), message);
+    }
+}
+
+void TestServerEntry::cancel_stops_the_parse_data()
+{
+    QTest::addColumn<bool>("set_before");
+    QTest::newRow("flag set before the parse") << true;
+    QTest::newRow("flag set while parsing") << false;
+}
+
+void TestServerEntry::cancel_stops_the_parse()
+{
+    QFETCH(bool, set_before);
+    // Four million numbers take a good part of a second to parse whole; the flag is set a few
+    // microseconds after the parse starts.
+    const QByteArray body = many_entries(4'000'000, "0");
+    std::atomic_bool cancel{set_before};
+    std::thread canceller;
+    if (!set_before) {
+        canceller = std::thread([&cancel] { cancel.store(true); });
+    }
+    bool cancelled = false;
+    try {
+        entries_from_body(body, &cancel);
+    } catch (const JsonParseCancelled&) {
+        cancelled = true;
+    }
+    if (canceller.joinable()) {
+        canceller.join();
+    }
+    QVERIFY(cancelled);
 }
 
 void TestServerEntry::live_info_replaces_values()
@@ -209,6 +331,95 @@ void TestServerEntry::live_info_replaces_values()
     QCOMPARE(record->players, QStringLiteral("255/255"));
     QCOMPARE(record->password, false);
     QCOMPARE(record->ping_text(), QStringLiteral("37"));
+}
+
+namespace {
+const QString EMOJI = QStringLiteral("\U0001F3C1");  // two UTF-16 units, one character
+
+QString text_of(int count, const QString& piece)
+{
+    return piece.repeated(count);
+}
+
+QString json_text(const QString& text)
+{
+    return QString::fromStdString(json(text.toStdString()).dump());
+}
+}  // namespace
+
+void TestServerEntry::network_texts_are_cut_data()
+{
+    // What an entry gives: a name, a track and a players text of any length are cut after 256
+    // characters, counted as characters and never splitting one.
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("map");
+    QTest::addColumn<QString>("players");
+    const QString a256 = text_of(256, QStringLiteral("a"));
+    QTest::newRow("256 characters stay")
+        << QStringLiteral(R"({"addr":"1.2.3.4:1","name":%1,"map":%1})").arg(json_text(a256)) << a256 << a256
+        << "0/0";
+    QTest::newRow("257 characters are cut")
+        << QStringLiteral(R"({"addr":"1.2.3.4:1","name":%1,"map":%1})").arg(json_text(a256 + u'b')) << a256
+        << a256 << "0/0";
+    QTest::newRow("a megabyte of name")
+        << QStringLiteral(R"({"addr":"1.2.3.4:1","name":%1})").arg(json_text(text_of(1 << 20, QStringLiteral("n"))))
+        << text_of(256, QStringLiteral("n")) << "?" << "0/0";
+    QTest::newRow("characters, not UTF-16 units")
+        << QStringLiteral(R"({"addr":"1.2.3.4:1","name":%1})").arg(json_text(text_of(300, EMOJI)))
+        << text_of(256, EMOJI) << "?" << "0/0";
+    QTest::newRow("a pair at the cut stays whole")
+        << QStringLiteral(R"({"addr":"1.2.3.4:1","name":%1})").arg(json_text(text_of(255, QStringLiteral("x")) + EMOJI + EMOJI))
+        << text_of(255, QStringLiteral("x")) + EMOJI << "?" << "0/0";
+    QTest::newRow("underscores shown as spaces, then cut")
+        << QStringLiteral(R"({"addr":"1.2.3.4:1","name":"N","map":%1})").arg(json_text(text_of(200, QStringLiteral("a_"))))
+        << "N" << text_of(128, QStringLiteral("a ")) << "0/0";
+    QTest::newRow("long players texts")
+        << QStringLiteral(R"({"addr":"1.2.3.4:1","name":"N","players":%1,"max_players":%2})")
+               .arg(json_text(text_of(300, QStringLiteral("7"))), json_text(text_of(300, QStringLiteral("9"))))
+        << "N" << "?" << text_of(256, QStringLiteral("7")) + u'/' + text_of(256, QStringLiteral("9"));
+    QTest::newRow("name made of a long address")
+        << QStringLiteral(R"({"addr":%1,"gameport":27015})").arg(json_text(text_of(300, QStringLiteral("h"))))
+        << text_of(256, QStringLiteral("h")) << "?" << "0/0";
+}
+
+void TestServerEntry::network_texts_are_cut()
+{
+    QFETCH(QString, entry);
+    const auto record = record_from_entry(json::parse(entry.toStdString()));
+    QVERIFY(record);
+    QTEST(record->name, "name");
+    QTEST(record->map, "map");
+    QTEST(record->players, "players");
+}
+
+void TestServerEntry::live_texts_are_cut_data()
+{
+    // What a server answers replaces the entry's values and is cut the same way.
+    QTest::addColumn<QString>("server_name");
+    QTest::addColumn<QString>("map_name");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("map");
+    QTest::newRow("short") << "Live" << "Brands_Hatch" << "Live" << "Brands Hatch";
+    QTest::newRow("a full datagram of name")
+        << text_of(4000, QStringLiteral("L")) << text_of(4000, QStringLiteral("_")) << text_of(256, QStringLiteral("L"))
+        << text_of(256, QStringLiteral(" "));
+    QTest::newRow("characters, not UTF-16 units") << text_of(1000, EMOJI) << text_of(257, QStringLiteral("ü"))
+                                                  << text_of(256, EMOJI) << text_of(256, QStringLiteral("ü"));
+}
+
+void TestServerEntry::live_texts_are_cut()
+{
+    QFETCH(QString, server_name);
+    QFETCH(QString, map_name);
+    auto record = record_from_entry(json::parse(R"({"addr":"1.2.3.4:1","name":"Web"})"));
+    QVERIFY(record);
+    ServerInfo info;
+    info.server_name = server_name;
+    info.map_name = map_name;
+    apply_live_info(*record, info);
+    QTEST(record->name, "name");
+    QTEST(record->map, "map");
 }
 
 QTEST_GUILESS_MAIN(TestServerEntry)

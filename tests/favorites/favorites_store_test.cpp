@@ -9,6 +9,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
+
 // A call returning a failure's description, or nothing on success.
 #define QVERIFY_NO_ERROR(expr)                                                                     \
     do {                                                                                           \
@@ -153,6 +157,14 @@ private slots:
         QTest::newRow("missing") << QByteArray(R"({})") << "<none>";
         QTest::newRow("boolean") << QByteArray(R"({"port": true})") << "<none>";
         QTest::newRow("not a number") << QByteArray(R"({"port": "abc"})") << "abc";
+        // Floats outside the integer range stay as written (no port), never cast.
+        QTest::newRow("1e300") << QByteArray(R"({"port": 1e300})") << "1e+300";
+        QTest::newRow("-1e300") << QByteArray(R"({"port": -1e300})") << "-1e+300";
+        QTest::newRow("2^63 as a float") << QByteArray(R"({"port": 9223372036854775808.0})") << "9.223372036854776e+18";
+        QTest::newRow("fraction") << QByteArray(R"({"port": 27015.5})") << "27015.5";
+        QTest::newRow("negative zero") << QByteArray(R"({"port": -0.0})") << "0";
+        QTest::newRow("largest unsigned") << QByteArray(R"({"port": 18446744073709551615})") << "18446744073709551615";
+        QTest::newRow("negative") << QByteArray(R"({"port": -27015})") << "-27015";
     }
 
     void portText()
@@ -174,6 +186,12 @@ private slots:
         QTest::newRow("array of numbers") << QByteArray("[1, 2]");
         QTest::newRow("one entry not an object") << QByteArray(R"([{"name": "A"}, "B"])");
         QTest::newRow("null") << QByteArray("null");
+        // An unknown member two hundred thousand levels deep once took the stack while the entry
+        // was copied; it is refused at the depth limit like any other broken file.
+        QTest::newRow("unknown member 200,000 levels deep")
+            << QByteArray(R"([{"name": "A", "ip": "1.2.3.4", "port": 27015, "x": )") + QByteArray(200'000, '[');
+        QTest::newRow("unknown member 200,000 levels deep, closed")
+            << QByteArray(R"([{"name": "A", "x": )") + QByteArray(200'000, '[') + QByteArray(200'000, ']') + "}]";
     }
 
     void unreadableFile_startsEmptyWithError()
@@ -185,6 +203,58 @@ private slots:
         QVERIFY(!read.error->isEmpty());
         QVERIFY(read.favorites.empty());
         QCOMPARE(read_bytes(path_), bytes);  // reading never touches the file
+    }
+
+    void unreadableFile_errorNamesThePlaceNotTheText_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("plain password before a stray comma")
+            << QByteArray("[\n  {\"name\": \"A\", \"password\": \"Zugang-9371\",}\n]")
+            << "line 2, column 43: '}' where a member name in double quotes was expected";
+        QTest::newRow("plain password without quotes")
+            << QByteArray("[{\"name\": \"A\", \"password\": Zugang-9371}]")
+            << "line 1, column 28: a word that is not true, false or null (texts need double quotes)";
+        QTest::newRow("plain password cut off") << QByteArray("[{\"password\": \"Zugang-9371")
+                                                << "line 1, column 27: a text in quotes that is never closed";
+    }
+
+    void unreadableFile_errorNamesThePlaceNotTheText()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, error);
+        write_bytes(path_, bytes);
+        const FavoritesReadResult read = read_favorites_file(path_, protector_.get());
+        QVERIFY(read.error);
+        QCOMPARE(*read.error, error);
+        QVERIFY(!read.error->contains(QStringLiteral("Zugang")));
+    }
+
+    void files_areForTheOwnerOnly()
+    {
+#ifndef Q_OS_UNIX
+        QSKIP("owner-only file modes are a Unix matter");
+#else
+        // Addresses and sealed passwords, and a kept-aside copy that may hold plain passwords.
+        const mode_t previous = ::umask(022);
+        std::vector<Favorite> favorites(1);
+        favorites[0].data = {{"name", "A"}, {"ip", "1.2.3.4"}, {"password", "secret"}};
+        const std::optional<QString> error = write_favorites_file(path_, favorites, protector_.get());
+        write_bytes(dir_->filePath(QStringLiteral("broken.json")), R"([{"password": "plain",}])");
+        QVERIFY(::chmod(QFile::encodeName(dir_->filePath(QStringLiteral("broken.json"))).constData(), 0644) == 0);
+        const std::optional<QString> kept = keep_unreadable_file_aside(dir_->filePath(QStringLiteral("broken.json")));
+        ::umask(previous);
+        QVERIFY_NO_ERROR(error);
+        QVERIFY_NO_ERROR(kept);
+        const QStringList copies =
+            QDir(dir_->path()).entryList({QStringLiteral("broken.json.unreadable-*")}, QDir::Files);
+        QCOMPARE(copies.size(), 1);
+        for (const QString& name : {QStringLiteral("favorites.json"), copies.first()}) {
+            struct stat info {};
+            QVERIFY(::stat(QFile::encodeName(dir_->filePath(name)).constData(), &info) == 0);
+            QCOMPARE(info.st_mode & 0777, mode_t{0600});
+        }
+#endif
     }
 
     void keepAside_copiesUnderNewNames()

@@ -7,8 +7,12 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -199,6 +203,61 @@ private slots:
         auto protector = make_platform_password_protector(key_dir_);
         QCOMPARE(protector->unprotect(sealed_with_service), std::optional<QString>(QStringLiteral("mit Dienst")));
         QCOMPARE(protector->unprotect(sealed_with_file), std::optional<QString>(QStringLiteral("ohne Dienst")));
+    }
+
+    // Two starts that both found no key: the second to create one must take the first's rather
+    // than replace it, or every password the first sealed is lost.
+    void twoProtectorsWithoutAKey_endWithTheSameKey()
+    {
+        QVERIFY(!stored_key());
+        // Something sealed to open (48 bytes: nonce, tag and a little) makes each look the key up,
+        // and find none, without creating one.
+        const QString sealed_elsewhere =
+            QStringLiteral("lapwire-protected:1:sodium:") + QString::fromLatin1(QByteArray(64, 'A'));
+        auto first = make_platform_password_protector(key_dir_);
+        auto second = make_platform_password_protector(key_dir_);
+        QVERIFY(!first->unprotect(sealed_elsewhere));
+        QVERIFY(!second->unprotect(sealed_elsewhere));
+        QVERIFY(!stored_key());
+
+        const QString by_first = first->protect(QStringLiteral("eins")).value();
+        const std::optional<QByteArray> key = stored_key();
+        QVERIFY(key);
+        const QString by_second = second->protect(QStringLiteral("zwei")).value();
+        QCOMPARE(stored_key(), key);
+        QCOMPARE(stored_key_items(), 1);
+
+        auto next_run = make_platform_password_protector(key_dir_);
+        QCOMPARE(next_run->unprotect(by_first), std::optional<QString>(QStringLiteral("eins")));
+        QCOMPARE(next_run->unprotect(by_second), std::optional<QString>(QStringLiteral("zwei")));
+        QCOMPARE(first->unprotect(by_second), std::optional<QString>(QStringLiteral("zwei")));
+        QVERIFY(!QFile::exists(key_dir_ + QStringLiteral("/password.key")));
+    }
+
+    // The same with real processes sealing at the same moment, each a fresh start.
+    void startsSealingAtOnce_allUseTheStoredKey()
+    {
+        QVERIFY(!stored_key());
+        constexpr int STARTS = 4;
+        std::vector<std::unique_ptr<QProcess>> starts;
+        for (int i = 0; i < STARTS; ++i) {
+            auto process = std::make_unique<QProcess>();
+            process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+            process->start(QStringLiteral(LAPWIRE_PASSWORD_KEY_HELPER),
+                           {key_dir_, QStringLiteral("Passwort %1").arg(i)});
+            starts.push_back(std::move(process));
+        }
+        QStringList sealed;
+        for (auto& process : starts) {
+            QVERIFY(process->waitForFinished(30'000));
+            QCOMPARE(process->exitCode(), 0);
+            sealed << QString::fromLatin1(process->readAllStandardOutput().trimmed());
+        }
+        QCOMPARE(stored_key_items(), 1);
+        auto next_run = make_platform_password_protector(key_dir_);
+        for (int i = 0; i < STARTS; ++i) {
+            QCOMPARE(next_run->unprotect(sealed[i]), std::optional<QString>(QStringLiteral("Passwort %1").arg(i)));
+        }
     }
 
     // Leaves the keyring locked, so it runs last.

@@ -1,0 +1,388 @@
+#include "core/json_parse.h"
+
+#include <algorithm>
+#include <optional>
+#include <string_view>
+#include <type_traits>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+namespace {
+
+// How many values pass between two looks at the cancel flag: a few microseconds of work.
+constexpr unsigned CANCEL_CHECK_INTERVAL = 256;
+
+bool starts_with(std::string_view text, std::string_view prefix)
+{
+    return text.substr(0, prefix.size()) == prefix;
+}
+
+// A lexer failure in our words. The lexer names the fault in fixed English phrases; only these
+// are looked at, never the token it stopped in.
+std::string describe_lexer_fault(std::string_view fault)
+{
+    if (starts_with(fault, "invalid string: control character")) {
+        return "a control character (a line break, a tab) inside a text in quotes";
+    }
+    if (starts_with(fault, "invalid string: ill-formed UTF-8")) {
+        return "bytes that are not UTF-8";
+    }
+    if (starts_with(fault, "invalid string: missing closing quote")) {
+        return "a text in quotes that is never closed";
+    }
+    if (starts_with(fault, "invalid string: forbidden character after backslash")) {
+        return "a backslash that starts no known escape";
+    }
+    if (starts_with(fault, "invalid string")) {
+        return "a \\u escape that is no valid character";
+    }
+    if (starts_with(fault, "invalid number")) {
+        return "a number that is not written correctly";
+    }
+    if (starts_with(fault, "invalid literal")) {
+        return "a word that is not true, false or null (texts need double quotes)";
+    }
+    if (starts_with(fault, "invalid comment")) {
+        return "a comment, which JSON does not allow";
+    }
+    return "something that is not JSON";
+}
+
+// The parser's name of a token, as the user would call it.
+std::string token_words(std::string_view token)
+{
+    if (token == "string literal") {
+        return "a text in quotes";
+    }
+    if (token == "number literal") {
+        return "a number";
+    }
+    if (token == "true literal" || token == "false literal" || token == "null literal") {
+        return std::string(token.substr(0, token.find(' ')));
+    }
+    if (token == "'[', '{', or a literal") {
+        return "a value";
+    }
+    return std::string(token);  // a quoted bracket, colon or comma
+}
+
+// What the parser expected, in words; the parser names only the closing bracket where a comma
+// would do as well.
+std::string expected_words(std::string_view token)
+{
+    if (token == "string literal") {
+        return "a member name in double quotes";
+    }
+    if (token == "']'") {
+        return "',' or ']'";
+    }
+    if (token == "'}'") {
+        return "',' or '}'";
+    }
+    return token_words(token);
+}
+
+// Where the parser's message quotes the token it stopped in: only for a fault the lexer found
+// inside a token.
+std::size_t lexer_quote_at(const std::string& message, const std::string& last_token)
+{
+    return message.find("; last read: '" + last_token + "'");
+}
+
+// A syntax failure in our words, from the parser's message with the token it quotes left out.
+std::string describe_syntax_fault(const std::string& message, const std::string& last_token, bool blank)
+{
+    const std::size_t quote_at = lexer_quote_at(message, last_token);
+    const std::size_t dash = message.find(" - ");
+    if (quote_at != std::string::npos && dash != std::string::npos && dash < quote_at) {
+        return describe_lexer_fault(std::string_view(message).substr(dash + 3, quote_at - dash - 3));
+    }
+    // "... - unexpected <token>[; expected <token>]": token names are fixed words, never text read.
+    const std::size_t unexpected = message.find("- unexpected ");
+    if (unexpected == std::string::npos) {
+        return "something that is not JSON";
+    }
+    const std::string_view rest = std::string_view(message).substr(unexpected + 13);
+    const std::size_t semicolon = rest.find("; expected ");
+    const std::string_view found = rest.substr(0, semicolon);
+    const std::string_view expected =
+        semicolon == std::string_view::npos ? std::string_view() : rest.substr(semicolon + 11);
+    if (found == "end of input") {
+        return blank ? "the file holds no JSON value" : "the JSON ends before it is complete";
+    }
+    if (expected == "end of input") {
+        return "more text after the JSON value has ended";
+    }
+    if (expected.empty()) {
+        return token_words(found) + " where it does not belong";
+    }
+    return token_words(found) + " where " + expected_words(expected) + " was expected";
+}
+
+// The length in bytes of a whole token that the parser did not expect, when the message names
+// one. The lexer keeps the bytes of texts and numbers only; the others have fixed lengths.
+std::size_t unexpected_token_length(const std::string& message, const std::string& last_token)
+{
+    const std::size_t unexpected = message.find("- unexpected ");
+    if (unexpected == std::string::npos || lexer_quote_at(message, last_token) != std::string::npos) {
+        return 1;
+    }
+    const std::string_view rest = std::string_view(message).substr(unexpected + 13);
+    const std::string_view found = rest.substr(0, rest.find("; expected "));
+    if (found == "string literal" || found == "number literal") {
+        return last_token.size();
+    }
+    if (found == "true literal" || found == "null literal") {
+        return 4;
+    }
+    if (found == "false literal") {
+        return 5;
+    }
+    return 1;  // a bracket, colon or comma; the end of the text counts as one byte too
+}
+
+bool is_blank(const QByteArray& text)
+{
+    for (const char c : text) {
+        if (c != ' ' && c != '\t' && c != '\n' && c != '\r') {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The offset of the bracket that opens level max_depth + 1. Only called once the parser stopped
+// there, so everything before it is well-formed and a plain count of brackets outside texts is
+// exact.
+std::size_t offset_of_too_deep(const QByteArray& text, std::size_t max_depth)
+{
+    std::size_t depth = 0;
+    bool in_text = false;
+    bool escaped = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (in_text) {
+            if (escaped) {
+                escaped = false;
+            } else if (c == '\\') {
+                escaped = true;
+            } else if (c == '"') {
+                in_text = false;
+            }
+            continue;
+        }
+        if (c == '"') {
+            in_text = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > max_depth) {
+                return static_cast<std::size_t>(i);
+            }
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return static_cast<std::size_t>(text.size());
+}
+
+// Builds the value as nlohmann's own DOM parser does, but counts the depth itself. The parser's
+// callback interface could do that too, yet it walks the parent's members after every finished
+// object or array, which makes a list of n entries cost n² steps.
+template <typename Json>
+class LimitedDomBuilder final {
+public:
+    using number_integer_t = typename Json::number_integer_t;
+    using number_unsigned_t = typename Json::number_unsigned_t;
+    using number_float_t = typename Json::number_float_t;
+    using string_t = typename Json::string_t;
+    using binary_t = typename Json::binary_t;
+
+    struct Failure final {
+        JsonParseError::Kind kind;
+        std::size_t offset;  // where the fault shows, see JsonParseError::offset
+        std::string message;
+        std::string description;
+    };
+
+    LimitedDomBuilder(Json& root, std::size_t max_depth, const std::atomic_bool* cancel, bool blank)
+        : root_(root), max_depth_(max_depth), cancel_(cancel), blank_(blank)
+    {
+    }
+
+    bool null() { return put(nullptr); }
+    bool boolean(bool value) { return put(value); }
+    bool number_integer(number_integer_t value) { return put(value); }
+    bool number_unsigned(number_unsigned_t value) { return put(value); }
+    bool number_float(number_float_t value, const string_t&) { return put(value); }
+    bool string(string_t& value) { return put(std::move(value)); }
+    bool binary(binary_t& value) { return put(Json::binary(std::move(value))); }
+
+    bool start_object(std::size_t) { return open(Json::value_t::object); }
+    bool start_array(std::size_t) { return open(Json::value_t::array); }
+    bool end_object() { return close(); }
+    bool end_array() { return close(); }
+
+    bool key(string_t& name)
+    {
+        auto& members = stack_.back()->template get_ref<typename Json::object_t&>();
+        if constexpr (keeps_member_order) {
+            // The ordered object is a plain list that looks each name up from the start, so an
+            // object of n members would cost n² steps: names are found through an index of the
+            // innermost object instead. A repeated name keeps its place and takes the later value,
+            // as the library's own parse does.
+            auto& index = indexes_.back();
+            const auto [found, added] = index.try_emplace(name, members.size());
+            if (added) {
+                members.emplace_back(std::move(name), nullptr);
+            }
+            member_ = &(members.begin() + static_cast<std::ptrdiff_t>(found->second))->second;
+        } else {
+            member_ = &members[std::move(name)];
+        }
+        return true;
+    }
+
+    template <class Exception>
+    bool parse_error(std::size_t position, const std::string& last_token, const Exception& error)
+    {
+        // 406 is nlohmann's "number overflow": a number beyond what a double holds.
+        const bool overflow = error.id == 406;
+        // `position` counts the bytes read, the end of the text as one more. A fault inside a
+        // token is at the last byte read; a whole token in the wrong place, or a number too
+        // large, is named where it starts.
+        const std::size_t length = overflow ? last_token.size() : unexpected_token_length(error.what(), last_token);
+        const std::size_t offset = position >= length ? position - length : 0;
+        failure_ = Failure{overflow ? JsonParseError::Kind::number_too_large : JsonParseError::Kind::syntax, offset,
+                           error.what(),
+                           overflow ? std::string("a number too large to read")
+                                    : describe_syntax_fault(error.what(), last_token, blank_)};
+        return false;
+    }
+
+    bool cancelled() const { return cancelled_; }
+    bool too_deep() const { return too_deep_; }
+    const std::optional<Failure>& failure() const { return failure_; }
+
+private:
+    bool should_stop()
+    {
+        if (cancel_ && ++since_check_ >= CANCEL_CHECK_INTERVAL) {
+            since_check_ = 0;
+            if (cancel_->load(std::memory_order_relaxed)) {
+                cancelled_ = true;
+            }
+        }
+        return cancelled_;
+    }
+
+    template <typename Value>
+    bool put(Value&& value)
+    {
+        if (should_stop()) {
+            return false;
+        }
+        if (stack_.empty()) {
+            root_ = Json(std::forward<Value>(value));
+            last_ = &root_;
+        } else if (stack_.back()->is_array()) {
+            auto& elements = stack_.back()->template get_ref<typename Json::array_t&>();
+            elements.emplace_back(std::forward<Value>(value));
+            last_ = &elements.back();
+        } else {
+            *member_ = Json(std::forward<Value>(value));
+            last_ = member_;
+        }
+        return true;
+    }
+
+    bool open(typename Json::value_t type)
+    {
+        if (stack_.size() >= max_depth_) {
+            too_deep_ = true;
+            return false;
+        }
+        if (!put(type)) {
+            return false;
+        }
+        stack_.push_back(last_);
+        if constexpr (keeps_member_order) {
+            indexes_.emplace_back();
+        }
+        return true;
+    }
+
+    bool close()
+    {
+        stack_.pop_back();
+        if constexpr (keeps_member_order) {
+            indexes_.pop_back();
+        }
+        return !should_stop();
+    }
+
+    Json& root_;
+    const std::size_t max_depth_;
+    const std::atomic_bool* cancel_;
+    const bool blank_;
+    static constexpr bool keeps_member_order = std::is_same_v<Json, nlohmann::ordered_json>;
+    std::vector<Json*> stack_;  // the open arrays and objects, outermost first
+    // Per open array or object: where each member name sits (kept for ordered objects only).
+    std::vector<std::unordered_map<string_t, std::size_t>> indexes_;
+    Json* member_ = nullptr;    // the member the next value of the innermost object goes to
+    Json* last_ = nullptr;
+    unsigned since_check_ = 0;
+    bool cancelled_ = false;
+    bool too_deep_ = false;
+    std::optional<Failure> failure_;
+};
+
+}  // namespace
+
+template <typename Json>
+Json parse_json_limited(const QByteArray& text, std::size_t max_depth, const std::atomic_bool* cancel)
+{
+    if (cancel && cancel->load()) {
+        throw JsonParseCancelled();
+    }
+    Json root;
+    LimitedDomBuilder<Json> builder(root, max_depth, cancel, is_blank(text));
+    const bool parsed = Json::sax_parse(text.constBegin(), text.constEnd(), &builder);
+    if (builder.cancelled()) {
+        throw JsonParseCancelled();
+    }
+    if (builder.too_deep()) {
+        throw JsonParseError(JsonParseError::Kind::too_deep, offset_of_too_deep(text, max_depth),
+                             "nested deeper than " + std::to_string(max_depth) + " levels",
+                             "arrays or objects nested deeper than " + std::to_string(max_depth) + " levels");
+    }
+    if (const auto& failure = builder.failure()) {
+        throw JsonParseError(failure->kind, std::min(failure->offset, static_cast<std::size_t>(text.size())),
+                             failure->message, failure->description);
+    }
+    if (!parsed) {
+        throw JsonParseError(JsonParseError::Kind::syntax, static_cast<std::size_t>(text.size()),
+                             "the JSON could not be read", "something that is not JSON");
+    }
+    return root;
+}
+
+template nlohmann::json parse_json_limited<nlohmann::json>(const QByteArray&, std::size_t, const std::atomic_bool*);
+template nlohmann::ordered_json parse_json_limited<nlohmann::ordered_json>(const QByteArray&, std::size_t,
+                                                                           const std::atomic_bool*);
+
+QString describe_json_error(const QByteArray& text, const JsonParseError& error)
+{
+    const auto end = static_cast<qsizetype>(std::min(error.offset(), static_cast<std::size_t>(text.size())));
+    qsizetype line = 1;
+    qsizetype column = 1;
+    for (qsizetype i = 0; i < end; ++i) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        if (byte == '\n') {
+            ++line;
+            column = 1;
+        } else if ((byte & 0xC0) != 0x80) {  // continuation bytes belong to the character before
+            ++column;
+        }
+    }
+    return QStringLiteral("line %1, column %2: %3").arg(line).arg(column).arg(QString::fromStdString(error.description()));
+}

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <nlohmann/json.hpp>
+
+#include <atomic>
+#include <cstddef>
+#include <stdexcept>
+#include <string>
+#include <utility>
+
+// Deepest nesting accepted in any JSON the program reads. A real Web API answer nests four levels
+// (answer, response, servers, entry) and the user's files three; every level of a value costs some
+// 80 bytes of memory per byte of text, and copying a value recurses once per level, so a text of
+// nothing but brackets must be refused before it takes gigabytes or the stack.
+inline constexpr std::size_t MAX_JSON_DEPTH = 32;
+
+// A text that could not be parsed.
+class JsonParseError final : public std::runtime_error {
+public:
+    enum class Kind { syntax, number_too_large, too_deep };
+
+    // `message` is what what() returns: the parser's own words, which quote the token it stopped in.
+    // `description` says what is wrong without quoting anything of the text.
+    JsonParseError(Kind kind, std::size_t offset, const std::string& message, std::string description)
+        : std::runtime_error(message), kind_(kind), offset_(offset), description_(std::move(description))
+    {
+    }
+
+    Kind kind() const { return kind_; }
+    // Byte offset (from 0) where the problem showed; the text's size when the text ended too early.
+    std::size_t offset() const { return offset_; }
+    const std::string& description() const { return description_; }
+
+private:
+    Kind kind_;
+    std::size_t offset_;
+    std::string description_;
+};
+
+// The parse stopped because its cancel flag was set.
+class JsonParseCancelled final : public std::runtime_error {
+public:
+    JsonParseCancelled() : std::runtime_error("cancelled") {}
+};
+
+// Parses `text` strictly (nothing but white space after the value) in time linear in its size,
+// refusing more than `max_depth` nested arrays and objects. Checks `cancel` (when given) every few
+// hundred values. Throws JsonParseError or JsonParseCancelled.
+template <typename Json>
+Json parse_json_limited(const QByteArray& text, std::size_t max_depth = MAX_JSON_DEPTH,
+                        const std::atomic_bool* cancel = nullptr);
+
+extern template nlohmann::json parse_json_limited<nlohmann::json>(const QByteArray&, std::size_t,
+                                                                  const std::atomic_bool*);
+extern template nlohmann::ordered_json parse_json_limited<nlohmann::ordered_json>(const QByteArray&, std::size_t,
+                                                                                  const std::atomic_bool*);
+
+// "line 3, column 7: <what is wrong>", for a message about a user's file. Columns count
+// characters, not bytes. Nothing of the text itself is quoted: a hand-written password may sit
+// right beside the fault.
+QString describe_json_error(const QByteArray& text, const JsonParseError& error);

@@ -1,0 +1,135 @@
+#include "core/single_instance.h"
+
+#include <QCryptographicHash>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QLocalSocket>
+#include <QThread>
+
+namespace {
+constexpr char SHOW_REQUEST[] = "show\n";
+constexpr char SHOW_ANSWER[] = "shown\n";
+constexpr int STEP_MS = 250;
+
+// Longest Unix socket path that fits the system's address structure everywhere (108 bytes on
+// Linux, 104 elsewhere, with the terminating zero).
+constexpr qsizetype MAX_SOCKET_PATH = 100;
+
+QString lock_file_in(const QString& folder)
+{
+    return folder + QStringLiteral("/lapwire.lock");
+}
+}  // namespace
+
+SingleInstance::SingleInstance(QString folder, QString server_name, QObject* parent)
+    : QObject(parent), folder_(std::move(folder)), server_name_(std::move(server_name))
+{
+    // Only this user may connect: on Unix the socket's mode, on Windows the pipe's access list.
+    server_.setSocketOptions(QLocalServer::UserAccessOption);
+    connect(&server_, &QLocalServer::newConnection, this, [this] {
+        while (QLocalSocket* socket = server_.nextPendingConnection()) {
+            serve(socket);
+        }
+    });
+}
+
+SingleInstance::~SingleInstance()
+{
+    server_.close();
+    if (lock_) {
+        lock_->unlock();
+    }
+}
+
+QString SingleInstance::server_name_for(const QString& folder)
+{
+#ifdef Q_OS_UNIX
+    const QString beside = QDir(folder).absoluteFilePath(QStringLiteral("lapwire.socket"));
+    if (QFile::encodeName(beside).size() <= MAX_SOCKET_PATH) {
+        return beside;
+    }
+#endif
+    // A folder too deep for a socket path, and Windows' pipe names: a name made from the folder,
+    // so that two settings folders never meet.
+    const QByteArray digest =
+        QCryptographicHash::hash(QDir(folder).absolutePath().toUtf8(), QCryptographicHash::Sha256).toHex().left(24);
+    return QStringLiteral("lapwire-") + QString::fromLatin1(digest);
+}
+
+SingleInstance::Role SingleInstance::claim(std::chrono::milliseconds patience)
+{
+    if (!QDir().mkpath(folder_)) {
+        problem_ = QStringLiteral("cannot create %1 for the lock file").arg(folder_);
+        return Role::unguarded;
+    }
+    lock_ = std::make_unique<QLockFile>(lock_file_in(folder_));
+    // The lock is held for the whole run: it goes stale only when its process is gone, never by
+    // age (QLockFile would otherwise take a lock older than 30 seconds for abandoned).
+    lock_->setStaleLockTime(0);
+
+    const QDeadlineTimer deadline(patience);
+    for (;;) {
+        if (lock_->tryLock(0)) {
+            listen();
+            return Role::first;
+        }
+        if (lock_->error() != QLockFile::LockFailedError) {
+            problem_ = QStringLiteral("cannot create the lock file %1").arg(lock_file_in(folder_));
+            lock_.reset();
+            return Role::unguarded;
+        }
+        // Another start holds the lock: ask it to show its window.
+        QLocalSocket socket;
+        socket.connectToServer(server_name_);
+        if (socket.waitForConnected(STEP_MS)) {
+            socket.write(SHOW_REQUEST);
+            if (socket.waitForBytesWritten(STEP_MS)) {
+                while (!socket.canReadLine() && socket.waitForReadyRead(STEP_MS)) {
+                }
+                if (socket.readLine() == SHOW_ANSWER) {
+                    lock_.reset();
+                    return Role::second;
+                }
+            }
+        }
+        if (deadline.hasExpired()) {
+            // It holds the lock but does not answer (still starting, or hung): a second window
+            // would still be the fault this guards against, so this start ends all the same.
+            problem_ = QStringLiteral("the running Lapwire did not answer");
+            lock_.reset();
+            return Role::second;
+        }
+        // The holder may be between taking the lock and listening, or may just have ended.
+        QThread::msleep(50);
+    }
+}
+
+void SingleInstance::listen()
+{
+    // A socket left by a start that crashed is ours to remove: the lock says no one else runs.
+    QLocalServer::removeServer(server_name_);
+    if (!server_.listen(server_name_)) {
+        problem_ = QStringLiteral("later starts cannot reach this one: %1").arg(server_.errorString());
+    }
+}
+
+void SingleInstance::serve(QLocalSocket* socket)
+{
+    connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+    connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
+        if (!socket->canReadLine()) {
+            if (socket->bytesAvailable() > 64) {
+                socket->abort();  // not a start of ours
+            }
+            return;
+        }
+        const QByteArray request = socket->readLine();
+        if (request == SHOW_REQUEST) {
+            socket->write(SHOW_ANSWER);
+            socket->flush();
+            emit show_requested();
+        }
+        socket->disconnectFromServer();
+    });
+}

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QLocalServer>
+#include <QLockFile>
+#include <QObject>
+#include <QString>
+
+#include <chrono>
+#include <memory>
+
+// One running Lapwire per settings folder. Two windows would each save their own copy of the
+// favorites, and the last save would silently drop what the other added. The first start holds a
+// lock file in the folder and listens on a local socket beside it; a later start finds the lock
+// taken, asks the running one through the socket to show its window, and ends.
+class SingleInstance final : public QObject {
+    Q_OBJECT
+
+public:
+    enum class Role {
+        first,      // this start runs; later starts reach it through show_requested
+        second,     // another start runs and was asked to show itself: end this one
+        unguarded,  // the folder allows no lock (read-only, say): run without the guard
+    };
+
+    // `folder` holds the lock file (created when missing); `server_name` names the local socket
+    // (see server_name_for).
+    SingleInstance(QString folder, QString server_name, QObject* parent = nullptr);
+    ~SingleInstance() override;
+
+    SingleInstance(const SingleInstance&) = delete;
+    SingleInstance& operator=(const SingleInstance&) = delete;
+
+    // Takes the lock, or reaches the start that holds it. A start that holds the lock but does not
+    // answer yet (it is still starting) is asked again for up to `patience`.
+    Role claim(std::chrono::milliseconds patience = std::chrono::milliseconds(3000));
+
+    // Why the guard is off (Role::unguarded) or the running start could not be reached.
+    QString problem() const { return problem_; }
+
+    // The socket for a settings folder: a path beside the lock file where the system allows it
+    // (a Unix socket readable by its owner only), else a name derived from the folder.
+    static QString server_name_for(const QString& folder);
+
+signals:
+    // Another start asked this one to bring its window to the front.
+    void show_requested();
+
+private:
+    void listen();
+    void serve(class QLocalSocket* socket);
+
+    QString folder_;
+    QString server_name_;
+    std::unique_ptr<QLockFile> lock_;
+    QLocalServer server_;
+    QString problem_;
+};

@@ -1,0 +1,191 @@
+// One running Lapwire per settings folder, tested with real processes: each start is
+// single_instance_helper, started through QProcess, claiming the guard of a scratch folder.
+#include "core/single_instance.h"
+
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+// One start of the helper. A first start stays running until enough later starts reached it.
+class Start final {
+public:
+    Start(const QString& folder, const QString& server, int shows_before_ending = 1)
+    {
+        process_.setProgram(QStringLiteral(LAPWIRE_SINGLE_INSTANCE_HELPER));
+        process_.setArguments({folder, server, QString::number(shows_before_ending)});
+        process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process_.start();
+    }
+    ~Start()
+    {
+        if (process_.state() != QProcess::NotRunning) {
+            process_.kill();
+            process_.waitForFinished(5000);
+        }
+    }
+    Start(const Start&) = delete;
+    Start& operator=(const Start&) = delete;
+
+    // The next line the start printed, waiting up to a few seconds (a guard against a hang).
+    QByteArray line()
+    {
+        while (!process_.canReadLine() && process_.waitForReadyRead(10'000)) {
+        }
+        return process_.readLine().trimmed();
+    }
+    bool ended() { return process_.state() == QProcess::NotRunning || process_.waitForFinished(10'000); }
+    int exit_code() const { return process_.exitCode(); }
+    void kill()
+    {
+        process_.kill();
+        process_.waitForFinished(5000);
+    }
+
+private:
+    QProcess process_;
+};
+
+}  // namespace
+
+class TestSingleInstance final : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        dir_ = std::make_unique<QTemporaryDir>();
+        QVERIFY(dir_->isValid());
+        folder_ = dir_->filePath(QStringLiteral("config/lapwire"));  // created by the first start
+        server_ = SingleInstance::server_name_for(folder_);
+    }
+
+    void laterStarts_showTheFirstAndEnd_data()
+    {
+        QTest::addColumn<int>("later_starts");
+        QTest::newRow("one later start") << 1;
+        QTest::newRow("three later starts") << 3;
+    }
+
+    void laterStarts_showTheFirstAndEnd()
+    {
+        QFETCH(int, later_starts);
+        Start first(folder_, server_, later_starts);
+        QCOMPARE(first.line(), QByteArray("first"));
+        for (int i = 0; i < later_starts; ++i) {
+            Start later(folder_, server_);
+            QCOMPARE(later.line(), QByteArray("second"));
+            QVERIFY(later.ended());
+            QCOMPARE(later.exit_code(), 0);
+            QCOMPARE(first.line(), QByteArray("shown"));
+        }
+        QVERIFY(first.ended());
+        QCOMPARE(first.exit_code(), 0);
+    }
+
+    void startsAtOnce_exactlyOneRuns()
+    {
+        constexpr int STARTS = 4;
+        std::vector<std::unique_ptr<Start>> starts;
+        for (int i = 0; i < STARTS; ++i) {
+            starts.push_back(std::make_unique<Start>(folder_, server_, STARTS - 1));
+        }
+        int firsts = 0;
+        int seconds = 0;
+        Start* running = nullptr;
+        for (auto& start : starts) {
+            const QByteArray said = start->line();
+            if (said == "first") {
+                ++firsts;
+                running = start.get();
+            } else if (said == "second") {
+                ++seconds;
+            } else {
+                QFAIL(said.constData());
+            }
+        }
+        QCOMPARE(firsts, 1);
+        QCOMPARE(seconds, STARTS - 1);
+        for (int i = 0; i < STARTS - 1; ++i) {
+            QCOMPARE(running->line(), QByteArray("shown"));
+        }
+        QVERIFY(running->ended());
+    }
+
+    void endedOrCrashedFirst_nextStartRuns_data()
+    {
+        QTest::addColumn<bool>("crash");
+        QTest::newRow("first ended normally") << false;
+        QTest::newRow("first was killed, leaving its lock and socket") << true;
+    }
+
+    void endedOrCrashedFirst_nextStartRuns()
+    {
+        QFETCH(bool, crash);
+        {
+            Start first(folder_, server_, 1);
+            QCOMPARE(first.line(), QByteArray("first"));
+            if (crash) {
+                first.kill();
+                QVERIFY(QFile::exists(folder_ + QStringLiteral("/lapwire.lock")));
+            } else {
+                Start later(folder_, server_);
+                QCOMPARE(later.line(), QByteArray("second"));
+                QVERIFY(first.ended());
+                QVERIFY(!QFile::exists(folder_ + QStringLiteral("/lapwire.lock")));
+            }
+        }
+        Start next(folder_, server_, 1);
+        QCOMPARE(next.line(), QByteArray("first"));
+        Start after(folder_, server_);
+        QCOMPARE(after.line(), QByteArray("second"));
+        QCOMPARE(next.line(), QByteArray("shown"));
+    }
+
+    void otherFolders_runSideBySide()
+    {
+        const QString other = dir_->filePath(QStringLiteral("demo/config"));
+        Start first(folder_, server_, 1);
+        Start demo(other, SingleInstance::server_name_for(other), 1);
+        QCOMPARE(first.line(), QByteArray("first"));
+        QCOMPARE(demo.line(), QByteArray("first"));
+    }
+
+    void folderWithoutWriteAccess_runsUnguarded()
+    {
+        // A plain file where the folder should be: no lock can be made, and the start runs anyway.
+        QFile blocker(dir_->filePath(QStringLiteral("config")));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        Start start(folder_, server_);
+        QCOMPARE(start.line(), QByteArray("unguarded"));
+        QVERIFY(start.ended());
+        QCOMPARE(start.exit_code(), 3);
+    }
+
+    void serverName_fitsASocketPath()
+    {
+#ifdef Q_OS_UNIX
+        QCOMPARE(SingleInstance::server_name_for(QStringLiteral("/home/ann/.config/lapwire")),
+                 QStringLiteral("/home/ann/.config/lapwire/lapwire.socket"));
+        const QString deep = QStringLiteral("/home/ann/") + QString(120, u'd');
+        const QString name = SingleInstance::server_name_for(deep);
+        QVERIFY(name.startsWith(QStringLiteral("lapwire-")));
+        QVERIFY(name != SingleInstance::server_name_for(deep + u'x'));
+#else
+        QVERIFY(SingleInstance::server_name_for(QStringLiteral("C:/Lapwire")).startsWith(QStringLiteral("lapwire-")));
+#endif
+    }
+
+private:
+    std::unique_ptr<QTemporaryDir> dir_;
+    QString folder_;
+    QString server_;
+};
+
+QTEST_GUILESS_MAIN(TestSingleInstance)
+#include "test_single_instance.moc"

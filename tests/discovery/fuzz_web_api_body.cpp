@@ -1,0 +1,109 @@
+// libFuzzer target for the Web API answer: body to entries to records, as a load does. The JSON
+// library's own parse of the same body is the reference for what the depth-limited parse must
+// give back. The checked-in corpus is replayed as an ordinary test (test_web_api_corpus_replay),
+// so every input found once stays fixed. Run with a low -timeout: a parse that grows faster than
+// the body shows up as a slow input.
+#include "core/json_parse.h"
+#include "discovery/server_entry.h"
+
+#include <QList>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+void check(bool condition)
+{
+    if (!condition) {
+        std::abort();
+    }
+}
+
+qsizetype characters(const QString& text)
+{
+    return static_cast<qsizetype>(text.toUcs4().size());
+}
+
+// How deep the library's value nests, counted without recursion.
+std::size_t depth_of(const nlohmann::json& value)
+{
+    std::size_t deepest = 0;
+    std::vector<std::pair<const nlohmann::json*, std::size_t>> pending{{&value, 1}};
+    while (!pending.empty()) {
+        const auto [current, depth] = pending.back();
+        pending.pop_back();
+        if (!current->is_structured()) {
+            continue;
+        }
+        deepest = std::max(deepest, depth);
+        for (const auto& child : *current) {
+            pending.emplace_back(&child, depth + 1);
+        }
+    }
+    return deepest;
+}
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    const QByteArray body(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+
+    // The depth-limited parse gives exactly what the library gives, or refuses what is too deep.
+    std::optional<nlohmann::json> reference;
+    std::string reference_error;
+    try {
+        reference = nlohmann::json::parse(body.constBegin(), body.constEnd());
+    } catch (const nlohmann::json::exception& e) {
+        reference_error = e.what();
+    }
+    try {
+        const nlohmann::json ours = parse_json_limited<nlohmann::json>(body);
+        check(reference.has_value());
+        check(ours == *reference);
+        check(depth_of(ours) <= MAX_JSON_DEPTH);
+    } catch (const JsonParseError& e) {
+        if (e.kind() == JsonParseError::Kind::too_deep) {
+            check(!reference || depth_of(*reference) > MAX_JSON_DEPTH);
+        } else {
+            check(!reference.has_value());
+            check(reference_error == e.what());
+        }
+        check(e.offset() <= static_cast<std::size_t>(body.size()));
+        check(!e.description().empty());
+    }
+
+    std::vector<nlohmann::json> entries;
+    try {
+        entries = entries_from_body(body);
+    } catch (const BadApiAnswer& e) {
+        check(*e.what() != '\0');
+        return 0;
+    }
+    for (std::size_t i = 0; i < entries.size() && i < 200; ++i) {
+        try {
+            const std::optional<ServerRecord> record = record_from_entry(entries[i]);
+            if (!record) {
+                continue;
+            }
+            check(!record->ip.isEmpty());
+            check(record->port >= 1 && record->port <= 65535);
+            check(record->query_port >= 1 && record->query_port <= 65535);
+            check(characters(record->name) <= MAX_NETWORK_TEXT);
+            check(characters(record->map) <= MAX_NETWORK_TEXT);
+            check(!record->map.contains(u'_'));
+            check(!record->ping.has_value());
+            const qsizetype slash = record->players.indexOf(u'/');
+            check(slash >= 0);
+            check(characters(record->players.left(slash)) <= MAX_NETWORK_TEXT);
+        } catch (const BadApiAnswer& e) {
+            check(*e.what() != '\0');
+            break;  // a load ends its walk at the first bad entry
+        }
+    }
+    return 0;
+}

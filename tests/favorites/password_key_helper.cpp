@@ -1,0 +1,23 @@
+// One start sealing a password, for secret_service_test: prints the stored form.
+//   password_key_helper <key folder> <password>
+#include "favorites/password_protection.h"
+
+#include <QCoreApplication>
+
+#include <cstdio>
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication app(argc, argv);
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: password_key_helper <key folder> <password>\n");
+        return 2;
+    }
+    auto protector = make_platform_password_protector(QString::fromLocal8Bit(argv[1]));
+    const std::optional<QString> stored = protector->protect(QString::fromLocal8Bit(argv[2]));
+    if (!stored) {
+        return 1;
+    }
+    std::printf("%s\n", qPrintable(*stored));
+    return 0;
+}
