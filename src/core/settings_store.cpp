@@ -5,19 +5,14 @@
 
 #include <QStringList>
 
-#include <stdexcept>
+#include <optional>
 #include <string>
 
 namespace {
 
-// Why a settings file could not be read; the text goes into the printed line.
-class SettingsError final : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
-
-// JSON true/false, a whole number (non-zero is true), or one of the usual truth words in any case.
-bool truth_value(const nlohmann::ordered_json& value)
+// JSON true/false, a whole number (non-zero is true), or one of the usual truth words in any case;
+// nothing for anything else.
+std::optional<bool> truth_value(const nlohmann::ordered_json& value)
 {
     if (value.is_boolean()) {
         return value.get<bool>();
@@ -38,8 +33,43 @@ bool truth_value(const nlohmann::ordered_json& value)
             return false;
         }
     }
-    // The value itself is not repeated: the line names what is wrong, not what the file holds.
-    throw SettingsError("vr_mode is not a truth value (true or false, yes or no, 1 or 0)");
+    return std::nullopt;
+}
+
+// Takes the three values from the file's object into `values`, in the fixed order language,
+// vr_mode, vr_type, so that a failure at vr_mode leaves vr_type at what it was. Returns why the
+// file could not be used, or nothing.
+std::optional<QString> read_values(const nlohmann::ordered_json& settings, SettingsValues& values)
+{
+    if (!settings.is_object()) {
+        return QStringLiteral("the file does not hold a JSON object");
+    }
+    if (const auto language = settings.find("language"); language != settings.end()) {
+        // A language that is not text is a code without a table: English.
+        values.current_language =
+            language->is_string() ? QString::fromStdString(language->get<std::string>()) : QStringLiteral("en");
+    } else {
+        values.current_language = QStringLiteral("en");
+    }
+    values.vr_mode = false;
+    if (const auto vr = settings.find("vr_mode"); vr != settings.end()) {
+        const std::optional<bool> on = truth_value(*vr);
+        if (!on) {
+            // The value itself is not repeated: the line names what is wrong, not what the file holds.
+            return QStringLiteral("vr_mode is not a truth value (true or false, yes or no, 1 or 0)");
+        }
+        values.vr_mode = *on;
+    }
+    // The runtime goes onto Steam's command line as "-<value>": only the two runtimes the
+    // Settings window offers are taken, anything else is the default, as for a missing value.
+    values.vr_type = QStringLiteral("openvr");
+    if (const auto type = settings.find("vr_type"); type != settings.end() && type->is_string()) {
+        const QString runtime = QString::fromStdString(type->get<std::string>());
+        if (runtime == u"oculus") {
+            values.vr_type = runtime;
+        }
+    }
+    return std::nullopt;
 }
 
 }  // namespace
@@ -50,39 +80,9 @@ void load_settings_file(const QString& path, SettingsValues& values)
     if (read.missing) {
         return;
     }
-    try {
-        if (!read.value) {
-            throw SettingsError(read.error.toStdString());
-        }
-        const nlohmann::ordered_json& settings = *read.value;
-        if (!settings.is_object()) {
-            throw SettingsError("the file does not hold a JSON object");
-        }
-        // Read in the fixed order language, vr_mode, vr_type, so that a failure at vr_mode leaves
-        // vr_type at what it was.
-        if (const auto language = settings.find("language"); language != settings.end()) {
-            // A language that is not text is a code without a table: English.
-            values.current_language = language->is_string() ? QString::fromStdString(language->get<std::string>())
-                                                            : QStringLiteral("en");
-        } else {
-            values.current_language = QStringLiteral("en");
-        }
-        if (const auto vr = settings.find("vr_mode"); vr != settings.end()) {
-            values.vr_mode = truth_value(*vr);
-        } else {
-            values.vr_mode = false;
-        }
-        // The runtime goes onto Steam's command line as "-<value>": only the two runtimes the
-        // Settings window offers are taken, anything else is the default, as for a missing value.
-        values.vr_type = QStringLiteral("openvr");
-        if (const auto type = settings.find("vr_type"); type != settings.end() && type->is_string()) {
-            const QString runtime = QString::fromStdString(type->get<std::string>());
-            if (runtime == u"oculus") {
-                values.vr_type = runtime;
-            }
-        }
-    } catch (const std::exception& e) {
-        print_line(QStringLiteral("Error loading settings: ") + QString::fromUtf8(e.what()));
+    const std::optional<QString> failure = read.value ? read_values(*read.value, values) : read.error;
+    if (failure) {
+        print_line(QStringLiteral("Error loading settings: ") + *failure);
         values.current_language = QStringLiteral("en");
     }
 }

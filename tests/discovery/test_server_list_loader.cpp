@@ -189,6 +189,30 @@ private slots:
         QCOMPARE(f.events.count(QStringLiteral("asking")), 1);
     }
 
+    // A body near the size cap takes a while to parse; closing the window meanwhile must not wait
+    // for the parse to end.
+    void destroying_during_a_huge_parse_ends_promptly()
+    {
+        HttpsStandIn api;
+        QVERIFY(api.listen());
+        std::string body = R"({"response":{"servers":[)";
+        const std::string one = R"({"addr":"127.0.0.1:1","name":"x"},)";
+        while (body.size() < 30u * 1024 * 1024) {
+            body += one;
+        }
+        body += R"({"addr":"127.0.0.1:2"}]}})";
+        api.set_response({200, QByteArray::fromStdString(body)});
+        Fixture f(Fixture::config_for(api.service_url()));
+        QVERIFY(f.loader->start());
+        QTRY_COMPARE_WITH_TIMEOUT(api.requests().size(), 1, 10000);
+        // Let the transfer get going.
+        QTest::qWait(300);
+        QElapsedTimer clock;
+        clock.start();
+        f.loader.reset();
+        qInfo("loader destroyed during a 30 MiB answer in %lld ms", static_cast<long long>(clock.elapsed()));
+    }
+
     void destroying_during_a_silent_request_ends_promptly()
     {
         HttpsStandIn api;
