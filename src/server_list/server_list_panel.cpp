@@ -92,6 +92,10 @@ void ServerListPanel::build_list_view(const Theme& theme)
     server_tree_->setItemDelegate(new ServerRowDelegate(QColor(theme.colors.list_text), server_tree_));
     QHeaderView* header = server_tree_->header();
     header->setSectionsClickable(true);
+    // The heading the list is sorted by carries the platform's arrow; no heading has one until
+    // the first sort.
+    header->setSortIndicatorShown(true);
+    header->setSortIndicator(-1, Qt::AscendingOrder);
     server_tree_->setColumnWidth(ServerTableModel::NameColumn, 280);
     // The name column takes what the window leaves over, the others keep their widths.
     header->setSectionResizeMode(QHeaderView::Fixed);
@@ -194,6 +198,9 @@ void ServerListPanel::set_headings()
 void ServerListPanel::on_heading_clicked(int section)
 {
     if (section < 1 || section > 4) {
+        // The header has already flipped its arrow by itself on this click; the order has not
+        // changed, so the arrow goes back to the column the list is sorted by.
+        show_sort_indicator();
         return;
     }
     const QString col = sort_columns().at(section - 1);
@@ -269,6 +276,27 @@ void ServerListPanel::_apply_sort_without_toggle(const std::optional<QString>& c
         return;
     }
     proxy_->sort_by(*col, reverse);
+    show_sort_indicator(*col, reverse);
+}
+
+void ServerListPanel::show_sort_indicator()
+{
+    // Before any sort the lock heading is the header's own "no order" (-1), so a click there
+    // shows no arrow either.
+    if (shown_sort_col_) {
+        show_sort_indicator(*shown_sort_col_, shown_sort_reverse_);
+    } else {
+        server_tree_->header()->setSortIndicator(-1, Qt::AscendingOrder);
+    }
+}
+
+void ServerListPanel::show_sort_indicator(const QString& col, bool reverse)
+{
+    shown_sort_col_ = col;
+    shown_sort_reverse_ = reverse;
+    // Reversed is the larger value first: names Z to A, most players first.
+    server_tree_->header()->setSortIndicator(static_cast<int>(sort_columns().indexOf(col)) + 1,
+                                             reverse ? Qt::DescendingOrder : Qt::AscendingOrder);
 }
 
 void ServerListPanel::apply_filters()
@@ -276,6 +304,13 @@ void ServerListPanel::apply_filters()
     // As a list built afresh: no row stays selected, and the last order is applied again.
     server_tree_->clearSelection();
     proxy_->apply_filters(filter_bar_->filters(), filter_bar_->search_text(), last_sort_col_, last_sort_reverse_);
+    // The pass orders by the remembered sort, or keeps the load's order when there is none.
+    if (last_sort_col_ && sort_columns().contains(*last_sort_col_)) {
+        show_sort_indicator(*last_sort_col_, last_sort_reverse_);
+    } else {
+        shown_sort_col_.reset();
+        show_sort_indicator();
+    }
 }
 
 std::shared_ptr<ServerRecord> ServerListPanel::selected_record() const

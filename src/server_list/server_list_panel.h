@@ -91,6 +91,9 @@ private:
     void build_status_line(const Theme& theme);
     void set_headings();
     void on_heading_clicked(int section);
+    // Puts the header's sort arrow on the column of the last order applied, in its direction.
+    void show_sort_indicator();
+    void show_sort_indicator(const QString& col, bool reverse);
     // The selected record, or a "no selection" warning and null.
     std::shared_ptr<ServerRecord> selected_or_warn();
 
@@ -111,6 +114,10 @@ private:
 
     std::optional<QString> last_sort_col_;
     bool last_sort_reverse_ = false;
+    // The order the rows were last put in, which the arrow shows. It can differ from the
+    // remembered sort: _apply_sort_without_toggle() orders without remembering.
+    std::optional<QString> shown_sort_col_;
+    bool shown_sort_reverse_ = false;
     // The direction of each heading's next click.
     QHash<QString, bool> next_sort_reverse_;
 };
