@@ -14,7 +14,9 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTreeView>
 #include <QVBoxLayout>
 
@@ -65,7 +67,22 @@ ServerListPanel::ServerListPanel(const Theme& theme, Translate t, Dialogs& dialo
 
     build_buttons(theme);
     build_status_line(theme);
+    build_shortcuts();
     retranslate();
+}
+
+void ServerListPanel::build_shortcuts()
+{
+    // Anywhere in the window: Ctrl+F goes to the search box, F5 loads the list again as REFRESH
+    // does (the application refuses it while a load runs, as it refuses the button).
+    auto* find = new QShortcut(QKeySequence::Find, this);
+    connect(find, &QShortcut::activated, this, [this] {
+        QLineEdit* box = filter_bar_->search_box();
+        box->setFocus(Qt::ShortcutFocusReason);
+        box->selectAll();
+    });
+    auto* refresh = new QShortcut(QKeySequence(Qt::Key_F5), this);
+    connect(refresh, &QShortcut::activated, this, &ServerListPanel::refresh_requested);
 }
 
 ServerListPanel::~ServerListPanel() = default;

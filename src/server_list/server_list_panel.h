@@ -89,6 +89,7 @@ private:
     void build_overlay(const Theme& theme);
     void build_buttons(const Theme& theme);
     void build_status_line(const Theme& theme);
+    void build_shortcuts();
     void set_headings();
     void on_heading_clicked(int section);
     // Puts the header's sort arrow on the column of the last order applied, in its direction.
