@@ -98,6 +98,34 @@ void ServerListPanel::build_list_area(const Theme& theme)
     build_overlay(theme);
     area_layout->addWidget(loading_overlay_, 0, 0);
     loading_overlay_->hide();
+    // One centred line instead of an empty white table when the filters or the search leave
+    // nothing of a load; clicks go through to the list beneath.
+    no_match_label_ = make_plain_label(list_area_, QString(), ui_font(11), theme.colors.list_text);
+    no_match_label_->setObjectName(QStringLiteral("no_match"));
+    no_match_label_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    area_layout->addWidget(no_match_label_, 0, 0, Qt::AlignCenter);
+    no_match_label_->hide();
+    connect(proxy_, &QAbstractItemModel::rowsInserted, this, &ServerListPanel::update_no_match_line);
+    connect(proxy_, &QAbstractItemModel::rowsRemoved, this, &ServerListPanel::update_no_match_line);
+    connect(proxy_, &QAbstractItemModel::modelReset, this, &ServerListPanel::update_no_match_line);
+    connect(proxy_, &QAbstractItemModel::layoutChanged, this, &ServerListPanel::update_no_match_line);
+}
+
+void ServerListPanel::update_no_match_line()
+{
+    // Only when there are records to hide and nothing covers the list.
+    const bool everything_hidden = model_->rowCount() > 0 && proxy_->rowCount() == 0;
+    if (everything_hidden && !loading_overlay_shown()) {
+        no_match_label_->show();
+        no_match_label_->raise();
+    } else {
+        no_match_label_->hide();
+    }
+}
+
+bool ServerListPanel::no_match_line_shown() const
+{
+    return !no_match_label_->isHidden();
 }
 
 void ServerListPanel::build_list_view(const Theme& theme)
@@ -190,6 +218,7 @@ void ServerListPanel::retranslate()
     set_button_text(add_fav_main_btn_, upper(t_(QStringLiteral("add_favorite"))));
     set_button_text(refresh_btn_, upper(t_(QStringLiteral("refresh"))));
     status_label_->setAccessibleName(t_(QStringLiteral("status")));
+    no_match_label_->setText(t_(QStringLiteral("no_match")));
     if (is_loading_text(loading_spinner_->text())) {
         loading_spinner_->setText(t_(QStringLiteral("loading")));
     }
@@ -249,11 +278,13 @@ void ServerListPanel::show_loading_overlay()
 {
     loading_overlay_->show();
     loading_overlay_->raise();
+    update_no_match_line();
 }
 
 void ServerListPanel::hide_loading_overlay()
 {
     loading_overlay_->hide();
+    update_no_match_line();
 }
 
 bool ServerListPanel::loading_overlay_shown() const
@@ -328,6 +359,7 @@ void ServerListPanel::apply_filters()
         shown_sort_col_.reset();
         show_sort_indicator();
     }
+    update_no_match_line();
 }
 
 std::shared_ptr<ServerRecord> ServerListPanel::selected_record() const

@@ -43,6 +43,10 @@ public:
     void hide_loading_overlay();
     bool loading_overlay_shown() const;
     QString loading_text() const;
+    // The centred "no server matches" line over the list, shown when the filters or the search
+    // hide every record of the list.
+    bool no_match_line_shown() const;
+    QLabel* no_match_line() const { return no_match_label_; }
 
     void set_status(const QString& text);
     QString status_text() const;
@@ -90,6 +94,7 @@ private:
     void build_buttons(const Theme& theme);
     void build_status_line(const Theme& theme);
     void build_shortcuts();
+    void update_no_match_line();
     void set_headings();
     void on_heading_clicked(int section);
     // Puts the header's sort arrow on the column of the last order applied, in its direction.
@@ -108,6 +113,7 @@ private:
     QTreeView* server_tree_ = nullptr;
     QFrame* loading_overlay_ = nullptr;
     QLabel* loading_spinner_ = nullptr;
+    QLabel* no_match_label_ = nullptr;
     QPushButton* connect_btn_ = nullptr;
     QPushButton* add_fav_main_btn_ = nullptr;
     QPushButton* refresh_btn_ = nullptr;

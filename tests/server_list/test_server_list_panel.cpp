@@ -1,10 +1,13 @@
-// The server list as a person sees it: the sort arrow on the heading the rows are ordered by.
+// The server list as a person sees it: the sort arrow on the heading the rows are ordered by, and
+// the line that says the filters hide every server.
 #include "server_list/server_list_panel.h"
 #include "server_list/server_table_model.h"
 #include "support/server_list_window.h"
 
 #include <QCheckBox>
 #include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
 #include <QTreeView>
 #include <QtTest>
 
@@ -32,6 +35,9 @@ private slots:
     void sortArrow_followsHeadingClicks_data();
     void sortArrow_followsHeadingClicks();
     void sortArrow_followsSortsNotMadeByClicks();
+    void noMatchLine_data();
+    void noMatchLine();
+    void noMatchLine_notWithoutRecordsNorOverTheLoadingOverlay();
 };
 
 void TestServerListPanel::sortArrow_beforeAnyLoad_isOnNoHeading()
@@ -126,6 +132,90 @@ void TestServerListPanel::sortArrow_followsSortsNotMadeByClicks()
     QCOMPARE(w.names().value(0), QStringLiteral("Delta"));
     QCOMPARE(header->sortIndicatorSection(), 3);
     QCOMPARE(header->sortIndicatorOrder(), Qt::DescendingOrder);
+}
+
+void TestServerListPanel::noMatchLine_data()
+{
+    QTest::addColumn<QString>("search");
+    QTest::addColumn<bool>("hide_empty");
+    QTest::addColumn<bool>("hide_full");
+    QTest::addColumn<bool>("hide_locked");
+    QTest::addColumn<bool>("shown");
+
+    QTest::newRow("nothing filtered") << QString() << false << false << false << false;
+    QTest::newRow("a search with a match") << QStringLiteral("imo") << false << false << false << false;
+    QTest::newRow("a search without a match") << QStringLiteral("nowhere") << false << false << false << true;
+    QTest::newRow("all three boxes leave Echo") << QString() << true << true << true << false;
+    QTest::newRow("boxes and search hide Echo too") << QStringLiteral("imo") << true << true << true << true;
+}
+
+void TestServerListPanel::noMatchLine()
+{
+    QFETCH(QString, search);
+    QFETCH(bool, hide_empty);
+    QFETCH(bool, hide_full);
+    QFETCH(bool, hide_locked);
+    QFETCH(bool, shown);
+
+    Window w;
+    w.panel.resize(900, 600);
+    w.panel.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w.panel));
+    w.load(sample(), true);
+    QVERIFY(!w.panel.no_match_line_shown());
+    w.bar()->hide_empty_box()->setChecked(hide_empty);
+    w.bar()->hide_full_box()->setChecked(hide_full);
+    w.bar()->hide_protected_box()->setChecked(hide_locked);
+    QTest::keyClicks(w.bar()->search_box(), search);
+    QCOMPARE(w.panel.no_match_line_shown(), shown);
+    QLabel* line = w.panel.no_match_line();
+    QCOMPARE(line->isVisible(), shown);
+    QCOMPARE(line->text(), QStringLiteral("No server matches the filters"));
+    QCOMPARE(line->textFormat(), Qt::PlainText);
+    QVERIFY(line->testAttribute(Qt::WA_TransparentForMouseEvents));
+    if (shown) {
+        // Centred over the list.
+        const QPoint middle = line->geometry().center();
+        const QPoint list_middle = w.panel.view()->geometry().center();
+        QVERIFY(qAbs(middle.x() - list_middle.x()) <= 2);
+        QVERIFY(qAbs(middle.y() - list_middle.y()) <= 2);
+    }
+    // Esc empties the search and the boxes are unticked: every server matches again.
+    QTest::keyClick(w.bar()->search_box(), Qt::Key_Escape);
+    for (QCheckBox* box : {w.bar()->hide_empty_box(), w.bar()->hide_full_box(), w.bar()->hide_protected_box()}) {
+        box->setChecked(false);
+    }
+    QCOMPARE(w.panel.shown_count(), 5);
+    QVERIFY(!w.panel.no_match_line_shown());
+}
+
+void TestServerListPanel::noMatchLine_notWithoutRecordsNorOverTheLoadingOverlay()
+{
+    Window w;
+    w.panel.resize(900, 600);
+    w.panel.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w.panel));
+    // No records at all: an empty list, with or without a search.
+    w.load({}, true);
+    QVERIFY(!w.panel.no_match_line_shown());
+    QTest::keyClicks(w.bar()->search_box(), QStringLiteral("nowhere"));
+    QVERIFY(!w.panel.no_match_line_shown());
+    // A new load: a filter pass during it hides everything, but the overlay covers the list and
+    // the line stays away.
+    w.panel.begin_load(QStringLiteral("Loading servers from Steam..."));
+    w.load(sample(), false);
+    QVERIFY(w.panel.loading_overlay_shown());
+    QTest::keyClicks(w.bar()->search_box(), QStringLiteral("x"));
+    QCOMPARE(w.panel.shown_count(), 0);
+    QVERIFY(!w.panel.no_match_line_shown());
+    // The load's end takes the overlay away and shows the line.
+    w.panel.finish_load();
+    QVERIFY(w.panel.no_match_line_shown());
+    // The line goes as soon as a server matches again.
+    QTest::keyClick(w.bar()->search_box(), Qt::Key_Escape);
+    QVERIFY(!w.panel.no_match_line_shown());
+    QTest::keyClicks(w.bar()->search_box(), QStringLiteral("ech"));
+    QVERIFY(!w.panel.no_match_line_shown());
 }
 
 QTEST_MAIN(TestServerListPanel)
