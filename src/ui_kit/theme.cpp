@@ -30,6 +30,13 @@ const QPixmap* Theme::icon(const char* name) const
     return it == icons.end() ? nullptr : &it->second;
 }
 
+QString plain_tool_tip(const QString& text)
+{
+    // QToolTip guesses whether a text is markup; rich text with every character escaped leaves it
+    // nothing to guess.
+    return QStringLiteral("<p style='white-space:pre'>%1</p>").arg(text.toHtmlEscaped());
+}
+
 void set_background(QWidget* widget, const QString& color)
 {
     widget->setAutoFillBackground(true);

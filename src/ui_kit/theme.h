@@ -34,6 +34,10 @@ struct Theme final {
     const QPixmap* icon(const char* name) const;
 };
 
+// `text` as a tool tip that shows it character for character: escaped, so a name from the
+// network is never read as markup, and on one line as the list cell would show it.
+QString plain_tool_tip(const QString& text);
+
 // Fills the widget's background with `color`.
 void set_background(QWidget* widget, const QString& color);
 

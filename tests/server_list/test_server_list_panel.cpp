@@ -1,13 +1,17 @@
 // The server list as a person sees it: the sort arrow on the heading the rows are ordered by, and
-// the line that says the filters hide every server.
+// the line that says the filters hide every server, and the tool tips of cut-off names and tracks.
 #include "server_list/server_list_panel.h"
 #include "server_list/server_table_model.h"
 #include "support/server_list_window.h"
 
+#include <QAbstractItemView>
+#include <QApplication>
 #include <QCheckBox>
+#include <QHelpEvent>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QToolTip>
 #include <QTreeView>
 #include <QtTest>
 
@@ -24,6 +28,19 @@ void click_heading(QTreeView* view, int section)
     QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, centre);
 }
 
+// What a tool tip request over `cell` shows: its text, or nothing once no tip is shown.
+QString tool_tip_at(QAbstractItemView* view, const QModelIndex& cell)
+{
+    QToolTip::hideText();
+    if (!QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 2000)) {
+        return QStringLiteral("(the last tip stayed)");
+    }
+    const QPoint at = view->visualRect(cell).center();
+    QHelpEvent request(QEvent::ToolTip, at, view->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(view->viewport(), &request);
+    return QToolTip::isVisible() ? QToolTip::text() : QString();
+}
+
 }  // namespace
 
 class TestServerListPanel final : public QObject {
@@ -38,6 +55,8 @@ private slots:
     void noMatchLine_data();
     void noMatchLine();
     void noMatchLine_notWithoutRecordsNorOverTheLoadingOverlay();
+    void toolTip_data();
+    void toolTip();
 };
 
 void TestServerListPanel::sortArrow_beforeAnyLoad_isOnNoHeading()
@@ -216,6 +235,49 @@ void TestServerListPanel::noMatchLine_notWithoutRecordsNorOverTheLoadingOverlay(
     QVERIFY(!w.panel.no_match_line_shown());
     QTest::keyClicks(w.bar()->search_box(), QStringLiteral("ech"));
     QVERIFY(!w.panel.no_match_line_shown());
+}
+
+void TestServerListPanel::toolTip_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("map");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<bool>("cut");
+
+    const QString long_name = QStringLiteral("Endurance League ") + QString(80, u'W');
+    const QString long_track = QStringLiteral("Autodromo Internazionale Enzo e Dino Ferrari Imola GP");
+    QTest::newRow("name that fits") << QStringLiteral("Alpha") << QStringLiteral("Imola") << 1 << false;
+    QTest::newRow("track that fits") << QStringLiteral("Alpha") << QStringLiteral("Imola") << 2 << false;
+    QTest::newRow("name cut off") << long_name << QStringLiteral("Imola") << 1 << true;
+    QTest::newRow("track cut off") << QStringLiteral("Alpha") << long_track << 2 << true;
+    QTest::newRow("name with markup, cut off")
+        << QStringLiteral("<b>bold</b> & <i>x</i> ") + long_name << QStringLiteral("Imola") << 1 << true;
+    QTest::newRow("players never") << long_name << long_track << 3 << false;
+}
+
+void TestServerListPanel::toolTip()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, map);
+    QFETCH(int, column);
+    QFETCH(bool, cut);
+
+    Window w;
+    w.panel.resize(900, 600);
+    w.panel.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w.panel));
+    w.load({server(name, map, QStringLiteral("3/24"))}, true);
+    QTreeView* view = w.panel.view();
+    const QModelIndex cell = view->model()->index(0, column);
+    const QString tip = tool_tip_at(view, cell);
+    if (cut) {
+        // The whole text, shown as the characters it is made of.
+        const QString text = cell.data().toString();
+        QCOMPARE(tip, QStringLiteral("<p style='white-space:pre'>") + text.toHtmlEscaped() + QStringLiteral("</p>"));
+        QVERIFY(!tip.contains(QStringLiteral("<b>")));
+    } else {
+        QVERIFY(tip.isEmpty());
+    }
 }
 
 QTEST_MAIN(TestServerListPanel)
