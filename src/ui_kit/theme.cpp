@@ -1,5 +1,6 @@
 #include "ui_kit/theme.h"
 
+#include <QDialog>
 #include <QHeaderView>
 #include <QIcon>
 #include <QLabel>
@@ -144,4 +145,28 @@ QPushButton* make_window_button(QWidget* parent, const QString& text, const QStr
                               .arg(pad_x)
                               .arg(pad_x - 1));
     return button;
+}
+
+void apply_dark_dialog_look(QDialog* dialog, const Palette& c)
+{
+    set_background(dialog, c.bg_dark);
+    dialog->setFont(ui_font(10));
+    // One sheet for the whole dialog, as make_window_button() styles each window button: the same
+    // padding, and a thin frame instead of a dotted box for the focus. The default button follows
+    // the keyboard (Enter presses it), so the accent colour always marks what Enter does.
+    dialog->setStyleSheet(
+        QStringLiteral("QDialog { background: %1; }"
+                       "QLabel { color: %2; background: transparent; }"
+                       "QPushButton { background: %3; color: %2; border: none; padding: 8px 20px;"
+                       " font-family: '%9'; font-size: 10pt; font-weight: bold; }"
+                       "QPushButton:pressed { background: %4; }"
+                       "QPushButton:focus { outline: none; border: 1px solid %5; padding: 7px 19px; }"
+                       "QPushButton:default { background: %6; color: %7; }"
+                       "QPushButton:default:pressed { background: %8; }"
+                       "QPushButton:default:focus { border: 1px solid %7; }")
+            .arg(c.bg_dark, c.text, c.bg_light, c.bg_medium, c.text_secondary, c.accent, c.text_black,
+                 c.accent_hover, QString::fromLatin1(UI_FONT_FAMILY)) +
+        QStringLiteral("QLineEdit { background: %1; color: %2; border: 1px solid %3; padding: 3px;"
+                       " selection-background-color: %4; selection-color: %5; }")
+            .arg(c.list_background, c.list_text, c.text_secondary, c.accent, c.text_black));
 }

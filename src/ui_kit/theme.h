@@ -9,6 +9,7 @@
 #include <map>
 #include <optional>
 
+class QDialog;
 class QLabel;
 class QPushButton;
 class QTreeView;
@@ -76,3 +77,8 @@ void set_button_text(QPushButton* button, const QString& text);
 QPushButton* make_window_button(QWidget* parent, const QString& text, const QString& background,
                                 const QString& foreground, const QString& pressed, const QString& focus,
                                 int pad_x = 20);
+
+// The dark look of the Settings and About windows for a message box or a text prompt: dark
+// background, white text, buttons like the window buttons (the default one in the accent colour
+// with black text, the others grey with white text) and a white input field.
+void apply_dark_dialog_look(QDialog* dialog, const Palette& colors);
