@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QToolButton>
 
 FilterBar::FilterBar(const Theme& theme, Translate t, QWidget* parent) : QFrame(parent), t_(std::move(t))
 {
@@ -96,6 +97,10 @@ void FilterBar::retranslate()
     const QString search = t_(QStringLiteral("search"));
     search_entry_->setAccessibleName(search);
     search_entry_->setPlaceholderText(t_(QStringLiteral("search_placeholder")));
+    // The clear button inside the box shows no text; screen readers get its name.
+    for (QToolButton* clear : search_entry_->findChildren<QToolButton*>()) {
+        clear->setAccessibleName(t_(QStringLiteral("clear_search")));
+    }
     if (search_icon_label_) {
         search_icon_label_->setAccessibleName(search);
     }

@@ -196,17 +196,19 @@ void TestFilterBar::searchBox_placeholderFollowsLanguage_data()
 {
     QTest::addColumn<QString>("language");
     QTest::addColumn<QString>("placeholder");
-    QTest::newRow("en") << "en" << "Search servers or tracks";
-    QTest::newRow("de") << "de" << "Server oder Strecken suchen";
-    QTest::newRow("fr") << "fr" << "Rechercher des serveurs ou des circuits";
-    QTest::newRow("es") << "es" << "Buscar servidores o circuitos";
-    QTest::newRow("it") << "it" << "Cerca server o tracciati";
+    QTest::addColumn<QString>("clear_name");
+    QTest::newRow("en") << "en" << "Search servers or tracks" << "Clear search";
+    QTest::newRow("de") << "de" << "Server oder Strecken suchen" << "Suche leeren";
+    QTest::newRow("fr") << "fr" << "Rechercher des serveurs ou des circuits" << "Effacer la recherche";
+    QTest::newRow("es") << "es" << "Buscar servidores o circuitos" << "Borrar búsqueda";
+    QTest::newRow("it") << "it" << "Cerca server o tracciati" << "Cancella ricerca";
 }
 
 void TestFilterBar::searchBox_placeholderFollowsLanguage()
 {
     QFETCH(QString, language);
     QFETCH(QString, placeholder);
+    QFETCH(QString, clear_name);
     Theme theme;
     auto log = std::make_shared<DialogLog>();
     RecordingDialogs dialogs{log};
@@ -216,9 +218,13 @@ void TestFilterBar::searchBox_placeholderFollowsLanguage()
     QLineEdit* box = panel.filter_bar()->search_box();
     QCOMPARE(box->placeholderText(), QStringLiteral("Search servers or tracks"));
     QVERIFY(box->isClearButtonEnabled());
+    const QList<QToolButton*> clear_buttons = box->findChildren<QToolButton*>();
+    QCOMPARE(clear_buttons.size(), 1);
+    QCOMPARE(clear_buttons.front()->accessibleName(), QStringLiteral("Clear search"));
     shown_language = language;
     panel.retranslate();
     QCOMPARE(box->placeholderText(), placeholder);
+    QCOMPARE(clear_buttons.front()->accessibleName(), clear_name);
     // The hint is not a text: the list stays unfiltered.
     QVERIFY(panel.filter_bar()->search_text().isEmpty());
 }
