@@ -8,6 +8,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -189,6 +190,16 @@ void TestMainWindow::keyboard_reachesEveryControlWithARing()
     QVERIFY(ring->isVisible());
     QTest::keyClick(list->refresh_button(), Qt::Key_Return);
     QTRY_VERIFY_WITH_TIMEOUT(w.app->load_generation() > generation, 5000);
+    // A click leaves neither the ring nor a frame of the button's own: its edge is its colour.
+    QTest::mouseClick(list->connect_button(), Qt::LeftButton);
+    QTRY_VERIFY(list->connect_button()->hasFocus());
+    QVERIFY(ring->isHidden());
+    const QImage face = list->connect_button()->grab().toImage();
+    const QColor fill = face.pixelColor(1, 1);
+    for (int x = 0; x < face.width(); ++x) {
+        QCOMPARE(face.pixelColor(x, 0), fill);
+        QCOMPARE(face.pixelColor(x, face.height() - 1), fill);
+    }
 }
 
 QTEST_MAIN(TestMainWindow)
