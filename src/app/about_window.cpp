@@ -32,7 +32,8 @@ QPushButton* make_link(QWidget* parent, const QString& object_name, const QStrin
     link->setAccessibleName(text);
     link->setToolTip(url.toString());
     link->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: transparent; border: none; padding: 0; }"
-                                       "QPushButton:focus { outline: none; border-bottom: 1px dotted %1; }")
+                                       // The focus ring marks a link reached by the keyboard.
+                                       "QPushButton:focus { outline: none; }")
                             .arg(color));
     QObject::connect(link, &QPushButton::clicked, link, [url] { QDesktopServices::openUrl(url); });
     return link;
@@ -78,7 +79,7 @@ AboutWindow::AboutWindow(QWidget* root, const Theme& theme, const QDate& today) 
     layout->addStretch(1);
 
     QPushButton* close = make_window_button(this, QStringLiteral("Close"), colors.bg_light, colors.text,
-                                            colors.bg_medium, colors.text_secondary, 30);
+                                            colors.bg_medium, 30);
     close->setObjectName(QStringLiteral("close_btn"));
     close->setDefault(true);
     connect(close, &QPushButton::clicked, this, &QDialog::close);

@@ -11,6 +11,7 @@
 #include "launch/steam_join.h"
 #include "server_list/server_list_panel.h"
 #include "ui_kit/dialogs.h"
+#include "ui_kit/focus_ring.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -64,6 +65,9 @@ AMS2ServerBrowser::AMS2ServerBrowser(QWidget* root_window, AppPaths app_paths, s
     create_widgets();
     connect_loader();
     connect_panels();
+    // The accent ring around the control the keyboard is on, in this window, the Settings and
+    // About windows and the message boxes alike.
+    new FocusRing(theme_.colors, this);
     post_to_ui(500, [this] { load_servers(); });
 }
 

@@ -26,8 +26,8 @@ QString choice_style(const Palette& c)
                " fx:0.5, fy:0.5, stop:0 %5, stop:0.5 %5, stop:0.6 %3, stop:1 %3); }"
                "QCheckBox::indicator { width: 12px; height: 12px; border: 1px solid %4; background: %3; }"
                "QCheckBox::indicator:checked { background: %5; border: 1px solid %4; }"
-               "QRadioButton:focus, QCheckBox:focus { outline: none; }"
-               "QRadioButton::indicator:focus, QCheckBox::indicator:focus { border: 1px solid %1; }")
+               // The focus ring marks a choice reached by the keyboard; a clicked one shows nothing.
+               "QRadioButton:focus, QCheckBox:focus { outline: none; }")
         .arg(c.text, c.bg_dark, c.bg_medium, c.text_secondary, c.accent);
 }
 
@@ -167,11 +167,11 @@ void SettingsWindow::build_buttons(QVBoxLayout* layout)
     row->setSpacing(10);
     row->addStretch(1);
     QPushButton* apply = make_window_button(this, t_(QStringLiteral("apply")), colors.accent, colors.text_black,
-                                            colors.accent_hover, colors.text_black);
+                                            colors.accent_hover);
     apply->setObjectName(QStringLiteral("apply_btn"));
     apply->setDefault(true);
     QPushButton* cancel = make_window_button(this, t_(QStringLiteral("cancel")), colors.bg_light, colors.text,
-                                             colors.bg_medium, colors.text_secondary);
+                                             colors.bg_medium);
     cancel->setObjectName(QStringLiteral("cancel_btn"));
     connect(apply, &QPushButton::clicked, this, [this] {
         emit applied(choice_);

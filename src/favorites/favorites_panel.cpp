@@ -6,13 +6,17 @@
 #include "ui_kit/dialogs.h"
 #include "ui_kit/theme.h"
 
+#include <QAbstractItemView>
+#include <QApplication>
 #include <QFontMetrics>
+#include <QHelpEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
 #include <QStyledItemDelegate>
+#include <QToolTip>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -73,6 +77,34 @@ public:
     }
 };
 
+// Paints the name column as usual and shows a name cut off by the column in full as a tool tip.
+class NameDelegate final : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                   const QModelIndex& index) override
+    {
+        if (!event || event->type() != QEvent::ToolTip) {
+            return QStyledItemDelegate::helpEvent(event, view, option, index);
+        }
+        QStyleOptionViewItem cell = option;
+        initStyleOption(&cell, index);
+        const QWidget* widget = option.widget;
+        const QStyle* style = widget ? widget->style() : QApplication::style();
+        // The room the style gives the text, less the margins it draws it with.
+        const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
+        const int room = style->subElementRect(QStyle::SE_ItemViewItemText, &cell, widget).width() - 2 * margin;
+        if (!cell.text.isEmpty() && QFontMetrics(cell.font).horizontalAdvance(cell.text) > room) {
+            QToolTip::showText(event->globalPos(), plain_tool_tip(cell.text), view->viewport(),
+                               view->visualRect(index));
+        } else {
+            QToolTip::hideText();
+        }
+        return true;
+    }
+};
+
 }  // namespace
 
 FavoritesPanel::FavoritesPanel(const Theme& theme, Translate t, Dialogs& dialogs, FavoritesBook& book,
@@ -125,6 +157,7 @@ void FavoritesPanel::build_list(const Theme& theme)
     fav_tree_->setColumnCount(3);
     set_up_list_view(fav_tree_, theme.colors, 12);
     fav_tree_->setItemDelegateForColumn(0, new CentredDotDelegate(fav_tree_));
+    fav_tree_->setItemDelegateForColumn(1, new NameDelegate(fav_tree_));
     QHeaderView* header = fav_tree_->header();
     header->setSectionsClickable(false);
     header->setSectionResizeMode(QHeaderView::Fixed);

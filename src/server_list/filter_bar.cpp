@@ -5,8 +5,10 @@
 #include <QCheckBox>
 #include <QFontMetrics>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QToolButton>
 
 FilterBar::FilterBar(const Theme& theme, Translate t, QWidget* parent) : QFrame(parent), t_(std::move(t))
 {
@@ -73,6 +75,9 @@ void FilterBar::build_search(const Theme& theme)
                                      .arg(theme.colors.list_background, theme.colors.list_text));
     // Twenty characters of the box's font, plus the border and padding.
     search_entry_->setFixedWidth(QFontMetrics(search_entry_->font()).averageCharWidth() * 20 + 6);
+    // A cross inside the box empties it with one click; Esc does the same from the keyboard.
+    search_entry_->setClearButtonEnabled(true);
+    search_entry_->installEventFilter(this);
     // Every keystroke filters, not only Enter.
     connect(search_entry_, &QLineEdit::textChanged, this, &FilterBar::filters_changed);
     bar_layout->addWidget(search_entry_);
@@ -91,9 +96,27 @@ void FilterBar::retranslate()
     // The search box has no visible label: it is named after what it does, in the user's language.
     const QString search = t_(QStringLiteral("search"));
     search_entry_->setAccessibleName(search);
+    search_entry_->setPlaceholderText(t_(QStringLiteral("search_placeholder")));
+    // The clear button inside the box shows no text; screen readers get its name.
+    for (QToolButton* clear : search_entry_->findChildren<QToolButton*>()) {
+        clear->setAccessibleName(t_(QStringLiteral("clear_search")));
+    }
     if (search_icon_label_) {
         search_icon_label_->setAccessibleName(search);
     }
+}
+
+bool FilterBar::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == search_entry_ && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        // Esc in an empty box is left to the window, as if the box had not seen it.
+        if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier && !search_entry_->text().isEmpty()) {
+            search_entry_->clear();
+            return true;
+        }
+    }
+    return QFrame::eventFilter(watched, event);
 }
 
 FilterState FilterBar::filters() const

@@ -34,6 +34,9 @@ signals:
     // A check box was toggled or the search text changed (on every keystroke).
     void filters_changed();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     QCheckBox* make_check_box(const QString& key);
     void build_search(const Theme& theme);

@@ -14,7 +14,9 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTreeView>
 #include <QVBoxLayout>
 
@@ -65,7 +67,22 @@ ServerListPanel::ServerListPanel(const Theme& theme, Translate t, Dialogs& dialo
 
     build_buttons(theme);
     build_status_line(theme);
+    build_shortcuts();
     retranslate();
+}
+
+void ServerListPanel::build_shortcuts()
+{
+    // Anywhere in the window: Ctrl+F goes to the search box, F5 loads the list again as REFRESH
+    // does (the application refuses it while a load runs, as it refuses the button).
+    auto* find = new QShortcut(QKeySequence::Find, this);
+    connect(find, &QShortcut::activated, this, [this] {
+        QLineEdit* box = filter_bar_->search_box();
+        box->setFocus(Qt::ShortcutFocusReason);
+        box->selectAll();
+    });
+    auto* refresh = new QShortcut(QKeySequence(Qt::Key_F5), this);
+    connect(refresh, &QShortcut::activated, this, &ServerListPanel::refresh_requested);
 }
 
 ServerListPanel::~ServerListPanel() = default;
@@ -81,6 +98,34 @@ void ServerListPanel::build_list_area(const Theme& theme)
     build_overlay(theme);
     area_layout->addWidget(loading_overlay_, 0, 0);
     loading_overlay_->hide();
+    // One centred line instead of an empty white table when the filters or the search leave
+    // nothing of a load; clicks go through to the list beneath.
+    no_match_label_ = make_plain_label(list_area_, QString(), ui_font(11), theme.colors.list_text);
+    no_match_label_->setObjectName(QStringLiteral("no_match"));
+    no_match_label_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    area_layout->addWidget(no_match_label_, 0, 0, Qt::AlignCenter);
+    no_match_label_->hide();
+    connect(proxy_, &QAbstractItemModel::rowsInserted, this, &ServerListPanel::update_no_match_line);
+    connect(proxy_, &QAbstractItemModel::rowsRemoved, this, &ServerListPanel::update_no_match_line);
+    connect(proxy_, &QAbstractItemModel::modelReset, this, &ServerListPanel::update_no_match_line);
+    connect(proxy_, &QAbstractItemModel::layoutChanged, this, &ServerListPanel::update_no_match_line);
+}
+
+void ServerListPanel::update_no_match_line()
+{
+    // Only when there are records to hide and nothing covers the list.
+    const bool everything_hidden = model_->rowCount() > 0 && proxy_->rowCount() == 0;
+    if (everything_hidden && !loading_overlay_shown()) {
+        no_match_label_->show();
+        no_match_label_->raise();
+    } else {
+        no_match_label_->hide();
+    }
+}
+
+bool ServerListPanel::no_match_line_shown() const
+{
+    return !no_match_label_->isHidden();
 }
 
 void ServerListPanel::build_list_view(const Theme& theme)
@@ -92,6 +137,10 @@ void ServerListPanel::build_list_view(const Theme& theme)
     server_tree_->setItemDelegate(new ServerRowDelegate(QColor(theme.colors.list_text), server_tree_));
     QHeaderView* header = server_tree_->header();
     header->setSectionsClickable(true);
+    // The heading the list is sorted by carries the platform's arrow; no heading has one until
+    // the first sort.
+    header->setSortIndicatorShown(true);
+    header->setSortIndicator(-1, Qt::AscendingOrder);
     server_tree_->setColumnWidth(ServerTableModel::NameColumn, 280);
     // The name column takes what the window leaves over, the others keep their widths.
     header->setSectionResizeMode(QHeaderView::Fixed);
@@ -169,6 +218,7 @@ void ServerListPanel::retranslate()
     set_button_text(add_fav_main_btn_, upper(t_(QStringLiteral("add_favorite"))));
     set_button_text(refresh_btn_, upper(t_(QStringLiteral("refresh"))));
     status_label_->setAccessibleName(t_(QStringLiteral("status")));
+    no_match_label_->setText(t_(QStringLiteral("no_match")));
     if (is_loading_text(loading_spinner_->text())) {
         loading_spinner_->setText(t_(QStringLiteral("loading")));
     }
@@ -194,6 +244,9 @@ void ServerListPanel::set_headings()
 void ServerListPanel::on_heading_clicked(int section)
 {
     if (section < 1 || section > 4) {
+        // The header has already flipped its arrow by itself on this click; the order has not
+        // changed, so the arrow goes back to the column the list is sorted by.
+        show_sort_indicator();
         return;
     }
     const QString col = sort_columns().at(section - 1);
@@ -225,11 +278,13 @@ void ServerListPanel::show_loading_overlay()
 {
     loading_overlay_->show();
     loading_overlay_->raise();
+    update_no_match_line();
 }
 
 void ServerListPanel::hide_loading_overlay()
 {
     loading_overlay_->hide();
+    update_no_match_line();
 }
 
 bool ServerListPanel::loading_overlay_shown() const
@@ -269,6 +324,27 @@ void ServerListPanel::_apply_sort_without_toggle(const std::optional<QString>& c
         return;
     }
     proxy_->sort_by(*col, reverse);
+    show_sort_indicator(*col, reverse);
+}
+
+void ServerListPanel::show_sort_indicator()
+{
+    // Before any sort the lock heading is the header's own "no order" (-1), so a click there
+    // shows no arrow either.
+    if (shown_sort_col_) {
+        show_sort_indicator(*shown_sort_col_, shown_sort_reverse_);
+    } else {
+        server_tree_->header()->setSortIndicator(-1, Qt::AscendingOrder);
+    }
+}
+
+void ServerListPanel::show_sort_indicator(const QString& col, bool reverse)
+{
+    shown_sort_col_ = col;
+    shown_sort_reverse_ = reverse;
+    // Reversed is the larger value first: names Z to A, most players first.
+    server_tree_->header()->setSortIndicator(static_cast<int>(sort_columns().indexOf(col)) + 1,
+                                             reverse ? Qt::DescendingOrder : Qt::AscendingOrder);
 }
 
 void ServerListPanel::apply_filters()
@@ -276,6 +352,14 @@ void ServerListPanel::apply_filters()
     // As a list built afresh: no row stays selected, and the last order is applied again.
     server_tree_->clearSelection();
     proxy_->apply_filters(filter_bar_->filters(), filter_bar_->search_text(), last_sort_col_, last_sort_reverse_);
+    // The pass orders by the remembered sort, or keeps the load's order when there is none.
+    if (last_sort_col_ && sort_columns().contains(*last_sort_col_)) {
+        show_sort_indicator(*last_sort_col_, last_sort_reverse_);
+    } else {
+        shown_sort_col_.reset();
+        show_sort_indicator();
+    }
+    update_no_match_line();
 }
 
 std::shared_ptr<ServerRecord> ServerListPanel::selected_record() const

@@ -43,6 +43,10 @@ public:
     void hide_loading_overlay();
     bool loading_overlay_shown() const;
     QString loading_text() const;
+    // The centred "no server matches" line over the list, shown when the filters or the search
+    // hide every record of the list.
+    bool no_match_line_shown() const;
+    QLabel* no_match_line() const { return no_match_label_; }
 
     void set_status(const QString& text);
     QString status_text() const;
@@ -89,8 +93,13 @@ private:
     void build_overlay(const Theme& theme);
     void build_buttons(const Theme& theme);
     void build_status_line(const Theme& theme);
+    void build_shortcuts();
+    void update_no_match_line();
     void set_headings();
     void on_heading_clicked(int section);
+    // Puts the header's sort arrow on the column of the last order applied, in its direction.
+    void show_sort_indicator();
+    void show_sort_indicator(const QString& col, bool reverse);
     // The selected record, or a "no selection" warning and null.
     std::shared_ptr<ServerRecord> selected_or_warn();
 
@@ -104,6 +113,7 @@ private:
     QTreeView* server_tree_ = nullptr;
     QFrame* loading_overlay_ = nullptr;
     QLabel* loading_spinner_ = nullptr;
+    QLabel* no_match_label_ = nullptr;
     QPushButton* connect_btn_ = nullptr;
     QPushButton* add_fav_main_btn_ = nullptr;
     QPushButton* refresh_btn_ = nullptr;
@@ -111,6 +121,10 @@ private:
 
     std::optional<QString> last_sort_col_;
     bool last_sort_reverse_ = false;
+    // The order the rows were last put in, which the arrow shows. It can differ from the
+    // remembered sort: _apply_sort_without_toggle() orders without remembering.
+    std::optional<QString> shown_sort_col_;
+    bool shown_sort_reverse_ = false;
     // The direction of each heading's next click.
     QHash<QString, bool> next_sort_reverse_;
 };

@@ -1,8 +1,14 @@
 #include "server_list/server_row_delegate.h"
 
+#include "server_list/server_table_model.h"
+#include "ui_kit/theme.h"
+
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QFontMetrics>
+#include <QHelpEvent>
 #include <QPainter>
+#include <QToolTip>
 
 namespace {
 // More distinct texts than this (several loads of long names) start the cache afresh.
@@ -54,8 +60,7 @@ void ServerRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
     if (text.isEmpty()) {
         return;
     }
-    const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
-    const QRect area = option.rect.adjusted(margin, 0, -margin, 0);
+    const QRect area = text_area(option);
     const QStaticText& shown = laid_out(text, cell.font, area.width());
     const QSizeF size = shown.size();
     qreal x = area.left();
@@ -71,4 +76,33 @@ void ServerRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
     painter->setClipRect(option.rect);
     painter->drawStaticText(QPointF(x, y), shown);
     painter->restore();
+}
+
+QRect ServerRowDelegate::text_area(const QStyleOptionViewItem& option)
+{
+    const QWidget* widget = option.widget;
+    const QStyle* style = widget ? widget->style() : QApplication::style();
+    const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
+    return option.rect.adjusted(margin, 0, -margin, 0);
+}
+
+bool ServerRowDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                                  const QModelIndex& index)
+{
+    if (!event || event->type() != QEvent::ToolTip) {
+        return QStyledItemDelegate::helpEvent(event, view, option, index);
+    }
+    if (index.column() == ServerTableModel::NameColumn || index.column() == ServerTableModel::MapColumn) {
+        QStyleOptionViewItem cell = option;
+        initStyleOption(&cell, index);
+        // Cut off exactly when paint() would elide it.
+        if (!cell.text.isEmpty() &&
+            QFontMetrics(cell.font).horizontalAdvance(cell.text) > text_area(option).width()) {
+            QToolTip::showText(event->globalPos(), plain_tool_tip(cell.text), view->viewport(),
+                               view->visualRect(index));
+            return true;
+        }
+    }
+    QToolTip::hideText();
+    return true;
 }

@@ -7,7 +7,7 @@
 // Paints the server list's cells: the row's background and selection by the view's style, the
 // lock picture centred, and the text as plain text, cut with "…" where the cell is too narrow.
 // The laid-out texts are kept between paints, so a filter pass repaints without laying out every
-// visible cell again.
+// visible cell again. A cut-off name or track shows in full as a tool tip.
 class ServerRowDelegate final : public QStyledItemDelegate {
     Q_OBJECT
 
@@ -15,8 +15,13 @@ public:
     ServerRowDelegate(const QColor& text_color, QObject* parent = nullptr);
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    // A name or track cut off by its column shows the whole text as a tool tip.
+    bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                   const QModelIndex& index) override;
 
 private:
+    // The cell's room for text, as paint() lays it out.
+    static QRect text_area(const QStyleOptionViewItem& option);
     const QStaticText& laid_out(const QString& text, const QFont& font, int width) const;
 
     QColor text_color_;

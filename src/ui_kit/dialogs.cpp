@@ -1,5 +1,7 @@
 #include "ui_kit/dialogs.h"
 
+#include "ui_kit/theme.h"
+
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -9,6 +11,8 @@ namespace {
 
 class QtDialogs final : public Dialogs {
 public:
+    explicit QtDialogs(const Palette& colors) : colors_(colors) {}
+
     void information(QWidget* parent, const QString& title, const QString& text) override
     {
         show(parent, QMessageBox::Information, title, text);
@@ -26,6 +30,7 @@ public:
         QMessageBox box(QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No, parent);
         box.setTextFormat(Qt::PlainText);
         box.setDefaultButton(QMessageBox::No);
+        apply_dark_dialog_look(&box, colors_);
         return box.exec() == QMessageBox::Yes;
     }
     std::optional<QString> ask_text(QWidget* parent, const QString& title, const QString& prompt,
@@ -48,6 +53,7 @@ public:
                 field->setStyleSheet(QStringLiteral("QLineEdit { lineedit-password-character: 42; }"));
             }
         }
+        apply_dark_dialog_look(&dialog, colors_);
         if (dialog.exec() != QDialog::Accepted) {
             return std::nullopt;
         }
@@ -55,17 +61,20 @@ public:
     }
 
 private:
-    static void show(QWidget* parent, QMessageBox::Icon icon, const QString& title, const QString& text)
+    void show(QWidget* parent, QMessageBox::Icon icon, const QString& title, const QString& text)
     {
         QMessageBox box(icon, title, text, QMessageBox::Ok, parent);
         box.setTextFormat(Qt::PlainText);
+        apply_dark_dialog_look(&box, colors_);
         box.exec();
     }
+
+    Palette colors_;
 };
 
 }  // namespace
 
-std::unique_ptr<Dialogs> make_qt_dialogs()
+std::unique_ptr<Dialogs> make_qt_dialogs(const Palette& colors)
 {
-    return std::make_unique<QtDialogs>();
+    return std::make_unique<QtDialogs>(colors);
 }

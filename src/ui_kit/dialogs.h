@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui_kit/palette.h"
+
 #include <QString>
 
 #include <memory>
@@ -24,5 +26,6 @@ public:
                                             const QString& initial, bool masked) = 0;
 };
 
-// Real modal dialogs. Texts are shown as plain text: server names come from the network.
-std::unique_ptr<Dialogs> make_qt_dialogs();
+// Real modal dialogs in the dark look of the program's windows, drawn with `colors`. Texts are
+// shown as plain text: server names come from the network.
+std::unique_ptr<Dialogs> make_qt_dialogs(const Palette& colors = Palette());

@@ -1,5 +1,6 @@
 #include "ui_kit/theme.h"
 
+#include <QDialog>
 #include <QHeaderView>
 #include <QIcon>
 #include <QLabel>
@@ -28,6 +29,13 @@ const QPixmap* Theme::icon(const char* name) const
 {
     const auto it = icons.find(QString::fromLatin1(name));
     return it == icons.end() ? nullptr : &it->second;
+}
+
+QString plain_tool_tip(const QString& text)
+{
+    // QToolTip guesses whether a text is markup; rich text with every character escaped leaves it
+    // nothing to guess.
+    return QStringLiteral("<p style='white-space:pre'>%1</p>").arg(text.toHtmlEscaped());
 }
 
 void set_background(QWidget* widget, const QString& color)
@@ -109,7 +117,9 @@ QPushButton* make_action_button(QWidget* parent, const QString& text, const QFon
     button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none;"
                                          " padding: %4px %5px; }"
                                          "QPushButton:pressed { background: %3; }"
-                                         "QPushButton:focus { outline: 1px dotted %2; }")
+                                         // The focus ring marks a control reached by the keyboard;
+                                         // a clicked button shows nothing.
+                                         "QPushButton:focus { outline: none; }")
                               .arg(look.background, look.foreground, look.pressed)
                               .arg(look.pad_y)
                               .arg(look.pad_x));
@@ -123,18 +133,41 @@ void set_button_text(QPushButton* button, const QString& text)
 }
 
 QPushButton* make_window_button(QWidget* parent, const QString& text, const QString& background,
-                                const QString& foreground, const QString& pressed, const QString& focus, int pad_x)
+                                const QString& foreground, const QString& pressed, int pad_x)
 {
     auto* button = new QPushButton(text, parent);
     button->setFont(ui_font(10, true));
     button->setFlat(true);
     button->setCursor(Qt::PointingHandCursor);
     button->setAccessibleName(text);
-    button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none; padding: 8px %5px; }"
+    // The focus ring marks a button reached by the keyboard; a clicked button shows nothing.
+    button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none; padding: 8px %4px; }"
                                          "QPushButton:pressed { background: %3; }"
-                                         "QPushButton:focus { outline: none; border: 1px solid %4; padding: 7px %6px; }")
-                              .arg(background, foreground, pressed, focus)
-                              .arg(pad_x)
-                              .arg(pad_x - 1));
+                                         "QPushButton:focus { outline: none; }")
+                              .arg(background, foreground, pressed)
+                              .arg(pad_x));
     return button;
+}
+
+void apply_dark_dialog_look(QDialog* dialog, const Palette& c)
+{
+    set_background(dialog, c.bg_dark);
+    dialog->setFont(ui_font(10));
+    // One sheet for the whole dialog, as make_window_button() styles each window button: the same
+    // padding, and no focus frame of its own (the focus ring shows the keyboard). The default button follows
+    // the keyboard (Enter presses it), so the accent colour always marks what Enter does.
+    dialog->setStyleSheet(
+        QStringLiteral("QDialog { background: %1; }"
+                       "QLabel { color: %2; background: transparent; }"
+                       "QPushButton { background: %3; color: %2; border: none; padding: 8px 20px;"
+                       " font-family: '%9'; font-size: 10pt; font-weight: bold; }"
+                       "QPushButton:pressed { background: %4; }"
+                       "QPushButton:focus { outline: none; }"
+                       "QPushButton:default { background: %5; color: %6; }"
+                       "QPushButton:default:pressed { background: %7; }")
+            .arg(c.bg_dark, c.text, c.bg_light, c.bg_medium, c.accent, c.text_black, c.accent_hover,
+                 QString::fromLatin1(UI_FONT_FAMILY)) +
+        QStringLiteral("QLineEdit { background: %1; color: %2; border: 1px solid %3; padding: 3px;"
+                       " selection-background-color: %4; selection-color: %5; }")
+            .arg(c.list_background, c.list_text, c.text_secondary, c.accent, c.text_black));
 }

@@ -9,6 +9,7 @@
 #include <map>
 #include <optional>
 
+class QDialog;
 class QLabel;
 class QPushButton;
 class QTreeView;
@@ -33,6 +34,10 @@ struct Theme final {
     // The shipped icon of that name, or null when it is missing or could not be read.
     const QPixmap* icon(const char* name) const;
 };
+
+// `text` as a tool tip that shows it character for character: escaped, so a name from the
+// network is never read as markup, and on one line as the list cell would show it.
+QString plain_tool_tip(const QString& text);
 
 // Fills the widget's background with `color`.
 void set_background(QWidget* widget, const QString& color);
@@ -67,8 +72,12 @@ QPushButton* make_action_button(QWidget* parent, const QString& text, const QFon
 // Sets an action button's text (" " + text, as the buttons show it) and its accessible name.
 void set_button_text(QPushButton* button, const QString& text);
 
-// The Apply, Cancel and Close buttons of the child windows: a thin frame instead of a dotted box
-// marks the focus, and the padding shrinks by the frame so the size stays.
+// The Apply, Cancel and Close buttons of the child windows. They draw no focus frame of their
+// own: the focus ring marks the one the keyboard is on.
 QPushButton* make_window_button(QWidget* parent, const QString& text, const QString& background,
-                                const QString& foreground, const QString& pressed, const QString& focus,
-                                int pad_x = 20);
+                                const QString& foreground, const QString& pressed, int pad_x = 20);
+
+// The dark look of the Settings and About windows for a message box or a text prompt: dark
+// background, white text, buttons like the window buttons (the default one in the accent colour
+// with black text, the others grey with white text) and a white input field.
+void apply_dark_dialog_look(QDialog* dialog, const Palette& colors);

@@ -1,11 +1,14 @@
-// The main window: fixed size, title, header bar fall-backs, and a name for every control.
+// The main window: fixed size, title, header bar fall-backs, a name for every control, and every
+// control reachable from the keyboard.
 #include "app/server_browser.h"
 #include "server_list/filter_bar.h"
 #include "server_list/server_list_panel.h"
 #include "support/test_app.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QDir>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -29,6 +32,7 @@ private slots:
     void every_control_has_an_accessible_name();
     void panels_stand_side_by_side();
     void first_load_starts_half_a_second_after_start();
+    void keyboard_reachesEveryControlWithARing();
 };
 
 void TestMainWindow::window_is_fixed_size_and_titled()
@@ -143,6 +147,59 @@ void TestMainWindow::first_load_starts_half_a_second_after_start()
     QCOMPARE(list->status_text(), QStringLiteral("Loading server list..."));
     QVERIFY(list->loading_overlay()->isHidden());
     QTRY_VERIFY_WITH_TIMEOUT(!list->status_text().startsWith(QStringLiteral("Loading server list")), 5000);
+}
+
+void TestMainWindow::keyboard_reachesEveryControlWithARing()
+{
+    Window w;
+    w.wait_for_first_load();
+    w.root.show();
+    w.root.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w.root));
+    // Every button, check box, text box and list takes the focus from Tab.
+    int checked = 0;
+    for (QWidget* widget : w.root.findChildren<QWidget*>()) {
+        const bool control = qobject_cast<QAbstractButton*>(widget) || qobject_cast<QLineEdit*>(widget) ||
+                             qobject_cast<QTreeView*>(widget);
+        // The clear button inside the search box is for the mouse; Esc does its work.
+        if (!control || !widget->isVisible() || widget->parentWidget()->inherits("QLineEdit")) {
+            continue;
+        }
+        ++checked;
+        QVERIFY2(widget->focusPolicy() & Qt::TabFocus, qPrintable(widget->accessibleName()));
+    }
+    QVERIFY(checked >= 10);
+    // Tab from the search box lands on a control with the accent ring around it; a click leaves none.
+    ServerListPanel* list = w.app->server_list();
+    QLineEdit* search = list->filter_bar()->search_box();
+    QTest::mouseClick(search, Qt::LeftButton);
+    QTRY_VERIFY(search->hasFocus());
+    QWidget* ring = w.root.findChild<QWidget*>(QStringLiteral("focus_ring"));
+    QVERIFY(!ring || ring->isHidden());
+    QTest::keyClick(search, Qt::Key_Tab);
+    QWidget* next = QApplication::focusWidget();
+    QVERIFY(next && next != search);
+    ring = w.root.findChild<QWidget*>(QStringLiteral("focus_ring"));
+    QVERIFY(ring && ring->isVisible());
+    QCOMPARE(ring->geometry(),
+             QRect(next->mapTo(&w.root, QPoint(0, 0)), next->size()).adjusted(-2, -2, 2, 2));
+    // Enter on the focused REFRESH starts a load, as a click does.
+    const auto generation = w.app->load_generation();
+    list->refresh_button()->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(list->refresh_button()->hasFocus());
+    QVERIFY(ring->isVisible());
+    QTest::keyClick(list->refresh_button(), Qt::Key_Return);
+    QTRY_VERIFY_WITH_TIMEOUT(w.app->load_generation() > generation, 5000);
+    // A click leaves neither the ring nor a frame of the button's own: its edge is its colour.
+    QTest::mouseClick(list->connect_button(), Qt::LeftButton);
+    QTRY_VERIFY(list->connect_button()->hasFocus());
+    QVERIFY(ring->isHidden());
+    const QImage face = list->connect_button()->grab().toImage();
+    const QColor fill = face.pixelColor(1, 1);
+    for (int x = 0; x < face.width(); ++x) {
+        QCOMPARE(face.pixelColor(x, 0), fill);
+        QCOMPARE(face.pixelColor(x, face.height() - 1), fill);
+    }
 }
 
 QTEST_MAIN(TestMainWindow)

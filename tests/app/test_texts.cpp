@@ -17,7 +17,8 @@ private slots:
 void TestTexts::every_language_has_every_key()
 {
     const TextTable& english = TRANSLATIONS.value(QStringLiteral("en"));
-    QCOMPARE(english.size(), 54);  // the shown texts, the add-by-hand button, two spoken names, three refusals
+    QCOMPARE(english.size(), 57);  // the shown texts, the add-by-hand button, three spoken names, three
+                                   // refusals, the search box's hint, the empty result's line
     for (const QString& language : interface_languages()) {
         QVERIFY2(TRANSLATIONS.contains(language), qPrintable(language));
         const TextTable& table = TRANSLATIONS.value(language);

@@ -12,6 +12,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QHeaderView>
+#include <QHelpEvent>
+#include <QApplication>
 #include <QImage>
 #include <QItemSelectionModel>
 #include <QLabel>
@@ -19,6 +22,7 @@
 #include <QTemporaryDir>
 #include <QSignalSpy>
 #include <QTest>
+#include <QToolTip>
 #include <QTreeView>
 #include <QTreeWidget>
 #include <QUrl>
@@ -183,6 +187,34 @@ private slots:
         root_.reset();
         dir_.reset();
         set_print_sink({});
+    }
+
+    // A name cut off by its column shows in full as a plain-text tool tip; one that fits shows none.
+    void nameToolTip_onlyForCutOffNames()
+    {
+        const QString long_name = QStringLiteral("<b>Endurance</b> & League ") + QString(60, u'W');
+        start(QStringLiteral(R"([
+  {"game": "Automobilista 2", "name": "Alpha", "ip": "1.1.1.1", "port": 27015, "query_port": 27016, "password": ""},
+  {"game": "Automobilista 2", "name": "%1", "ip": "2.2.2.2", "port": 27020, "query_port": 27021, "password": ""}
+])")
+                  .arg(long_name)
+                  .toUtf8());
+        QCOMPARE(fav_row(1)->text(1), long_name);
+        const auto tip_at = [this](int row, int column) {
+            QToolTip::hideText();
+            if (!QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 2000)) {
+                return QStringLiteral("(the last tip stayed)");
+            }
+            const QPoint at = fav_tree()->visualItemRect(fav_row(row)).center();
+            const QPoint in_cell(fav_tree()->header()->sectionViewportPosition(column) + 4, at.y());
+            QHelpEvent request(QEvent::ToolTip, in_cell, fav_tree()->viewport()->mapToGlobal(in_cell));
+            QApplication::sendEvent(fav_tree()->viewport(), &request);
+            return QToolTip::isVisible() ? QToolTip::text() : QString();
+        };
+        QCOMPARE(tip_at(0, 1), QString());
+        QCOMPARE(tip_at(1, 1),
+                 QStringLiteral("<p style='white-space:pre'>") + long_name.toHtmlEscaped() + QStringLiteral("</p>"));
+        QCOMPARE(tip_at(1, 2), QString());
     }
 
     void panel_isBuiltWithNamedWidgets()

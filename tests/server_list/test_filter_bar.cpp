@@ -5,79 +5,20 @@
 #include "server_list/server_list_panel.h"
 #include "server_list/server_table_model.h"
 #include "support/recording_dialogs.h"
+#include "support/server_list_window.h"
 #include "ui_kit/theme.h"
 
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QToolButton>
 #include <QTreeView>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QApplication>
 #include <QtTest>
 
-namespace {
-
-// The server list panel on its own, in English, with no shipped images.
-struct Window {
-    Theme theme;
-    std::shared_ptr<DialogLog> log = std::make_shared<DialogLog>();
-    RecordingDialogs dialogs{log};
-    ServerListPanel panel{theme, [](const QString& key) { return translate(QStringLiteral("en"), key); }, dialogs};
-    ServerListPanel* const list = &panel;
-
-    // As a load does: every record gets a row with blank players and ping; the end of the load
-    // fills them in and sorts by players.
-    void load(const QList<ServerRecord>& records, bool finished)
-    {
-        for (const ServerRecord& record : records) {
-            panel.add_record(std::make_shared<ServerRecord>(record));
-        }
-        if (finished) {
-            panel.finish_load();
-        }
-    }
-
-    QString cell(int row, int column) const
-    {
-        return panel.view()->model()->index(row, column).data().toString();
-    }
-
-    QStringList names() const
-    {
-        QStringList result;
-        for (int i = 0; i < panel.shown_count(); ++i) {
-            result.append(cell(i, ServerTableModel::NameColumn));
-        }
-        return result;
-    }
-
-    FilterBar* bar() const { return panel.filter_bar(); }
-};
-
-ServerRecord server(const QString& name, const QString& map, const QString& players, bool password = false,
-                    std::optional<int> ping = 50)
-{
-    ServerRecord record;
-    record.name = name;
-    record.map = map;
-    record.set_players_text(players);
-    record.password = password;
-    record.ping = ping;
-    record.ip = QStringLiteral("10.0.0.1");
-    record.port = 27015;
-    record.query_port = 27016;
-    return record;
-}
-
-// Alpha 3/24 locked, Bravo 0/0, Charlie 24/24, Delta 25/24, Echo 12/32.
-QList<ServerRecord> sample()
-{
-    return {server(QStringLiteral("Alpha"), QStringLiteral("Spa Francorchamps"), QStringLiteral("3/24"), true),
-            server(QStringLiteral("Bravo"), QStringLiteral("Interlagos"), QStringLiteral("0/0")),
-            server(QStringLiteral("Charlie"), QStringLiteral("Imola"), QStringLiteral("24/24")),
-            server(QStringLiteral("Delta"), QStringLiteral("Monza"), QStringLiteral("25/24"), false, std::nullopt),
-            server(QStringLiteral("Echo"), QStringLiteral("Silverstone"), QStringLiteral("12/32"))};
-}
-
-}  // namespace
+using namespace list_panel_test;
 
 class TestFilterBar final : public QObject {
     Q_OBJECT
@@ -90,6 +31,13 @@ private slots:
     void search_noMatchThenCleared_restoresRememberedSort();
     void duringLoad_filtersByRecordValuesAndLeavesCellsBlank();
     void rebuiltRows_keepCellsAndRecords();
+    void searchBox_placeholderFollowsLanguage_data();
+    void searchBox_placeholderFollowsLanguage();
+    void searchBox_escape_clearsAndShowsAllAgain();
+    void searchBox_clearButton_empties();
+    void ctrlF_putsFocusInSearchBox();
+    void f5_asksForRefresh_data();
+    void f5_asksForRefresh();
 };
 
 void TestFilterBar::bar_isBuiltAboveTheListWithNames()
@@ -242,6 +190,129 @@ void TestFilterBar::rebuiltRows_keepCellsAndRecords()
         QCOMPARE(record->query_port, 27016);
     }
     QVERIFY(!w.list->record_shown_at(w.list->shown_count()));
+}
+
+void TestFilterBar::searchBox_placeholderFollowsLanguage_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("placeholder");
+    QTest::addColumn<QString>("clear_name");
+    QTest::newRow("en") << "en" << "Search servers or tracks" << "Clear search";
+    QTest::newRow("de") << "de" << "Server oder Strecken suchen" << "Suche leeren";
+    QTest::newRow("fr") << "fr" << "Rechercher des serveurs ou des circuits" << "Effacer la recherche";
+    QTest::newRow("es") << "es" << "Buscar servidores o circuitos" << "Borrar búsqueda";
+    QTest::newRow("it") << "it" << "Cerca server o tracciati" << "Cancella ricerca";
+}
+
+void TestFilterBar::searchBox_placeholderFollowsLanguage()
+{
+    QFETCH(QString, language);
+    QFETCH(QString, placeholder);
+    QFETCH(QString, clear_name);
+    Theme theme;
+    auto log = std::make_shared<DialogLog>();
+    RecordingDialogs dialogs{log};
+    QString shown_language = QStringLiteral("en");
+    ServerListPanel panel{theme, [&shown_language](const QString& key) { return translate(shown_language, key); },
+                          dialogs};
+    QLineEdit* box = panel.filter_bar()->search_box();
+    QCOMPARE(box->placeholderText(), QStringLiteral("Search servers or tracks"));
+    QVERIFY(box->isClearButtonEnabled());
+    const QList<QToolButton*> clear_buttons = box->findChildren<QToolButton*>();
+    QCOMPARE(clear_buttons.size(), 1);
+    QCOMPARE(clear_buttons.front()->accessibleName(), QStringLiteral("Clear search"));
+    shown_language = language;
+    panel.retranslate();
+    QCOMPARE(box->placeholderText(), placeholder);
+    QCOMPARE(clear_buttons.front()->accessibleName(), clear_name);
+    // The hint is not a text: the list stays unfiltered.
+    QVERIFY(panel.filter_bar()->search_text().isEmpty());
+}
+
+void TestFilterBar::searchBox_escape_clearsAndShowsAllAgain()
+{
+    Window w;
+    w.load(sample(), true);
+    QLineEdit* box = w.bar()->search_box();
+    QTest::keyClicks(box, QStringLiteral("imo"));
+    QCOMPARE(w.names(), QStringList{QStringLiteral("Charlie")});
+    QTest::keyClick(box, Qt::Key_Escape);
+    QVERIFY(box->text().isEmpty());
+    QCOMPARE(w.names(), (QStringList{"Delta", "Charlie", "Echo", "Alpha", "Bravo"}));
+    // Esc in the empty box changes nothing.
+    QTest::keyClick(box, Qt::Key_Escape);
+    QVERIFY(box->text().isEmpty());
+    QCOMPARE(w.names().size(), 5);
+}
+
+void TestFilterBar::searchBox_clearButton_empties()
+{
+    Window w;
+    w.load(sample(), true);
+    w.panel.resize(700, 600);
+    w.panel.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w.panel));
+    QLineEdit* box = w.bar()->search_box();
+    QTest::keyClicks(box, QStringLiteral("nowhere"));
+    QVERIFY(w.names().isEmpty());
+    // The clear button is the box's own action, shown while the box holds text.
+    QToolButton* clear = nullptr;
+    for (QToolButton* button : box->findChildren<QToolButton*>()) {
+        if (button->isVisible()) {
+            clear = button;
+        }
+    }
+    QVERIFY(clear);
+    QTest::mouseClick(clear, Qt::LeftButton);
+    QVERIFY(box->text().isEmpty());
+    QCOMPARE(w.names().size(), 5);
+}
+
+void TestFilterBar::ctrlF_putsFocusInSearchBox()
+{
+    Window w;
+    w.load(sample(), true);
+    w.panel.resize(700, 600);
+    w.panel.show();
+    w.panel.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w.panel));
+    w.panel.view()->setFocus();
+    QTRY_VERIFY(w.panel.view()->hasFocus());
+    QTest::keyClick(w.panel.view(), Qt::Key_F, Qt::ControlModifier);
+    QTRY_VERIFY(w.bar()->search_box()->hasFocus());
+    // Typing goes straight into the box.
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("ech"));
+    QCOMPARE(w.names(), QStringList{QStringLiteral("Echo")});
+}
+
+void TestFilterBar::f5_asksForRefresh_data()
+{
+    QTest::addColumn<QString>("focused");
+    QTest::newRow("in the list") << "list";
+    QTest::newRow("in the search box") << "search";
+    QTest::newRow("on a check box") << "check box";
+}
+
+void TestFilterBar::f5_asksForRefresh()
+{
+    QFETCH(QString, focused);
+    Window w;
+    w.load(sample(), true);
+    w.panel.resize(700, 600);
+    w.panel.show();
+    w.panel.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w.panel));
+    QWidget* target = focused == QStringLiteral("list")     ? static_cast<QWidget*>(w.panel.view())
+                      : focused == QStringLiteral("search") ? static_cast<QWidget*>(w.bar()->search_box())
+                                                            : static_cast<QWidget*>(w.bar()->hide_full_box());
+    target->setFocus();
+    QTRY_VERIFY(target->hasFocus());
+    QSignalSpy refresh(&w.panel, &ServerListPanel::refresh_requested);
+    QTest::keyClick(target, Qt::Key_F5);
+    QCOMPARE(refresh.count(), 1);
+    // As a click on REFRESH does.
+    QTest::mouseClick(w.panel.refresh_button(), Qt::LeftButton);
+    QCOMPARE(refresh.count(), 2);
 }
 
 QTEST_MAIN(TestFilterBar)

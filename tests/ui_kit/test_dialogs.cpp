@@ -1,11 +1,14 @@
 // The real message boxes and prompts, driven on the offscreen platform: masked prompts show "*"
 // for every typed character, texts from the network stay plain text, and a cancelled prompt is
-// not an empty answer.
+// not an empty answer. Every box and prompt has the dark look of the program's windows.
 #include "ui_kit/dialogs.h"
+#include "ui_kit/palette.h"
 
 #include <QApplication>
 #include <QLabel>
+#include <QImage>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTimer>
 #include <QtTest>
 
@@ -21,6 +24,20 @@ void when_open(std::function<void(QWidget*)> inside)
         QVERIFY(dialog);
         inside(dialog);
     });
+}
+
+// Whether some pixel away from the edges (where a focus frame may be) has exactly `colour`: the
+// letters of a button's text.
+bool has_pixel_inside(const QImage& image, const QColor& colour)
+{
+    for (int y = 3; y < image.height() - 3; ++y) {
+        for (int x = 3; x < image.width() - 3; ++x) {
+            if (image.pixelColor(x, y) == colour) {
+                return true;
+            }
+        }
+    }
+    return false;
 }
 
 }  // namespace
@@ -70,6 +87,88 @@ private slots:
         });
         QCOMPARE(dialogs->ask_text(nullptr, QStringLiteral("T"), QStringLiteral("P"), QStringLiteral("x"), true),
                  std::optional<QString>(QString()));
+    }
+
+    void dark_look_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QStringList>("buttons");  // without their "&"
+        QTest::addColumn<QString>("default_button");
+        QTest::newRow("information") << "information" << QStringList{"OK"} << "OK";
+        QTest::newRow("warning") << "warning" << QStringList{"OK"} << "OK";
+        QTest::newRow("error") << "error" << QStringList{"OK"} << "OK";
+        QTest::newRow("question: no by default") << "question" << QStringList{"Yes", "No"} << "No";
+        QTest::newRow("prompt") << "prompt" << QStringList{"OK", "Cancel"} << "OK";
+        QTest::newRow("masked prompt") << "masked prompt" << QStringList{"OK", "Cancel"} << "OK";
+    }
+
+    void dark_look()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QStringList, buttons);
+        QFETCH(QString, default_button);
+        const Palette colors;
+        const std::unique_ptr<Dialogs> dialogs = make_qt_dialogs(colors);
+        bool checked = false;
+        when_open([&](QWidget* dialog) {
+            QCOMPARE(dialog->windowTitle(), QStringLiteral("Title <i>t</i>"));
+            const QImage shot = dialog->grab().toImage();
+            QCOMPARE(shot.pixelColor(2, 2), QColor(colors.bg_dark));
+            bool text_found = false;
+            for (QLabel* label : dialog->findChildren<QLabel*>()) {
+                if (label->text().contains(QStringLiteral("Text <b>x</b>"))) {
+                    QCOMPARE(label->textFormat(), Qt::PlainText);
+                    QCOMPARE(label->palette().color(QPalette::WindowText), QColor(colors.text));
+                    text_found = true;
+                }
+            }
+            QVERIFY(text_found);
+            QStringList shown;
+            for (QPushButton* button : dialog->findChildren<QPushButton*>()) {
+                if (!button->isVisible()) {
+                    continue;
+                }
+                const QString text = button->text().remove(u'&');
+                shown.append(text);
+                // Inside the padding, clear of the focus frame and the text.
+                const QImage face = button->grab().toImage();
+                const QColor fill = face.pixelColor(3, 3);
+                if (button->isDefault()) {
+                    QCOMPARE(text, default_button);
+                    QCOMPARE(fill, QColor(colors.accent));
+                    QVERIFY(has_pixel_inside(face, QColor(colors.text_black)));
+                } else {
+                    QCOMPARE(fill, QColor(colors.bg_light));
+                    QVERIFY(has_pixel_inside(face, QColor(colors.text)));
+                }
+            }
+            shown.sort();
+            QStringList expected = buttons;
+            expected.sort();
+            QCOMPARE(shown, expected);
+            if (QLineEdit* field = dialog->findChild<QLineEdit*>()) {
+                QTest::keyClicks(field, QStringLiteral("ab"));
+                QCOMPARE(field->displayText(), kind == QStringLiteral("masked prompt") ? QStringLiteral("**")
+                                                                                      : QStringLiteral("ab"));
+            }
+            checked = true;
+            QTest::keyClick(dialog, Qt::Key_Escape);
+        });
+        const QString title = QStringLiteral("Title <i>t</i>");
+        const QString text = QStringLiteral("Text <b>x</b>");
+        if (kind == QStringLiteral("information")) {
+            dialogs->information(nullptr, title, text);
+        } else if (kind == QStringLiteral("warning")) {
+            dialogs->warning(nullptr, title, text);
+        } else if (kind == QStringLiteral("error")) {
+            dialogs->error(nullptr, title, text);
+        } else if (kind == QStringLiteral("question")) {
+            QVERIFY(!dialogs->question(nullptr, title, text));
+        } else {
+            QCOMPARE(dialogs->ask_text(nullptr, title, text, QString(), kind == QStringLiteral("masked prompt")),
+                     std::optional<QString>());
+        }
+        QVERIFY(checked);
     }
 
     void texts_are_plain()

@@ -1,5 +1,6 @@
-// Renders the main window, the Settings window and the About window in every interface language
-// into PNG files, for checking the look by eye:
+// Renders the main window (also with the keyboard's focus ring), the Settings window, the About
+// window, a question box and a password prompt in every interface language into PNG files, for
+// checking the look by eye:
 //
 //   QT_QPA_PLATFORM=offscreen screenshots <output folder> [<source folder>]
 //
@@ -20,10 +21,13 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QItemSelectionModel>
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QTreeView>
 
 #include <cstdio>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -125,6 +129,23 @@ void fill_list(AMS2ServerBrowser& app)
     }
 }
 
+// Opens a real box or prompt with `open`, saves it as soon as it shows and closes it unanswered.
+bool save_dialog(const std::function<void()>& open, const QString& path)
+{
+    bool ok = false;
+    QTimer::singleShot(0, [&ok, path] {
+        if (QWidget* dialog = QApplication::activeModalWidget()) {
+            ok = save(dialog, path);
+            dialog->close();
+        }
+    });
+    open();
+    if (!ok) {
+        std::printf("FAILED %s\n", qPrintable(path));
+    }
+    return ok;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[])
@@ -172,6 +193,27 @@ int main(int argc, char* argv[])
 
         fill_list(app);
         failures += !save(&root, out + u'/' + language + QStringLiteral("-main.png"));
+
+        // The ring around REFRESH, as Tab would leave it.
+        app.server_list()->refresh_button()->setFocus(Qt::TabFocusReason);
+        failures += !save(&root, out + u'/' + language + QStringLiteral("-main-focus.png"));
+
+        const std::unique_ptr<Dialogs> boxes = make_qt_dialogs();
+        const QString name = QString::fromUtf8(SAMPLES[1].name);
+        failures += !save_dialog(
+            [&] {
+                boxes->question(&root, app.t(QStringLiteral("confirm")),
+                                name + u' ' + app.t(QStringLiteral("remove_favorite_confirm")));
+            },
+            out + u'/' + language + QStringLiteral("-question.png"));
+        failures += !save_dialog(
+            [&] {
+                boxes->ask_text(&root, app.t(QStringLiteral("password")),
+                                app.t(QStringLiteral("password_for")) + u' ' + name + QStringLiteral(":\n") +
+                                    app.t(QStringLiteral("leave_empty")),
+                                QString(), true);
+            },
+            out + u'/' + language + QStringLiteral("-password.png"));
 
         app.open_settings();
         failures += !save(app.settings_window(), out + u'/' + language + QStringLiteral("-settings.png"));

@@ -1,0 +1,284 @@
+// The server list as a person sees it: the sort arrow on the heading the rows are ordered by, and
+// the line that says the filters hide every server, and the tool tips of cut-off names and tracks.
+#include "server_list/server_list_panel.h"
+#include "server_list/server_table_model.h"
+#include "support/server_list_window.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QCheckBox>
+#include <QHelpEvent>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QToolTip>
+#include <QTreeView>
+#include <QtTest>
+
+using namespace list_panel_test;
+
+namespace {
+
+// Clicks the middle of a heading, as a person would.
+void click_heading(QTreeView* view, int section)
+{
+    QHeaderView* header = view->header();
+    const QPoint centre(header->sectionViewportPosition(section) + header->sectionSize(section) / 2,
+                        header->height() / 2);
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, centre);
+}
+
+// What a tool tip request over `cell` shows: its text, or nothing once no tip is shown.
+QString tool_tip_at(QAbstractItemView* view, const QModelIndex& cell)
+{
+    QToolTip::hideText();
+    if (!QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 2000)) {
+        return QStringLiteral("(the last tip stayed)");
+    }
+    const QPoint at = view->visualRect(cell).center();
+    QHelpEvent request(QEvent::ToolTip, at, view->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(view->viewport(), &request);
+    return QToolTip::isVisible() ? QToolTip::text() : QString();
+}
+
+}  // namespace
+
+class TestServerListPanel final : public QObject {
+    Q_OBJECT
+
+private slots:
+    void sortArrow_beforeAnyLoad_isOnNoHeading();
+    void sortArrow_afterLoad_isOnPlayersDescending();
+    void sortArrow_followsHeadingClicks_data();
+    void sortArrow_followsHeadingClicks();
+    void sortArrow_followsSortsNotMadeByClicks();
+    void noMatchLine_data();
+    void noMatchLine();
+    void noMatchLine_notWithoutRecordsNorOverTheLoadingOverlay();
+    void toolTip_data();
+    void toolTip();
+};
+
+void TestServerListPanel::sortArrow_beforeAnyLoad_isOnNoHeading()
+{
+    Window w;
+    QHeaderView* header = w.panel.view()->header();
+    QVERIFY(header->isSortIndicatorShown());
+    QCOMPARE(header->sortIndicatorSection(), -1);
+}
+
+void TestServerListPanel::sortArrow_afterLoad_isOnPlayersDescending()
+{
+    Window w;
+    const QStringList headings_before = {w.panel.model()->headerData(1, Qt::Horizontal).toString(),
+                                         w.panel.model()->headerData(3, Qt::Horizontal).toString()};
+    w.load(sample(), true);
+    QHeaderView* header = w.panel.view()->header();
+    QCOMPARE(header->sortIndicatorSection(), 3);
+    QCOMPARE(header->sortIndicatorOrder(), Qt::DescendingOrder);
+    // The arrow is drawn beside the heading; its text stays as it was.
+    QCOMPARE(w.panel.model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Server Name"));
+    QCOMPARE(w.panel.model()->headerData(3, Qt::Horizontal).toString(), QStringLiteral("Players"));
+    QCOMPARE(headings_before, (QStringList{"Server Name", "Players"}));
+
+    // A second load puts the arrow back on players, whatever the user had sorted by.
+    w.list->sort_column(QStringLiteral("name"), false);
+    w.panel.begin_load(QStringLiteral("Loading servers from Steam..."));
+    w.load(sample(), true);
+    QCOMPARE(header->sortIndicatorSection(), 3);
+    QCOMPARE(header->sortIndicatorOrder(), Qt::DescendingOrder);
+}
+
+void TestServerListPanel::sortArrow_followsHeadingClicks_data()
+{
+    QTest::addColumn<QList<int>>("clicks");
+    QTest::addColumn<int>("section");
+    QTest::addColumn<Qt::SortOrder>("order");
+    QTest::addColumn<QString>("first");  // the top row's name afterwards
+
+    QTest::newRow("name once: A to Z") << QList<int>{1} << 1 << Qt::AscendingOrder << QStringLiteral("Alpha");
+    QTest::newRow("name twice: Z to A") << QList<int>{1, 1} << 1 << Qt::DescendingOrder << QStringLiteral("Echo");
+    QTest::newRow("track once") << QList<int>{2} << 2 << Qt::AscendingOrder << QStringLiteral("Charlie");
+    QTest::newRow("players: fewest first after the load's most first")
+        << QList<int>{3} << 3 << Qt::AscendingOrder << QStringLiteral("Bravo");
+    QTest::newRow("ping once") << QList<int>{4} << 4 << Qt::AscendingOrder << QStringLiteral("Charlie");
+    QTest::newRow("lock heading: nothing changes") << QList<int>{0} << 3 << Qt::DescendingOrder
+                                                   << QStringLiteral("Delta");
+    QTest::newRow("lock heading twice: nothing changes")
+        << QList<int>{0, 0} << 3 << Qt::DescendingOrder << QStringLiteral("Delta");
+    QTest::newRow("name, then lock heading: name stays A to Z")
+        << QList<int>{1, 0} << 1 << Qt::AscendingOrder << QStringLiteral("Alpha");
+    QTest::newRow("name twice, then track: track A to Z")
+        << QList<int>{1, 1, 2} << 2 << Qt::AscendingOrder << QStringLiteral("Charlie");
+    QTest::newRow("name, track, name: name Z to A")
+        << QList<int>{1, 2, 1} << 1 << Qt::DescendingOrder << QStringLiteral("Echo");
+}
+
+void TestServerListPanel::sortArrow_followsHeadingClicks()
+{
+    QFETCH(QList<int>, clicks);
+    QFETCH(int, section);
+    QFETCH(Qt::SortOrder, order);
+    QFETCH(QString, first);
+
+    Window w;
+    w.panel.resize(900, 600);
+    w.panel.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w.panel));
+    w.load(sample(), true);
+    for (const int clicked : clicks) {
+        click_heading(w.panel.view(), clicked);
+    }
+    QHeaderView* header = w.panel.view()->header();
+    QCOMPARE(header->sortIndicatorSection(), section);
+    QCOMPARE(header->sortIndicatorOrder(), order);
+    QCOMPARE(w.names().value(0), first);
+}
+
+void TestServerListPanel::sortArrow_followsSortsNotMadeByClicks()
+{
+    Window w;
+    w.load(sample(), true);
+    QHeaderView* header = w.panel.view()->header();
+    w.list->_apply_sort_without_toggle(QStringLiteral("map"), true);
+    QCOMPARE(header->sortIndicatorSection(), 2);
+    QCOMPARE(header->sortIndicatorOrder(), Qt::DescendingOrder);
+    // No column: no new order, so the arrow stays.
+    w.list->_apply_sort_without_toggle(std::nullopt, false);
+    QCOMPARE(header->sortIndicatorSection(), 2);
+    // A filter pass keeps the remembered order (players, most first) and the arrow shows it.
+    w.bar()->hide_empty_box()->setChecked(true);
+    QCOMPARE(w.names().value(0), QStringLiteral("Delta"));
+    QCOMPARE(header->sortIndicatorSection(), 3);
+    QCOMPARE(header->sortIndicatorOrder(), Qt::DescendingOrder);
+}
+
+void TestServerListPanel::noMatchLine_data()
+{
+    QTest::addColumn<QString>("search");
+    QTest::addColumn<bool>("hide_empty");
+    QTest::addColumn<bool>("hide_full");
+    QTest::addColumn<bool>("hide_locked");
+    QTest::addColumn<bool>("shown");
+
+    QTest::newRow("nothing filtered") << QString() << false << false << false << false;
+    QTest::newRow("a search with a match") << QStringLiteral("imo") << false << false << false << false;
+    QTest::newRow("a search without a match") << QStringLiteral("nowhere") << false << false << false << true;
+    QTest::newRow("all three boxes leave Echo") << QString() << true << true << true << false;
+    QTest::newRow("boxes and search hide Echo too") << QStringLiteral("imo") << true << true << true << true;
+}
+
+void TestServerListPanel::noMatchLine()
+{
+    QFETCH(QString, search);
+    QFETCH(bool, hide_empty);
+    QFETCH(bool, hide_full);
+    QFETCH(bool, hide_locked);
+    QFETCH(bool, shown);
+
+    Window w;
+    w.panel.resize(900, 600);
+    w.panel.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w.panel));
+    w.load(sample(), true);
+    QVERIFY(!w.panel.no_match_line_shown());
+    w.bar()->hide_empty_box()->setChecked(hide_empty);
+    w.bar()->hide_full_box()->setChecked(hide_full);
+    w.bar()->hide_protected_box()->setChecked(hide_locked);
+    QTest::keyClicks(w.bar()->search_box(), search);
+    QCOMPARE(w.panel.no_match_line_shown(), shown);
+    QLabel* line = w.panel.no_match_line();
+    QCOMPARE(line->isVisible(), shown);
+    QCOMPARE(line->text(), QStringLiteral("No server matches the filters"));
+    QCOMPARE(line->textFormat(), Qt::PlainText);
+    QVERIFY(line->testAttribute(Qt::WA_TransparentForMouseEvents));
+    if (shown) {
+        // Centred over the list.
+        const QPoint middle = line->geometry().center();
+        const QPoint list_middle = w.panel.view()->geometry().center();
+        QVERIFY(qAbs(middle.x() - list_middle.x()) <= 2);
+        QVERIFY(qAbs(middle.y() - list_middle.y()) <= 2);
+    }
+    // Esc empties the search and the boxes are unticked: every server matches again.
+    QTest::keyClick(w.bar()->search_box(), Qt::Key_Escape);
+    for (QCheckBox* box : {w.bar()->hide_empty_box(), w.bar()->hide_full_box(), w.bar()->hide_protected_box()}) {
+        box->setChecked(false);
+    }
+    QCOMPARE(w.panel.shown_count(), 5);
+    QVERIFY(!w.panel.no_match_line_shown());
+}
+
+void TestServerListPanel::noMatchLine_notWithoutRecordsNorOverTheLoadingOverlay()
+{
+    Window w;
+    w.panel.resize(900, 600);
+    w.panel.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w.panel));
+    // No records at all: an empty list, with or without a search.
+    w.load({}, true);
+    QVERIFY(!w.panel.no_match_line_shown());
+    QTest::keyClicks(w.bar()->search_box(), QStringLiteral("nowhere"));
+    QVERIFY(!w.panel.no_match_line_shown());
+    // A new load: a filter pass during it hides everything, but the overlay covers the list and
+    // the line stays away.
+    w.panel.begin_load(QStringLiteral("Loading servers from Steam..."));
+    w.load(sample(), false);
+    QVERIFY(w.panel.loading_overlay_shown());
+    QTest::keyClicks(w.bar()->search_box(), QStringLiteral("x"));
+    QCOMPARE(w.panel.shown_count(), 0);
+    QVERIFY(!w.panel.no_match_line_shown());
+    // The load's end takes the overlay away and shows the line.
+    w.panel.finish_load();
+    QVERIFY(w.panel.no_match_line_shown());
+    // The line goes as soon as a server matches again.
+    QTest::keyClick(w.bar()->search_box(), Qt::Key_Escape);
+    QVERIFY(!w.panel.no_match_line_shown());
+    QTest::keyClicks(w.bar()->search_box(), QStringLiteral("ech"));
+    QVERIFY(!w.panel.no_match_line_shown());
+}
+
+void TestServerListPanel::toolTip_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("map");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<bool>("cut");
+
+    const QString long_name = QStringLiteral("Endurance League ") + QString(80, u'W');
+    const QString long_track = QStringLiteral("Autodromo Internazionale Enzo e Dino Ferrari Imola GP");
+    QTest::newRow("name that fits") << QStringLiteral("Alpha") << QStringLiteral("Imola") << 1 << false;
+    QTest::newRow("track that fits") << QStringLiteral("Alpha") << QStringLiteral("Imola") << 2 << false;
+    QTest::newRow("name cut off") << long_name << QStringLiteral("Imola") << 1 << true;
+    QTest::newRow("track cut off") << QStringLiteral("Alpha") << long_track << 2 << true;
+    QTest::newRow("name with markup, cut off")
+        << QStringLiteral("<b>bold</b> & <i>x</i> ") + long_name << QStringLiteral("Imola") << 1 << true;
+    QTest::newRow("players never") << long_name << long_track << 3 << false;
+}
+
+void TestServerListPanel::toolTip()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, map);
+    QFETCH(int, column);
+    QFETCH(bool, cut);
+
+    Window w;
+    w.panel.resize(900, 600);
+    w.panel.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w.panel));
+    w.load({server(name, map, QStringLiteral("3/24"))}, true);
+    QTreeView* view = w.panel.view();
+    const QModelIndex cell = view->model()->index(0, column);
+    const QString tip = tool_tip_at(view, cell);
+    if (cut) {
+        // The whole text, shown as the characters it is made of.
+        const QString text = cell.data().toString();
+        QCOMPARE(tip, QStringLiteral("<p style='white-space:pre'>") + text.toHtmlEscaped() + QStringLiteral("</p>"));
+        QVERIFY(!tip.contains(QStringLiteral("<b>")));
+    } else {
+        QVERIFY(tip.isEmpty());
+    }
+}
+
+QTEST_MAIN(TestServerListPanel)
+#include "test_server_list_panel.moc"
