@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QLockFile>
 #include <QStringDecoder>
+#include <QThread>
 
 #include <sodium.h>
 
@@ -27,6 +28,9 @@ namespace {
 constexpr std::size_t KEY_BYTES = crypto_secretbox_KEYBYTES;
 // How long a start waits for another one that is creating the password key.
 constexpr int KEY_TURN_WAIT_MS = 5000;
+// How often, and how far apart, a key item without its secret is looked at again.
+constexpr int KEY_APPEAR_ATTEMPTS = 6;
+constexpr unsigned long KEY_APPEAR_WAIT_MS = 50;
 static_assert(KEY_BYTES == 32);
 
 QString sodium_prefix()
@@ -278,32 +282,45 @@ private:
             return false;
         }
         GError* error = nullptr;
-        gchar* text = secret_password_lookup_sync(key_schema(), nullptr, &error, "purpose", KEY_PURPOSE, nullptr);
-        if (error) {
-            print_line(QStringLiteral("Secret Service not available, using the key file: ") +
-                       QString::fromUtf8(error->message));
-            g_error_free(error);
-            return false;
-        }
-        if (!text) {
+        gchar* text = nullptr;
+        for (int attempt = 0;; ++attempt) {
+            text = secret_password_lookup_sync(key_schema(), nullptr, &error, "purpose", KEY_PURPOSE, nullptr);
+            if (error) {
+                print_line(QStringLiteral("Secret Service not available, using the key file: ") +
+                           QString::fromUtf8(error->message));
+                g_error_free(error);
+                return false;
+            }
+            if (text && *text) {
+                break;
+            }
+            if (text) {
+                secret_password_free(text);
+                text = nullptr;
+            }
             // Reachable, but no key came back. A key that is stored but stayed locked (the
             // unlock prompt was dismissed) comes back as nothing too; storing a new one would
             // replace it once the keyring is unlocked and strand every password sealed with it,
-            // so the key file serves this run instead.
-            GList* locked = secret_password_search_sync(key_schema(), SECRET_SEARCH_ALL, nullptr, &error, "purpose",
-                                                        KEY_PURPOSE, nullptr);
-            const bool key_exists = locked != nullptr;
-            g_list_free_full(locked, g_object_unref);
+            // so the key file serves this run instead. Another start storing its key this very
+            // moment shows the item before its secret, so an item is looked at again for a moment
+            // before it counts as locked.
+            GList* items = secret_password_search_sync(key_schema(), SECRET_SEARCH_ALL, nullptr, &error, "purpose",
+                                                       KEY_PURPOSE, nullptr);
+            const bool key_exists = items != nullptr;
+            g_list_free_full(items, g_object_unref);
             if (error) {
                 g_error_free(error);
                 return false;
             }
-            if (key_exists) {
+            if (!key_exists) {
+                secret_service_usable_ = true;
+                return false;  // no key stored yet
+            }
+            if (attempt == KEY_APPEAR_ATTEMPTS) {
                 print_line(QStringLiteral("The password key in the Secret Service is locked; using the key file"));
                 return false;
             }
-            secret_service_usable_ = true;
-            return false;  // no key stored yet
+            QThread::msleep(KEY_APPEAR_WAIT_MS);
         }
         secret_service_usable_ = true;
         QByteArray encoded(text);

@@ -1,5 +1,6 @@
 // One start sealing a password, for secret_service_test: prints the stored form.
 //   password_key_helper <key folder> <password>
+#include "core/diagnostics.h"
 #include "favorites/password_protection.h"
 
 #include <QCoreApplication>
@@ -13,6 +14,8 @@ int main(int argc, char* argv[])
         std::fprintf(stderr, "usage: password_key_helper <key folder> <password>\n");
         return 2;
     }
+    // Diagnostics go to standard error: standard output carries only the stored form.
+    set_print_sink([](const QString& line) { std::fprintf(stderr, "%s\n", qPrintable(line)); });
     auto protector = make_platform_password_protector(QString::fromLocal8Bit(argv[1]));
     const std::optional<QString> stored = protector->protect(QString::fromLocal8Bit(argv[2]));
     if (!stored) {

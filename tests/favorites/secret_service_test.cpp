@@ -254,6 +254,8 @@ private slots:
             sealed << QString::fromLatin1(process->readAllStandardOutput().trimmed());
         }
         QCOMPARE(stored_key_items(), 1);
+        // None took the moment between another's item and its secret for a locked keyring.
+        QVERIFY(!QFile::exists(key_dir_ + QStringLiteral("/password.key")));
         auto next_run = make_platform_password_protector(key_dir_);
         for (int i = 0; i < STARTS; ++i) {
             QCOMPARE(next_run->unprotect(sealed[i]), std::optional<QString>(QStringLiteral("Passwort %1").arg(i)));
