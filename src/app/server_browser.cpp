@@ -1,7 +1,5 @@
 #include "app/server_browser.h"
 
-#include "app/child_window.h"
-#include "core/ams2_config.h"
 #include "core/dark_title_bar.h"
 #include "core/diagnostics.h"
 #include "core/texts.h"
@@ -14,7 +12,6 @@
 #include "ui_kit/focus_ring.h"
 
 #include <QApplication>
-#include <QDialog>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
@@ -96,13 +93,6 @@ void AMS2ServerBrowser::apply_window_dark_title_bar()
         print_line(QStringLiteral("Could not set dark title bar: ") + QString::fromStdString(error));
     }
 #endif
-}
-
-QDialog* AMS2ServerBrowser::make_overlay(const QString& title, int width, int height)
-{
-    auto* window = new QDialog(root_);
-    setup_child_window(window, root_, theme_.colors, title, width, height);
-    return window;
 }
 
 // ---- Settings ----

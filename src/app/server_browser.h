@@ -22,7 +22,6 @@
 
 class FavoritesBook;
 class FavoritesPanel;
-class QDialog;
 class QLabel;
 class QPushButton;
 class QWidget;
@@ -49,7 +48,6 @@ public:
     void post_to_ui(int delay_ms, std::function<void()> task);
     // Tasks posted and not yet run (tests wait for a load's last task with it).
     std::size_t pending_ui_tasks() const { return dispatcher_.pending(); }
-    QDialog* make_overlay(const QString& title, int width, int height);
 
     // ---- Settings ----
     void open_settings();

@@ -73,7 +73,6 @@ void ServerFilterProxy::apply_filters(const FilterState& filters, const QString&
     }
     if (whole_order_->players_fallback == fallback) {
         rank_ = whole_order_->rank;
-        next_rank_ = static_cast<long long>(rank_.size());
         resort();
         return;
     }
@@ -136,7 +135,6 @@ void ServerFilterProxy::reset_order()
     accepted_.resize(static_cast<std::size_t>(source_->rowCount()), 1);
     rank_.resize(static_cast<std::size_t>(source_->rowCount()));
     std::iota(rank_.begin(), rank_.end(), 0LL);
-    next_rank_ = static_cast<long long>(rank_.size());
     resort();
 }
 
@@ -156,7 +154,6 @@ void ServerFilterProxy::sort_by(const QString& col, bool reverse)
 void ServerFilterProxy::order_rows(const std::vector<int>& record_rows, const QString& col, bool reverse)
 {
     rank_ = ranks_of(record_rows, order_of(record_rows, col, reverse));
-    next_rank_ = static_cast<long long>(rank_.size());
     resort();
 }
 
@@ -199,6 +196,8 @@ void ServerFilterProxy::rank_new_rows(const QModelIndex&, int first, int last)
     rank_.resize(static_cast<std::size_t>(source_->rowCount()));
     accepted_.resize(static_cast<std::size_t>(source_->rowCount()), 1);
     for (int row = first; row <= last; ++row) {
-        rank_[static_cast<std::size_t>(row)] = next_rank_++;
+        // Rows only ever arrive at the end, and ranks are a permutation of the rows: a new row's
+        // rank is its row.
+        rank_[static_cast<std::size_t>(row)] = row;
     }
 }

@@ -67,5 +67,4 @@ private:
         std::vector<long long> rank;
     };
     std::optional<WholeOrder> whole_order_;
-    long long next_rank_ = 0;
 };

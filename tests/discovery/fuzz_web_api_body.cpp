@@ -1,10 +1,11 @@
 // libFuzzer target for the Web API answer: body to entries to records, as a load does. The JSON
 // library's own parse of the same body is the reference for what the depth-limited parse must
-// give back. The checked-in corpus is replayed as an ordinary test (test_web_api_corpus_replay),
+// give back. The checked-in corpus is replayed as an ordinary test (test_web_api_body_corpus_replay),
 // so every input found once stays fixed. Run with a low -timeout: a parse that grows faster than
 // the body shows up as a slow input.
 #include "core/json_parse.h"
 #include "discovery/server_entry.h"
+#include "support/fuzz_checks.h"
 
 #include <QList>
 
@@ -17,13 +18,6 @@
 #include <vector>
 
 namespace {
-void check(bool condition)
-{
-    if (!condition) {
-        std::abort();
-    }
-}
-
 qsizetype characters(const QString& text)
 {
     return static_cast<qsizetype>(text.toUcs4().size());
@@ -63,25 +57,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     try {
         const nlohmann::json ours = parse_json_limited<nlohmann::json>(body);
-        check(reference.has_value());
-        check(ours == *reference);
-        check(depth_of(ours) <= MAX_JSON_DEPTH);
+        fuzz_check(reference.has_value());
+        fuzz_check(ours == *reference);
+        fuzz_check(depth_of(ours) <= MAX_JSON_DEPTH);
     } catch (const JsonParseError& e) {
         if (e.kind() == JsonParseError::Kind::too_deep) {
-            check(!reference || depth_of(*reference) > MAX_JSON_DEPTH);
+            fuzz_check(!reference || depth_of(*reference) > MAX_JSON_DEPTH);
         } else {
-            check(!reference.has_value());
-            check(reference_error == e.what());
+            fuzz_check(!reference.has_value());
+            fuzz_check(reference_error == e.what());
         }
-        check(e.offset() <= static_cast<std::size_t>(body.size()));
-        check(!e.description().empty());
+        fuzz_check(e.offset() <= static_cast<std::size_t>(body.size()));
+        fuzz_check(!e.description().empty());
     }
 
     std::vector<nlohmann::json> entries;
     try {
         entries = entries_from_body(body);
     } catch (const BadApiAnswer& e) {
-        check(*e.what() != '\0');
+        fuzz_check(*e.what() != '\0');
         return 0;
     }
     for (std::size_t i = 0; i < entries.size() && i < 200; ++i) {
@@ -90,18 +84,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             if (!record) {
                 continue;
             }
-            check(!record->ip.isEmpty());
-            check(record->port >= 1 && record->port <= 65535);
-            check(record->query_port >= 1 && record->query_port <= 65535);
-            check(characters(record->name) <= MAX_NETWORK_TEXT);
-            check(characters(record->map) <= MAX_NETWORK_TEXT);
-            check(!record->map.contains(u'_'));
-            check(!record->ping.has_value());
+            fuzz_check(!record->ip.isEmpty());
+            fuzz_check(record->port >= 1 && record->port <= 65535);
+            fuzz_check(record->query_port >= 1 && record->query_port <= 65535);
+            fuzz_check(characters(record->name) <= MAX_NETWORK_TEXT);
+            fuzz_check(characters(record->map) <= MAX_NETWORK_TEXT);
+            fuzz_check(!record->map.contains(u'_'));
+            fuzz_check(!record->ping.has_value());
             const qsizetype slash = record->players.indexOf(u'/');
-            check(slash >= 0);
-            check(characters(record->players.left(slash)) <= MAX_NETWORK_TEXT);
+            fuzz_check(slash >= 0);
+            fuzz_check(characters(record->players.left(slash)) <= MAX_NETWORK_TEXT);
         } catch (const BadApiAnswer& e) {
-            check(*e.what() != '\0');
+            fuzz_check(*e.what() != '\0');
             break;  // a load ends its walk at the first bad entry
         }
     }

@@ -4,4 +4,5 @@ lapwire_add_fuzz_target(web_api_body
   ENTRY ${CMAKE_CURRENT_SOURCE_DIR}/fuzz_web_api_body.cpp
   CORPUS ${CMAKE_CURRENT_SOURCE_DIR}/web_api_corpus
   LIBS lapwire_discovery
-  FUZZ_SOURCES ${CMAKE_SOURCE_DIR}/src/discovery/server_entry.cpp ${CMAKE_SOURCE_DIR}/src/core/json_parse.cpp)
+  FUZZ_SOURCES ${CMAKE_SOURCE_DIR}/src/discovery/server_entry.cpp ${CMAKE_SOURCE_DIR}/src/core/json_parse.cpp
+               ${CMAKE_SOURCE_DIR}/src/core/server_record.cpp)

@@ -1,10 +1,11 @@
 // libFuzzer target for reading favorites.json. An unreadable file gives an empty list and a
 // reason in our own words (never the file's text, which may hold plain passwords); a readable one
 // survives a save and a reload with every member and every join password unchanged. The
-// checked-in corpus is replayed as an ordinary test (test_favorites_corpus_replay).
+// checked-in corpus is replayed as an ordinary test (test_favorites_file_corpus_replay).
 #include "favorites/favorites_store.h"
 #include "favorites/password_protection.h"
 #include "support/message_words.h"
+#include "support/fuzz_checks.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -14,20 +15,6 @@
 #include <cstdlib>
 
 namespace {
-void check(bool condition)
-{
-    if (!condition) {
-        std::abort();
-    }
-}
-
-void write_file(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    check(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    check(file.write(bytes) == bytes.size());
-}
-
 // Every member but the password as held; the password as it would be joined with.
 bool same_favorite(const Favorite& a, const Favorite& b)
 {
@@ -52,13 +39,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         qunsetenv("DBUS_SESSION_BUS_ADDRESS");
         return make_platform_password_protector(dir.filePath(QStringLiteral("keys")));
     }();
-    write_file(path, QByteArray(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size)));
+    write_fuzz_input(path, QByteArray(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size)));
 
     FavoritesReadResult read = read_favorites_file(path, protector.get());
     if (read.error) {
-        check(read.favorites.empty());
-        check(!read.error->isEmpty());
-        check(uses_only_our_words(*read.error));
+        fuzz_check(read.favorites.empty());
+        fuzz_check(!read.error->isEmpty());
+        fuzz_check(uses_only_our_words(*read.error));
         return 0;
     }
     for (const Favorite& favorite : read.favorites) {
@@ -68,12 +55,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         static_cast<void>(favorite.text("ip"));
     }
     std::vector<Favorite> kept = read.favorites;
-    check(!write_favorites_file(saved, read.favorites, protector.get()).has_value());
+    fuzz_check(!write_favorites_file(saved, read.favorites, protector.get()).has_value());
     const FavoritesReadResult again = read_favorites_file(saved, protector.get());
-    check(!again.error.has_value());
-    check(again.favorites.size() == kept.size());
+    fuzz_check(!again.error.has_value());
+    fuzz_check(again.favorites.size() == kept.size());
     for (std::size_t i = 0; i < kept.size(); ++i) {
-        check(same_favorite(again.favorites[i], kept[i]));
+        fuzz_check(same_favorite(again.favorites[i], kept[i]));
     }
     return 0;
 }

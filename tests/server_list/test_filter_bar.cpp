@@ -56,9 +56,7 @@ void TestFilterBar::bar_isBuiltAboveTheListWithNames()
     QVERIFY(!bar->hide_empty_box()->isChecked() && !bar->hide_full_box()->isChecked() &&
             !bar->hide_protected_box()->isChecked());
     QVERIFY(bar->search_box()->text().isEmpty());
-    w.panel.resize(700, 600);
-    w.panel.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&w.panel));
+    QVERIFY(w.show());
     QVERIFY(bar->geometry().bottom() < w.panel.list_area()->geometry().top());
 }
 
@@ -94,9 +92,7 @@ void TestFilterBar::checkBoxes()
             QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(box->width() - 4, box->height() / 2));
         }
     };
-    w.panel.resize(700, 600);
-    w.panel.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&w.panel));
+    QVERIFY(w.show());
     click_if(w.bar()->hide_empty_box(), empty);
     click_if(w.bar()->hide_full_box(), full);
     click_if(w.bar()->hide_protected_box(), locked);
@@ -249,9 +245,7 @@ void TestFilterBar::searchBox_clearButton_empties()
 {
     Window w;
     w.load(sample(), true);
-    w.panel.resize(700, 600);
-    w.panel.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&w.panel));
+    QVERIFY(w.show());
     QLineEdit* box = w.bar()->search_box();
     QTest::keyClicks(box, QStringLiteral("nowhere"));
     QVERIFY(w.names().isEmpty());
@@ -272,10 +266,7 @@ void TestFilterBar::ctrlF_putsFocusInSearchBox()
 {
     Window w;
     w.load(sample(), true);
-    w.panel.resize(700, 600);
-    w.panel.show();
-    w.panel.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&w.panel));
+    QVERIFY(w.show(true));
     w.panel.view()->setFocus();
     QTRY_VERIFY(w.panel.view()->hasFocus());
     QTest::keyClick(w.panel.view(), Qt::Key_F, Qt::ControlModifier);
@@ -298,10 +289,7 @@ void TestFilterBar::f5_asksForRefresh()
     QFETCH(QString, focused);
     Window w;
     w.load(sample(), true);
-    w.panel.resize(700, 600);
-    w.panel.show();
-    w.panel.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&w.panel));
+    QVERIFY(w.show(true));
     QWidget* target = focused == QStringLiteral("list")     ? static_cast<QWidget*>(w.panel.view())
                       : focused == QStringLiteral("search") ? static_cast<QWidget*>(w.bar()->search_box())
                                                             : static_cast<QWidget*>(w.bar()->hide_full_box());

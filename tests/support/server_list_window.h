@@ -13,6 +13,7 @@
 #include <QAbstractItemModel>
 #include <QList>
 #include <QStringList>
+#include <QTest>
 #include <QTreeView>
 
 #include <memory>
@@ -55,6 +56,19 @@ struct Window {
     }
 
     FilterBar* bar() const { return panel.filter_bar(); }
+
+    // Shows the panel at the size the main window gives it; `active` also makes it the active
+    // window, which keyboard shortcuts need. False when the platform never showed it.
+    bool show(bool active = false)
+    {
+        panel.resize(700, 600);
+        panel.show();
+        if (!active) {
+            return QTest::qWaitForWindowExposed(&panel);
+        }
+        panel.activateWindow();
+        return QTest::qWaitForWindowActive(&panel);
+    }
 };
 
 inline ServerRecord server(const QString& name, const QString& map, const QString& players, bool password = false,
