@@ -14,6 +14,9 @@ struct ServerInfo final {
     int max_players = 0;
     bool password_protected = false;
     int ping = 0;  // whole milliseconds
+    // Told by the server in the same answer; shown in the details only when present.
+    std::optional<int> bots;
+    std::optional<QString> version;
 };
 
 // The A2S_INFO request: FF FF FF FF 'T' "Source Engine Query" 00, 25 bytes.

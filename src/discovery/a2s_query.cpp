@@ -317,3 +317,8 @@ void query_a2s_batch(const std::vector<A2sTarget>& targets, std::chrono::millise
     Batch batch(targets, timeout, on_settled, cancel);
     batch.run();
 }
+
+ServerDetails query_a2s_details(const QString&, int, std::chrono::milliseconds, const std::atomic_bool*)
+{
+    return {};  // placeholder until the details queries are written
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "discovery/a2s_details.h"
 #include "discovery/a2s_packet.h"
 
 #include <QString>
@@ -35,3 +36,20 @@ inline constexpr std::size_t A2S_TARGETS_PER_SOCKET = 32;
 void query_a2s_batch(const std::vector<A2sTarget>& targets, std::chrono::milliseconds timeout,
                      const std::function<void(std::size_t, std::optional<ServerInfo>)>& on_settled,
                      const std::atomic_bool* cancel = nullptr);
+
+// What one server tells about itself on request; each part is missing when the server did not
+// give it within the deadline (or gave something unusable).
+struct ServerDetails final {
+    std::optional<ServerInfo> info;  // ping filled in
+    std::optional<std::vector<PlayerEntry>> players;
+    std::optional<std::vector<ServerRule>> rules;
+};
+
+// Asks one server for A2S_INFO, A2S_PLAYER and A2S_RULES at once. Player and rules requests always
+// begin with the challenge round (a server answering the first request directly is accepted too);
+// answers split over several datagrams are reassembled. Only datagrams from the asked address and
+// port count. Blocks the calling thread (which needs no event loop of its own) until all three are
+// settled, the deadline (from the first send) has passed, or `cancel` becomes true. IPv4 literals
+// only, as for query_a2s_info.
+ServerDetails query_a2s_details(const QString& ip, int port, std::chrono::milliseconds timeout,
+                                const std::atomic_bool* cancel = nullptr);

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <vector>
+
+// The two queries behind a server's details: who is on it (A2S_PLAYER) and how it is set up
+// (A2S_RULES). Pure request builders and answer parsers; the socket side is in a2s_query.h.
+
+struct PlayerEntry final {
+    QString name;             // empty while a player is still connecting
+    std::int32_t score = 0;
+    double seconds = 0;       // time on the server; never negative, never NaN
+};
+
+struct ServerRule final {
+    QString name;
+    QString value;
+};
+
+// Requests: FF FF FF FF 'U' or 'V' and a 4-byte challenge. Without a challenge the request carries
+// FF FF FF FF, which asks the server for one.
+QByteArray a2s_player_request(const QByteArray& challenge = {});
+QByteArray a2s_rules_request(const QByteArray& challenge = {});
+
+// A whole answer (single datagram, or the payload of a reassembled split answer), header
+// FF FF FF FF included. Nothing when it is of another type, cut off, or claims more entries than
+// it holds. Texts are decoded like the A2S_INFO texts (invalid UTF-8 dropped) and cut at
+// A2S_MAX_TEXT_CHARS.
+std::optional<std::vector<PlayerEntry>> parse_a2s_player(const QByteArray& answer);
+std::optional<std::vector<ServerRule>> parse_a2s_rules(const QByteArray& answer);
+
+inline constexpr int A2S_MAX_TEXT_CHARS = 256;
+
+// Split answers (header FF FF FF FE), in the Source format: answer id (4 bytes; the top bit marks
+// a bzip2-compressed answer), total parts (1 byte), this part's number (1 byte), the part size
+// (2 bytes); the first part of a compressed answer then carries the uncompressed size and its
+// CRC32 (4 bytes each).
+inline constexpr int A2S_MAX_SPLIT_PARTS = 32;
+inline constexpr std::size_t A2S_MAX_REASSEMBLED_BYTES = 256 * 1024;
+
+// True when the datagram starts with the split header.
+bool is_a2s_split_datagram(const QByteArray& datagram);
+
+// Collects the parts of one split answer in any arrival order.
+class A2sSplitAssembler final {
+public:
+    enum class State {
+        collecting,  // more parts wanted
+        complete,    // answer() holds the whole answer
+        broken,      // the set is unusable (duplicate part, other id, bad numbers, too large,
+                     // failed decompression or checksum): treat the query as unanswered
+    };
+
+    // Takes one datagram with the split header. Parts arriving after complete or broken change
+    // nothing.
+    State add(const QByteArray& datagram);
+    State state() const { return state_; }
+    // The reassembled (and decompressed) answer, header FF FF FF FF included; empty unless complete.
+    const QByteArray& answer() const { return answer_; }
+
+private:
+    State state_ = State::collecting;
+    std::optional<std::uint32_t> id_;
+    int total_ = 0;
+    std::map<int, QByteArray> parts_;
+    std::size_t collected_bytes_ = 0;
+    QByteArray answer_;
+};
