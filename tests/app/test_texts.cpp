@@ -17,8 +17,9 @@ private slots:
 void TestTexts::every_language_has_every_key()
 {
     const TextTable& english = TRANSLATIONS.value(QStringLiteral("en"));
-    QCOMPARE(english.size(), 57);  // the shown texts, the add-by-hand button, three spoken names, three
-                                   // refusals, the search box's hint, the empty result's line
+    QCOMPARE(english.size(), 79);  // the shown texts, the add-by-hand button, three spoken names, three
+                                   // refusals, the search box's hint, the empty result's line, and the
+                                   // details window's 22
     for (const QString& language : interface_languages()) {
         QVERIFY2(TRANSLATIONS.contains(language), qPrintable(language));
         const TextTable& table = TRANSLATIONS.value(language);
