@@ -113,7 +113,7 @@ void AMS2ServerBrowser::load_images()
         }
     };
     for (const char* name : {"connect_to_server", "add_to_favorites", "reload", "change_password", "delete_favorite",
-                             "search"}) {
+                             "search", "details"}) {
         const QString icon_name = QString::fromLatin1(name);
         load_icon(icon_name, 20, QStringLiteral("Could not load icon ") + icon_name + QStringLiteral(": "));
     }

@@ -161,6 +161,26 @@ void AMS2ServerBrowser::open_info()
     info_window_->show();
 }
 
+// ---- Details ----
+
+void AMS2ServerBrowser::open_details(const ServerRecord& record, const std::optional<QString>& stored_password)
+{
+    if (record.ip.isEmpty()) {
+        dialogs_->error(root_, t(QStringLiteral("error")), t(QStringLiteral("server_data_not_found")));
+        return;
+    }
+    if (details_window_) {
+        details_window_->close();
+    }
+    details_window_ = new ServerDetailsWindow(root_, theme_, [this](const QString& key) { return t(key); }, *dialogs_,
+                                              record, stored_password, seat_watch_timing_);
+    connect(details_window_, &ServerDetailsWindow::join_requested, this,
+            [this](const QString& ip, const QString& port, const QString& name, const QString& password) {
+                connect_to_server(ip, port, name, password, settings_.vr_mode);
+            });
+    details_window_->show();
+}
+
 // ---- Widgets ----
 
 void AMS2ServerBrowser::create_widgets()
@@ -265,6 +285,10 @@ void AMS2ServerBrowser::connect_panels()
     connect(server_list_, &ServerListPanel::status_changed, this, &AMS2ServerBrowser::status_changed);
     connect(server_list_, &ServerListPanel::join_requested, this, &AMS2ServerBrowser::connect_to_selected_server);
     connect(server_list_, &ServerListPanel::add_to_favorites_requested, favorites_panel_, &FavoritesPanel::add_server);
+    connect(server_list_, &ServerListPanel::details_requested, this,
+            [this](const ServerRecord& record) { open_details(record); });
+    connect(favorites_panel_, &FavoritesPanel::details_requested, this,
+            [this](const ServerRecord& record, const QString& password) { open_details(record, password); });
     connect(favorites_panel_, &FavoritesPanel::join_requested, this,
             [this](const QString& ip, const QString& port, const QString& name, const QString& password) {
                 connect_to_server(ip, port, name, password, settings_.vr_mode);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/about_window.h"
+#include "app/server_details_window.h"
 #include "app/settings_window.h"
 #include "core/paths.h"
 #include "core/server_record.h"
@@ -74,6 +75,13 @@ public:
     const std::vector<std::shared_ptr<ServerRecord>>& current_servers() const { return current_servers_; }
     const QHash<QString, std::shared_ptr<ServerRecord>>& server_index() const { return server_index_; }
 
+    // ---- Details ----
+    // Opens the details of `record`; `stored_password` is a favorite's, for a wait for a seat.
+    void open_details(const ServerRecord& record, const std::optional<QString>& stored_password = std::nullopt);
+    // The pace and limit of a wait for a seat in details windows opened from now on.
+    void set_seat_watch_timing(const SeatWatchTiming& timing) { seat_watch_timing_ = timing; }
+    ServerDetailsWindow* details_window() const { return details_window_; }
+
     // ---- Joining ----
     // CONNECT of the server list: the selected record, without a password.
     void connect_to_selected_server(const ServerRecord& record);
@@ -139,4 +147,6 @@ private:
     FavoritesPanel* favorites_panel_ = nullptr;
     QPointer<SettingsWindow> settings_window_;
     QPointer<AboutWindow> info_window_;
+    QPointer<ServerDetailsWindow> details_window_;
+    SeatWatchTiming seat_watch_timing_;
 };

@@ -198,6 +198,8 @@ void FavoritesPanel::build_buttons(const Theme& theme)
     buttons_layout->setSpacing(6);  // 3 px above and below each button
     connect_fav_btn_ = make_action_button(buttons, QString(), theme.button_font(10), primary_button_look(colors, 10, 10),
                                           theme.icon("connect_to_server"));
+    details_btn_ = make_action_button(buttons, QString(), theme.button_font(9), secondary_button_look(colors, 10, 8),
+                                      theme.icon("details"));
     pass_btn_ = make_action_button(buttons, QString(), theme.button_font(9), secondary_button_look(colors, 10, 8),
                                    theme.icon("change_password"));
     ButtonLook remove_look = secondary_button_look(colors, 10, 8);
@@ -205,11 +207,12 @@ void FavoritesPanel::build_buttons(const Theme& theme)
     remove_fav_btn_ = make_action_button(buttons, QString(), theme.button_font(9), remove_look, theme.icon("delete_favorite"));
     add_manual_btn_ = make_action_button(buttons, QString(), theme.button_font(9), secondary_button_look(colors, 10, 8),
                                          theme.icon("add_to_favorites"));
-    for (QPushButton* button : {connect_fav_btn_, pass_btn_, remove_fav_btn_, add_manual_btn_}) {
+    for (QPushButton* button : {connect_fav_btn_, details_btn_, pass_btn_, remove_fav_btn_, add_manual_btn_}) {
         button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         buttons_layout->addWidget(button);
     }
     connect(connect_fav_btn_, &QPushButton::clicked, this, &FavoritesPanel::connect_to_favorite);
+    connect(details_btn_, &QPushButton::clicked, this, &FavoritesPanel::show_favorite_details);
     connect(pass_btn_, &QPushButton::clicked, this, &FavoritesPanel::change_favorite_password);
     connect(remove_fav_btn_, &QPushButton::clicked, this, &FavoritesPanel::remove_favorite);
     connect(add_manual_btn_, &QPushButton::clicked, this, &FavoritesPanel::add_server_manually);
@@ -228,6 +231,7 @@ void FavoritesPanel::retranslate()
     heading->setText(2, t_(QStringLiteral("players")));
     set_heading_widths();
     set_button_text(connect_fav_btn_, upper(t_(QStringLiteral("connect_favorite"))));
+    set_button_text(details_btn_, upper(t_(QStringLiteral("details"))));
     set_button_text(pass_btn_, t_(QStringLiteral("change_password")));
     set_button_text(remove_fav_btn_, upper(t_(QStringLiteral("remove_favorite"))));
     set_button_text(add_manual_btn_, upper(t_(QStringLiteral("add_manually"))));
@@ -312,17 +316,6 @@ std::optional<QString> FavoritesPanel::ask(const QString& title, const QString& 
     return dialogs_.ask_text(window(), title, prompt, initial, masked);
 }
 
-std::optional<QString> FavoritesPanel::ask_password(const QString& title, const QString& prompt)
-{
-    std::optional<QString> answer = ask(title, prompt, QString(), true);
-    // A line break or tab would reach Steam's command line and link as typed.
-    if (answer && has_control_characters(*answer)) {
-        dialogs_.warning(window(), title, t_(QStringLiteral("password_control_chars")));
-        return std::nullopt;
-    }
-    return answer;
-}
-
 void FavoritesPanel::add_server(const ServerRecord& record)
 {
     if (record.ip.isEmpty()) {
@@ -337,8 +330,7 @@ void FavoritesPanel::add_server(const ServerRecord& record)
     QString password;
     if (record.password) {
         const std::optional<QString> answer =
-            ask_password(t_(QStringLiteral("password")), t_(QStringLiteral("password_for")) + u' ' + record.name +
-                                                             QStringLiteral(":\n") + t_(QStringLiteral("leave_empty")));
+            ask_join_password(dialogs_, window(), t_, t_(QStringLiteral("password")), record.name);
         if (!answer) {
             return;
         }
@@ -423,6 +415,41 @@ void FavoritesPanel::connect_to_favorite()
     emit join_requested(*ip, *port, *name, password);
 }
 
+void FavoritesPanel::show_favorite_details()
+{
+    const std::optional<std::size_t> index = selected_or_warn();
+    if (!index) {
+        return;
+    }
+    const Favorite& favorite = book_.at(*index);
+    const std::optional<QString> ip = favorite.text("ip");
+    const std::optional<QString> port_text = favorite.port_text();
+    const std::optional<QString> name = favorite.text("name");
+    const std::optional<int> parsed_port = port_text ? parse_server_port(*port_text) : std::nullopt;
+    if (!ip || !parsed_port || !name) {
+        dialogs_.error(window(), t_(QStringLiteral("error")), t_(QStringLiteral("incomplete_server_info")));
+        return;
+    }
+    const int port = parsed_port.value();
+    ServerRecord record;
+    if (const auto live = live_index_.constFind(ServerRecord::make_address_key(*ip, QString::number(port)));
+        servers_loaded_ && live != live_index_.constEnd() && *live) {
+        record = **live;
+    } else {
+        record.name = *name;
+        record.ip = *ip;
+        record.port = port;
+        const auto query_port = favorite.data.find("query_port");
+        record.query_port = query_port != favorite.data.end() && query_port->is_number_integer() &&
+                                    query_port->get<long long>() > 0 && query_port->get<long long>() <= 65535
+                                ? static_cast<int>(query_port->get<long long>())
+                                : port;
+    }
+    // A stored password with a control character is refused where it would be used: join_server()
+    // never passes one on to Steam.
+    emit details_requested(record, favorite.join_password());
+}
+
 void FavoritesPanel::change_favorite_password()
 {
     const std::optional<std::size_t> index = selected_or_warn();
@@ -433,9 +460,8 @@ void FavoritesPanel::change_favorite_password()
     if (!name) {
         return;
     }
-    const std::optional<QString> answer = ask_password(
-        t_(QStringLiteral("change_password")),
-        t_(QStringLiteral("password_for")) + u' ' + *name + QStringLiteral(":\n") + t_(QStringLiteral("leave_empty")));
+    const std::optional<QString> answer =
+        ask_join_password(dialogs_, window(), t_, t_(QStringLiteral("change_password")), *name);
     if (!answer) {
         return;
     }

@@ -45,6 +45,9 @@ public:
     void add_server(const ServerRecord& record);
     void add_server_manually();
     void connect_to_favorite();
+    // The selected favorite's details: the record of the last load when it listed the server,
+    // else one made from the favorite.
+    void show_favorite_details();
     void change_favorite_password();
     void remove_favorite();
 
@@ -52,6 +55,7 @@ public:
     QTreeWidget* view() const { return fav_tree_; }
     QLabel* heading_label() const { return fav_header_; }
     QPushButton* connect_button() const { return connect_fav_btn_; }
+    QPushButton* details_button() const { return details_btn_; }
     QPushButton* password_button() const { return pass_btn_; }
     QPushButton* remove_button() const { return remove_fav_btn_; }
     QPushButton* add_manually_button() const { return add_manual_btn_; }
@@ -59,6 +63,8 @@ public:
 signals:
     // Join this favorite's server with its stored password (empty when none).
     void join_requested(const QString& ip, const QString& port, const QString& name, const QString& password);
+    // Show this favorite's details; a join from there uses its stored password.
+    void details_requested(const ServerRecord& record, const QString& password);
 
 private:
     void build_heading(const Theme& theme);
@@ -71,8 +77,6 @@ private:
     // Saves the book; a failure shows the error box. True when saved.
     bool save_favorites();
     std::optional<QString> ask(const QString& title, const QString& prompt, const QString& initial, bool masked);
-    // The masked prompt; a password with a control character is refused with a warning (nothing).
-    std::optional<QString> ask_password(const QString& title, const QString& prompt);
 
     Translate t_;
     Dialogs& dialogs_;
@@ -84,6 +88,7 @@ private:
     QLabel* fav_header_ = nullptr;
     QTreeWidget* fav_tree_ = nullptr;
     QPushButton* connect_fav_btn_ = nullptr;
+    QPushButton* details_btn_ = nullptr;
     QPushButton* pass_btn_ = nullptr;
     QPushButton* remove_fav_btn_ = nullptr;
     QPushButton* add_manual_btn_ = nullptr;

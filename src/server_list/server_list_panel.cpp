@@ -174,6 +174,8 @@ void ServerListPanel::build_buttons(const Theme& theme)
                                       theme.icon("connect_to_server"));
     add_fav_main_btn_ = make_action_button(buttons, QString(), theme.button_font(10),
                                            secondary_button_look(theme.colors, 10, 12), theme.icon("add_to_favorites"));
+    details_btn_ = make_action_button(buttons, QString(), theme.button_font(10),
+                                      secondary_button_look(theme.colors, 10, 12), theme.icon("details"));
     refresh_btn_ = make_action_button(buttons, QString(), theme.button_font(10),
                                       secondary_button_look(theme.colors, 10, 12), theme.icon("reload"));
     connect(connect_btn_, &QPushButton::clicked, this, [this] {
@@ -186,9 +188,15 @@ void ServerListPanel::build_buttons(const Theme& theme)
             emit add_to_favorites_requested(*record);
         }
     });
+    connect(details_btn_, &QPushButton::clicked, this, [this] {
+        if (const auto record = selected_or_warn()) {
+            emit details_requested(*record);
+        }
+    });
     connect(refresh_btn_, &QPushButton::clicked, this, &ServerListPanel::refresh_requested);
     buttons_layout->addWidget(connect_btn_);
     buttons_layout->addWidget(add_fav_main_btn_);
+    buttons_layout->addWidget(details_btn_);
     buttons_layout->addStretch(1);
     buttons_layout->addWidget(refresh_btn_);
     layout()->addWidget(buttons);
@@ -216,6 +224,7 @@ void ServerListPanel::retranslate()
     server_tree_->setAccessibleName(t_(QStringLiteral("server_list")));
     set_button_text(connect_btn_, upper(t_(QStringLiteral("connect"))));
     set_button_text(add_fav_main_btn_, upper(t_(QStringLiteral("add_favorite"))));
+    set_button_text(details_btn_, upper(t_(QStringLiteral("details"))));
     set_button_text(refresh_btn_, upper(t_(QStringLiteral("refresh"))));
     status_label_->setAccessibleName(t_(QStringLiteral("status")));
     no_match_label_->setText(t_(QStringLiteral("no_match")));

@@ -21,7 +21,7 @@ class ServerTableModel;
 struct Theme;
 
 // The left panel: the filter bar, the server list with its loading overlay, the CONNECT,
-// ADD TO FAVORITES and REFRESH buttons and the status line. It shows the records it is given and
+// ADD TO FAVORITES, DETAILS and REFRESH buttons and the status line. It shows the records it is given and
 // tells the rest of the program what the user wants with the selected server.
 class ServerListPanel final : public QWidget {
     Q_OBJECT
@@ -75,6 +75,7 @@ public:
     ServerFilterProxy* proxy() const { return proxy_; }
     QPushButton* connect_button() const { return connect_btn_; }
     QPushButton* add_favorite_button() const { return add_fav_main_btn_; }
+    QPushButton* details_button() const { return details_btn_; }
     QPushButton* refresh_button() const { return refresh_btn_; }
     QLabel* status_label() const { return status_label_; }
     QFrame* loading_overlay() const { return loading_overlay_; }
@@ -83,6 +84,7 @@ public:
 signals:
     void join_requested(const ServerRecord& record);
     void add_to_favorites_requested(const ServerRecord& record);
+    void details_requested(const ServerRecord& record);
     void refresh_requested();
     // Every new text of the status line, for screen readers and observers.
     void status_changed(const QString& text);
@@ -116,6 +118,7 @@ private:
     QLabel* no_match_label_ = nullptr;
     QPushButton* connect_btn_ = nullptr;
     QPushButton* add_fav_main_btn_ = nullptr;
+    QPushButton* details_btn_ = nullptr;
     QPushButton* refresh_btn_ = nullptr;
     QLabel* status_label_ = nullptr;
 

@@ -1,0 +1,391 @@
+#include "app/server_details_window.h"
+
+#include "app/child_window.h"
+#include "app/details_tables.h"
+#include "discovery/server_details_query.h"
+#include "ui_kit/dialogs.h"
+#include "ui_kit/theme.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTime>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+#include <utility>
+
+namespace {
+
+constexpr int WINDOW_WIDTH = 640;
+constexpr int WINDOW_HEIGHT = 720;
+constexpr int TABLE_HEIGHT = 170;
+
+QString track_text(const QString& map)
+{
+    QString text = map;
+    return text.replace(u'_', u' ');
+}
+
+QString now_text()
+{
+    return QTime::currentTime().toString(QStringLiteral("HH:mm:ss"));
+}
+
+}  // namespace
+
+ServerDetailsWindow::ServerDetailsWindow(QWidget* root, const Theme& theme, Translate t, Dialogs& dialogs,
+                                         ServerRecord record, std::optional<QString> stored_password,
+                                         SeatWatchTiming timing)
+    : QDialog(root),
+      t_(std::move(t)),
+      dialogs_(dialogs),
+      record_(std::move(record)),
+      stored_password_(std::move(stored_password)),
+      query_(new ServerDetailsQuery(this)),
+      watcher_(new SeatWatcher(record_.ip, record_.query_port, timing, this))
+{
+    setup_child_window(this, root, theme.colors, record_.name, WINDOW_WIDTH, WINDOW_HEIGHT);
+    setObjectName(QStringLiteral("details_window"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(25, 20, 25, 0);
+    layout->setSpacing(0);
+
+    build_summary(theme);
+    build_tables(theme);
+    build_wait_line(theme);
+    build_buttons(theme);
+
+    connect(query_, &ServerDetailsQuery::answered, this, &ServerDetailsWindow::show_details);
+    connect(watcher_, &SeatWatcher::checked, this, &ServerDetailsWindow::on_seat_checked);
+    connect(watcher_, &SeatWatcher::seat_free, this, &ServerDetailsWindow::on_seat_free);
+    connect(watcher_, &SeatWatcher::gave_up, this, [this] {
+        wait_status_->setText(t_(QStringLiteral("seat_gave_up")));
+        update_wait_button();
+    });
+
+    show_record();
+    refresh();
+}
+
+ServerDetailsWindow::~ServerDetailsWindow()
+{
+    // Before any widget goes: nothing asked may arrive any more.
+    watcher_->stop();
+    query_->cancel();
+}
+
+// ---- Building ----
+
+void ServerDetailsWindow::build_summary(const Theme& theme)
+{
+    const Palette& colors = theme.colors;
+    name_label_ = make_plain_label(this, record_.name, ui_font(14, true), colors.accent);
+    name_label_->setObjectName(QStringLiteral("details_name"));
+    name_label_->setWordWrap(true);
+    name_label_->setAccessibleName(record_.name);
+    layout()->addWidget(name_label_);
+    static_cast<QVBoxLayout*>(layout())->addSpacing(12);
+
+    summary_ = new QWidget(this);
+    auto* grid = new QGridLayout(summary_);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setHorizontalSpacing(30);
+    grid->setVerticalSpacing(6);
+    layout()->addWidget(summary_);
+    add_value_row(QStringLiteral("track"), t_(QStringLiteral("track")), theme);
+    add_value_row(QStringLiteral("address"), t_(QStringLiteral("address")), theme);
+    add_value_row(QStringLiteral("players"), t_(QStringLiteral("players")), theme);
+    add_value_row(QStringLiteral("ping"), t_(QStringLiteral("ping")), theme);
+    add_value_row(QStringLiteral("password"), t_(QStringLiteral("password_protected")), theme);
+    add_value_row(QStringLiteral("version"), t_(QStringLiteral("version")), theme);
+    add_value_row(QStringLiteral("bots"), t_(QStringLiteral("bots")), theme);
+}
+
+void ServerDetailsWindow::add_value_row(const QString& field, const QString& heading, const Theme& theme)
+{
+    auto* row = new QWidget(summary_);
+    row->setObjectName(QStringLiteral("row_") + field);
+    auto* row_layout = new QHBoxLayout(row);
+    row_layout->setContentsMargins(0, 0, 0, 0);
+    row_layout->setSpacing(8);
+    QLabel* name = make_plain_label(row, heading + u':', ui_font(10), theme.colors.text_secondary);
+    QLabel* value = make_plain_label(row, QString(), ui_font(10, true), theme.colors.text);
+    value->setObjectName(QStringLiteral("value_") + field);
+    value->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    row_layout->addWidget(name);
+    row_layout->addWidget(value, 1);
+    auto* grid = static_cast<QGridLayout*>(summary_->layout());
+    const int index = static_cast<int>(values_.size());
+    grid->addWidget(row, index / 2, index % 2);
+    values_.insert(field, value);
+    rows_.insert(field, row);
+}
+
+void ServerDetailsWindow::build_tables(const Theme& theme)
+{
+    auto* layout = static_cast<QVBoxLayout*>(this->layout());
+    players_model_ = new PlayerTableModel(t_, this);
+    rules_model_ = new RuleTableModel(t_, this);
+    const auto add_section = [&](const QString& heading) {
+        layout->addSpacing(16);
+        layout->addWidget(make_plain_label(this, heading, ui_font(11, true), theme.colors.text));
+        layout->addSpacing(5);
+    };
+    add_section(t_(QStringLiteral("players")));
+    players_stack_ = make_table(theme, players_view_, players_message_, t_(QStringLiteral("players")));
+    players_view_->setModel(players_model_);
+    players_view_->header()->setSectionResizeMode(PlayerTableModel::NameColumn, QHeaderView::Stretch);
+    players_view_->header()->resizeSection(PlayerTableModel::ScoreColumn, 90);
+    players_view_->header()->resizeSection(PlayerTableModel::TimeColumn, 90);
+    layout->addWidget(players_stack_);
+    add_section(t_(QStringLiteral("settings")));
+    rules_stack_ = make_table(theme, rules_view_, rules_message_, t_(QStringLiteral("settings")));
+    rules_view_->setModel(rules_model_);
+    rules_view_->header()->setSectionResizeMode(RuleTableModel::NameColumn, QHeaderView::Stretch);
+    rules_view_->header()->setSectionResizeMode(RuleTableModel::ValueColumn, QHeaderView::Stretch);
+    layout->addWidget(rules_stack_);
+}
+
+QStackedWidget* ServerDetailsWindow::make_table(const Theme& theme, QTreeView*& view, QLabel*& message,
+                                                const QString& name)
+{
+    auto* stack = new QStackedWidget(this);
+    stack->setFixedHeight(TABLE_HEIGHT);
+    message = make_plain_label(stack, QString(), ui_font(10), theme.colors.text_secondary);
+    message->setAlignment(Qt::AlignCenter);
+    message->setWordWrap(true);
+    message->setStyleSheet(QStringLiteral("color: %1; background: %2; border: 1px solid %3;")
+                               .arg(theme.colors.text_secondary, theme.colors.bg_medium, theme.colors.bg_light));
+    view = new QTreeView(stack);
+    set_up_list_view(view, theme.colors, 16);
+    view->setSelectionMode(QAbstractItemView::SingleSelection);
+    view->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    view->setAccessibleName(name);
+    stack->addWidget(message);
+    stack->addWidget(view);
+    return stack;
+}
+
+void ServerDetailsWindow::build_wait_line(const Theme& theme)
+{
+    auto* layout = static_cast<QVBoxLayout*>(this->layout());
+    layout->addSpacing(12);
+    wait_status_ = make_plain_label(this, QString(), ui_font(10), theme.colors.accent);
+    wait_status_->setObjectName(QStringLiteral("wait_status"));
+    wait_status_->setWordWrap(true);
+    wait_status_->setAlignment(Qt::AlignCenter);
+    wait_status_->setMinimumHeight(36);
+    layout->addWidget(wait_status_);
+    layout->addStretch(1);
+}
+
+void ServerDetailsWindow::build_buttons(const Theme& theme)
+{
+    const Palette& colors = theme.colors;
+    auto* row = new QHBoxLayout;
+    row->setContentsMargins(0, 12, 0, 20);
+    row->setSpacing(10);
+    wait_btn_ = make_window_button(this, upper(t_(QStringLiteral("wait_for_seat"))), colors.accent, colors.text_black,
+                                   colors.accent_hover);
+    wait_btn_->setObjectName(QStringLiteral("wait_btn"));
+    refresh_btn_ = make_window_button(this, upper(t_(QStringLiteral("refresh"))), colors.bg_light, colors.text,
+                                      colors.bg_medium);
+    refresh_btn_->setObjectName(QStringLiteral("refresh_btn"));
+    close_btn_ = make_window_button(this, upper(t_(QStringLiteral("close"))), colors.bg_light, colors.text,
+                                    colors.bg_medium);
+    close_btn_->setObjectName(QStringLiteral("close_btn"));
+    connect(wait_btn_, &QPushButton::clicked, this, &ServerDetailsWindow::on_wait_clicked);
+    connect(refresh_btn_, &QPushButton::clicked, this, &ServerDetailsWindow::refresh);
+    connect(close_btn_, &QPushButton::clicked, this, &QDialog::close);
+    row->addWidget(wait_btn_);
+    row->addStretch(1);
+    row->addWidget(refresh_btn_);
+    row->addWidget(close_btn_);
+    static_cast<QVBoxLayout*>(layout())->addLayout(row);
+}
+
+// ---- Showing ----
+
+QLabel* ServerDetailsWindow::value_label(const QString& field) const
+{
+    return values_.value(field);
+}
+
+QWidget* ServerDetailsWindow::value_row(const QString& field) const
+{
+    return rows_.value(field);
+}
+
+void ServerDetailsWindow::set_value(const QString& field, const QString& text)
+{
+    if (QLabel* label = values_.value(field)) {
+        label->setText(text);
+        label->setAccessibleName(text);
+    }
+}
+
+void ServerDetailsWindow::show_record()
+{
+    set_value(QStringLiteral("track"), record_.map);
+    set_value(QStringLiteral("players"), record_.players.isEmpty() ? QStringLiteral("-") : record_.players);
+    set_value(QStringLiteral("ping"), record_.ping_text());
+    set_value(QStringLiteral("password"), t_(record_.password ? QStringLiteral("yes") : QStringLiteral("no")));
+    set_value(QStringLiteral("address"), record_.ip + u':' + QString::number(record_.port));
+    // Only the server itself tells these.
+    rows_.value(QStringLiteral("version"))->setVisible(false);
+    rows_.value(QStringLiteral("bots"))->setVisible(false);
+    update_wait_button();
+}
+
+void ServerDetailsWindow::show_message(QStackedWidget* stack, QLabel* message, const QString& text)
+{
+    message->setText(text);
+    message->setAccessibleName(text);
+    stack->setCurrentWidget(message);
+}
+
+QString ServerDetailsWindow::players_message() const
+{
+    return players_stack_->currentWidget() == players_message_ ? players_message_->text() : QString();
+}
+
+QString ServerDetailsWindow::rules_message() const
+{
+    return rules_stack_->currentWidget() == rules_message_ ? rules_message_->text() : QString();
+}
+
+void ServerDetailsWindow::refresh()
+{
+    const QString asking = t_(QStringLiteral("asking_server"));
+    show_message(players_stack_, players_message_, asking);
+    show_message(rules_stack_, rules_message_, asking);
+    query_->ask(record_.ip, record_.query_port);
+}
+
+void ServerDetailsWindow::show_details(const ServerDetails& details)
+{
+    if (const auto& info = details.info) {
+        answered_info_ = true;
+        name_label_->setText(info->server_name);
+        name_label_->setAccessibleName(info->server_name);
+        set_value(QStringLiteral("track"), track_text(info->map_name));
+        show_players_count(info->player_count, info->max_players);
+        set_value(QStringLiteral("ping"), QString::number(info->ping));
+        fresh_password_ = info->password_protected;
+        set_value(QStringLiteral("password"), t_(fresh_password_ ? QStringLiteral("yes") : QStringLiteral("no")));
+        const bool has_version = info->version && !info->version->isEmpty();
+        set_value(QStringLiteral("version"), has_version ? *info->version : QString());
+        rows_.value(QStringLiteral("version"))->setVisible(has_version);
+        set_value(QStringLiteral("bots"), info->bots ? QString::number(*info->bots) : QString());
+        rows_.value(QStringLiteral("bots"))->setVisible(info->bots.has_value());
+    }
+    const QString no_answer = t_(QStringLiteral("server_no_answer"));
+    if (!details.players) {
+        show_message(players_stack_, players_message_, no_answer);
+    } else if (details.players->empty()) {
+        show_message(players_stack_, players_message_, t_(QStringLiteral("no_players")));
+    } else {
+        players_model_->set_players(*details.players);
+        players_stack_->setCurrentWidget(players_view_);
+    }
+    if (!details.rules) {
+        show_message(rules_stack_, rules_message_, no_answer);
+    } else if (details.rules->empty()) {
+        show_message(rules_stack_, rules_message_, t_(QStringLiteral("no_rules")));
+    } else {
+        rules_model_->set_rules(*details.rules);
+        rules_stack_->setCurrentWidget(rules_view_);
+    }
+    update_wait_button();
+}
+
+void ServerDetailsWindow::show_players_count(int players, int max_players)
+{
+    fresh_players_ = players;
+    fresh_max_players_ = max_players;
+    set_value(QStringLiteral("players"), QString::number(players) + u'/' + QString::number(max_players));
+}
+
+// ---- Waiting for a seat ----
+
+bool ServerDetailsWindow::server_full() const
+{
+    if (fresh_players_ && fresh_max_players_) {
+        return *fresh_players_ >= *fresh_max_players_;
+    }
+    return record_.player_count && record_.max_players && *record_.player_count >= *record_.max_players;
+}
+
+bool ServerDetailsWindow::waiting_for_seat() const
+{
+    return watcher_->watching();
+}
+
+void ServerDetailsWindow::update_wait_button()
+{
+    const bool waiting = watcher_->watching();
+    const QString text = upper(t_(waiting ? QStringLiteral("cancel") : QStringLiteral("wait_for_seat")));
+    wait_btn_->setText(text);
+    wait_btn_->setAccessibleName(text);
+    wait_btn_->setVisible(waiting || server_full());
+}
+
+void ServerDetailsWindow::on_wait_clicked()
+{
+    if (watcher_->watching()) {
+        stop_wait();
+        return;
+    }
+    QString password;
+    if (stored_password_) {
+        password = *stored_password_;
+    } else if (answered_info_ ? fresh_password_ : record_.password) {
+        const std::optional<QString> answer =
+            ask_join_password(dialogs_, this, t_, t_(QStringLiteral("password")), record_.name);
+        if (!answer) {
+            return;
+        }
+        password = *answer;
+    }
+    start_wait(password);
+}
+
+void ServerDetailsWindow::start_wait(const QString& password)
+{
+    wait_password_ = password;
+    wait_status_->setText(t_(QStringLiteral("asking_server")));
+    watcher_->start();
+    update_wait_button();
+}
+
+void ServerDetailsWindow::stop_wait()
+{
+    watcher_->stop();
+    wait_password_.clear();
+    wait_status_->clear();
+    update_wait_button();
+}
+
+void ServerDetailsWindow::on_seat_checked(const std::optional<ServerInfo>& info)
+{
+    if (!info) {
+        wait_status_->setText(t_(QStringLiteral("seat_not_answering")).replace(QStringLiteral("{time}"), now_text()));
+        return;
+    }
+    show_players_count(info->player_count, info->max_players);
+    wait_status_->setText(t_(QStringLiteral("seat_waiting"))
+                              .replace(QStringLiteral("{players}"), values_.value(QStringLiteral("players"))->text())
+                              .replace(QStringLiteral("{time}"), now_text()));
+}
+
+void ServerDetailsWindow::on_seat_free()
+{
+    wait_status_->setText(t_(QStringLiteral("seat_free")));
+    const QString password = std::exchange(wait_password_, QString());
+    emit join_requested(record_.ip, QString::number(record_.port), record_.name, password);
+    close();
+}

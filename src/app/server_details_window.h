@@ -1,0 +1,110 @@
+#pragma once
+
+#include "core/server_record.h"
+#include "core/texts.h"
+#include "discovery/a2s_query.h"
+#include "discovery/seat_watcher.h"
+
+#include <QDialog>
+#include <QHash>
+#include <QString>
+
+#include <optional>
+
+class Dialogs;
+class PlayerTableModel;
+class QLabel;
+class QPushButton;
+class QStackedWidget;
+class QTreeView;
+class RuleTableModel;
+class ServerDetailsQuery;
+struct Theme;
+
+// The details of one server: what the list knows, then what the server itself says (players,
+// settings, version, bots), asked when the window opens and on REFRESH. On a full server it can
+// wait for a seat and asks to join the moment one frees. Everything from the server is shown as
+// plain text. Closing the window cancels whatever it is asking.
+class ServerDetailsWindow final : public QDialog {
+    Q_OBJECT
+
+public:
+    // `stored_password` is a favorite's: a wait for a seat joins with it without asking.
+    ServerDetailsWindow(QWidget* root, const Theme& theme, Translate t, Dialogs& dialogs, ServerRecord record,
+                        std::optional<QString> stored_password, SeatWatchTiming timing = {});
+    ~ServerDetailsWindow() override;
+
+    // Asks the server again.
+    void refresh();
+    // Players at or above the maximum, by the freshest numbers known.
+    bool server_full() const;
+    bool waiting_for_seat() const;
+
+    // ---- Parts, for tests and tools ----
+    QLabel* value_label(const QString& field) const;  // "track", "players", "ping", "password", "address", "version", "bots"
+    QWidget* value_row(const QString& field) const;
+    QTreeView* players_view() const { return players_view_; }
+    QTreeView* rules_view() const { return rules_view_; }
+    PlayerTableModel* players_model() const { return players_model_; }
+    RuleTableModel* rules_model() const { return rules_model_; }
+    // The line shown instead of a table while it is asked, when the server did not answer, or
+    // when the answer is empty; empty while the table is shown.
+    QString players_message() const;
+    QString rules_message() const;
+    QLabel* wait_status() const { return wait_status_; }
+    QPushButton* wait_button() const { return wait_btn_; }
+    QPushButton* refresh_button() const { return refresh_btn_; }
+    QPushButton* close_button() const { return close_btn_; }
+
+signals:
+    // Join this server; the window closes right after.
+    void join_requested(const QString& ip, const QString& port, const QString& name, const QString& password);
+
+private:
+    void build_summary(const Theme& theme);
+    void build_tables(const Theme& theme);
+    void build_wait_line(const Theme& theme);
+    void build_buttons(const Theme& theme);
+    QStackedWidget* make_table(const Theme& theme, QTreeView*& view, QLabel*& message, const QString& name);
+    void add_value_row(const QString& field, const QString& heading, const Theme& theme);
+    void set_value(const QString& field, const QString& text);
+    void show_record();
+    void show_details(const ServerDetails& details);
+    void show_message(QStackedWidget* stack, QLabel* message, const QString& text);
+    void show_players_count(int players, int max_players);
+    void on_wait_clicked();
+    void start_wait(const QString& password);
+    void stop_wait();
+    void on_seat_checked(const std::optional<ServerInfo>& info);
+    void on_seat_free();
+    void update_wait_button();
+
+    Translate t_;
+    Dialogs& dialogs_;
+    ServerRecord record_;
+    std::optional<QString> stored_password_;
+    QString wait_password_;
+    std::optional<int> fresh_players_;
+    std::optional<int> fresh_max_players_;
+    bool fresh_password_ = false;
+    bool answered_info_ = false;
+
+    QHash<QString, QLabel*> values_;
+    QHash<QString, QWidget*> rows_;
+    ServerDetailsQuery* query_ = nullptr;
+    SeatWatcher* watcher_ = nullptr;
+    QWidget* summary_ = nullptr;
+    QLabel* name_label_ = nullptr;
+    PlayerTableModel* players_model_ = nullptr;
+    RuleTableModel* rules_model_ = nullptr;
+    QTreeView* players_view_ = nullptr;
+    QTreeView* rules_view_ = nullptr;
+    QLabel* players_message_ = nullptr;
+    QLabel* rules_message_ = nullptr;
+    QStackedWidget* players_stack_ = nullptr;
+    QStackedWidget* rules_stack_ = nullptr;
+    QLabel* wait_status_ = nullptr;
+    QPushButton* wait_btn_ = nullptr;
+    QPushButton* refresh_btn_ = nullptr;
+    QPushButton* close_btn_ = nullptr;
+};

@@ -1,0 +1,73 @@
+#include "discovery/seat_watcher.h"
+
+#include "discovery/a2s_query.h"
+#include "discovery/background_query.h"
+
+#include <algorithm>
+
+SeatWatcher::SeatWatcher(QString ip, int query_port, SeatWatchTiming timing, QObject* parent)
+    : QObject(parent), ip_(std::move(ip)), query_port_(query_port), timing_(timing), query_(new BackgroundQuery(this))
+{
+    next_check_.setSingleShot(true);
+    connect(&next_check_, &QTimer::timeout, this, &SeatWatcher::check);
+}
+
+SeatWatcher::~SeatWatcher()
+{
+    stop();
+}
+
+void SeatWatcher::start()
+{
+    stop();
+    watching_ = true;
+    since_start_.start();
+    check();
+}
+
+void SeatWatcher::stop()
+{
+    watching_ = false;
+    next_check_.stop();
+    query_->cancel();
+}
+
+void SeatWatcher::check()
+{
+    if (!watching_) {
+        return;
+    }
+    if (since_start_.elapsed() >= timing_.limit.count()) {
+        stop();
+        emit gave_up();
+        return;
+    }
+    since_check_.start();
+    // An answer slower than the pace would overlap the next check.
+    const auto deadline = std::min(timing_.answer_deadline, timing_.interval);
+    query_->run([this, ip = ip_, port = query_port_, deadline](const std::atomic_bool& cancel) {
+        std::optional<ServerInfo> info;
+        query_a2s_batch({A2sTarget{ip, port}}, deadline,
+                        [&info](std::size_t, std::optional<ServerInfo> answer) { info = std::move(answer); }, &cancel);
+        return [this, info] { on_answer(info); };
+    });
+}
+
+void SeatWatcher::on_answer(const std::optional<ServerInfo>& info)
+{
+    if (!watching_) {
+        return;
+    }
+    emit checked(info);
+    if (!watching_) {
+        return;  // stopped by a receiver of checked()
+    }
+    if (info && info->player_count < info->max_players) {
+        stop();
+        emit seat_free(*info);
+        return;
+    }
+    const qint64 wait = std::max<qint64>(0, timing_.interval.count() - since_check_.elapsed());
+    // The last check of the watch is the one before the limit; the timer then ends it.
+    next_check_.start(static_cast<int>(std::min<qint64>(wait, std::max<qint64>(0, timing_.limit.count() - since_start_.elapsed()))));
+}
