@@ -16,7 +16,7 @@ const QStringList ALL_ICONS = {QStringLiteral("password"),         QStringLitera
                                QStringLiteral("reload"),            QStringLiteral("change_password"),
                                QStringLiteral("delete_favorite"),   QStringLiteral("search"),
                                QStringLiteral("settings"),          QStringLiteral("favorites_headline"),
-                               QStringLiteral("info")};
+                               QStringLiteral("info"),              QStringLiteral("details")};
 
 // What a case puts into the resource folder: the header's size (empty: no header file; 0x0: a
 // broken one), the icon files left out, the icon files that are broken, and non-square ones.
@@ -100,6 +100,7 @@ void TestImages::loading_follows_the_files_data()
 
     const QStringList all = {QStringLiteral("add_to_favorites"), QStringLiteral("change_password"),
                              QStringLiteral("connect_to_server"), QStringLiteral("delete_favorite"),
+                             QStringLiteral("details"),
                              QStringLiteral("favorites_headline"), QStringLiteral("info"),
                              QStringLiteral("reload"),           QStringLiteral("search"),
                              QStringLiteral("settings")};
@@ -149,7 +150,7 @@ void TestImages::loading_follows_the_files_data()
         << QSize(600, 90)
         << QStringList{QStringLiteral("add_to_favorites"), QStringLiteral("change_password"),
                        QStringLiteral("connect_to_server"), QStringLiteral("delete_favorite"),
-                       QStringLiteral("reload"), QStringLiteral("search")}
+                       QStringLiteral("details"), QStringLiteral("reload"), QStringLiteral("search")}
         << true << true
         << QStringList{QStringLiteral("Could not load settings icon: "),
                        QStringLiteral("Could not load favorites headline icon: "),

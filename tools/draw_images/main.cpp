@@ -202,6 +202,19 @@ void draw_icons()
         p.drawLine(QPointF(37, 28), QPointF(36, 50));
     });
 
+    // DETAILS on dark grey: a white list with lime bullets, the look of the player table it opens.
+    draw_icon(QStringLiteral("details"), 64, [](QPainter& p) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(LIME);
+        for (const double y : {14.0, 32.0, 50.0}) {
+            p.drawEllipse(QPointF(12, y), 6, 6);
+        }
+        p.setPen(stroke(WHITE, 7));
+        for (const double y : {14.0, 32.0, 50.0}) {
+            p.drawLine(QPointF(26, y), QPointF(58, y));
+        }
+    });
+
     // Search box on the dark grey filter bar: a white magnifier.
     draw_icon(QStringLiteral("search"), 64, [](QPainter& p) {
         p.setPen(stroke(WHITE, 7));
