@@ -1,0 +1,354 @@
+// The server details window and the wait for a free seat, in-process on the offscreen platform
+// against the loopback simulator: every answer shown comes from a real server over UDP.
+#include "a2s_simulator.h"
+#include "app/details_tables.h"
+#include "favorites/favorites_book.h"
+#include "favorites/favorites_panel.h"
+#include "launch/steam_launch.h"
+#include "server_list/server_list_panel.h"
+#include "support/stand_in_programs.h"
+#include "support/test_app.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTreeView>
+#include <QTreeWidget>
+#include <QtTest>
+
+#include <optional>
+
+using nlohmann::json;
+
+namespace {
+
+// A full server of two seats with named drivers and a few settings, answering after the challenge.
+json full_server(const char* name = "[DE] Nordschleife Nights")
+{
+    return {{"name", name},
+            {"map", "Nordschleife_2020"},
+            {"players", 2},
+            {"max_players", 2},
+            {"password", false},
+            {"behaviour", "answer"},
+            {"delay_ms", 5},
+            {"version", "1.6.5.2"},
+            {"bots", 1},
+            {"players_list",
+             json::array({{{"name", "Jörg Rennfahrer"}, {"score", 3}, {"seconds", 65.0}},
+                          {{"name", "<b>Speedy</b> 🏁"}, {"score", 41}, {"seconds", 3725.5}}})},
+            {"rules", {{"RaceLength", "20"}, {"DamageType", "FULL"}, {"TyreWear", "3X"}}}};
+}
+
+struct Fixture {
+    FakeXdgOpen opener;
+    std::unique_ptr<Simulator> simulator;
+    TestApp test{[] {
+        TestApp::Options options;
+        options.keep_first_load_away = true;
+        return options;
+    }()};
+
+    explicit Fixture(const json& servers)
+    {
+        simulator = std::make_unique<Simulator>(scenario_from_json(json{{"servers", servers}}));
+        QString error;
+        if (!simulator->start(&error)) {
+            qFatal("simulator: %s", qPrintable(error));
+        }
+        test.root.show();
+        // Fast enough for a test to see several checks; the real pace is five seconds.
+        test.app->set_seat_watch_timing(SeatWatchTiming{std::chrono::milliseconds(100), std::chrono::seconds(60),
+                                                        std::chrono::milliseconds(400)});
+    }
+
+    ServerRecord record(std::size_t i, bool password = false) const
+    {
+        const SimulatedServer& server = simulator->scenario().servers[i];
+        ServerRecord record;
+        record.name = server.name;
+        record.map = server.map;
+        record.set_players(QString::number(server.players), QString::number(server.max_players));
+        record.password = password;
+        record.ping = 30;
+        record.ip = QStringLiteral("127.0.0.1");
+        record.port = 27000 + static_cast<int>(i);
+        record.query_port = simulator->query_port(i);
+        return record;
+    }
+
+    // Puts the records into the list as a finished load does and opens the first one's details
+    // with the DETAILS button.
+    ServerDetailsWindow* open_from_list(const QList<ServerRecord>& records)
+    {
+        for (const ServerRecord& r : records) {
+            test.app->insert_and_store(std::make_shared<ServerRecord>(r));
+        }
+        test.app->finalize_list(static_cast<int>(records.size()));
+        QTreeView* view = test.app->server_list()->view();
+        view->setCurrentIndex(view->model()->index(0, 0));
+        QTest::mouseClick(test.app->server_list()->details_button(), Qt::LeftButton);
+        return test.app->details_window();
+    }
+
+    QStringList links() const
+    {
+        QStringList result;
+        for (const QStringList& start : opener.starts()) {
+            result.append(start.join(u' '));
+        }
+        return result;
+    }
+};
+
+QStringList names_in(const QAbstractItemModel& model, int column)
+{
+    QStringList result;
+    for (int row = 0; row < model.rowCount(); ++row) {
+        result.append(model.index(row, column).data().toString());
+    }
+    return result;
+}
+
+}  // namespace
+
+class TestDetailsWindow final : public QObject {
+    Q_OBJECT
+
+private slots:
+    void shows_what_the_server_says()
+    {
+        Fixture f(json::array({full_server()}));
+        ServerDetailsWindow* window = f.open_from_list({f.record(0)});
+        QVERIFY(window);
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QCOMPARE(window->windowTitle(), QStringLiteral("[DE] Nordschleife Nights"));
+        QVERIFY(window->isModal());
+        QTRY_VERIFY_WITH_TIMEOUT(window->players_message().isEmpty() && window->rules_message().isEmpty(), 10000);
+
+        // Highest score first; a name with markup stays text.
+        QCOMPARE(names_in(*window->players_model(), PlayerTableModel::NameColumn),
+                 (QStringList{QStringLiteral("<b>Speedy</b> 🏁"), QStringLiteral("Jörg Rennfahrer")}));
+        QCOMPARE(names_in(*window->players_model(), PlayerTableModel::TimeColumn),
+                 (QStringList{"1:02:05", "0:01:05"}));
+        QCOMPARE(names_in(*window->rules_model(), RuleTableModel::NameColumn),
+                 (QStringList{"RaceLength", "DamageType", "TyreWear"}));
+        QCOMPARE(names_in(*window->rules_model(), RuleTableModel::ValueColumn), (QStringList{"20", "FULL", "3X"}));
+
+        QCOMPARE(window->value_label(QStringLiteral("track"))->text(), QStringLiteral("Nordschleife 2020"));
+        QCOMPARE(window->value_label(QStringLiteral("players"))->text(), QStringLiteral("2/2"));
+        QCOMPARE(window->value_label(QStringLiteral("password"))->text(), QStringLiteral("No"));
+        QCOMPARE(window->value_label(QStringLiteral("address"))->text(), QStringLiteral("127.0.0.1:27000"));
+        QVERIFY(window->value_row(QStringLiteral("version"))->isVisible());
+        QCOMPARE(window->value_label(QStringLiteral("version"))->text(), QStringLiteral("1.6.5.2"));
+        QCOMPARE(window->value_label(QStringLiteral("bots"))->text(), QStringLiteral("1"));
+        for (const QLabel* label : window->findChildren<QLabel*>()) {
+            QCOMPARE(label->textFormat(), Qt::PlainText);
+        }
+
+        // Every control is named by its text; a full server offers the wait.
+        QVERIFY(window->wait_button()->isVisible());
+        QCOMPARE(window->wait_button()->accessibleName(), QStringLiteral("WAIT FOR A SEAT"));
+        QCOMPARE(window->refresh_button()->accessibleName(), QStringLiteral("REFRESH"));
+        QCOMPARE(window->close_button()->accessibleName(), QStringLiteral("CLOSE"));
+        QCOMPARE(window->players_view()->accessibleName(), QStringLiteral("Players"));
+        QCOMPARE(window->rules_view()->accessibleName(), QStringLiteral("Settings"));
+
+        QTest::mouseClick(window->close_button(), Qt::LeftButton);
+        QTRY_VERIFY(!f.test.app->details_window());
+    }
+
+    void nothing_selected_warns()
+    {
+        Fixture f(json::array({full_server()}));
+        QTest::mouseClick(f.test.app->server_list()->details_button(), Qt::LeftButton);
+        QVERIFY(!f.test.app->details_window());
+        QCOMPARE(f.test.log->count(QStringLiteral("warning")), 1);
+        QCOMPARE(f.test.log->last(QStringLiteral("warning"))->text, QStringLiteral("Please select a server!"));
+    }
+
+    void answers_that_do_not_come_data()
+    {
+        QTest::addColumn<QString>("details_behaviour");
+        QTest::addColumn<int>("players");
+        QTest::addColumn<QString>("players_message");
+        QTest::newRow("silent to players and rules")
+            << QStringLiteral("silent") << 3 << QStringLiteral("The server did not answer in time.");
+        QTest::newRow("junk for players and rules")
+            << QStringLiteral("garbage") << 3 << QStringLiteral("The server did not answer in time.");
+        QTest::newRow("nobody on the server") << QStringLiteral("challenge") << 0
+                                              << QStringLiteral("Nobody is on the server.");
+    }
+    void answers_that_do_not_come()
+    {
+        QFETCH(QString, details_behaviour);
+        QFETCH(int, players);
+        QFETCH(QString, players_message);
+        json server = full_server();
+        server["details_behaviour"] = details_behaviour.toStdString();
+        server["players"] = players;
+        server["max_players"] = 24;
+        server.erase("players_list");
+        Fixture f(json::array({server}));
+        ServerDetailsWindow* window = f.open_from_list({f.record(0)});
+        QVERIFY(window);
+        QCOMPARE(window->players_message(), QStringLiteral("Asking the server..."));
+        QTRY_COMPARE_WITH_TIMEOUT(window->players_message(), players_message, 10000);
+        if (details_behaviour != QStringLiteral("challenge")) {
+            QCOMPARE(window->rules_message(), QStringLiteral("The server did not answer in time."));
+        }
+        // The info answer still came, and a server with seats offers no wait.
+        QCOMPARE(window->value_label(QStringLiteral("players"))->text(), QString::number(players) + QStringLiteral("/24"));
+        QVERIFY(!window->wait_button()->isVisible());
+
+        // The window stays usable: REFRESH asks again.
+        QTest::mouseClick(window->refresh_button(), Qt::LeftButton);
+        QCOMPARE(window->players_message(), QStringLiteral("Asking the server..."));
+        QTRY_COMPARE_WITH_TIMEOUT(window->players_message(), players_message, 10000);
+    }
+
+    void a_server_that_never_answers_keeps_the_lists_values()
+    {
+        Fixture f(json::array({full_server()}));
+        ServerRecord record = f.record(0);
+        record.query_port = 9;  // nothing listens there
+        ServerDetailsWindow* window = f.open_from_list({record});
+        QVERIFY(window);
+        QTRY_COMPARE_WITH_TIMEOUT(window->players_message(), QStringLiteral("The server did not answer in time."), 10000);
+        QCOMPARE(window->rules_message(), QStringLiteral("The server did not answer in time."));
+        QCOMPARE(window->value_label(QStringLiteral("players"))->text(), QStringLiteral("2/2"));
+        QCOMPARE(window->value_label(QStringLiteral("ping"))->text(), QStringLiteral("30"));
+        QVERIFY(!window->value_row(QStringLiteral("version"))->isVisible());
+        QVERIFY(!window->value_row(QStringLiteral("bots"))->isVisible());
+    }
+
+    void seat_wait_joins_when_a_seat_frees()
+    {
+        Fixture f(json::array({full_server()}));
+        ServerDetailsWindow* window = f.open_from_list({f.record(0)});
+        QVERIFY(window);
+        QTest::mouseClick(window->wait_button(), Qt::LeftButton);
+        QVERIFY(window->waiting_for_seat());
+        QCOMPARE(window->wait_button()->accessibleName(), QStringLiteral("CANCEL"));
+        QTRY_VERIFY_WITH_TIMEOUT(window->wait_status()->text().startsWith(
+                                     QStringLiteral("Waiting for a seat: 2/2 on the server, last checked at ")),
+                                 5000);
+        QVERIFY(f.links().isEmpty());
+
+        f.simulator->set_players(0, 1);
+        QTRY_VERIFY_WITH_TIMEOUT(!f.test.app->details_window(), 5000);
+        QTRY_COMPARE(f.links(), QStringList{steam_run_link(QStringLiteral("127.0.0.1"), 27000, QString())});
+    }
+
+    void seat_wait_on_a_protected_server_data()
+    {
+        QTest::addColumn<std::optional<QString>>("answer");
+        QTest::addColumn<bool>("waits");
+        QTest::newRow("password given") << std::optional<QString>(QStringLiteral("pit lane")) << true;
+        QTest::newRow("no password") << std::optional<QString>(QString()) << true;
+        QTest::newRow("prompt cancelled") << std::optional<QString>() << false;
+        QTest::newRow("control character refused") << std::optional<QString>(QStringLiteral("a\nb")) << false;
+    }
+    void seat_wait_on_a_protected_server()
+    {
+        QFETCH(std::optional<QString>, answer);
+        QFETCH(bool, waits);
+        json server = full_server();
+        server["password"] = true;
+        Fixture f(json::array({server}));
+        ServerDetailsWindow* window = f.open_from_list({f.record(0, true)});
+        QVERIFY(window);
+        f.test.log->text_answers = {answer};
+        QTest::mouseClick(window->wait_button(), Qt::LeftButton);
+        const DialogLog::Entry* prompt = f.test.log->last(QStringLiteral("ask_text"));
+        QVERIFY(prompt);
+        QVERIFY(prompt->masked);
+        QCOMPARE(prompt->text, QStringLiteral("Password for [DE] Nordschleife Nights:\n(Leave empty if no password)"));
+        QCOMPARE(window->waiting_for_seat(), waits);
+        if (!waits) {
+            QCOMPARE(window->wait_button()->accessibleName(), QStringLiteral("WAIT FOR A SEAT"));
+            return;
+        }
+        f.simulator->set_players(0, 1);
+        QTRY_VERIFY_WITH_TIMEOUT(!f.test.app->details_window(), 5000);
+        QTRY_COMPARE(f.links(), QStringList{steam_run_link(QStringLiteral("127.0.0.1"), 27000, *answer)});
+    }
+
+    void a_favorite_waits_with_its_stored_password()
+    {
+        Fixture f(json::array({full_server()}));
+        FavoritesBook& book = f.test.app->favorites();
+        const ServerRecord record = f.record(0, true);
+        book.add(FavoritesBook::make(record.name, record.ip, record.port, record.query_port, QStringLiteral("s3cret")));
+        f.test.app->favorites_panel()->refresh_favorites_list();
+        QTreeWidget* list = f.test.app->favorites_panel()->view();
+        list->setCurrentItem(list->topLevelItem(0));
+        QCOMPARE(f.test.app->favorites_panel()->details_button()->accessibleName(), QStringLiteral("DETAILS"));
+        QTest::mouseClick(f.test.app->favorites_panel()->details_button(), Qt::LeftButton);
+        ServerDetailsWindow* window = f.test.app->details_window();
+        QVERIFY(window);
+        QCOMPARE(window->value_label(QStringLiteral("address"))->text(), QStringLiteral("127.0.0.1:27000"));
+        QTRY_VERIFY_WITH_TIMEOUT(window->wait_button()->isVisible(), 10000);
+
+        QTest::mouseClick(window->wait_button(), Qt::LeftButton);
+        QCOMPARE(f.test.log->count(QStringLiteral("ask_text")), 0);
+        QVERIFY(window->waiting_for_seat());
+        f.simulator->set_players(0, 0);
+        QTRY_VERIFY_WITH_TIMEOUT(!f.test.app->details_window(), 5000);
+        QTRY_COMPARE(f.links(), QStringList{steam_run_link(QStringLiteral("127.0.0.1"), 27000, QStringLiteral("s3cret"))});
+    }
+
+    void seat_wait_reports_a_silent_server_and_gives_up()
+    {
+        Fixture f(json::array({full_server()}));
+        f.test.app->set_seat_watch_timing(SeatWatchTiming{std::chrono::milliseconds(100),
+                                                          std::chrono::milliseconds(1500),
+                                                          std::chrono::milliseconds(100)});
+        ServerRecord record = f.record(0);
+        record.query_port = 9;  // nothing listens there
+        ServerDetailsWindow* window = f.open_from_list({record});
+        QVERIFY(window);
+        QTest::mouseClick(window->wait_button(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            window->wait_status()->text().startsWith(QStringLiteral("The server is not answering (last checked at ")),
+            5000);
+        QTRY_COMPARE_WITH_TIMEOUT(window->wait_status()->text(),
+                                  QStringLiteral("No seat came free within 30 minutes. Lapwire has stopped waiting."),
+                                  10000);
+        QVERIFY(!window->waiting_for_seat());
+        QCOMPARE(window->wait_button()->accessibleName(), QStringLiteral("WAIT FOR A SEAT"));
+        QVERIFY(f.links().isEmpty());
+    }
+
+    void cancel_and_close_end_the_wait_data()
+    {
+        QTest::addColumn<bool>("close");
+        QTest::newRow("CANCEL") << false;
+        QTest::newRow("window closed") << true;
+    }
+    void cancel_and_close_end_the_wait()
+    {
+        QFETCH(bool, close);
+        Fixture f(json::array({full_server()}));
+        ServerDetailsWindow* window = f.open_from_list({f.record(0)});
+        QVERIFY(window);
+        QTRY_VERIFY_WITH_TIMEOUT(window->players_message().isEmpty(), 10000);
+        QTest::mouseClick(window->wait_button(), Qt::LeftButton);
+        QVERIFY(window->waiting_for_seat());
+        if (close) {
+            window->close();
+            QTRY_VERIFY(!f.test.app->details_window());
+        } else {
+            QTest::mouseClick(window->wait_button(), Qt::LeftButton);
+            QVERIFY(!window->waiting_for_seat());
+            QCOMPARE(window->wait_button()->accessibleName(), QStringLiteral("WAIT FOR A SEAT"));
+        }
+        const int asked = f.simulator->requests(0);
+        f.simulator->set_players(0, 1);
+        QTest::qWait(600);  // several paces of the watch
+        QVERIFY(f.links().isEmpty());
+        QCOMPARE(f.simulator->requests(0), asked);
+    }
+};
+
+QTEST_MAIN(TestDetailsWindow)
+#include "test_details_window.moc"
