@@ -1,12 +1,14 @@
 // Renders the main window (also with the keyboard's focus ring), the Settings window, the About
-// window, a question box and a password prompt in every interface language into PNG files, for
-// checking the look by eye:
+// window, the details window of a full server while waiting for a seat (answered by the loopback
+// simulator), a question box and a password prompt in every interface language into PNG files,
+// for checking the look by eye:
 //
 //   QT_QPA_PLATFORM=offscreen screenshots <output folder> [<source folder>]
 //
 // The shipped images and font come from the source folder; the list is filled with made-up
 // servers after the first load (pointed at a closed loopback port) has failed.
 
+#include "a2s_simulator.h"
 #include "ui_kit/dialogs.h"
 #include "core/paths.h"
 #include "app/server_browser.h"
@@ -21,6 +23,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QItemSelectionModel>
+#include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -159,6 +162,23 @@ int main(int argc, char* argv[])
     const QString source = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QStringLiteral(LAPWIRE_SOURCE_DIR);
     QDir().mkpath(out);
 
+    Simulator simulator(scenario_from_json(nlohmann::json::parse(R"({"servers": [{
+        "name": "[DE] Nordschleife Nights | GT3 | 45 min", "map": "Nordschleife_2020", "players": 6,
+        "max_players": 6, "version": "1.6.5.2", "bots": 0, "delay_ms": 20,
+        "players_list": [{"name": "Jörg Rennfahrer", "score": 12, "seconds": 2710.4},
+                         {"name": "Łukasz K.", "score": 31, "seconds": 3604.0},
+                         {"name": "", "score": 0, "seconds": 4.0},
+                         {"name": "Mika_H", "score": 18, "seconds": 1250.9},
+                         {"name": "Ana Lucía", "score": 25, "seconds": 3300.0},
+                         {"name": "tiago.sim", "score": 7, "seconds": 455.0}],
+        "rules": {"PracticeLength": "15", "QualifyLength": "10", "RaceLength": "45", "DamageType": "FULL",
+                  "TyreWearType": "X3", "FuelUsageType": "STANDARD", "MandatoryPitStops": "1",
+                  "Weather": "Clear, Light Cloud", "DateProgression": "X5"}}]})")));
+    if (QString error; !simulator.start(&error)) {
+        std::fprintf(stderr, "simulator: %s\n", qPrintable(error));
+        return 1;
+    }
+
     int failures = 0;
     for (const QString& language : interface_languages()) {
         QTemporaryDir dir;
@@ -223,6 +243,24 @@ int main(int argc, char* argv[])
         app.open_info();
         failures += !save(app.info_window(), out + u'/' + language + QStringLiteral("-about.png"));
         app.info_window()->close();
+        settle();
+
+        ServerRecord full;
+        full.name = QStringLiteral("[DE] Nordschleife Nights | GT3 | 45 min");
+        full.map = QStringLiteral("Nordschleife 2020");
+        full.set_players(QStringLiteral("6"), QStringLiteral("6"));
+        full.ping = 21;
+        full.ip = QStringLiteral("127.0.0.1");
+        full.port = 27015;
+        full.query_port = simulator.query_port(0);
+        app.open_details(full);
+        ServerDetailsWindow* details = app.details_window();
+        wait_until([details] { return details->players_message().isEmpty() && details->rules_message().isEmpty(); },
+                   5000);
+        details->wait_button()->click();
+        wait_until([details] { return details->wait_status()->text().contains(u':'); }, 5000);
+        failures += !save(details, out + u'/' + language + QStringLiteral("-details.png"));
+        details->close();
         settle();
     }
     return failures == 0 ? 0 : 1;
