@@ -2,6 +2,7 @@
 // control reachable from the keyboard.
 #include "app/server_browser.h"
 #include "server_list/filter_bar.h"
+#include "favorites/favorites_panel.h"
 #include "server_list/server_list_panel.h"
 #include "support/test_app.h"
 
@@ -82,15 +83,16 @@ void TestMainWindow::every_control_has_an_accessible_name_data()
     QTest::addColumn<QString>("server_list");
     QTest::addColumn<QString>("connect");
     QTest::addColumn<QString>("refresh");
-    QTest::newRow("en") << QByteArray() << "Search" << "Servers" << "CONNECT" << " REFRESH";
+    QTest::addColumn<QString>("details");
+    QTest::newRow("en") << QByteArray() << "Search" << "Servers" << "CONNECT" << " REFRESH" << "DETAILS";
     QTest::newRow("de") << QByteArray(R"({"language": "de"})") << "Suche" << "Server" << "VERBINDEN"
-                        << " AKTUALISIEREN";
+                        << " AKTUALISIEREN" << "DETAILS";
     QTest::newRow("fr") << QByteArray(R"({"language": "fr"})") << "Rechercher" << "Serveurs" << "REJOINDRE"
-                        << " ACTUALISER";
+                        << " ACTUALISER" << "DÉTAILS";
     QTest::newRow("es") << QByteArray(R"({"language": "es"})") << "Buscar" << "Servidores" << "CONECTAR"
-                        << " ACTUALIZAR";
+                        << " ACTUALIZAR" << "DETALLES";
     QTest::newRow("it") << QByteArray(R"({"language": "it"})") << "Cerca" << "Server" << "CONNETTI"
-                        << " AGGIORNA";
+                        << " AGGIORNA" << "DETTAGLI";
 }
 
 void TestMainWindow::every_control_has_an_accessible_name()
@@ -100,6 +102,7 @@ void TestMainWindow::every_control_has_an_accessible_name()
     QFETCH(QString, server_list);
     QFETCH(QString, connect);
     QFETCH(QString, refresh);
+    QFETCH(QString, details);
     Window w(settings);
     w.root.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w.root));
@@ -121,6 +124,13 @@ void TestMainWindow::every_control_has_an_accessible_name()
     ServerListPanel* list = w.app->server_list();
     QCOMPARE(list->connect_button()->accessibleName(), connect);
     QCOMPARE(list->refresh_button()->text(), refresh);
+    QCOMPARE(list->details_button()->accessibleName(), details);
+    QCOMPARE(w.app->favorites_panel()->details_button()->accessibleName(), details);
+    // The row of buttons under the list has room for every text in every language.
+    for (const QPushButton* button : {list->connect_button(), list->add_favorite_button(), list->details_button(),
+                                      list->refresh_button()}) {
+        QVERIFY2(button->width() >= button->sizeHint().width(), qPrintable(button->accessibleName()));
+    }
     // The search box and the server list show no label of their own: they are named in the language.
     QCOMPARE(list->filter_bar()->search_box()->accessibleName(), search);
     QCOMPARE(list->view()->accessibleName(), server_list);

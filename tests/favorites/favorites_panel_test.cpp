@@ -27,6 +27,9 @@
 #include <QTreeWidget>
 #include <QUrl>
 
+#include <optional>
+#include <utility>
+
 namespace {
 
 QByteArray read_bytes(const QString& path)
@@ -215,6 +218,65 @@ private slots:
         QCOMPARE(tip_at(1, 1),
                  QStringLiteral("<p style='white-space:pre'>") + long_name.toHtmlEscaped() + QStringLiteral("</p>"));
         QCOMPARE(tip_at(1, 2), QString());
+    }
+
+    // DETAILS names the selected favorite's server: the record of the last load when it listed
+    // the server, else one made from the favorite; the favorite's password goes along.
+    void detailsRequest_namesTheSelectedFavorite_data()
+    {
+        QTest::addColumn<int>("selected");  // -1: none
+        QTest::addColumn<bool>("listed");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("port");
+        QTest::addColumn<int>("query_port");
+        QTest::addColumn<QString>("players");
+        QTest::addColumn<QString>("password");
+        QTest::newRow("nothing selected") << -1 << false << QString() << 0 << 0 << QString() << QString();
+        QTest::newRow("from the favorite") << 0 << false << "Alpha" << 27015 << 27016 << QString() << QString();
+        QTest::newRow("port written as text, with its password")
+            << 1 << false << "Beta" << 27020 << 27021 << QString() << "pw2";
+        QTest::newRow("listed by the last load") << 1 << true << "Beta live" << 27020 << 27031 << "23/24" << "pw2";
+    }
+    void detailsRequest_namesTheSelectedFavorite()
+    {
+        QFETCH(int, selected);
+        QFETCH(bool, listed);
+        QFETCH(QString, name);
+        QFETCH(int, port);
+        QFETCH(int, query_port);
+        QFETCH(QString, players);
+        QFETCH(QString, password);
+        start(two_favorites());
+        // Only the request is looked at here; no window asks these addresses.
+        QObject::disconnect(panel(), &FavoritesPanel::details_requested, app_.get(), nullptr);
+        if (listed) {
+            auto live = std::make_shared<ServerRecord>();
+            live->name = QStringLiteral("Beta live");
+            live->ip = QStringLiteral("2.2.2.2");
+            live->port = 27020;
+            live->query_port = 27031;
+            live->set_players_text(QStringLiteral("23/24"));
+            panel()->show_live_status({{live->address_key(), live}}, true);
+        }
+        std::optional<std::pair<ServerRecord, QString>> request;
+        connect(panel(), &FavoritesPanel::details_requested, this,
+                [&request](const ServerRecord& record, const QString& pw) { request.emplace(record, pw); });
+        if (selected >= 0) {
+            select_fav(selected);
+        }
+        QCOMPARE(panel()->details_button()->accessibleName(), QStringLiteral("DETAILS"));
+        click(panel()->details_button());
+        if (selected < 0) {
+            QVERIFY(!request);
+            QCOMPARE(log_->count(QStringLiteral("warning")), 1);
+            return;
+        }
+        QVERIFY(request);
+        QCOMPARE(request->first.name, name);
+        QCOMPARE(request->first.port, port);
+        QCOMPARE(request->first.query_port, query_port);
+        QCOMPARE(request->first.players, players);
+        QCOMPARE(request->second, password);
     }
 
     void panel_isBuiltWithNamedWidgets()
