@@ -1,23 +1,44 @@
 #include "a2s_simulator.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QHostAddress>
 #include <QNetworkDatagram>
 #include <QPointer>
+#include <QStringList>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QThread>
 #include <QTimer>
 #include <QUdpSocket>
 
+#include <bzlib.h>
+
+#include <algorithm>
+#include <array>
 #include <atomic>
+#include <cstdint>
+#include <cstring>
+#include <limits>
 #include <map>
+#include <mutex>
 #include <stdexcept>
+#include <string>
 
 namespace {
+using Json = nlohmann::ordered_json;
+
 const QByteArray REQUEST("\xFF\xFF\xFF\xFF" "TSource Engine Query", 25);
 const QByteArray CHALLENGE("\x5a\x17\xc0\x42", 4);
+const QByteArray HEADER("\xFF\xFF\xFF\xFF", 4);
+const QByteArray SPLIT_HEADER("\xFF\xFF\xFF\xFE", 4);
 const char* const API_PATH = "/IGameServersService/GetServerList/v1/";
+// A datagram of at most 65507 bytes has to hold the split header (12 bytes), the size and CRC of a
+// compressed answer (8) and the data; below 64 bytes an answer would need more than the 255 parts
+// the part count can name.
+constexpr int MIN_SPLIT_SIZE = 64;
+constexpr int MAX_SPLIT_SIZE = 65000;
+constexpr int MAX_PARTS = 255;
 
 SimulatedBehaviour behaviour_from_text(const std::string& text)
 {
@@ -29,22 +50,137 @@ SimulatedBehaviour behaviour_from_text(const std::string& text)
     throw std::runtime_error("unknown behaviour \"" + text + "\" (answer, silent, challenge, garbage, truncated)");
 }
 
-QString text_of(const nlohmann::json& object, const char* key, const QString& fallback)
+QString text_of(const Json& object, const char* key, const QString& fallback)
 {
     const auto it = object.find(key);
     return it != object.end() && it->is_string() ? QString::fromStdString(it->get<std::string>()) : fallback;
 }
 
-int int_of(const nlohmann::json& object, const char* key, int fallback)
+int int_of(const Json& object, const char* key, int fallback)
 {
     const auto it = object.find(key);
     return it != object.end() && it->is_number_integer() ? it->get<int>() : fallback;
 }
 
-bool bool_of(const nlohmann::json& object, const char* key, bool fallback)
+bool bool_of(const Json& object, const char* key, bool fallback)
 {
     const auto it = object.find(key);
     return it != object.end() && it->is_boolean() ? it->get<bool>() : fallback;
+}
+
+// The members below are newer than the lenient ones above: a wrong type or value is refused with
+// the server's position, so that a typing error in a scenario does not pass unnoticed.
+[[noreturn]] void refuse(std::size_t server, const std::string& reason)
+{
+    throw std::runtime_error("server " + std::to_string(server) + ": " + reason);
+}
+
+int checked_int(const Json& value, std::size_t server, const std::string& what, long long low, long long high)
+{
+    if (!value.is_number_integer() || value.get<long long>() < low || value.get<long long>() > high) {
+        refuse(server, what + " must be a whole number from " + std::to_string(low) + " to " + std::to_string(high));
+    }
+    return static_cast<int>(value.get<long long>());
+}
+
+QString checked_text(const Json& value, std::size_t server, const std::string& what)
+{
+    if (!value.is_string()) {
+        refuse(server, what + " must be a text");
+    }
+    return QString::fromStdString(value.get<std::string>());
+}
+
+std::vector<SimulatedPlayer> players_list_of(const Json& list, std::size_t server)
+{
+    if (!list.is_array()) {
+        refuse(server, "\"players_list\" must be a list of {\"name\", \"score\", \"seconds\"}");
+    }
+    if (list.size() > 255) {
+        refuse(server, "\"players_list\" holds more than the 255 players an answer can count");
+    }
+    std::vector<SimulatedPlayer> players;
+    for (std::size_t k = 0; k < list.size(); ++k) {
+        const Json& entry = list[k];
+        const std::string where = "\"players_list\" entry " + std::to_string(k);
+        if (!entry.is_object()) {
+            refuse(server, where + " must be an object");
+        }
+        SimulatedPlayer player;
+        if (const auto name = entry.find("name"); name != entry.end()) {
+            player.name = checked_text(*name, server, where + " \"name\"");
+        }
+        if (const auto score = entry.find("score"); score != entry.end()) {
+            player.score = checked_int(*score, server, where + " \"score\"", std::numeric_limits<std::int32_t>::min(),
+                                       std::numeric_limits<std::int32_t>::max());
+        }
+        if (const auto seconds = entry.find("seconds"); seconds != entry.end()) {
+            if (!seconds->is_number() || seconds->get<double>() < 0) {
+                refuse(server, where + " \"seconds\" must be a number of seconds, not negative");
+            }
+            player.seconds = seconds->get<double>();
+        }
+        players.push_back(std::move(player));
+    }
+    return players;
+}
+
+std::vector<SimulatedRule> rules_of(const Json& object, std::size_t server)
+{
+    if (!object.is_object()) {
+        refuse(server, "\"rules\" must be an object of texts");
+    }
+    std::vector<SimulatedRule> rules;
+    for (const auto& [name, value] : object.items()) {
+        rules.push_back({QString::fromStdString(name), checked_text(value, server, "rule \"" + name + "\"")});
+    }
+    return rules;
+}
+
+void read_details(const Json& entry, std::size_t index, SimulatedServer& server)
+{
+    if (const auto it = entry.find("players_list"); it != entry.end()) {
+        server.players_list = players_list_of(*it, index);
+        if (!entry.contains("players")) {
+            server.players = static_cast<int>(server.players_list->size());
+        }
+    }
+    if (const auto it = entry.find("rules"); it != entry.end()) {
+        server.rules = rules_of(*it, index);
+    }
+    if (const auto it = entry.find("version"); it != entry.end()) {
+        server.version = checked_text(*it, index, "\"version\"");
+    }
+    if (const auto it = entry.find("bots"); it != entry.end()) {
+        server.bots = checked_int(*it, index, "\"bots\"", 0, 255);
+    }
+    if (const auto it = entry.find("details_behaviour"); it != entry.end()) {
+        const std::string text = it->is_string() ? it->get<std::string>() : it->dump();
+        if (text == "challenge") server.details_behaviour = SimulatedDetailsBehaviour::challenge;
+        else if (text == "direct") server.details_behaviour = SimulatedDetailsBehaviour::direct;
+        else if (text == "silent") server.details_behaviour = SimulatedDetailsBehaviour::silent;
+        else if (text == "garbage") server.details_behaviour = SimulatedDetailsBehaviour::garbage;
+        else refuse(index, "unknown \"details_behaviour\" " + text + " (challenge, direct, silent, garbage)");
+    }
+    if (const auto it = entry.find("split_size"); it != entry.end()) {
+        server.split_size = checked_int(*it, index, "\"split_size\"", MIN_SPLIT_SIZE, MAX_SPLIT_SIZE);
+    }
+    if (const auto it = entry.find("split_order"); it != entry.end()) {
+        const std::string text = it->is_string() ? it->get<std::string>() : it->dump();
+        if (text == "in_order") server.split_order = SimulatedSplitOrder::in_order;
+        else if (text == "shuffled") server.split_order = SimulatedSplitOrder::shuffled;
+        else refuse(index, "unknown \"split_order\" " + text + " (in_order, shuffled)");
+    }
+    if (const auto it = entry.find("compressed"); it != entry.end()) {
+        if (!it->is_boolean()) {
+            refuse(index, "\"compressed\" must be true or false");
+        }
+        server.compressed = it->get<bool>();
+    }
+    if (const auto it = entry.find("players_drop_after_ms"); it != entry.end()) {
+        server.players_drop_after_ms =
+            checked_int(*it, index, "\"players_drop_after_ms\"", 0, std::numeric_limits<int>::max());
+    }
 }
 
 void append_text(QByteArray& bytes, const QString& text)
@@ -52,9 +188,40 @@ void append_text(QByteArray& bytes, const QString& text)
     bytes.append(text.toUtf8());
     bytes.append('\0');
 }
+
+void append_le(QByteArray& bytes, std::uint32_t value, int size)
+{
+    for (int k = 0; k < size; ++k) {
+        bytes.append(static_cast<char>((value >> (8 * k)) & 0xFF));
+    }
+}
+
+// CRC-32 as zip and zlib compute it (reflected polynomial 0xEDB88320), which the split format of
+// compressed answers uses.
+std::uint32_t crc32_of(const QByteArray& bytes)
+{
+    std::uint32_t crc = 0xFFFFFFFFu;
+    for (const char c : bytes) {
+        crc ^= static_cast<std::uint8_t>(c);
+        for (int bit = 0; bit < 8; ++bit) {
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+        }
+    }
+    return ~crc;
+}
+
+// A small, fixed mixer: the made-up entries and the shuffled order must be the same on every run
+// and every standard library.
+std::uint64_t mix(std::uint64_t x)
+{
+    x += 0x9E3779B97F4A7C15ull;
+    x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
+    x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
+    return x ^ (x >> 31);
+}
 }  // namespace
 
-Scenario scenario_from_json(const nlohmann::json& json)
+Scenario scenario_from_json(const nlohmann::ordered_json& json)
 {
     if (!json.is_object()) {
         throw std::runtime_error("a scenario is a JSON object with \"api\" and \"servers\"");
@@ -94,10 +261,16 @@ Scenario scenario_from_json(const nlohmann::json& json)
                 if (api->contains("max_players")) server.api_max_players = int_of(*api, "max_players", 0);
                 if (api->contains("password")) server.api_password = bool_of(*api, "password", false);
             }
+            read_details(entry, scenario.servers.size(), server);
             scenario.servers.push_back(std::move(server));
         }
     }
     return scenario;
+}
+
+Scenario scenario_from_json(const nlohmann::json& json)
+{
+    return scenario_from_json(nlohmann::ordered_json(json));
 }
 
 Scenario read_scenario_file(const QString& path)
@@ -107,14 +280,16 @@ Scenario read_scenario_file(const QString& path)
         throw std::runtime_error("cannot read " + path.toStdString() + ": " + file.errorString().toStdString());
     }
     const QByteArray bytes = file.readAll();
-    const auto json = nlohmann::json::parse(bytes.constData(), bytes.constData() + bytes.size(), nullptr, false);
+    // Ordered, so that "rules" are told in the order the scenario lists them.
+    const auto json = nlohmann::ordered_json::parse(bytes.constData(), bytes.constData() + bytes.size(), nullptr, false);
     if (json.is_discarded()) {
         throw std::runtime_error(path.toStdString() + " is not JSON");
     }
     return scenario_from_json(json);
 }
 
-QByteArray build_a2s_info_answer(const QString& name, const QString& map, int players, int max_players, bool password)
+QByteArray build_a2s_info_answer(const QString& name, const QString& map, int players, int max_players, bool password,
+                                 int bots, const QString& version)
 {
     QByteArray bytes("\xFF\xFF\xFF\xFF\x49\x11", 6);
     append_text(bytes, name);
@@ -124,19 +299,190 @@ QByteArray build_a2s_info_answer(const QString& name, const QString& map, int pl
     bytes.append('\0').append('\0');  // app ID: the game's id does not fit in 16 bits
     bytes.append(static_cast<char>(players & 0xFF));
     bytes.append(static_cast<char>(max_players & 0xFF));
-    bytes.append('\0');                     // bots
+    bytes.append(static_cast<char>(bots & 0xFF));
     bytes.append('d');                      // dedicated
     bytes.append('w');                      // Windows
     bytes.append(password ? '\x01' : '\0'); // visibility
     bytes.append('\0');                     // VAC
-    append_text(bytes, QStringLiteral("1.5.6.4"));
+    append_text(bytes, version);
     return bytes;
+}
+
+QByteArray build_a2s_player_answer(const std::vector<SimulatedPlayer>& players)
+{
+    const std::size_t count = std::min<std::size_t>(players.size(), 255);
+    QByteArray bytes = HEADER + 'D';
+    bytes.append(static_cast<char>(count));
+    for (std::size_t k = 0; k < count; ++k) {
+        bytes.append(static_cast<char>(k));  // index: the game counts from 0
+        append_text(bytes, players[k].name);
+        append_le(bytes, static_cast<std::uint32_t>(players[k].score), 4);
+        const float seconds = static_cast<float>(players[k].seconds);
+        std::uint32_t raw = 0;
+        static_assert(sizeof raw == sizeof seconds);
+        std::memcpy(&raw, &seconds, sizeof raw);
+        append_le(bytes, raw, 4);
+    }
+    return bytes;
+}
+
+QByteArray build_a2s_rules_answer(const std::vector<SimulatedRule>& rules)
+{
+    const std::size_t count = std::min<std::size_t>(rules.size(), 32767);
+    QByteArray bytes = HEADER + 'E';
+    append_le(bytes, static_cast<std::uint32_t>(count), 2);
+    for (std::size_t k = 0; k < count; ++k) {
+        append_text(bytes, rules[k].name);
+        append_text(bytes, rules[k].value);
+    }
+    return bytes;
+}
+
+std::vector<SimulatedPlayer> made_up_players(std::size_t seed, int count)
+{
+    // Nicknames as they show up in a sim-racing lobby, some with letters beyond ASCII.
+    static const std::array<const char*, 40> names = {
+        "Max_Verstappen_Fan", "J. Kowalski", "Zoë Lindqvist", "Łukasz \"Apex\" Nowak", "FlatOutFred",
+        "Jörg Brückner", "Sebastián R.", "TrailBraker", "鈴木 隼人", "Ayrton_Forever",
+        "pitlane_pete", "René Arnoux Jr", "Ðorđe Marković", "Kimi-R", "Søren Kjær",
+        "LateApexLuca", "DriftKing_BR", "Çağlar Yılmaz", "M. Hakkinen", "SlowInFastOut",
+        "🏁 Chequered", "Giuseppe Rossi", "NightStint", "Ana Gonçalves", "HairpinHero",
+        "Tomáš Novák", "VintageV8", "Oscar P.", "Früh-Bremser", "Rubens_B",
+        "Kerb Hopper", "Αλέξανδρος Π.", "GT3_Gabi", "Ivan Petrov", "Copa_Classic_Carl",
+        "Pedro Méndez", "WetWeatherWill", "Dani Sordo", "StintMaster", "Yuki T.",
+    };
+    std::vector<SimulatedPlayer> players;
+    const std::uint64_t base = mix(seed);
+    const std::size_t start = base % names.size();
+    // 7 and 40 share no factor: the first 40 players all have different names.
+    constexpr std::size_t step = 7;
+    for (int k = 0; k < std::max(count, 0); ++k) {
+        const std::uint64_t roll = mix(base + static_cast<std::uint64_t>(k));
+        SimulatedPlayer player;
+        const auto lap = static_cast<std::size_t>(k) / names.size();
+        player.name = QString::fromUtf8(names[(start + static_cast<std::size_t>(k) * step) % names.size()]);
+        if (lap > 0) {
+            player.name += QStringLiteral(" (%1)").arg(lap + 1);
+        }
+        player.score = static_cast<int>(roll % 61);
+        // Up to three hours on the server, to the tenth of a second.
+        player.seconds = static_cast<double>((roll >> 8) % 108000) / 10.0;
+        players.push_back(std::move(player));
+    }
+    // On every fourth server, the one who came last is still connecting: no name, nothing done.
+    if (seed % 4 == 0 && count >= 2) {
+        players.back() = SimulatedPlayer{QString(), 0, static_cast<double>(mix(base) % 90) / 10.0};
+    }
+    return players;
+}
+
+std::vector<SimulatedRule> default_rules(std::size_t seed)
+{
+    const std::uint64_t roll = mix(seed + 0x5EEDull);
+    const auto pick = [roll](int shift, std::initializer_list<const char*> options) {
+        const auto k = static_cast<std::size_t>((roll >> shift) % options.size());
+        return QString::fromUtf8(*(options.begin() + k));
+    };
+    std::vector<SimulatedRule> rules = {
+        {QStringLiteral("ServerControlsTrack"), pick(0, {"1", "1", "0"})},
+        {QStringLiteral("ServerControlsVehicleClass"), pick(2, {"1", "1", "0"})},
+        {QStringLiteral("ServerControlsVehicle"), pick(4, {"0", "1"})},
+        {QStringLiteral("PracticeLength"), pick(6, {"0", "10", "15", "20", "30"})},
+        {QStringLiteral("QualifyLength"), pick(9, {"10", "15", "20"})},
+        {QStringLiteral("RaceLength"), pick(12, {"10", "15", "20", "25", "40", "60"})},
+        {QStringLiteral("RaceLengthUnit"), pick(15, {"Laps", "Minutes"})},
+        {QStringLiteral("RaceMandatoryPitStops"), pick(17, {"0", "0", "1"})},
+        {QStringLiteral("RaceRollingStart"), pick(19, {"0", "1"})},
+        {QStringLiteral("RaceFormationLap"), pick(21, {"0", "1"})},
+        {QStringLiteral("DamageType"), pick(23, {"Off", "Visual only", "Performance impacting", "Full"})},
+        {QStringLiteral("TireWearType"), pick(26, {"Off", "Standard", "x2", "x3"})},
+        {QStringLiteral("FuelUsageType"), pick(29, {"Off", "Standard", "x2"})},
+        {QStringLiteral("MechanicalFailures"), pick(31, {"0", "1"})},
+        {QStringLiteral("PenaltiesType"), pick(33, {"Off", "Full"})},
+        {QStringLiteral("AllowedViews"), pick(35, {"Any", "Cockpit/Helmet only"})},
+        {QStringLiteral("ManualPitStops"), pick(37, {"0", "1"})},
+        {QStringLiteral("ManualRollingStarts"), pick(39, {"0", "1"})},
+        {QStringLiteral("AutoStartEngine"), pick(41, {"1", "0"})},
+        {QStringLiteral("GhostGriefers"), pick(43, {"1", "0"})},
+        {QStringLiteral("MinimumOnlineRank"), pick(45, {"U", "D", "C", "B"})},
+        {QStringLiteral("MinimumOnlineStrength"), pick(47, {"0", "1200", "1500"})},
+        {QStringLiteral("OpponentDifficulty"), pick(49, {"80", "95", "100"})},
+        {QStringLiteral("WeatherSlots"), pick(51, {"1", "2", "4"})},
+        {QStringLiteral("WeatherSlot1"), pick(53, {"Clear", "LightCloud", "Overcast", "Rain"})},
+        {QStringLiteral("WeatherSlot2"), pick(55, {"Clear", "HeavyCloud", "LightRain"})},
+        {QStringLiteral("WeatherSlot3"), pick(57, {"Clear", "Storm", "Overcast"})},
+        {QStringLiteral("WeatherSlot4"), pick(59, {"Clear", "Fog", "LightCloud"})},
+        {QStringLiteral("WeatherProgression"), pick(61, {"Sync to race", "x5", "x10"})},
+        {QStringLiteral("DateYear"), QStringLiteral("2024")},
+        {QStringLiteral("DateMonth"), QString::number(1 + roll % 12)},
+        {QStringLiteral("DateDay"), QString::number(1 + (roll >> 4) % 28)},
+        {QStringLiteral("DateHour"), QString::number(8 + (roll >> 9) % 11)},
+        {QStringLiteral("TimeProgression"), pick(14, {"Off", "Real time", "x2", "x5", "x10", "x30"})},
+        {QStringLiteral("PitWhiteLinePenalty"), pick(18, {"1", "0"})},
+        {QStringLiteral("DriveThroughPenalty"), pick(22, {"1", "0"})},
+        {QStringLiteral("FlagsRules"), pick(27, {"Full", "Basic"})},
+        {QStringLiteral("PitSpeedLimiter"), pick(33, {"Automatic", "Manual"})},
+        {QStringLiteral("ServerIdleTimeout"), QStringLiteral("300")},
+    };
+    // Every third server restricts the cars to a long list: its answer needs more than one datagram.
+    if (seed % 3 == 1) {
+        QStringList cars;
+        static const std::array<const char*, 12> makes = {
+            "Formula_Classic_Gen1_Model1", "Formula_Classic_Gen1_Model2", "Formula_Classic_Gen2_Model1",
+            "Formula_Classic_Gen2_Model2", "Formula_Classic_Gen3_Model1", "Formula_Classic_Gen3_Model2",
+            "Copa_Classic_B", "Copa_Classic_FL", "Super_V8_Camaro", "Super_V8_Mustang",
+            "GT3_Gen2_Porsche", "GT3_Gen2_Mercedes"};
+        for (int copy = 0; copy < 4; ++copy) {
+            for (const char* make : makes) {
+                cars << QStringLiteral("%1_Livery%2").arg(QString::fromUtf8(make)).arg(copy + 1);
+            }
+        }
+        rules.push_back({QStringLiteral("AllowedVehicleList"), cars.join(u',')});
+    }
+    return rules;
 }
 
 // Lives on the simulator's thread; every socket belongs to it.
 class SimulatorCore final : public QObject {
 public:
-    explicit SimulatorCore(const Scenario& scenario) : scenario_(scenario), requests_(scenario.servers.size()) {}
+    explicit SimulatorCore(const Scenario& scenario)
+        : scenario_(scenario), requests_(scenario.servers.size()), player_requests_(scenario.servers.size()),
+          rules_requests_(scenario.servers.size()), live_(scenario.servers.size())
+    {
+        clock_.start();
+        for (std::size_t i = 0; i < scenario_.servers.size(); ++i) {
+            const SimulatedServer& s = scenario_.servers[i];
+            live_[i].players = s.players;
+            live_[i].drop_pending = s.players_drop_after_ms >= 0;
+            rules_answers_.push_back(build_a2s_rules_answer(s.rules ? *s.rules : default_rules(i)));
+        }
+    }
+
+    // A per-server value, so that a challenge of one server is no good on another.
+    static QByteArray details_challenge(std::size_t i)
+    {
+        std::uint32_t value = 0x3A9C51E7u + static_cast<std::uint32_t>(i) * 0x9E3779B1u;
+        if (value == 0xFFFFFFFFu) {
+            value = 0x0BADC0DEu;
+        }
+        QByteArray bytes;
+        append_le(bytes, value, 4);
+        return bytes;
+    }
+
+    int players(std::size_t i)
+    {
+        const std::lock_guard lock(live_mutex_);
+        apply_drop(i);
+        return live_[i].players;
+    }
+
+    void set_players(std::size_t i, int count)
+    {
+        const std::lock_guard lock(live_mutex_);
+        live_[i].players = count;
+        live_[i].drop_pending = false;
+    }
 
     bool setup(QString* error)
     {
@@ -177,10 +523,12 @@ public:
     int api_port() const { return api_port_.load(); }
     int query_port(std::size_t i) const { return i < ports_.size() ? ports_[i] : 0; }
     int requests(std::size_t i) const { return requests_[i].load(); }
+    int player_requests(std::size_t i) const { return player_requests_[i].load(); }
+    int rules_requests(std::size_t i) const { return rules_requests_[i].load(); }
     int api_requests() const { return api_requests_.load(); }
 
 private:
-    QByteArray api_body() const
+    QByteArray api_body()
     {
         nlohmann::json servers = nlohmann::json::array();
         for (std::size_t i = 0; i < scenario_.servers.size(); ++i) {
@@ -196,12 +544,12 @@ private:
                 {"name", s.api_name.value_or(s.name).toStdString()},
                 {"appid", 1066890},
                 {"gamedir", "ams2"},
-                {"version", "1.5.6.4"},
+                {"version", s.version.toStdString()},
                 {"product", "ams2"},
                 {"region", -1},
-                {"players", s.api_players.value_or(s.players)},
+                {"players", s.api_players.value_or(players(i))},
                 {"max_players", s.api_max_players.value_or(s.max_players)},
-                {"bots", 0},
+                {"bots", s.bots},
                 {"map", s.api_map.value_or(s.map).toStdString()},
                 {"secure", false},
                 {"dedicated", true},
@@ -250,44 +598,181 @@ private:
         });
     }
 
+    // Live player counts: changed by set_players from other threads and by the timed drop.
+    struct Live final {
+        int players = 0;
+        bool drop_pending = false;
+        qint64 first_request_ms = -1;
+    };
+
+    // Needs live_mutex_.
+    void apply_drop(std::size_t i)
+    {
+        Live& live = live_[i];
+        if (live.drop_pending && live.first_request_ms >= 0 &&
+            clock_.elapsed() - live.first_request_ms >= scenario_.servers[i].players_drop_after_ms) {
+            live.drop_pending = false;
+            live.players = std::max(live.players - 1, 0);
+        }
+    }
+
+    // The live count as a request sees it; the first request starts the drop's clock.
+    int players_for_request(std::size_t i)
+    {
+        const std::lock_guard lock(live_mutex_);
+        if (live_[i].first_request_ms < 0) {
+            live_[i].first_request_ms = clock_.elapsed();
+        }
+        apply_drop(i);
+        return live_[i].players;
+    }
+
+    QByteArray player_answer(std::size_t i, int live_players)
+    {
+        const SimulatedServer& server = scenario_.servers[i];
+        const int count = std::clamp(live_players, 0, 255);
+        if (!server.players_list) {
+            return build_a2s_player_answer(made_up_players(i, count));
+        }
+        // Players leave from the end of the list.
+        const auto kept = std::min(server.players_list->size(), static_cast<std::size_t>(count));
+        return build_a2s_player_answer(
+            std::vector<SimulatedPlayer>(server.players_list->begin(), server.players_list->begin() + static_cast<std::ptrdiff_t>(kept)));
+    }
+
+    // The datagrams one answer leaves in: itself when it fits in split_size, the parts otherwise.
+    // An answer that would need more parts than the count byte can name is not sent at all.
+    std::vector<QByteArray> datagrams_of(const QByteArray& answer, const SimulatedServer& server)
+    {
+        if (answer.size() <= server.split_size) {
+            return {answer};
+        }
+        std::uint32_t id = next_answer_id_++ & 0x7FFFFFFFu;
+        QByteArray data = answer;
+        QByteArray first_extra;
+        if (server.compressed) {
+            id |= 0x80000000u;
+            // bzip2's own bound for the worst case: 1% more and 600 bytes.
+            auto length = static_cast<unsigned int>(answer.size() + answer.size() / 100 + 600);
+            QByteArray packed(static_cast<qsizetype>(length), '\0');
+            if (BZ2_bzBuffToBuffCompress(packed.data(), &length, const_cast<char*>(answer.constData()),
+                                         static_cast<unsigned int>(answer.size()), 9, 0, 0) != BZ_OK) {
+                return {};
+            }
+            packed.truncate(static_cast<qsizetype>(length));
+            data = packed;
+            append_le(first_extra, static_cast<std::uint32_t>(answer.size()), 4);
+            append_le(first_extra, crc32_of(answer), 4);
+        }
+        const auto size = static_cast<qsizetype>(server.split_size);
+        const auto total = static_cast<int>((data.size() + size - 1) / size);
+        if (total > MAX_PARTS) {
+            return {};
+        }
+        std::vector<QByteArray> parts;
+        for (int number = 0; number < total; ++number) {
+            QByteArray part = SPLIT_HEADER;
+            append_le(part, id, 4);
+            part.append(static_cast<char>(total));
+            part.append(static_cast<char>(number));
+            append_le(part, static_cast<std::uint32_t>(server.split_size), 2);
+            if (number == 0) {
+                part.append(first_extra);
+            }
+            part.append(data.mid(number * size, size));
+            parts.push_back(std::move(part));
+        }
+        if (server.split_order == SimulatedSplitOrder::shuffled && total > 1) {
+            std::uint64_t state = id;
+            for (std::size_t k = parts.size() - 1; k > 0; --k) {
+                state = mix(state);
+                std::swap(parts[k], parts[state % (k + 1)]);
+            }
+            // Parts that happened to keep their order would test nothing.
+            if (std::is_sorted(parts.begin(), parts.end(),
+                               [](const QByteArray& a, const QByteArray& b) { return a.at(9) < b.at(9); })) {
+                std::rotate(parts.begin(), parts.begin() + 1, parts.end());
+            }
+        }
+        return parts;
+    }
+
+    QByteArray details_answer(std::size_t i, const QByteArray& data, bool for_players)
+    {
+        const SimulatedServer& server = scenario_.servers[i];
+        const bool knows_challenge = data.size() == 9 && data.mid(5) == details_challenge(i);
+        switch (server.details_behaviour) {
+        case SimulatedDetailsBehaviour::silent:
+            return {};
+        case SimulatedDetailsBehaviour::garbage:
+            return for_players ? QByteArray("\xFF\xFF\xFF\xFF" "D\x05\x00" "Half a na", 16)
+                           : QByteArray("\xFF\xFF\xFF\xFF" "E\x10\x00" "ServerControlsTr", 23);
+        case SimulatedDetailsBehaviour::challenge:
+            if (!knows_challenge) {
+                return HEADER + 'A' + details_challenge(i);
+            }
+            break;
+        case SimulatedDetailsBehaviour::direct:
+            break;
+        }
+        return for_players ? player_answer(i, players_for_request(i)) : rules_answers_[i];
+    }
+
     void serve_a2s(QUdpSocket& socket, std::size_t i)
     {
         const SimulatedServer& server = scenario_.servers[i];
         while (socket.hasPendingDatagrams()) {
             const QNetworkDatagram datagram = socket.receiveDatagram(4096);
             const QByteArray data = datagram.data();
-            if (!data.startsWith(REQUEST)) {
+            const bool info_request = data.startsWith(REQUEST);
+            const bool player_request = data.size() >= 5 && data.startsWith(HEADER) && data.at(4) == 'U';
+            const bool rules_request = data.size() >= 5 && data.startsWith(HEADER) && data.at(4) == 'V';
+            if (!info_request && !player_request && !rules_request) {
                 continue;
             }
-            ++requests_[i];
+            ++(info_request ? requests_ : player_request ? player_requests_ : rules_requests_)[i];
+            const int live_players = players_for_request(i);
+            if (server.behaviour == SimulatedBehaviour::silent) {
+                continue;
+            }
             QByteArray answer;
-            const QByteArray info =
-                build_a2s_info_answer(server.name, server.map, server.players, server.max_players, server.password);
-            switch (server.behaviour) {
-            case SimulatedBehaviour::silent:
-                continue;
-            case SimulatedBehaviour::answer:
-                answer = info;
-                break;
-            case SimulatedBehaviour::challenge:
-                answer = data.size() == REQUEST.size() + CHALLENGE.size() && data.endsWith(CHALLENGE)
-                             ? info
-                             : QByteArray("\xFF\xFF\xFF\xFF\x41", 5) + CHALLENGE;
-                break;
-            case SimulatedBehaviour::garbage:
-                answer = QByteArray("\xFF\xFF\xFF\xFFnot an answer \x00\x01\x02", 21);
-                break;
-            case SimulatedBehaviour::truncated:
-                // Everything up to and including the environment byte.
-                answer = info.left(info.size() - 1 - 1 - 8);
-                break;
+            if (!info_request) {
+                answer = details_answer(i, data, player_request);
+            } else {
+                const QByteArray info = build_a2s_info_answer(server.name, server.map, live_players, server.max_players,
+                                                              server.password, server.bots, server.version);
+                switch (server.behaviour) {
+                case SimulatedBehaviour::silent:
+                    continue;
+                case SimulatedBehaviour::answer:
+                    answer = info;
+                    break;
+                case SimulatedBehaviour::challenge:
+                    answer = data.size() == REQUEST.size() + CHALLENGE.size() && data.endsWith(CHALLENGE)
+                                 ? info
+                                 : HEADER + 'A' + CHALLENGE;
+                    break;
+                case SimulatedBehaviour::garbage:
+                    answer = QByteArray("\xFF\xFF\xFF\xFFnot an answer \x00\x01\x02", 21);
+                    break;
+                case SimulatedBehaviour::truncated:
+                    // Everything up to and including the environment byte.
+                    answer = info.left(info.size() - 1 - 1 - server.version.toUtf8().size() - 1);
+                    break;
+                }
             }
+            if (answer.isEmpty()) {
+                continue;
+            }
+            const std::vector<QByteArray> datagrams = datagrams_of(answer, server);
             const QHostAddress to = datagram.senderAddress();
             const quint16 to_port = static_cast<quint16>(datagram.senderPort());
             QPointer<QUdpSocket> guard(&socket);
-            const auto send = [guard, answer, to, to_port] {
+            const auto send = [guard, datagrams, to, to_port] {
                 if (guard) {
-                    guard->writeDatagram(answer, to, to_port);
+                    for (const QByteArray& bytes : datagrams) {
+                        guard->writeDatagram(bytes, to, to_port);
+                    }
                 }
             };
             if (server.delay_ms > 0) {
@@ -302,6 +787,13 @@ private:
     QTcpServer* api_ = nullptr;
     std::vector<int> ports_;
     std::vector<std::atomic_int> requests_;
+    std::vector<std::atomic_int> player_requests_;
+    std::vector<std::atomic_int> rules_requests_;
+    std::vector<QByteArray> rules_answers_;
+    QElapsedTimer clock_;
+    std::mutex live_mutex_;
+    std::vector<Live> live_;
+    std::uint32_t next_answer_id_ = 1;
     std::atomic_int api_requests_{0};
     std::atomic_int api_port_{0};
     std::map<QTcpSocket*, QByteArray> http_buffers_;
@@ -364,4 +856,31 @@ int Simulator::requests(std::size_t i) const
 int Simulator::api_requests() const
 {
     return core_ ? core_->api_requests() : 0;
+}
+
+int Simulator::player_requests(std::size_t i) const
+{
+    return core_ && i < scenario_.servers.size() ? core_->player_requests(i) : 0;
+}
+
+int Simulator::rules_requests(std::size_t i) const
+{
+    return core_ && i < scenario_.servers.size() ? core_->rules_requests(i) : 0;
+}
+
+int Simulator::players(std::size_t i) const
+{
+    return core_ && i < scenario_.servers.size() ? core_->players(i) : 0;
+}
+
+void Simulator::set_players(std::size_t i, int count)
+{
+    if (core_ && i < scenario_.servers.size()) {
+        core_->set_players(i, count);
+    }
+}
+
+QByteArray Simulator::details_challenge(std::size_t i) const
+{
+    return SimulatorCore::details_challenge(i);
 }

@@ -11,7 +11,8 @@
 #include <vector>
 
 // A loopback stand-in for the Steam Web API's server list and for any number of game servers
-// answering A2S_INFO, driven by a scenario. Used by the tests, the benchmark and the demo.
+// answering A2S_INFO, A2S_PLAYER and A2S_RULES, driven by a scenario. Used by the tests, the
+// benchmark and the demo.
 
 enum class SimulatedBehaviour {
     answer,     // answers every request after delay_ms
@@ -19,6 +20,33 @@ enum class SimulatedBehaviour {
     challenge,  // asks for a challenge first, then answers the request that echoes it
     garbage,    // answers with bytes that are no A2S_INFO answer
     truncated,  // answers cut off right after the environment byte
+};
+
+// How a server treats A2S_PLAYER and A2S_RULES requests (a server whose behaviour is silent
+// answers none of them whatever this says).
+enum class SimulatedDetailsBehaviour {
+    challenge,  // a request without the server's challenge gets the challenge; with it, the answer
+    direct,     // answers every request, whatever challenge it carries
+    silent,     // never answers them
+    garbage,    // answers with the right type byte, then fewer entries than the count claims,
+                // the last one cut off inside its text
+};
+
+struct SimulatedPlayer final {
+    QString name;  // empty for a player still connecting
+    int score = 0;
+    double seconds = 0;
+};
+
+struct SimulatedRule final {
+    QString name;
+    QString value;
+};
+
+enum class SimulatedSplitOrder {
+    in_order,  // parts leave by their number
+    shuffled,  // parts leave mixed up, never by their number; the mix follows from the answer id, so
+               // the same requests give the same orders on every run
 };
 
 struct SimulatedServer final {
@@ -38,6 +66,23 @@ struct SimulatedServer final {
     std::optional<int> api_players;
     std::optional<int> api_max_players;
     std::optional<bool> api_password;
+
+    // What A2S_PLAYER tells; made up (the same on every run) for the live count when missing.
+    // The answer holds the first entries of the list, as many as the live count.
+    std::optional<std::vector<SimulatedPlayer>> players_list;
+    // What A2S_RULES tells, in this order; a plausible set of the game's settings when missing.
+    std::optional<std::vector<SimulatedRule>> rules;
+    QString version = QStringLiteral("1.5.6.4");
+    int bots = 0;
+    SimulatedDetailsBehaviour details_behaviour = SimulatedDetailsBehaviour::challenge;
+    // Answers longer than this many bytes leave as split datagrams of at most this much answer
+    // data each (the first part of a compressed answer carries 8 bytes more).
+    int split_size = 1200;
+    SimulatedSplitOrder split_order = SimulatedSplitOrder::in_order;
+    bool compressed = false;  // split answers are bzip2-compressed
+    // This long after the first request of any kind reached the server, one player leaves (the
+    // last of the list); a full server so frees a seat. Negative: nobody leaves.
+    int players_drop_after_ms = -1;
 };
 
 struct SimulatedApi final {
@@ -56,13 +101,30 @@ struct Scenario final {
 //    "servers": [{"name": "...", "map": "...", "players": 3, "max_players": 24, "password": false,
 //                 "behaviour": "answer|silent|challenge|garbage|truncated", "delay_ms": 40,
 //                 "port": 0, "gameport": 0, "listed": true,
-//                 "api": {"name": "...", "map": "...", "players": 0, "max_players": 0, "password": false}}]}
+//                 "api": {"name": "...", "map": "...", "players": 0, "max_players": 0, "password": false},
+//                 "players_list": [{"name": "...", "score": 12, "seconds": 1234.5}],
+//                 "rules": {"PracticeLength": "15", ...},
+//                 "version": "1.5.6.4", "bots": 0,
+//                 "details_behaviour": "challenge|direct|silent|garbage",
+//                 "split_size": 1200, "split_order": "in_order|shuffled", "compressed": false,
+//                 "players_drop_after_ms": 25000}]}
+// Every member is optional. Without "players", a server with a "players_list" has as many players
+// as the list. Only the ordered overload keeps the order of "rules"; the other sorts them by name.
 // Throws std::runtime_error with a readable reason for a scenario it cannot use.
+Scenario scenario_from_json(const nlohmann::ordered_json& json);
 Scenario scenario_from_json(const nlohmann::json& json);
 Scenario read_scenario_file(const QString& path);
 
 // The A2S_INFO answer a game server sends for these values.
-QByteArray build_a2s_info_answer(const QString& name, const QString& map, int players, int max_players, bool password);
+QByteArray build_a2s_info_answer(const QString& name, const QString& map, int players, int max_players, bool password,
+                                 int bots = 0, const QString& version = QStringLiteral("1.5.6.4"));
+// The A2S_PLAYER and A2S_RULES answers for these entries, header FF FF FF FF included, whole (the
+// way they look before any splitting).
+QByteArray build_a2s_player_answer(const std::vector<SimulatedPlayer>& players);
+QByteArray build_a2s_rules_answer(const std::vector<SimulatedRule>& rules);
+// The entries a server without its own list or rules tells; `seed` (the server's index) picks them.
+std::vector<SimulatedPlayer> made_up_players(std::size_t seed, int count);
+std::vector<SimulatedRule> default_rules(std::size_t seed);
 
 class SimulatorCore;
 class QThread;
@@ -85,9 +147,17 @@ public:
     // The UDP port of server i, known after start().
     int query_port(std::size_t i) const;
     const Scenario& scenario() const { return scenario_; }
-    // A2S requests server i has received so far.
+    // A2S_INFO, A2S_PLAYER and A2S_RULES requests server i has received so far.
     int requests(std::size_t i) const;
+    int player_requests(std::size_t i) const;
+    int rules_requests(std::size_t i) const;
     int api_requests() const;
+    // The live player count of server i (what A2S_INFO tells now); after start().
+    int players(std::size_t i) const;
+    // Sets it from any thread; a pending players_drop_after_ms is dropped, the count given stands.
+    void set_players(std::size_t i, int count);
+    // The challenge server i hands out for A2S_PLAYER and A2S_RULES requests; never FF FF FF FF.
+    QByteArray details_challenge(std::size_t i) const;
 
 private:
     Scenario scenario_;
