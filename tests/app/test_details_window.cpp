@@ -17,7 +17,7 @@
 
 #include <optional>
 
-using nlohmann::json;
+using json = nlohmann::ordered_json;
 
 namespace {
 

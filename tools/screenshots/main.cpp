@@ -162,7 +162,7 @@ int main(int argc, char* argv[])
     const QString source = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QStringLiteral(LAPWIRE_SOURCE_DIR);
     QDir().mkpath(out);
 
-    Simulator simulator(scenario_from_json(nlohmann::json::parse(R"({"servers": [{
+    Simulator simulator(scenario_from_json(nlohmann::ordered_json::parse(R"({"servers": [{
         "name": "[DE] Nordschleife Nights | GT3 | 45 min", "map": "Nordschleife_2020", "players": 6,
         "max_players": 6, "version": "1.6.5.2", "bots": 0, "delay_ms": 20,
         "players_list": [{"name": "Jörg Rennfahrer", "score": 12, "seconds": 2710.4},
