@@ -22,7 +22,7 @@ namespace {
 
 constexpr int WINDOW_WIDTH = 640;
 constexpr int WINDOW_HEIGHT = 720;
-constexpr int TABLE_HEIGHT = 170;
+constexpr int TABLE_HEIGHT = 205;
 
 QString track_text(const QString& map)
 {
