@@ -10,7 +10,7 @@ purpose=${1:-run}
 build_packages=(
   g++ cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev
-  nlohmann-json3-dev libsodium-dev libsecret-1-dev
+  nlohmann-json3-dev libsodium-dev libsecret-1-dev libbz2-dev
   fonts-dejavu-core fonts-noto-color-emoji
 )
 # Tests: a private Secret Service, the qstat peer for benchmarks, ImageMagick for reference
