@@ -65,10 +65,16 @@ public:
     const QByteArray& answer() const { return answer_; }
 
 private:
+    State fail();
+    // The answer unpacked and checked against the first part's size and CRC32; null when not.
+    QByteArray decompress(const QByteArray& compressed) const;
+
     State state_ = State::collecting;
     std::optional<std::uint32_t> id_;
     int total_ = 0;
     std::map<int, QByteArray> parts_;
     std::size_t collected_bytes_ = 0;
+    std::uint32_t uncompressed_size_ = 0;  // from the first part of a compressed answer
+    std::uint32_t crc_ = 0;
     QByteArray answer_;
 };

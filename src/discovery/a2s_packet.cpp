@@ -1,5 +1,7 @@
 #include "discovery/a2s_packet.h"
 
+#include "discovery/a2s_details.h"
+
 #include <cstdint>
 
 namespace {
@@ -109,7 +111,16 @@ std::optional<ServerInfo> parse_a2s_info(const QByteArray& answer)
     info.map_name = std::move(*map);
     info.player_count = fields[0];
     info.max_players = fields[1];
+    info.bots = fields[2];
     info.password_protected = fields[5] != 0;
+    // The VAC byte and the version text came later to the answer; servers that end it at the
+    // visibility byte are still read, just without a version.
+    if (pos < size) {
+        ++pos;  // VAC
+        if (auto version = read_text(answer, pos)) {
+            info.version = cut_at_characters(*version, A2S_MAX_TEXT_CHARS);
+        }
+    }
     return info;
 }
 
@@ -144,4 +155,16 @@ QString decode_utf8_dropping_invalid(const char* data, std::size_t size)
         pos += length;
     }
     return text;
+}
+
+QString cut_at_characters(const QString& text, qsizetype max_characters)
+{
+    if (text.size() <= max_characters) {
+        return text;  // never more characters than UTF-16 units
+    }
+    qsizetype end = 0;
+    for (qsizetype characters = 0; characters < max_characters && end < text.size(); ++characters) {
+        end += text[end].isHighSurrogate() && end + 1 < text.size() && text[end + 1].isLowSurrogate() ? 2 : 1;
+    }
+    return text.left(end);
 }

@@ -7,8 +7,11 @@
 #include <QNetworkDatagram>
 #include <QTimer>
 #include <QUdpSocket>
+#include <QtEndian>
 
 #include <algorithm>
+#include <array>
+#include <map>
 #include <exception>
 #include <memory>
 
@@ -63,6 +66,21 @@ QHostAddress ipv4_literal(const QString& text)
         address = (address << 8) | value;
     }
     return QHostAddress(address);
+}
+
+// No exception may cross an event loop: the first one is kept, the loop quits, and the caller
+// rethrows it once the loop has returned.
+template <typename F>
+void run_guarded(QEventLoop& loop, std::exception_ptr& failure, F&& body)
+{
+    try {
+        body();
+    } catch (...) {
+        if (!failure) {
+            failure = std::current_exception();
+        }
+        loop.quit();
+    }
 }
 
 class Batch final {
@@ -161,15 +179,7 @@ private:
     template <typename F>
     void guarded(F&& body)
     {
-        // No exception may cross the event loop; it is rethrown once the loop has returned.
-        try {
-            body();
-        } catch (...) {
-            if (!failure_) {
-                failure_ = std::current_exception();
-            }
-            loop_.quit();
-        }
+        run_guarded(loop_, failure_, std::forward<F>(body));
     }
 
     bool cancelled() const { return cancel_ && cancel_->load(); }
@@ -288,6 +298,210 @@ private:
     std::size_t next_report_ = 0;
     std::exception_ptr failure_;
 };
+// The three queries of one server's details over one socket. A challenge names no query, so
+// challenges are matched to the requests still waiting for their first answer in the order they
+// were sent, which is the order a server answers them in. A split answer names its query only
+// once reassembled: parts are collected per answer id and the whole answer goes by its type byte.
+class DetailsQuery final {
+public:
+    DetailsQuery(const QHostAddress& address, quint16 port, std::chrono::milliseconds timeout,
+                 const std::atomic_bool* cancel)
+        : address_(address), port_(port), cancel_(cancel),
+          timeout_ns_(static_cast<qint64>(timeout.count()) * 1'000'000)
+    {
+    }
+
+    ServerDetails run()
+    {
+        clock_.start();
+        if (!socket_.bind(QHostAddress(QHostAddress::AnyIPv4), 0)) {
+            return {};
+        }
+        QTimer tick;
+        tick.setTimerType(Qt::PreciseTimer);
+        tick.setInterval(TICK_MS);
+        QObject::connect(&tick, &QTimer::timeout, &loop_, [this] { guarded([this] { on_tick(); }); });
+        QObject::connect(&socket_, &QUdpSocket::readyRead, &loop_, [this] { guarded([this] { read_socket(); }); });
+        for (Kind kind : {Kind::info, Kind::players, Kind::rules}) {
+            send(kind, {});
+        }
+        tick.start();
+        if (!done() && !cancelled()) {
+            loop_.exec();
+        }
+        tick.stop();
+        socket_.close();
+        if (failure_) {
+            std::rethrow_exception(failure_);
+        }
+        if (cancelled()) {
+            return {};
+        }
+        return std::move(result_);
+    }
+
+private:
+    enum class Kind { info, players, rules };
+    static constexpr std::size_t KINDS = 3;
+    // A server owes at most one split answer per query and round; more ids than that are noise.
+    static constexpr std::size_t MAX_SPLIT_ANSWERS = 2 * KINDS;
+
+    struct Request final {
+        Kind kind;
+        bool with_challenge;
+    };
+
+    template <typename F>
+    void guarded(F&& body)
+    {
+        run_guarded(loop_, failure_, std::forward<F>(body));
+    }
+
+    bool cancelled() const { return cancel_ && cancel_->load(); }
+    bool done() const { return std::all_of(settled_.begin(), settled_.end(), [](bool s) { return s; }); }
+    void settle(Kind kind) { settled_[static_cast<std::size_t>(kind)] = true; }
+    bool settled(Kind kind) const { return settled_[static_cast<std::size_t>(kind)]; }
+
+    void send(Kind kind, const QByteArray& challenge)
+    {
+        const QByteArray request = kind == Kind::info      ? a2s_info_request(challenge)
+                                   : kind == Kind::players ? a2s_player_request(challenge)
+                                                           : a2s_rules_request(challenge);
+        if (kind == Kind::info) {
+            info_sent_ns_ = clock_.nsecsElapsed();
+        }
+        if (socket_.writeDatagram(request, address_, port_) != request.size()) {
+            settle(kind);
+            return;
+        }
+        waiting_.push_back(Request{kind, !challenge.isEmpty()});
+    }
+
+    void on_tick()
+    {
+        if (cancelled() || clock_.nsecsElapsed() >= timeout_ns_) {
+            loop_.quit();
+        }
+    }
+
+    void read_socket()
+    {
+        while (socket_.hasPendingDatagrams()) {
+            // Whole datagrams: split parts and single answers of details can exceed the A2S_INFO buffer.
+            const QNetworkDatagram datagram = socket_.receiveDatagram(65535);
+            const qint64 received_ns = clock_.nsecsElapsed();
+            if (received_ns >= timeout_ns_) {
+                loop_.quit();
+                return;
+            }
+            bool is_ipv4 = false;
+            const quint32 sender = datagram.senderAddress().toIPv4Address(&is_ipv4);
+            if (!is_ipv4 || sender != address_.toIPv4Address() || datagram.senderPort() != port_) {
+                continue;
+            }
+            if (is_a2s_split_datagram(datagram.data())) {
+                accept_part(datagram.data(), received_ns);
+            } else {
+                accept_answer(datagram.data(), received_ns);
+            }
+        }
+        if (done()) {
+            loop_.quit();
+        }
+    }
+
+    void accept_part(const QByteArray& part, qint64 received_ns)
+    {
+        if (part.size() < 8) {
+            return;
+        }
+        const quint32 id = qFromLittleEndian<quint32>(part.constData() + 4);
+        auto found = assemblers_.find(id);
+        if (found == assemblers_.end()) {
+            if (assemblers_.size() >= MAX_SPLIT_ANSWERS) {
+                return;
+            }
+            found = assemblers_.emplace(id, A2sSplitAssembler()).first;
+        }
+        const auto before = found->second.state();
+        if (found->second.add(part) == A2sSplitAssembler::State::complete &&
+            before == A2sSplitAssembler::State::collecting) {
+            accept_answer(found->second.answer(), received_ns);
+        }
+    }
+
+    void accept_answer(const QByteArray& answer, qint64 received_ns)
+    {
+        if (answer.size() < 5 || !answer.startsWith("\xFF\xFF\xFF\xFF")) {
+            return;
+        }
+        if (const auto challenge = parse_a2s_challenge(answer)) {
+            accept_challenge(*challenge);
+            return;
+        }
+        switch (answer[4]) {
+        case 'I':
+            if (!settled(Kind::info)) {
+                result_.info = parse_a2s_info(answer);
+                if (result_.info) {
+                    result_.info->ping = static_cast<int>((received_ns - info_sent_ns_) / 1'000'000);
+                }
+                answered(Kind::info);
+            }
+            break;
+        case 'D':
+            if (!settled(Kind::players)) {
+                result_.players = parse_a2s_player(answer);
+                answered(Kind::players);
+            }
+            break;
+        case 'E':
+            if (!settled(Kind::rules)) {
+                result_.rules = parse_a2s_rules(answer);
+                answered(Kind::rules);
+            }
+            break;
+        default:
+            break;  // nothing asked for
+        }
+    }
+
+    void answered(Kind kind)
+    {
+        settle(kind);
+        std::erase_if(waiting_, [kind](const Request& r) { return r.kind == kind; });
+    }
+
+    void accept_challenge(const QByteArray& challenge)
+    {
+        if (waiting_.empty()) {
+            return;  // no request is owed anything
+        }
+        const Request request = waiting_.front();
+        waiting_.erase(waiting_.begin());
+        // Each query is repeated with the challenge once; a server that challenges the repeat
+        // too will not answer it.
+        if (request.with_challenge) {
+            settle(request.kind);
+            return;
+        }
+        send(request.kind, challenge);
+    }
+
+    const QHostAddress address_;
+    const quint16 port_;
+    const std::atomic_bool* cancel_;
+    const qint64 timeout_ns_;
+    QUdpSocket socket_;
+    QElapsedTimer clock_;
+    QEventLoop loop_;
+    std::exception_ptr failure_;
+    std::array<bool, KINDS> settled_{};
+    std::vector<Request> waiting_;  // requests without their first answer, oldest first
+    std::map<quint32, A2sSplitAssembler> assemblers_;
+    qint64 info_sent_ns_ = 0;
+    ServerDetails result_;
+};
 }  // namespace
 
 std::pair<std::optional<ServerInfo>, std::optional<int>> query_a2s_info(const QString& ip, int port, double timeout_s)
@@ -318,7 +532,13 @@ void query_a2s_batch(const std::vector<A2sTarget>& targets, std::chrono::millise
     batch.run();
 }
 
-ServerDetails query_a2s_details(const QString&, int, std::chrono::milliseconds, const std::atomic_bool*)
+ServerDetails query_a2s_details(const QString& ip, int port, std::chrono::milliseconds timeout,
+                                const std::atomic_bool* cancel)
 {
-    return {};  // placeholder until the details queries are written
+    const QHostAddress address = ipv4_literal(ip);
+    if (address.isNull() || port <= 0 || port > 65535 || timeout.count() <= 0 || (cancel && cancel->load())) {
+        return {};
+    }
+    DetailsQuery query(address, static_cast<quint16>(port), timeout, cancel);
+    return query.run();
 }

@@ -168,14 +168,7 @@ void apply_live_info(ServerRecord& record, const ServerInfo& info)
 
 QString cut_network_text(const QString& text)
 {
-    if (text.size() <= MAX_NETWORK_TEXT) {
-        return text;  // never more characters than UTF-16 units
-    }
-    qsizetype end = 0;
-    for (qsizetype characters = 0; characters < MAX_NETWORK_TEXT && end < text.size(); ++characters) {
-        end += text[end].isHighSurrogate() && end + 1 < text.size() && text[end + 1].isLowSurrogate() ? 2 : 1;
-    }
-    return text.left(end);
+    return cut_at_characters(text, MAX_NETWORK_TEXT);
 }
 
 QString track_display_name(const QString& map)

@@ -29,17 +29,19 @@ QByteArray captured_through_visibility()
     return CAPTURED.left(CAPTURED.indexOf("1.5.6.4") - 1);
 }
 
+// `after_visibility` holds the VAC byte and what follows it, when given.
 QByteArray answer_with(const QByteArray& name, const QByteArray& map, unsigned char players, unsigned char max_players,
-                       unsigned char visibility)
+                       unsigned char visibility, unsigned char bots = 0, const QByteArray& after_visibility = {})
 {
     QByteArray answer("\xFF\xFF\xFF\xFF\x49\x11", 6);
     answer += name + '\0' + map + '\0' + "ams2" + '\0' + "Automobilista 2" + '\0';
     answer += QByteArray("\x00\x00", 2);
     answer += static_cast<char>(players);
     answer += static_cast<char>(max_players);
-    answer += QByteArray("\x00\x64\x77", 3);
+    answer += static_cast<char>(bots);
+    answer += QByteArray("\x64\x77", 2);
     answer += static_cast<char>(visibility);
-    return answer;
+    return answer + after_visibility;
 }
 }  // namespace
 
@@ -71,48 +73,77 @@ private slots:
         QTest::addColumn<int>("players");
         QTest::addColumn<int>("max_players");
         QTest::addColumn<bool>("password");
+        QTest::addColumn<int>("bots");
+        QTest::addColumn<QString>("version");  // null: no version
 
         QTest::newRow("captured answer") << CAPTURED << true << QStringLiteral("[EU] Racing Club | Practice 24/7")
-                                         << QStringLiteral("Interlagos_GP") << 12 << 24 << false;
+                                         << QStringLiteral("Interlagos_GP") << 12 << 24 << false << 0
+                                         << QStringLiteral("1.5.6.4");
         QTest::newRow("ends right after visibility") << captured_through_visibility() << true
                                                      << QStringLiteral("[EU] Racing Club | Practice 24/7")
-                                                     << QStringLiteral("Interlagos_GP") << 12 << 24 << false;
+                                                     << QStringLiteral("Interlagos_GP") << 12 << 24 << false << 0
+                                                     << QString();
         QTest::newRow("password set") << answer_with("Private", "Spa", 1, 2, 1) << true << QStringLiteral("Private")
-                                      << QStringLiteral("Spa") << 1 << 2 << true;
+                                      << QStringLiteral("Spa") << 1 << 2 << true << 0 << QString();
         QTest::newRow("any visibility other than 0 is protected")
-            << answer_with("P", "M", 0, 0, 0x80) << true << QStringLiteral("P") << QStringLiteral("M") << 0 << 0 << true;
+            << answer_with("P", "M", 0, 0, 0x80) << true << QStringLiteral("P") << QStringLiteral("M") << 0 << 0
+            << true << 0 << QString();
         QTest::newRow("255 of 255") << answer_with("Full", "Monza", 255, 255, 0) << true << QStringLiteral("Full")
-                                    << QStringLiteral("Monza") << 255 << 255 << false;
+                                    << QStringLiteral("Monza") << 255 << 255 << false << 0 << QString();
         QTest::newRow("empty texts") << answer_with("", "", 0, 16, 0) << true << QString() << QString() << 0 << 16
-                                     << false;
+                                     << false << 0 << QString();
         QTest::newRow("header not examined")
             << QByteArray("\x00\x01\x02\x03", 4) + answer_with("N", "M", 3, 4, 0).mid(4) << true << QStringLiteral("N")
-            << QStringLiteral("M") << 3 << 4 << false;
+            << QStringLiteral("M") << 3 << 4 << false << 0 << QString();
         QTest::newRow("UTF-8 name") << answer_with("Café Rennstrecke 🏁", "Nürburgring", 5, 20, 0) << true
                                     << QStringLiteral("Café Rennstrecke 🏁") << QStringLiteral("Nürburgring") << 5 << 20
-                                    << false;
+                                    << false << 0 << QString();
         QTest::newRow("invalid UTF-8 byte is dropped")
             << answer_with("Bad\xFFName", "Map\xC3", 1, 2, 0) << true << QStringLiteral("BadName")
-            << QStringLiteral("Map") << 1 << 2 << false;
+            << QStringLiteral("Map") << 1 << 2 << false << 0 << QString();
+        QTest::newRow("bots and version") << answer_with("B", "M", 10, 20, 0, 4, QByteArray("\x01" "1.6.0.2\0", 9))
+                                          << true << QStringLiteral("B") << QStringLiteral("M") << 10 << 20 << false
+                                          << 4 << QStringLiteral("1.6.0.2");
+        QTest::newRow("255 bots") << answer_with("B", "M", 0, 0, 0, 255) << true << QStringLiteral("B")
+                                  << QStringLiteral("M") << 0 << 0 << false << 255 << QString();
+        QTest::newRow("VAC byte, then the end") << answer_with("B", "M", 1, 2, 0, 1, QByteArray("\x00", 1)) << true
+                                                << QStringLiteral("B") << QStringLiteral("M") << 1 << 2 << false << 1
+                                                << QString();
+        QTest::newRow("version without its 00") << answer_with("B", "M", 1, 2, 0, 0, QByteArray("\x00" "1.6", 4))
+                                                << true << QStringLiteral("B") << QStringLiteral("M") << 1 << 2 << false
+                                                << 0 << QString();
+        QTest::newRow("empty version") << answer_with("B", "M", 1, 2, 0, 0, QByteArray("\x00\x00", 2)) << true
+                                       << QStringLiteral("B") << QStringLiteral("M") << 1 << 2 << false << 0
+                                       << QStringLiteral("");
+        QTest::newRow("invalid UTF-8 in the version is dropped")
+            << answer_with("B", "M", 1, 2, 0, 0, QByteArray("\x00" "1.\xC0" "6\0", 6)) << true << QStringLiteral("B")
+            << QStringLiteral("M") << 1 << 2 << false << 0 << QStringLiteral("1.6");
+        QTest::newRow("long version cut at 256 characters, emoji kept whole")
+            << answer_with("B", "M", 1, 2, 0, 0,
+                           QByteArray(1, '\0') + QByteArray(255, 'v') + "\xF0\x9F\x8F\x81tail" + '\0')
+            << true << QStringLiteral("B") << QStringLiteral("M") << 1 << 2 << false << 0
+            << QString(255, u'v') + QStringLiteral("🏁");
 
-        QTest::newRow("empty") << QByteArray() << false << QString() << QString() << 0 << 0 << false;
+        QTest::newRow("empty") << QByteArray() << false << QString() << QString() << 0 << 0 << false << 0 << QString();
         QTest::newRow("5 bytes") << bytes("\xFF\xFF\xFF\xFF\x49", 5) << false << QString() << QString() << 0 << 0
-                                 << false;
+                                 << false << 0 << QString();
         QTest::newRow("type 41 (challenge)") << bytes("\xFF\xFF\xFF\xFF\x41\x01\x02\x03\x04", 9) << false << QString()
-                                             << QString() << 0 << 0 << false;
+                                             << QString() << 0 << 0 << false << 0 << QString();
         QTest::newRow("type 41 with a full body")
             << QByteArray("\xFF\xFF\xFF\xFF\x41", 5) + CAPTURED.mid(5) << false << QString() << QString() << 0 << 0
-            << false;
+            << false << 0 << QString();
         QTest::newRow("type 6D (old GoldSrc answer)") << QByteArray("\xFF\xFF\xFF\xFF\x6D", 5) + CAPTURED.mid(5)
-                                                      << false << QString() << QString() << 0 << 0 << false;
+                                                      << false << QString() << QString() << 0 << 0 << false << 0
+                                                      << QString();
         QTest::newRow("cut after environment byte") << captured_through_visibility().chopped(1) << false << QString()
-                                                    << QString() << 0 << 0 << false;
+                                                    << QString() << 0 << 0 << false << 0 << QString();
         QTest::newRow("no terminators") << bytes("\xFF\xFF\xFF\xFF\x49\x11no terminators at all", 27) << false
-                                        << QString() << QString() << 0 << 0 << false;
-        QTest::newRow("name only") << bytes("\xFF\xFF\xFF\xFF\x49\x11name\0", 11) << false << QString() << QString() << 0
-                                   << 0 << false;
+                                        << QString() << QString() << 0 << 0 << false << 0 << QString();
+        QTest::newRow("name only") << bytes("\xFF\xFF\xFF\xFF\x49\x11name\0", 11) << false << QString() << QString()
+            << 0
+                                   << 0 << false << 0 << QString();
         QTest::newRow("one app ID byte") << bytes("\xFF\xFF\xFF\xFF\x49\x11n\0m\0f\0g\0\x01", 15) << false << QString()
-                                         << QString() << 0 << 0 << false;
+                                         << QString() << 0 << 0 << false << 0 << QString();
     }
 
     void parse()
@@ -135,6 +166,14 @@ private slots:
         QCOMPARE(info->max_players, max_players);
         QCOMPARE(info->password_protected, password);
         QCOMPARE(info->ping, 0);
+        QFETCH(int, bots);
+        QFETCH(QString, version);
+        QVERIFY(info->bots);
+        QCOMPARE(*info->bots, bots);
+        QCOMPARE(info->version.has_value(), !version.isNull());
+        if (info->version) {
+            QCOMPARE(*info->version, version);
+        }
     }
 
     // Every cut of a valid answer short of its visibility byte fails; none crashes.
