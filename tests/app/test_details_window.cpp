@@ -157,6 +157,33 @@ private slots:
         QTRY_VERIFY(!f.test.app->details_window());
     }
 
+    void split_answers_are_put_together_data()
+    {
+        QTest::addColumn<QString>("order");
+        QTest::addColumn<bool>("compressed");
+        QTest::newRow("in order") << QStringLiteral("in_order") << false;
+        QTest::newRow("shuffled") << QStringLiteral("shuffled") << false;
+        QTest::newRow("compressed, shuffled") << QStringLiteral("shuffled") << true;
+    }
+    void split_answers_are_put_together()
+    {
+        QFETCH(QString, order);
+        QFETCH(bool, compressed);
+        json server = full_server();
+        server["split_size"] = 64;  // every answer in several parts
+        server["split_order"] = order.toStdString();
+        server["compressed"] = compressed;
+        Fixture f(json::array({server}));
+        ServerDetailsWindow* window = f.open_from_list({f.record(0)});
+        QVERIFY(window);
+        QTRY_VERIFY_WITH_TIMEOUT(window->players_message().isEmpty() && window->rules_message().isEmpty(), 10000);
+        QCOMPARE(names_in(*window->players_model(), PlayerTableModel::NameColumn),
+                 (QStringList{QStringLiteral("<b>Speedy</b> 🏁"), QStringLiteral("Jörg Rennfahrer")}));
+        QCOMPARE(names_in(*window->rules_model(), RuleTableModel::NameColumn),
+                 (QStringList{"RaceLength", "DamageType", "TyreWear"}));
+        QCOMPARE(window->value_label(QStringLiteral("version"))->text(), QStringLiteral("1.6.5.2"));
+    }
+
     void nothing_selected_warns()
     {
         Fixture f(json::array({full_server()}));
