@@ -539,6 +539,8 @@ ServerDetails query_a2s_details(const QString& ip, int port, std::chrono::millis
     if (address.isNull() || port <= 0 || port > 65535 || timeout.count() <= 0 || (cancel && cancel->load())) {
         return {};
     }
-    DetailsQuery query(address, static_cast<quint16>(port), timeout, cancel);
+    // Capped at a day, so that the deadline in nanoseconds cannot overflow.
+    DetailsQuery query(address, static_cast<quint16>(port), std::min(timeout, std::chrono::milliseconds(86'400'000)),
+                       cancel);
     return query.run();
 }

@@ -4,3 +4,18 @@ lapwire_add_test(test_a2s_details SOURCES test_a2s_details.cpp a2s_details_fixtu
                  LIBS lapwire_discovery BZip2::BZip2)
 lapwire_add_test(test_a2s_details_query SOURCES test_a2s_details_query.cpp a2s_details_fixtures.h
                  LIBS lapwire_discovery BZip2::BZip2)
+
+# Fuzz entry points of the parsers and of the reassembly: replayed over their corpora by ./test,
+# libFuzzer targets with LAPWIRE_FUZZ=ON (see tests/fuzz_targets.cmake for running and merging).
+lapwire_add_fuzz_target(a2s_details_parser
+  ENTRY ${CMAKE_CURRENT_SOURCE_DIR}/fuzz_a2s_details_parser.cpp
+  CORPUS ${CMAKE_CURRENT_SOURCE_DIR}/a2s_details_corpus
+  LIBS lapwire_discovery
+  FUZZ_SOURCES ${CMAKE_SOURCE_DIR}/src/discovery/a2s_details.cpp ${CMAKE_SOURCE_DIR}/src/discovery/a2s_packet.cpp
+  FUZZ_LIBS BZip2::BZip2)
+lapwire_add_fuzz_target(a2s_split
+  ENTRY ${CMAKE_CURRENT_SOURCE_DIR}/fuzz_a2s_split.cpp
+  CORPUS ${CMAKE_CURRENT_SOURCE_DIR}/a2s_split_corpus
+  LIBS lapwire_discovery
+  FUZZ_SOURCES ${CMAKE_SOURCE_DIR}/src/discovery/a2s_details.cpp ${CMAKE_SOURCE_DIR}/src/discovery/a2s_packet.cpp
+  FUZZ_LIBS BZip2::BZip2)

@@ -175,6 +175,19 @@ private slots:
         QVERIFY(!details.rules);
     }
 
+    // The longest deadline there is still waits for answers, rather than overflowing into none.
+    void longestDeadline_waitsForTheAnswers()
+    {
+        ScriptedServer server([](ScriptedServer& s, const QNetworkDatagram& d, int) {
+            const QByteArray request = d.data();
+            s.reply(d, is_player_request(request) ? PLAYERS : is_rules_request(request) ? RULES : info_answer("Late"),
+                    50);
+        });
+        const ServerDetails details =
+            query_a2s_details(QStringLiteral("127.0.0.1"), server.port(), std::chrono::milliseconds::max());
+        QVERIFY(details.info && details.players && details.rules);
+    }
+
     // A server that never answers and a long deadline: setting the flag ends the query.
     void cancel_returnsWithNothing()
     {
