@@ -184,6 +184,27 @@ private slots:
         QCOMPARE(window->value_label(QStringLiteral("version"))->text(), QStringLiteral("1.6.5.2"));
     }
 
+    // The window goes while its server is still being asked: the query ends with it, and its
+    // answer, had it come, has nowhere to go.
+    void closing_mid_query_ends_the_query()
+    {
+        json server = full_server();
+        server["details_behaviour"] = "silent";
+        Fixture f(json::array({server}));
+        ServerDetailsWindow* window = f.open_from_list({f.record(0)});
+        QVERIFY(window);
+        QCOMPARE(window->players_message(), QStringLiteral("Asking the server..."));
+        QTRY_VERIFY(f.simulator->player_requests(0) > 0);
+        window->close();
+        QTRY_VERIFY(!f.test.app->details_window());
+        const int asked = f.simulator->player_requests(0) + f.simulator->rules_requests(0);
+        QTest::qWait(300);
+        QCOMPARE(f.simulator->player_requests(0) + f.simulator->rules_requests(0), asked);
+        // A new window opens as usual.
+        QTest::mouseClick(f.test.app->server_list()->details_button(), Qt::LeftButton);
+        QVERIFY(f.test.app->details_window());
+    }
+
     void nothing_selected_warns()
     {
         Fixture f(json::array({full_server()}));
