@@ -151,4 +151,8 @@ void AMS2ServerBrowser::load_custom_font()
     // Registered for this process only, which is what makes the family usable by the widgets.
     const int id = QFontDatabase::addApplicationFont(path);
     theme_.custom_font_loaded = id >= 0 && !QFontDatabase::applicationFontFamilies(id).isEmpty();
+    if (!theme_.custom_font_loaded) {
+        // Said like a failed image: a shipped file that is there but unusable is worth a line.
+        print_line(QStringLiteral("Could not load font: ") + path);
+    }
 }

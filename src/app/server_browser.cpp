@@ -114,8 +114,16 @@ void AMS2ServerBrowser::open_settings()
         settings_window_->activateWindow();
         return;
     }
-    settings_window_ = new SettingsWindow(root_, theme_, [this](const QString& key) { return t(key); }, settings_);
+    settings_window_ = new SettingsWindow(root_, theme_, [this](const QString& key) { return t(key); }, settings_,
+                                          *dialogs_, paths_.config_file());
     connect(settings_window_, &SettingsWindow::applied, this, &AMS2ServerBrowser::apply_settings);
+    // A new key is tried at once unless a load is under way; that one ends with the old key, and
+    // the next REFRESH reads the new one.
+    connect(settings_window_, &SettingsWindow::api_key_changed, this, [this] {
+        if (!loader_->is_running()) {
+            load_servers();
+        }
+    });
     settings_window_->show_with_focus();
 }
 
@@ -373,6 +381,8 @@ void AMS2ServerBrowser::load_servers()
     server_list_->begin_load(t(QStringLiteral("loading_steam")));
     server_list_->set_status(QStringLiteral("Lade AMS2 Server von Steam..."));
     current_servers_ = {};
+    // The same rule as the Settings window's, asked again: a key stored since is read.
+    loader_->set_config_file(paths_.config_file());
     loader_->start();
 }
 

@@ -1,12 +1,15 @@
 #include "app/settings_window.h"
 
 #include "app/child_window.h"
+#include "discovery/steam_web_api.h"
+#include "ui_kit/dialogs.h"
 #include "ui_kit/theme.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
@@ -27,16 +30,25 @@ QString choice_style(const Palette& c)
                "QCheckBox::indicator { width: 12px; height: 12px; border: 1px solid %4; background: %3; }"
                "QCheckBox::indicator:checked { background: %5; border: 1px solid %4; }"
                // The focus ring marks a choice reached by the keyboard; a clicked one shows nothing.
-               "QRadioButton:focus, QCheckBox:focus { outline: none; }")
-        .arg(c.text, c.bg_dark, c.bg_medium, c.text_secondary, c.accent);
+               "QRadioButton:focus, QCheckBox:focus { outline: none; }"
+               "QLineEdit { background: %6; color: %7; border: 1px solid %4; padding: 3px;"
+               " selection-background-color: %5; selection-color: %8; }")
+        .arg(c.text, c.bg_dark, c.bg_medium, c.text_secondary, c.accent, c.list_background, c.list_text,
+             c.text_black);
 }
+
+// The one place a key is made; a fixed address, so this label alone may be rich text.
+constexpr char API_KEY_PAGE[] = "https://steamcommunity.com/dev/apikey";
+constexpr char API_KEY_PAGE_SHOWN[] = "steamcommunity.com/dev/apikey";
 
 }  // namespace
 
-SettingsWindow::SettingsWindow(QWidget* root, const Theme& theme, Translate t, const SettingsValues& current)
-    : QDialog(root), theme_(theme), t_(std::move(t)), choice_(current)
+SettingsWindow::SettingsWindow(QWidget* root, const Theme& theme, Translate t, const SettingsValues& current,
+                               Dialogs& dialogs, QString config_file)
+    : QDialog(root), theme_(theme), t_(std::move(t)), choice_(current), dialogs_(dialogs),
+      config_file_(std::move(config_file))
 {
-    setup_child_window(this, root, theme.colors, t_(QStringLiteral("settings")), 400, 560);
+    setup_child_window(this, root, theme.colors, t_(QStringLiteral("settings")), 400, 720);
     setObjectName(QStringLiteral("settings_window"));
 
     auto* layout = new QVBoxLayout(this);
@@ -60,6 +72,8 @@ SettingsWindow::SettingsWindow(QWidget* root, const Theme& theme, Translate t, c
     // An empty line between the two sections.
     content_layout->addSpacing(20);
     build_vr_section(content_layout);
+    content_layout->addSpacing(20);
+    build_api_key_section(content_layout);
     content_layout->addStretch(1);
     build_buttons(layout);
 }
@@ -159,6 +173,83 @@ void SettingsWindow::build_vr_section(QVBoxLayout* content_layout)
     content_layout->addLayout(row);
 }
 
+void SettingsWindow::build_api_key_section(QVBoxLayout* content_layout)
+{
+    const Palette& colors = theme_.colors;
+    const QString heading = t_(QStringLiteral("api_key"));
+    add_section_heading(content_layout, heading);
+
+    key_edit_ = new QLineEdit(content_);
+    key_edit_->setObjectName(QStringLiteral("api_key_edit"));
+    key_edit_->setFont(ui_font(10));
+    key_edit_->setEchoMode(QLineEdit::Password);
+    key_edit_->setAccessibleName(heading);
+    // Nothing that was typed here is worth keeping outside the field.
+    key_edit_->setContextMenuPolicy(Qt::NoContextMenu);
+    content_layout->addSpacing(5);
+    content_layout->addWidget(key_edit_);
+
+    auto* show_key = new QCheckBox(t_(QStringLiteral("show_key")), content_);
+    show_key->setObjectName(QStringLiteral("show_key_cb"));
+    show_key->setFont(ui_font(9));
+    show_key->setCursor(Qt::PointingHandCursor);
+    show_key->setAccessibleName(show_key->text());
+    connect(show_key, &QCheckBox::toggled, key_edit_, [this](bool on) {
+        key_edit_->setEchoMode(on ? QLineEdit::Normal : QLineEdit::Password);
+    });
+    content_layout->addSpacing(5);
+    content_layout->addWidget(show_key, 0, Qt::AlignLeft);
+
+    // The sentence is escaped like any text; only the fixed link is markup.
+    const QString link = QStringLiteral("<a href=\"%1\" style=\"color: %2;\">%3</a>")
+                             .arg(QString::fromLatin1(API_KEY_PAGE), colors.accent, QString::fromLatin1(API_KEY_PAGE_SHOWN));
+    const QString sentence = t_(QStringLiteral("api_key_where"));
+    auto* where = new QLabel(content_);
+    where->setObjectName(QStringLiteral("api_key_where"));
+    where->setFont(ui_font(9));
+    where->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(colors.text_secondary));
+    where->setTextFormat(Qt::RichText);
+    where->setText(sentence.toHtmlEscaped().arg(link));
+    where->setOpenExternalLinks(true);
+    where->setTextInteractionFlags(Qt::TextBrowserInteraction);
+    where->setWordWrap(true);
+    where->setAccessibleName(sentence.arg(QString::fromLatin1(API_KEY_PAGE_SHOWN)));
+    content_layout->addSpacing(5);
+    content_layout->addWidget(where);
+
+    // Whether a key is set, never the key.
+    const bool key_set = !read_api_config(config_file_).key.isEmpty();
+    QLabel* state = make_plain_label(content_, t_(key_set ? QStringLiteral("api_key_set") : QStringLiteral("api_key_missing")),
+                                     ui_font(9), key_set ? colors.text : colors.accent);
+    state->setObjectName(QStringLiteral("api_key_state"));
+    state->setWordWrap(true);
+    state->setAccessibleName(state->text());
+    content_layout->addSpacing(5);
+    content_layout->addWidget(state);
+}
+
+bool SettingsWindow::store_typed_key()
+{
+    const QString typed = key_edit_->text();
+    key_edit_->clear();
+    // An empty field leaves the stored key alone.
+    if (typed.trimmed().isEmpty()) {
+        return false;
+    }
+    const QString title = t_(QStringLiteral("api_key"));
+    const std::optional<QString> key = normalized_api_key(typed);
+    if (!key) {
+        dialogs_.warning(this, title, t_(QStringLiteral("api_key_invalid")));
+        return false;
+    }
+    const QString before = read_api_config(config_file_).key;
+    if (const std::optional<QString> failure = store_api_key(config_file_, *key)) {
+        dialogs_.error(this, title, t_(QStringLiteral("api_key_not_saved")) + QStringLiteral("\n\n") + *failure);
+        return false;
+    }
+    return before.compare(*key, Qt::CaseInsensitive) != 0;
+}
+
 void SettingsWindow::build_buttons(QVBoxLayout* layout)
 {
     const Palette& colors = theme_.colors;
@@ -174,8 +265,12 @@ void SettingsWindow::build_buttons(QVBoxLayout* layout)
                                              colors.bg_medium);
     cancel->setObjectName(QStringLiteral("cancel_btn"));
     connect(apply, &QPushButton::clicked, this, [this] {
+        const bool key_changed = store_typed_key();
         emit applied(choice_);
         close();
+        if (key_changed) {
+            emit api_key_changed();
+        }
     });
     connect(cancel, &QPushButton::clicked, this, &QDialog::close);
     row->addWidget(apply);

@@ -5,18 +5,25 @@
 
 #include <QDialog>
 
+class Dialogs;
 class QBoxLayout;
+class QCheckBox;
+class QLabel;
+class QLineEdit;
 class QRadioButton;
 class QVBoxLayout;
 struct Theme;
 
-// The Settings window: language, VR mode and VR runtime. It works on a copy of the settings and
-// hands it over when the user presses Apply; closing it any other way discards the copy.
+// The Settings window: language, VR mode, VR runtime and the Steam Web API key. It works on a copy
+// of the settings and hands it over when the user presses Apply; closing it any other way
+// discards the copy. The key is never shown: the field starts empty, and only a key typed into it
+// is checked and written to `config_file` on Apply.
 class SettingsWindow final : public QDialog {
     Q_OBJECT
 
 public:
-    SettingsWindow(QWidget* root, const Theme& theme, Translate t, const SettingsValues& current);
+    SettingsWindow(QWidget* root, const Theme& theme, Translate t, const SettingsValues& current, Dialogs& dialogs,
+                   QString config_file);
 
     // Shows the window with the keyboard focus on the language in force.
     void show_with_focus();
@@ -26,11 +33,16 @@ public:
 
 signals:
     void applied(const SettingsValues& values);
+    // Apply stored a key other than the one config.json held before.
+    void api_key_changed();
 
 private:
     void build_language_section(QVBoxLayout* content_layout);
     void build_vr_section(QVBoxLayout* content_layout);
+    void build_api_key_section(QVBoxLayout* content_layout);
     void build_buttons(QVBoxLayout* layout);
+    // Stores the typed key, if any; true when config.json now holds a different key.
+    bool store_typed_key();
     void add_section_heading(QVBoxLayout* content_layout, const QString& text);
     QRadioButton* add_radio(QWidget* parent, const QString& object_name, const QString& text, int point_size,
                             bool checked);
@@ -38,6 +50,9 @@ private:
     const Theme& theme_;
     Translate t_;
     SettingsValues choice_;
+    Dialogs& dialogs_;
+    QString config_file_;
     QWidget* content_ = nullptr;
+    QLineEdit* key_edit_ = nullptr;
     QRadioButton* chosen_language_ = nullptr;
 };

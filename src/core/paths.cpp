@@ -11,8 +11,7 @@ QString AppPaths::config_file() const
     if (QFileInfo::exists(shipped) || app_dir == resource_dir) {
         return shipped;
     }
-    const QString user = app_dir + QStringLiteral("/config.json");
-    return QFileInfo::exists(user) ? user : shipped;
+    return app_dir + QStringLiteral("/config.json");
 }
 
 AppPaths find_app_paths()

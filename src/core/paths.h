@@ -10,8 +10,10 @@ struct AppPaths final {
 
     QString settings_file() const { return app_dir + QStringLiteral("/settings.json"); }
     QString favorites_file() const { return app_dir + QStringLiteral("/favorites.json"); }
-    // config.json of the installation; on Linux a user without write access to the installation
-    // may also keep it in the per-user configuration folder.
+    // The one config.json that is read for the Web API and written by the Settings window. The
+    // installation's own file wins whenever it exists, so the demo and a shared installation keep
+    // their service address; without one, Linux uses the per-user configuration folder, where the
+    // user can always write. On Windows both folders are the executable's.
     QString config_file() const;
 };
 

@@ -99,7 +99,8 @@ bool ServerListLoader::start()
     stop();
     const std::uint64_t generation = ++generation_;
     cancel_ = std::make_shared<std::atomic_bool>(false);
-    worker_ = QThread::create([this, generation] { run(generation); });
+    // The worker gets its own copy of the path, so set_config_file() never races with it.
+    worker_ = QThread::create([this, generation, config_file = config_file_] { run(generation, config_file); });
     worker_->setObjectName(QStringLiteral("lapwire-load"));
     worker_->start();
     return true;
@@ -128,13 +129,13 @@ void ServerListLoader::post(std::uint64_t generation, std::function<void()> emit
     });
 }
 
-void ServerListLoader::run(std::uint64_t generation)
+void ServerListLoader::run(std::uint64_t generation, const QString& config_file)
 {
-    // Runs on the worker thread: it reads only the fixed config path, and every effect goes
-    // through a posted task.
+    // Runs on the worker thread: it reads only the config path it was started with, and every
+    // effect goes through a posted task.
     const std::shared_ptr<std::atomic_bool> cancel = cancel_;
     post(generation, [this] { emit asking_api(); });
-    const ApiConfig config = read_api_config(config_file_);
+    const ApiConfig config = read_api_config(config_file);
     post(generation, [this] { emit querying_api(AMS2_CONFIG.appid); });
     const ApiAnswer answer = ask_web_api(config, cancel.get());
     if (!cancel->load()) {

@@ -35,6 +35,8 @@ public:
     ServerListLoader(const ServerListLoader&) = delete;
     ServerListLoader& operator=(const ServerListLoader&) = delete;
 
+    // The config.json the next start() reads; a running load keeps the one it started with.
+    void set_config_file(QString config_file) { config_file_ = std::move(config_file); }
     // Starts a load; false, doing nothing, while one is running.
     bool start();
     bool is_running() const { return searching_; }
@@ -69,7 +71,7 @@ signals:
     void finished(int found_count);
 
 private:
-    void run(std::uint64_t generation);
+    void run(std::uint64_t generation, const QString& config_file);
     void report_answer(std::uint64_t generation, const ApiAnswer& answer, const QString& key,
                        const std::atomic_bool& cancel);
     // Asks every record's server for its live details; returns how many records were reported.

@@ -2,7 +2,9 @@
 
 #include "core/json_file.h"
 
+#include <QDir>
 #include <QEventLoop>
+#include <QFileInfo>
 #include <QHostAddress>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -56,6 +58,43 @@ ApiConfig read_api_config(const QString& config_path)
         }
     }
     return config;
+}
+
+std::optional<QString> normalized_api_key(const QString& typed)
+{
+    const QString key = typed.trimmed();
+    if (key.size() != 32) {
+        return std::nullopt;
+    }
+    for (const QChar c : key) {
+        const bool hex = (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
+        if (!hex) {
+            return std::nullopt;
+        }
+    }
+    return key.toUpper();
+}
+
+std::optional<QString> store_api_key(const QString& config_path, const QString& key)
+{
+    JsonReadResult file = read_json_file(config_path);
+    nlohmann::ordered_json config = nlohmann::ordered_json::object();
+    if (!file.missing) {
+        if (!file.value) {
+            return QStringLiteral("%1 cannot be read (%2); it was left as it is.").arg(config_path, file.error);
+        }
+        if (!file.value->is_object()) {
+            return QStringLiteral("%1 holds no JSON object; it was left as it is.").arg(config_path);
+        }
+        config = std::move(*file.value);
+    }
+    // An existing member keeps its place; a new one goes last.
+    config["steam_api_key"] = key.toStdString();
+    QDir().mkpath(QFileInfo(config_path).absolutePath());
+    if (const auto failure = write_json_file(config_path, config)) {
+        return QStringLiteral("%1: %2").arg(config_path, *failure);
+    }
+    return std::nullopt;
 }
 
 QUrl build_server_list_url(const QUrl& service_url, const QString& key, int appid)

@@ -5,6 +5,7 @@
 #include <QUrl>
 
 #include <atomic>
+#include <optional>
 
 inline constexpr const char* STEAM_WEB_API_SERVER_LIST_URL =
     "https://api.steampowered.com/IGameServersService/GetServerList/v1/";
@@ -22,6 +23,16 @@ struct ApiConfig final {
 // A file that cannot be read or parsed counts as no key. steam_api_url must be https; plain http
 // is accepted for a loopback address only (test stand-ins and the demo).
 ApiConfig read_api_config(const QString& config_path);
+
+// A key as typed into the Settings window: 32 hexadecimal characters once the surrounding blanks
+// are gone, returned in upper case; nothing for anything else.
+std::optional<QString> normalized_api_key(const QString& typed);
+
+// Puts `key` into config.json as steam_api_key, keeping every other member and their order, through
+// a temporary file and a rename, readable by the owner only. A missing file is created. A file that
+// exists but cannot be read or parsed, or holds no JSON object, is left untouched: the user may have
+// written it by hand. Returns why the key was not stored (never holding the key), or nothing.
+std::optional<QString> store_api_key(const QString& config_path, const QString& key);
 
 // The GetServerList request: key, limit=5000 and filter=\appid\<appid> with the backslashes
 // percent-encoded.

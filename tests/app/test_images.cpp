@@ -238,15 +238,18 @@ void TestImages::font_registration_data()
 {
     QTest::addColumn<QString>("font");  // "", "real", "garbage"
     QTest::addColumn<bool>("loaded");
-    QTest::newRow("shipped font") << "real" << true;
-    QTest::newRow("no font file") << "" << false;
-    QTest::newRow("file that adds no font") << "garbage" << false;
+    QTest::addColumn<bool>("told");  // a line names the file that could not be used
+    QTest::newRow("shipped font") << "real" << true << false;
+    QTest::newRow("no font file") << "" << false << false;
+    QTest::newRow("file that adds no font") << "garbage" << false << true;
 }
 
 void TestImages::font_registration()
 {
     QFETCH(QString, font);
     QFETCH(bool, loaded);
+    QFETCH(bool, told);
+    PrintedLines printed;
     TestApp w({}, [&font](const QString& res) {
         const QString target = res + QStringLiteral("/fonts/RussoOne-Regular.ttf");
         if (font == QStringLiteral("real")) {
@@ -261,6 +264,8 @@ void TestImages::font_registration()
     });
     AMS2ServerBrowser& app = *w.app;
     QCOMPARE(app.theme().custom_font_loaded, loaded);
+    const QString font_line = QStringLiteral("Could not load font: ") + w.res_dir() + QStringLiteral("/fonts/RussoOne-Regular.ttf");
+    QCOMPARE(printed.lines.contains(font_line), told);
     const QFont button = app.server_list()->connect_button()->font();
     if (loaded) {
         QCOMPARE(button.family(), QStringLiteral("Russo One"));

@@ -108,7 +108,7 @@ void TestSettingsWindow::window_shows_current_choices()
     w.app->open_settings();
     QDialog* window = w.app->settings_window();
     QVERIFY(window);
-    QCOMPARE(window->size(), QSize(400, 560));
+    QCOMPARE(window->size(), QSize(400, 720));
     QCOMPARE(window->windowTitle(), text(QStringLiteral("de"), "settings"));
     QVERIFY(window->isModal());
     QVERIFY(child<QRadioButton>(window, "language_de")->isChecked());
@@ -441,8 +441,15 @@ void TestSettingsWindow::no_text_is_cut_off()
             continue;
         }
         const QString what = widget->objectName() + u' ' + widget->property("text").toString();
-        QVERIFY2(widget->width() >= widget->sizeHint().width(), qPrintable(what + QStringLiteral(" too narrow")));
-        QVERIFY2(widget->height() >= widget->sizeHint().height(), qPrintable(what + QStringLiteral(" too low")));
+        // A wrapping label is as wide as its column and needs the height of its lines at that width.
+        const auto* label = qobject_cast<QLabel*>(widget);
+        if (label && label->wordWrap()) {
+            QVERIFY2(widget->height() >= widget->heightForWidth(widget->width()),
+                     qPrintable(what + QStringLiteral(" too low")));
+        } else {
+            QVERIFY2(widget->width() >= widget->sizeHint().width(), qPrintable(what + QStringLiteral(" too narrow")));
+            QVERIFY2(widget->height() >= widget->sizeHint().height(), qPrintable(what + QStringLiteral(" too low")));
+        }
         const QRect inside = QRect(widget->mapTo(window, QPoint(0, 0)), widget->size());
         QVERIFY2(window->rect().contains(inside), qPrintable(what + QStringLiteral(" outside the window")));
     }

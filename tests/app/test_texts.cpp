@@ -17,9 +17,9 @@ private slots:
 void TestTexts::every_language_has_every_key()
 {
     const TextTable& english = TRANSLATIONS.value(QStringLiteral("en"));
-    QCOMPARE(english.size(), 79);  // the shown texts, the add-by-hand button, three spoken names, three
-                                   // refusals, the search box's hint, the empty result's line, and the
-                                   // details window's 22
+    QCOMPARE(english.size(), 86);  // the shown texts, the add-by-hand button, three spoken names, three
+                                   // refusals, the search box's hint, the empty result's line, the
+                                   // details window's 22 and the key section's seven
     for (const QString& language : interface_languages()) {
         QVERIFY2(TRANSLATIONS.contains(language), qPrintable(language));
         const TextTable& table = TRANSLATIONS.value(language);
@@ -29,6 +29,8 @@ void TestTexts::every_language_has_every_key()
         }
         QCOMPARE(table.size(), english.size());
         QCOMPARE(table.value(QStringLiteral("title")), QStringLiteral("Lapwire - Orvanti"));
+        // The link to the key page goes where %1 stands.
+        QCOMPARE(table.value(QStringLiteral("api_key_where")).count(QStringLiteral("%1")), 1);
         const QString change = table.value(QStringLiteral("change_password"));
         QCOMPARE(change, change.toUpper());
     }

@@ -50,7 +50,7 @@ struct Fixture : PrintedLines, TestApp {
     QStringList statuses;
 
     explicit Fixture(const QUrl& service, const QString& key = API_KEY)
-        : TestApp(Options{{}, config_for(service, key), {}, false})
+        : TestApp(Options{{}, config_for(service, key), {}, false, {}})
     {
         QObject::connect(app.get(), &AMS2ServerBrowser::status_changed, [this](const QString& s) { statuses << s; });
     }

@@ -28,7 +28,7 @@ const QString LINK_FAILURE = QStringLiteral("The Steam link could not be opened.
 
 // The start-up load is kept away: these tests put the list's records in place themselves.
 struct Window : TestApp {
-    Window() : TestApp(Options{{}, {}, {}, true}) {}
+    Window() : TestApp(Options{{}, {}, {}, true, {}}) {}
 
     // Changes the settings as the Settings window's Apply does.
     void set_vr(bool vr_mode, const QString& vr_type)

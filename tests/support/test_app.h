@@ -25,6 +25,8 @@ struct TestAppOptions {
     std::function<void(const QString& res)> prepare;
     // The start-up load does nothing: the test puts records in place itself.
     bool keep_first_load_away = false;
+    // config.json in the user folder; none when empty.
+    QByteArray user_config;
 };
 
 struct TestApp {
@@ -44,6 +46,7 @@ struct TestApp {
         QDir().mkpath(res_dir() + QStringLiteral("/fonts"));
         write(user_dir() + QStringLiteral("/settings.json"), options.settings);
         write(res_dir() + QStringLiteral("/config.json"), options.config);
+        write(user_dir() + QStringLiteral("/config.json"), options.user_config);
         if (options.prepare) {
             options.prepare(res_dir());
         }
@@ -55,7 +58,7 @@ struct TestApp {
     }
 
     explicit TestApp(const QByteArray& settings, const std::function<void(const QString& res)>& prepare = {})
-        : TestApp(Options{settings, Options().config, prepare, false})
+        : TestApp(Options{settings, Options().config, prepare, false, {}})
     {
     }
 
