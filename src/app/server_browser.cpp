@@ -117,13 +117,9 @@ void AMS2ServerBrowser::open_settings()
     settings_window_ = new SettingsWindow(root_, theme_, [this](const QString& key) { return t(key); }, settings_,
                                           *dialogs_, paths_.config_file());
     connect(settings_window_, &SettingsWindow::applied, this, &AMS2ServerBrowser::apply_settings);
-    // A new key is tried at once unless a load is under way; that one ends with the old key, and
-    // the next REFRESH reads the new one.
-    connect(settings_window_, &SettingsWindow::api_key_changed, this, [this] {
-        if (!loader_->is_running()) {
-            load_servers();
-        }
-    });
+    // A new key is tried at once unless a load is under way (load_servers() then does nothing);
+    // that one ends with the old key, and the next REFRESH reads the new one.
+    connect(settings_window_, &SettingsWindow::api_key_changed, this, &AMS2ServerBrowser::load_servers);
     settings_window_->show_with_focus();
 }
 

@@ -269,14 +269,13 @@ void ServerDetailsWindow::refresh()
 void ServerDetailsWindow::show_details(const ServerDetails& details)
 {
     if (const auto& info = details.info) {
-        answered_info_ = true;
         name_label_->setText(info->server_name);
         name_label_->setAccessibleName(info->server_name);
         set_value(QStringLiteral("track"), track_text(info->map_name));
         show_players_count(info->player_count, info->max_players);
         set_value(QStringLiteral("ping"), QString::number(info->ping));
         fresh_password_ = info->password_protected;
-        set_value(QStringLiteral("password"), t_(fresh_password_ ? QStringLiteral("yes") : QStringLiteral("no")));
+        set_value(QStringLiteral("password"), t_(*fresh_password_ ? QStringLiteral("yes") : QStringLiteral("no")));
         const bool has_version = info->version && !info->version->isEmpty();
         set_value(QStringLiteral("version"), has_version ? *info->version : QString());
         rows_.value(QStringLiteral("version"))->setVisible(has_version);
@@ -343,7 +342,7 @@ void ServerDetailsWindow::on_wait_clicked()
     QString password;
     if (stored_password_) {
         password = *stored_password_;
-    } else if (answered_info_ ? fresh_password_ : record_.password) {
+    } else if (fresh_password_.value_or(record_.password)) {
         const std::optional<QString> answer =
             ask_join_password(dialogs_, this, t_, t_(QStringLiteral("password")), record_.name);
         if (!answer) {

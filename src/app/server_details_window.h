@@ -86,8 +86,8 @@ private:
     QString wait_password_;
     std::optional<int> fresh_players_;
     std::optional<int> fresh_max_players_;
-    bool fresh_password_ = false;
-    bool answered_info_ = false;
+    // The password flag of the server's own answer, once it has given one.
+    std::optional<bool> fresh_password_;
 
     QHash<QString, QLabel*> values_;
     QHash<QString, QWidget*> rows_;

@@ -504,7 +504,8 @@ private:
 };
 }  // namespace
 
-std::pair<std::optional<ServerInfo>, std::optional<int>> query_a2s_info(const QString& ip, int port, double timeout_s)
+std::pair<std::optional<ServerInfo>, std::optional<int>> query_a2s_info(const QString& ip, int port, double timeout_s,
+                                                                        const std::atomic_bool* cancel)
 {
     if (!(timeout_s > 0)) {
         return {std::nullopt, std::nullopt};
@@ -513,7 +514,7 @@ std::pair<std::optional<ServerInfo>, std::optional<int>> query_a2s_info(const QS
     // Capped at a day before the conversion, which is undefined for a double beyond the range.
     const auto timeout = std::chrono::milliseconds(static_cast<qint64>(std::min(timeout_s, 86'400.0) * 1000.0));
     query_a2s_batch({A2sTarget{ip, port}}, timeout,
-                    [&result](std::size_t, std::optional<ServerInfo> info) { result = std::move(info); });
+                    [&result](std::size_t, std::optional<ServerInfo> info) { result = std::move(info); }, cancel);
     if (!result) {
         return {std::nullopt, std::nullopt};
     }

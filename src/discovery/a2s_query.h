@@ -13,11 +13,13 @@
 #include <utility>
 #include <vector>
 
-// One blocking query; (none, none) on any failure. Needs a QCoreApplication; the calling thread
-// needs no running event loop. Only IPv4 literals ("203.0.113.7") are asked: a host name is never
-// looked up and gives (none, none), here and in a batch.
+// One blocking query; (none, none) on any failure or when `cancel` becomes true. Needs a
+// QCoreApplication; the calling thread needs no running event loop. Only IPv4 literals
+// ("203.0.113.7") are asked: a host name is never looked up and gives (none, none), here and in a
+// batch.
 std::pair<std::optional<ServerInfo>, std::optional<int>> query_a2s_info(const QString& ip, int port,
-                                                                        double timeout_s = 1.0);
+                                                                        double timeout_s = 1.0,
+                                                                        const std::atomic_bool* cancel = nullptr);
 
 struct A2sTarget final {
     QString ip;

@@ -46,9 +46,8 @@ void SeatWatcher::check()
     // An answer slower than the pace would overlap the next check.
     const auto deadline = std::min(timing_.answer_deadline, timing_.interval);
     query_->run([this, ip = ip_, port = query_port_, deadline](const std::atomic_bool& cancel) {
-        std::optional<ServerInfo> info;
-        query_a2s_batch({A2sTarget{ip, port}}, deadline,
-                        [&info](std::size_t, std::optional<ServerInfo> answer) { info = std::move(answer); }, &cancel);
+        const std::optional<ServerInfo> info =
+            query_a2s_info(ip, port, std::chrono::duration<double>(deadline).count(), &cancel).first;
         return [this, info] { on_answer(info); };
     });
 }

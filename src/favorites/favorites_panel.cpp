@@ -439,11 +439,13 @@ void FavoritesPanel::show_favorite_details()
         record.name = *name;
         record.ip = *ip;
         record.port = port;
+        // A favorite without a usable query port is asked on its game port.
         const auto query_port = favorite.data.find("query_port");
-        record.query_port = query_port != favorite.data.end() && query_port->is_number_integer() &&
-                                    query_port->get<long long>() > 0 && query_port->get<long long>() <= 65535
-                                ? static_cast<int>(query_port->get<long long>())
-                                : port;
+        const std::optional<int> parsed_query_port =
+            query_port != favorite.data.end() && query_port->is_number_integer()
+                ? parse_server_port(QString::number(query_port->get<long long>()))
+                : std::nullopt;
+        record.query_port = parsed_query_port.value_or(port);
     }
     // A stored password with a control character is refused where it would be used: join_server()
     // never passes one on to Steam.
