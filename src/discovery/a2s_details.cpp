@@ -16,7 +16,10 @@ constexpr unsigned char PLAYER_TYPE = 0x44;  // 'D'
 constexpr unsigned char RULES_TYPE = 0x45;   // 'E'
 constexpr char NO_CHALLENGE[] = "\xFF\xFF\xFF\xFF";
 
-constexpr std::size_t SPLIT_HEADER_SIZE = 12;       // FF FF FF FE, id, total, number, part size
+// Every part of a split answer opens with the 32-bit little-endian integer -2, a single answer with
+// -1 (FF FF FF FF). All multi-byte fields of the format are little-endian.
+const QByteArray SPLIT_HEADER("\xFE\xFF\xFF\xFF", 4);
+constexpr std::size_t SPLIT_HEADER_SIZE = 12;       // FE FF FF FF, id, total, number, part size
 constexpr std::size_t COMPRESSION_HEADER_SIZE = 8;  // uncompressed size and CRC32, first part only
 constexpr std::uint32_t COMPRESSED_BIT = 0x8000'0000u;
 
@@ -183,7 +186,7 @@ std::optional<std::vector<ServerRule>> parse_a2s_rules(const QByteArray& answer)
 
 bool is_a2s_split_datagram(const QByteArray& datagram)
 {
-    return datagram.startsWith("\xFF\xFF\xFF\xFE");
+    return datagram.startsWith(SPLIT_HEADER);
 }
 
 A2sSplitAssembler::State A2sSplitAssembler::add(const QByteArray& datagram)

@@ -37,7 +37,7 @@ std::optional<std::vector<ServerRule>> parse_a2s_rules(const QByteArray& answer)
 
 inline constexpr int A2S_MAX_TEXT_CHARS = 256;
 
-// Split answers (header FF FF FF FE), in the Source format: answer id (4 bytes; the top bit marks
+// Split answers (header FE FF FF FF, the little-endian -2), in the Source format: answer id (4 bytes; the top bit marks
 // a bzip2-compressed answer), total parts (1 byte), this part's number (1 byte), the part size
 // (2 bytes); the first part of a compressed answer then carries the uncompressed size and its
 // CRC32 (4 bytes each).

@@ -19,3 +19,6 @@ lapwire_add_fuzz_target(a2s_split
   LIBS lapwire_discovery
   FUZZ_SOURCES ${CMAKE_SOURCE_DIR}/src/discovery/a2s_details.cpp ${CMAKE_SOURCE_DIR}/src/discovery/a2s_packet.cpp
   FUZZ_LIBS BZip2::BZip2)
+
+# The wire formats against byte strings typed from the protocol's description.
+lapwire_add_test(test_a2s_wire_format SOURCES test_a2s_wire_format.cpp LIBS lapwire_discovery)

@@ -84,7 +84,7 @@ inline QByteArray bzip2(const QByteArray& bytes)
 
 inline QByteArray split_header(std::uint32_t id, int total, int number)
 {
-    return QByteArray("\xFF\xFF\xFF\xFE", 4) + little_endian(id, 4) + static_cast<char>(total) +
+    return QByteArray("\xFE\xFF\xFF\xFF", 4) + little_endian(id, 4) + static_cast<char>(total) +
            static_cast<char>(number) + little_endian(1248, 2);
 }
 

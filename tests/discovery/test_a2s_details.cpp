@@ -93,7 +93,7 @@ private slots:
         QTest::newRow("rules type") << rules_answer(0, {}) << false << QStringList() << QList<int>() << QList<double>();
         QTest::newRow("challenge") << QByteArray("\xFF\xFF\xFF\xFF\x41\x01\x02\x03\x04", 9) << false << QStringList()
                                    << QList<int>() << QList<double>();
-        QTest::newRow("split header") << QByteArray("\xFF\xFF\xFF\xFE", 4) + one.mid(4) << false << QStringList()
+        QTest::newRow("split header") << QByteArray("\xFE\xFF\xFF\xFF", 4) + one.mid(4) << false << QStringList()
                                       << QList<int>() << QList<double>();
         QTest::newRow("empty") << QByteArray() << false << QStringList() << QList<int>() << QList<double>();
     }

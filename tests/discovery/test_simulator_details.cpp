@@ -4,6 +4,8 @@
 // live player counts set from the test, and the scenario members it refuses.
 #include "a2s_simulator.h"
 
+#include "discovery/a2s_details.h"
+
 #include <QNetworkDatagram>
 #include <QSet>
 #include <QTest>
@@ -148,7 +150,7 @@ std::uint32_t le(const QByteArray& b, qsizetype at, int size)
 
 std::optional<Part> part_of(const QByteArray& datagram)
 {
-    if (datagram.size() < 12 || !datagram.startsWith(bytes("\xFF\xFF\xFF\xFE", 4))) {
+    if (datagram.size() < 12 || !datagram.startsWith(bytes("\xFE\xFF\xFF\xFF", 4))) {
         return std::nullopt;
     }
     return Part{le(datagram, 4, 4), static_cast<std::uint8_t>(datagram.at(8)),
@@ -384,6 +386,17 @@ private slots:
             QVERIFY(part.data.size() - extra <= SPLIT_SIZE);
             data += part.data;
         }
+        // The program's own reassembly, pinned to byte strings of the protocol's description,
+        // puts the simulator's parts back together too.
+        const auto raw = exchange(server, request);
+        QVERIFY(raw);
+        A2sSplitAssembler assembler;
+        for (const QByteArray& datagram : *raw) {
+            QCOMPARE(datagram.left(4).toHex(), QByteArray("feffffff"));
+            assembler.add(datagram);
+        }
+        QCOMPARE(assembler.state(), A2sSplitAssembler::State::complete);
+        QCOMPARE(assembler.answer(), whole);
         if (!compressed) {
             QCOMPARE(data, whole);
             return;

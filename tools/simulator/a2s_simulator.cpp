@@ -31,7 +31,8 @@ using Json = nlohmann::ordered_json;
 const QByteArray REQUEST("\xFF\xFF\xFF\xFF" "TSource Engine Query", 25);
 const QByteArray CHALLENGE("\x5a\x17\xc0\x42", 4);
 const QByteArray HEADER("\xFF\xFF\xFF\xFF", 4);
-const QByteArray SPLIT_HEADER("\xFF\xFF\xFF\xFE", 4);
+// The 32-bit little-endian -2 that opens every part of a split answer.
+const QByteArray SPLIT_HEADER("\xFE\xFF\xFF\xFF", 4);
 const char* const API_PATH = "/IGameServersService/GetServerList/v1/";
 // A datagram of at most 65507 bytes has to hold the split header (12 bytes), the size and CRC of a
 // compressed answer (8) and the data; below 64 bytes an answer would need more than the 255 parts
@@ -453,6 +454,7 @@ public:
         for (std::size_t i = 0; i < scenario_.servers.size(); ++i) {
             const SimulatedServer& s = scenario_.servers[i];
             live_[i].players = s.players;
+            live_[i].password = s.password;
             live_[i].drop_pending = s.players_drop_after_ms >= 0;
             rules_answers_.push_back(build_a2s_rules_answer(s.rules ? *s.rules : default_rules(i)));
         }
@@ -482,6 +484,18 @@ public:
         const std::lock_guard lock(live_mutex_);
         live_[i].players = count;
         live_[i].drop_pending = false;
+    }
+
+    void set_password(std::size_t i, bool password)
+    {
+        const std::lock_guard lock(live_mutex_);
+        live_[i].password = password;
+    }
+
+    bool live_password(std::size_t i)
+    {
+        const std::lock_guard lock(live_mutex_);
+        return live_[i].password;
     }
 
     bool setup(QString* error)
@@ -601,6 +615,7 @@ private:
     // Live player counts: changed by set_players from other threads and by the timed drop.
     struct Live final {
         int players = 0;
+        bool password = false;
         bool drop_pending = false;
         qint64 first_request_ms = -1;
     };
@@ -740,7 +755,7 @@ private:
                 answer = details_answer(i, data, player_request);
             } else {
                 const QByteArray info = build_a2s_info_answer(server.name, server.map, live_players, server.max_players,
-                                                              server.password, server.bots, server.version);
+                                                              live_password(i), server.bots, server.version);
                 switch (server.behaviour) {
                 case SimulatedBehaviour::silent:
                     continue;
@@ -871,6 +886,13 @@ int Simulator::rules_requests(std::size_t i) const
 int Simulator::players(std::size_t i) const
 {
     return core_ && i < scenario_.servers.size() ? core_->players(i) : 0;
+}
+
+void Simulator::set_password(std::size_t i, bool password)
+{
+    if (core_ && i < scenario_.servers.size()) {
+        core_->set_password(i, password);
+    }
 }
 
 void Simulator::set_players(std::size_t i, int count)

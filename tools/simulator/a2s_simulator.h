@@ -156,6 +156,8 @@ public:
     int players(std::size_t i) const;
     // Sets it from any thread; a pending players_drop_after_ms is dropped, the count given stands.
     void set_players(std::size_t i, int count);
+    // Sets from any thread whether server i tells A2S_INFO askers that it has a password.
+    void set_password(std::size_t i, bool password);
     // The challenge server i hands out for A2S_PLAYER and A2S_RULES requests; never FF FF FF FF.
     QByteArray details_challenge(std::size_t i) const;
 
