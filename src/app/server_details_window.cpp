@@ -339,23 +339,24 @@ void ServerDetailsWindow::on_wait_clicked()
         stop_wait();
         return;
     }
-    QString password;
-    if (stored_password_) {
-        password = *stored_password_;
-    } else if (fresh_password_.value_or(record_.password)) {
-        const std::optional<QString> answer =
-            ask_join_password(dialogs_, this, t_, t_(QStringLiteral("password")), record_.name);
-        if (!answer) {
+    std::optional<QString> password = stored_password_;
+    if (!password && fresh_password_.value_or(record_.password)) {
+        password = ask_password();
+        if (!password) {
             return;
         }
-        password = *answer;
     }
-    start_wait(password);
+    start_wait(std::move(password));
 }
 
-void ServerDetailsWindow::start_wait(const QString& password)
+std::optional<QString> ServerDetailsWindow::ask_password()
 {
-    wait_password_ = password;
+    return ask_join_password(dialogs_, this, t_, t_(QStringLiteral("password")), record_.name);
+}
+
+void ServerDetailsWindow::start_wait(std::optional<QString> password)
+{
+    wait_password_ = std::move(password);
     wait_status_->setText(t_(QStringLiteral("asking_server")));
     watcher_->start();
     update_wait_button();
@@ -364,7 +365,7 @@ void ServerDetailsWindow::start_wait(const QString& password)
 void ServerDetailsWindow::stop_wait()
 {
     watcher_->stop();
-    wait_password_.clear();
+    wait_password_.reset();
     wait_status_->clear();
     update_wait_button();
 }
@@ -376,6 +377,17 @@ void ServerDetailsWindow::on_seat_checked(const std::optional<ServerInfo>& info)
         return;
     }
     show_players_count(info->player_count, info->max_players);
+    fresh_password_ = info->password_protected;
+    set_value(QStringLiteral("password"), t_(*fresh_password_ ? QStringLiteral("yes") : QStringLiteral("no")));
+    if (info->password_protected && !wait_password_) {
+        // The server was given a password during the wait: joining without one would be refused
+        // and lose the seat, so the wait stops here and starts again once the user gives one.
+        stop_wait();
+        if (std::optional<QString> password = ask_password()) {
+            start_wait(std::move(password));
+        }
+        return;
+    }
     wait_status_->setText(t_(QStringLiteral("seat_waiting"))
                               .replace(QStringLiteral("{players}"), values_.value(QStringLiteral("players"))->text())
                               .replace(QStringLiteral("{time}"), now_text()));
@@ -384,7 +396,7 @@ void ServerDetailsWindow::on_seat_checked(const std::optional<ServerInfo>& info)
 void ServerDetailsWindow::on_seat_free()
 {
     wait_status_->setText(t_(QStringLiteral("seat_free")));
-    const QString password = std::exchange(wait_password_, QString());
+    const QString password = std::exchange(wait_password_, std::nullopt).value_or(QString());
     emit join_requested(record_.ip, QString::number(record_.port), record_.name, password);
     close();
 }

@@ -29,7 +29,8 @@ class ServerDetailsWindow final : public QDialog {
     Q_OBJECT
 
 public:
-    // `stored_password` is a favorite's: a wait for a seat joins with it without asking.
+    // `stored_password` is a favorite's usable password: a wait for a seat joins with it without
+    // asking. Without one, the wait asks for a password whenever the server is protected.
     ServerDetailsWindow(QWidget* root, const Theme& theme, Translate t, Dialogs& dialogs, ServerRecord record,
                         std::optional<QString> stored_password, SeatWatchTiming timing = {});
     ~ServerDetailsWindow() override;
@@ -73,7 +74,9 @@ private:
     void show_message(QStackedWidget* stack, QLabel* message, const QString& text);
     void show_players_count(int players, int max_players);
     void on_wait_clicked();
-    void start_wait(const QString& password);
+    void start_wait(std::optional<QString> password);
+    // Asks for the password of a protected server; nothing when the user cancels.
+    std::optional<QString> ask_password();
     void stop_wait();
     void on_seat_checked(const std::optional<ServerInfo>& info);
     void on_seat_free();
@@ -83,7 +86,8 @@ private:
     Dialogs& dialogs_;
     ServerRecord record_;
     std::optional<QString> stored_password_;
-    QString wait_password_;
+    // The password the wait joins with; nothing while none is known.
+    std::optional<QString> wait_password_;
     std::optional<int> fresh_players_;
     std::optional<int> fresh_max_players_;
     // The password flag of the server's own answer, once it has given one.

@@ -86,6 +86,18 @@ struct Favorite final {
         return QString();
     }
 
+    // The password a join can rely on: nothing when none is stored, the stored one is empty, or it
+    // cannot be opened on this account. A wait for a seat asks the user in those cases instead of
+    // joining a protected server without one.
+    std::optional<QString> known_join_password() const
+    {
+        QString password = join_password();
+        if (password.isEmpty()) {
+            return std::nullopt;
+        }
+        return password;
+    }
+
     // Replaces the password with a new plain one.
     void set_password(const QString& plain)
     {

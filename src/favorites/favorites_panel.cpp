@@ -449,7 +449,7 @@ void FavoritesPanel::show_favorite_details()
     }
     // A stored password with a control character is refused where it would be used: join_server()
     // never passes one on to Steam.
-    emit details_requested(record, favorite.join_password());
+    emit details_requested(record, favorite.known_join_password());
 }
 
 void FavoritesPanel::change_favorite_password()

@@ -63,8 +63,9 @@ public:
 signals:
     // Join this favorite's server with its stored password (empty when none).
     void join_requested(const QString& ip, const QString& port, const QString& name, const QString& password);
-    // Show this favorite's details; a join from there uses its stored password.
-    void details_requested(const ServerRecord& record, const QString& password);
+    // Show this favorite's details; a join from there uses its stored password, or asks when none
+    // is usable (nothing, empty, or not opened on this account).
+    void details_requested(const ServerRecord& record, const std::optional<QString>& password);
 
 private:
     void build_heading(const Theme& theme);

@@ -321,28 +321,102 @@ private slots:
         QTRY_COMPARE(f.links(), QStringList{steam_run_link(QStringLiteral("127.0.0.1"), 27000, *answer)});
     }
 
-    void a_favorite_waits_with_its_stored_password()
+    // Which password a wait for a seat joins with, and when it asks for one: a favorite's stored
+    // password is used as it is; with none usable (none stored, an empty one, or one that cannot
+    // be opened on this account) a protected server is asked about like a server of the list.
+    void seat_wait_password_by_origin_data()
     {
-        Fixture f(json::array({full_server()}));
-        FavoritesBook& book = f.test.app->favorites();
-        const ServerRecord record = f.record(0, true);
-        book.add(FavoritesBook::make(record.name, record.ip, record.port, record.query_port, QStringLiteral("s3cret")));
-        f.test.app->favorites_panel()->refresh_favorites_list();
-        QTreeWidget* list = f.test.app->favorites_panel()->view();
-        list->setCurrentItem(list->topLevelItem(0));
-        QCOMPARE(f.test.app->favorites_panel()->details_button()->accessibleName(), QStringLiteral("DETAILS"));
-        QTest::mouseClick(f.test.app->favorites_panel()->details_button(), Qt::LeftButton);
-        ServerDetailsWindow* window = f.test.app->details_window();
+        QTest::addColumn<QString>("origin");  // "list", or the favorite's password: "s3cret", "", "unopened"
+        QTest::addColumn<bool>("protected_server");
+        QTest::addColumn<bool>("prompt");
+        QTest::addColumn<QString>("joins_with");
+        for (const bool protected_server : {true, false}) {
+            const char* kind = protected_server ? "protected" : "open";
+            const QString typed = protected_server ? QStringLiteral("typed pw") : QString();
+            QTest::addRow("list record, %s", kind) << "list" << protected_server << protected_server << typed;
+            QTest::addRow("favorite with a password, %s", kind)
+                << "s3cret" << protected_server << false << QStringLiteral("s3cret");
+            QTest::addRow("favorite with an empty password, %s", kind)
+                << "" << protected_server << protected_server << typed;
+            QTest::addRow("favorite whose password cannot be opened, %s", kind)
+                << "unopened" << protected_server << protected_server << typed;
+        }
+    }
+    void seat_wait_password_by_origin()
+    {
+        QFETCH(QString, origin);
+        QFETCH(bool, protected_server);
+        QFETCH(bool, prompt);
+        QFETCH(QString, joins_with);
+        json server = full_server();
+        server["password"] = protected_server;
+        Fixture f(json::array({server}));
+        const ServerRecord record = f.record(0, protected_server);
+        ServerDetailsWindow* window = nullptr;
+        if (origin == u"list") {
+            window = f.open_from_list({record});
+        } else {
+            FavoritesBook& book = f.test.app->favorites();
+            Favorite favorite = FavoritesBook::make(record.name, record.ip, record.port, record.query_port,
+                                                    origin == u"unopened" ? QString() : origin);
+            if (origin == u"unopened") {
+                favorite.data["password"] = "sealed on another account";
+                favorite.password_unopened = true;
+            }
+            book.add(favorite);
+            f.test.app->favorites_panel()->refresh_favorites_list();
+            QTreeWidget* list = f.test.app->favorites_panel()->view();
+            list->setCurrentItem(list->topLevelItem(0));
+            QTest::mouseClick(f.test.app->favorites_panel()->details_button(), Qt::LeftButton);
+            window = f.test.app->details_window();
+        }
         QVERIFY(window);
-        QCOMPARE(window->value_label(QStringLiteral("address"))->text(), QStringLiteral("127.0.0.1:27000"));
-        QTRY_VERIFY_WITH_TIMEOUT(window->wait_button()->isVisible(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(window->wait_button()->isVisible() &&
+                                     window->value_label(QStringLiteral("version"))->text() == u"1.6.5.2",
+                                 10000);
 
+        f.test.log->text_answers = {std::optional<QString>(QStringLiteral("typed pw"))};
+        QTest::mouseClick(window->wait_button(), Qt::LeftButton);
+        QCOMPARE(f.test.log->count(QStringLiteral("ask_text")), prompt ? 1 : 0);
+        QVERIFY(window->waiting_for_seat());
+        f.simulator->set_players(0, 1);
+        QTRY_VERIFY_WITH_TIMEOUT(!f.test.app->details_window(), 5000);
+        QTRY_COMPARE(f.links(), QStringList{steam_run_link(QStringLiteral("127.0.0.1"), 27000, joins_with)});
+    }
+
+    // A server that gets a password while the wait runs stops the wait and asks, rather than
+    // joining without one; the wait goes on with the password given, or ends when the prompt is
+    // cancelled.
+    void seat_wait_asks_when_the_server_gets_a_password_data()
+    {
+        QTest::addColumn<std::optional<QString>>("answer");
+        QTest::newRow("password given") << std::optional<QString>(QStringLiteral("late pw"));
+        QTest::newRow("prompt cancelled") << std::optional<QString>();
+    }
+    void seat_wait_asks_when_the_server_gets_a_password()
+    {
+        QFETCH(std::optional<QString>, answer);
+        Fixture f(json::array({full_server()}));
+        ServerDetailsWindow* window = f.open_from_list({f.record(0)});
+        QVERIFY(window);
         QTest::mouseClick(window->wait_button(), Qt::LeftButton);
         QCOMPARE(f.test.log->count(QStringLiteral("ask_text")), 0);
         QVERIFY(window->waiting_for_seat());
-        f.simulator->set_players(0, 0);
+
+        f.test.log->text_answers = {answer};
+        f.simulator->set_password(0, true);
+        QTRY_COMPARE_WITH_TIMEOUT(f.test.log->count(QStringLiteral("ask_text")), 1, 5000);
+        QCOMPARE(window->value_label(QStringLiteral("password"))->text(), QStringLiteral("Yes"));
+        QCOMPARE(window->waiting_for_seat(), answer.has_value());
+        f.simulator->set_players(0, 1);
+        if (!answer) {
+            QTest::qWait(400);
+            QVERIFY(f.test.app->details_window());
+            QVERIFY(f.links().isEmpty());
+            return;
+        }
         QTRY_VERIFY_WITH_TIMEOUT(!f.test.app->details_window(), 5000);
-        QTRY_COMPARE(f.links(), QStringList{steam_run_link(QStringLiteral("127.0.0.1"), 27000, QStringLiteral("s3cret"))});
+        QTRY_COMPARE(f.links(), QStringList{steam_run_link(QStringLiteral("127.0.0.1"), 27000, *answer)});
     }
 
     void seat_wait_reports_a_silent_server_and_gives_up()

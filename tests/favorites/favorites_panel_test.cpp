@@ -258,9 +258,9 @@ private slots:
             live->set_players_text(QStringLiteral("23/24"));
             panel()->show_live_status({{live->address_key(), live}}, true);
         }
-        std::optional<std::pair<ServerRecord, QString>> request;
+        std::optional<std::pair<ServerRecord, std::optional<QString>>> request;
         connect(panel(), &FavoritesPanel::details_requested, this,
-                [&request](const ServerRecord& record, const QString& pw) { request.emplace(record, pw); });
+                [&request](const ServerRecord& record, const std::optional<QString>& pw) { request.emplace(record, pw); });
         if (selected >= 0) {
             select_fav(selected);
         }
@@ -276,7 +276,9 @@ private slots:
         QCOMPARE(request->first.port, port);
         QCOMPARE(request->first.query_port, query_port);
         QCOMPARE(request->first.players, players);
-        QCOMPARE(request->second, password);
+        // No password is passed on as none known, so that the details window asks for one.
+        QCOMPARE(request->second.has_value(), !password.isEmpty());
+        QCOMPARE(request->second.value_or(QString()), password);
     }
 
     void panel_isBuiltWithNamedWidgets()
