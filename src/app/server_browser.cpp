@@ -58,7 +58,7 @@ AMS2ServerBrowser::AMS2ServerBrowser(QWidget* root_window, AppPaths app_paths, s
     // 6. Custom font.
     load_custom_font();
     // 7. Widgets; the first load follows 500 ms later.
-    loader_ = new ServerListLoader(dispatcher_, paths_.config_file(), this);
+    loader_ = new ServerListLoader(dispatcher_, api_config_files(), this);
     create_widgets();
     connect_loader();
     connect_panels();
@@ -115,7 +115,7 @@ void AMS2ServerBrowser::open_settings()
         return;
     }
     settings_window_ = new SettingsWindow(root_, theme_, [this](const QString& key) { return t(key); }, settings_,
-                                          *dialogs_, paths_.config_file());
+                                          *dialogs_, api_config_files());
     connect(settings_window_, &SettingsWindow::applied, this, &AMS2ServerBrowser::apply_settings);
     // A new key is tried at once unless a load is under way (load_servers() then does nothing);
     // that one ends with the old key, and the next REFRESH reads the new one.
@@ -292,7 +292,7 @@ void AMS2ServerBrowser::connect_panels()
     connect(server_list_, &ServerListPanel::details_requested, this,
             [this](const ServerRecord& record) { open_details(record); });
     connect(favorites_panel_, &FavoritesPanel::details_requested, this,
-            [this](const ServerRecord& record, const QString& password) { open_details(record, password); });
+            [this](const ServerRecord& record, const std::optional<QString>& password) { open_details(record, password); });
     connect(favorites_panel_, &FavoritesPanel::join_requested, this,
             [this](const QString& ip, const QString& port, const QString& name, const QString& password) {
                 connect_to_server(ip, port, name, password, settings_.vr_mode);
@@ -377,8 +377,6 @@ void AMS2ServerBrowser::load_servers()
     server_list_->begin_load(t(QStringLiteral("loading_steam")));
     server_list_->set_status(QStringLiteral("Lade AMS2 Server von Steam..."));
     current_servers_ = {};
-    // The same rule as the Settings window's, asked again: a key stored since is read.
-    loader_->set_config_file(paths_.config_file());
     loader_->start();
 }
 

@@ -121,6 +121,10 @@ private:
     enum class LoadFailure { Empty, HttpStatus, Other };
     void load_failed(const QString& status, const QString& title, const QString& text, LoadFailure kind);
     void refresh_favorites_list();
+    ApiConfigFiles api_config_files() const
+    {
+        return {paths_.installation_config_file(), paths_.user_config_file()};
+    }
 
     QWidget* root_ = nullptr;
     AppPaths paths_;

@@ -44,11 +44,11 @@ constexpr char API_KEY_PAGE_SHOWN[] = "steamcommunity.com/dev/apikey";
 }  // namespace
 
 SettingsWindow::SettingsWindow(QWidget* root, const Theme& theme, Translate t, const SettingsValues& current,
-                               Dialogs& dialogs, QString config_file)
+                               Dialogs& dialogs, ApiConfigFiles config_files)
     : QDialog(root), theme_(theme), t_(std::move(t)), choice_(current), dialogs_(dialogs),
-      config_file_(std::move(config_file))
+      config_files_(std::move(config_files))
 {
-    setup_child_window(this, root, theme.colors, t_(QStringLiteral("settings")), 400, 720);
+    setup_child_window(this, root, theme.colors, t_(QStringLiteral("settings")), 400, 560);
     setObjectName(QStringLiteral("settings_window"));
 
     auto* layout = new QVBoxLayout(this);
@@ -218,7 +218,7 @@ void SettingsWindow::build_api_key_section(QVBoxLayout* content_layout)
     content_layout->addWidget(where);
 
     // Whether a key is set, never the key.
-    const bool key_set = !read_api_config(config_file_).key.isEmpty();
+    const bool key_set = !read_api_config(config_files_).key.isEmpty();
     QLabel* state = make_plain_label(content_, t_(key_set ? QStringLiteral("api_key_set") : QStringLiteral("api_key_missing")),
                                      ui_font(9), key_set ? colors.text : colors.accent);
     state->setObjectName(QStringLiteral("api_key_state"));
@@ -242,8 +242,8 @@ bool SettingsWindow::store_typed_key()
         dialogs_.warning(this, title, t_(QStringLiteral("api_key_invalid")));
         return false;
     }
-    const QString before = read_api_config(config_file_).key;
-    if (const std::optional<QString> failure = store_api_key(config_file_, *key)) {
+    const QString before = read_api_config(config_files_).key;
+    if (const std::optional<QString> failure = store_api_key(config_files_.user, *key)) {
         dialogs_.error(this, title, t_(QStringLiteral("api_key_not_saved")) + QStringLiteral("\n\n") + *failure);
         return false;
     }

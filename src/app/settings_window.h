@@ -2,6 +2,7 @@
 
 #include "core/settings_store.h"
 #include "core/texts.h"
+#include "discovery/steam_web_api.h"
 
 #include <QDialog>
 
@@ -17,13 +18,13 @@ struct Theme;
 // The Settings window: language, VR mode, VR runtime and the Steam Web API key. It works on a copy
 // of the settings and hands it over when the user presses Apply; closing it any other way
 // discards the copy. The key is never shown: the field starts empty, and only a key typed into it
-// is checked and written to `config_file` on Apply.
+// is checked and written to the user's own config.json on Apply.
 class SettingsWindow final : public QDialog {
     Q_OBJECT
 
 public:
     SettingsWindow(QWidget* root, const Theme& theme, Translate t, const SettingsValues& current, Dialogs& dialogs,
-                   QString config_file);
+                   ApiConfigFiles config_files);
 
     // Shows the window with the keyboard focus on the language in force.
     void show_with_focus();
@@ -51,7 +52,7 @@ private:
     Translate t_;
     SettingsValues choice_;
     Dialogs& dialogs_;
-    QString config_file_;
+    ApiConfigFiles config_files_;
     QWidget* content_ = nullptr;
     QLineEdit* key_edit_ = nullptr;
     QRadioButton* chosen_language_ = nullptr;

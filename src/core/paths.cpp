@@ -5,15 +5,6 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
-QString AppPaths::config_file() const
-{
-    const QString shipped = resource_dir + QStringLiteral("/config.json");
-    if (QFileInfo::exists(shipped) || app_dir == resource_dir) {
-        return shipped;
-    }
-    return app_dir + QStringLiteral("/config.json");
-}
-
 AppPaths find_app_paths()
 {
     AppPaths paths;
@@ -22,6 +13,12 @@ AppPaths find_app_paths()
     paths.app_dir = exe_dir;
     paths.resource_dir = exe_dir;
     paths.font_dir = exe_dir + QStringLiteral("/fonts");
+    // %APPDATA%\Lapwire: the user's own, also when the program's folder is shared or read-only.
+    // (AppDataLocation is %APPDATA%\<application name>, the name being set before this runs.)
+    paths.user_config_dir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    if (paths.user_config_dir.isEmpty()) {
+        paths.user_config_dir = exe_dir;
+    }
 #else
     QString config = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
     if (config.isEmpty()) {

@@ -7,14 +7,20 @@ struct AppPaths final {
     QString app_dir;      // the user's files: settings.json, favorites.json
     QString resource_dir; // shipped read-only files: images/, config.json
     QString font_dir;     // where fonts/RussoOne-Regular.ttf is looked for
+    // Where the user's own config.json lives; app_dir when empty. On Windows it is under %APPDATA%
+    // while the shipped files sit beside the executable.
+    QString user_config_dir;
 
     QString settings_file() const { return app_dir + QStringLiteral("/settings.json"); }
     QString favorites_file() const { return app_dir + QStringLiteral("/favorites.json"); }
-    // The one config.json that is read for the Web API and written by the Settings window. The
-    // installation's own file wins whenever it exists, so the demo and a shared installation keep
-    // their service address; without one, Linux uses the per-user configuration folder, where the
-    // user can always write. On Windows both folders are the executable's.
-    QString config_file() const;
+    // The Web API settings come from two files. The installation's (beside the shipped files) may
+    // name the service address for everyone, as the demo's does; it is never written. The user's
+    // own holds the key typed in the Settings window. See read_api_config() for which wins.
+    QString installation_config_file() const { return resource_dir + QStringLiteral("/config.json"); }
+    QString user_config_file() const
+    {
+        return (user_config_dir.isEmpty() ? app_dir : user_config_dir) + QStringLiteral("/config.json");
+    }
 };
 
 // Windows: the executable's folder for everything. Linux: the per-user configuration folder for the

@@ -79,8 +79,8 @@ QString failure_text(const QString& failure, const QString& key)
 
 }  // namespace
 
-ServerListLoader::ServerListLoader(UiDispatcher& dispatcher, QString config_file, QObject* parent)
-    : QObject(parent), dispatcher_(dispatcher), config_file_(std::move(config_file))
+ServerListLoader::ServerListLoader(UiDispatcher& dispatcher, ApiConfigFiles config_files, QObject* parent)
+    : QObject(parent), dispatcher_(dispatcher), config_files_(std::move(config_files))
 {
 }
 
@@ -99,8 +99,7 @@ bool ServerListLoader::start()
     stop();
     const std::uint64_t generation = ++generation_;
     cancel_ = std::make_shared<std::atomic_bool>(false);
-    // The worker gets its own copy of the path, so set_config_file() never races with it.
-    worker_ = QThread::create([this, generation, config_file = config_file_] { run(generation, config_file); });
+    worker_ = QThread::create([this, generation, files = config_files_] { run(generation, files); });
     worker_->setObjectName(QStringLiteral("lapwire-load"));
     worker_->start();
     return true;
@@ -129,13 +128,13 @@ void ServerListLoader::post(std::uint64_t generation, std::function<void()> emit
     });
 }
 
-void ServerListLoader::run(std::uint64_t generation, const QString& config_file)
+void ServerListLoader::run(std::uint64_t generation, const ApiConfigFiles& config_files)
 {
     // Runs on the worker thread: it reads only the config path it was started with, and every
     // effect goes through a posted task.
     const std::shared_ptr<std::atomic_bool> cancel = cancel_;
     post(generation, [this] { emit asking_api(); });
-    const ApiConfig config = read_api_config(config_file);
+    const ApiConfig config = read_api_config(config_files);
     post(generation, [this] { emit querying_api(AMS2_CONFIG.appid); });
     const ApiAnswer answer = ask_web_api(config, cancel.get());
     if (!cancel->load()) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/server_record.h"
+#include "discovery/steam_web_api.h"
 
 #include <QObject>
 #include <QString>
@@ -28,15 +29,14 @@ public:
     // At most this many entries of the Web API's answer are shown.
     static constexpr std::size_t MAX_ENTRIES = 200;
 
-    ServerListLoader(UiDispatcher& dispatcher, QString config_file, QObject* parent = nullptr);
+    // Every load reads `config_files` afresh, so a key stored since the last one is used.
+    ServerListLoader(UiDispatcher& dispatcher, ApiConfigFiles config_files, QObject* parent = nullptr);
     // Cancels a running load and waits for its worker, which takes a few tens of milliseconds.
     ~ServerListLoader() override;
 
     ServerListLoader(const ServerListLoader&) = delete;
     ServerListLoader& operator=(const ServerListLoader&) = delete;
 
-    // The config.json the next start() reads; a running load keeps the one it started with.
-    void set_config_file(QString config_file) { config_file_ = std::move(config_file); }
     // Starts a load; false, doing nothing, while one is running.
     bool start();
     bool is_running() const { return searching_; }
@@ -71,7 +71,7 @@ signals:
     void finished(int found_count);
 
 private:
-    void run(std::uint64_t generation, const QString& config_file);
+    void run(std::uint64_t generation, const ApiConfigFiles& config_files);
     void report_answer(std::uint64_t generation, const ApiAnswer& answer, const QString& key,
                        const std::atomic_bool& cancel);
     // Asks every record's server for its live details; returns how many records were reported.
@@ -80,7 +80,7 @@ private:
     void post(std::uint64_t generation, std::function<void()> emit_signal);
 
     UiDispatcher& dispatcher_;
-    QString config_file_;
+    ApiConfigFiles config_files_;
     std::atomic_bool searching_{false};
     std::uint64_t generation_ = 0;
     QThread* worker_ = nullptr;

@@ -35,19 +35,47 @@ bool may_carry_key(const QUrl& url)
 }
 }  // namespace
 
-ApiConfig read_api_config(const QString& config_path)
+namespace {
+// What one file says; members it does not hold stay empty.
+struct ConfigMembers final {
+    QString key;
+    std::optional<nlohmann::ordered_json> url;
+};
+
+ConfigMembers read_config_members(const QString& path)
 {
-    ApiConfig config;
-    config.service_url = QUrl(QString::fromLatin1(STEAM_WEB_API_SERVER_LIST_URL));
-    const JsonReadResult file = read_json_file(config_path);
+    ConfigMembers members;
+    if (path.isEmpty()) {
+        return members;
+    }
+    const JsonReadResult file = read_json_file(path);
     if (!file.value || !file.value->is_object()) {
-        return config;
+        return members;
     }
     const auto& object = *file.value;
     if (const auto key = object.find("steam_api_key"); key != object.end() && key->is_string()) {
-        config.key = QString::fromStdString(key->get<std::string>()).trimmed();
+        members.key = QString::fromStdString(key->get<std::string>()).trimmed();
     }
     if (const auto url = object.find("steam_api_url"); url != object.end()) {
+        members.url = *url;
+    }
+    return members;
+}
+}  // namespace
+
+ApiConfig read_api_config(const ApiConfigFiles& files)
+{
+    ConfigMembers installation;
+    // In a folder where both are the same file it is the user's.
+    if (files.installation != files.user) {
+        installation = read_config_members(files.installation);
+    }
+    const ConfigMembers user = read_config_members(files.user);
+
+    ApiConfig config;
+    config.service_url = QUrl(QString::fromLatin1(STEAM_WEB_API_SERVER_LIST_URL));
+    config.key = user.key.isEmpty() ? installation.key : user.key;
+    if (const auto& url = installation.url ? installation.url : user.url) {
         const QUrl service(url->is_string() ? QString::fromStdString(url->get<std::string>()) : QString(),
                            QUrl::StrictMode);
         if (may_carry_key(service)) {
@@ -58,6 +86,11 @@ ApiConfig read_api_config(const QString& config_path)
         }
     }
     return config;
+}
+
+ApiConfig read_api_config(const QString& config_path)
+{
+    return read_api_config(ApiConfigFiles{QString(), config_path});
 }
 
 std::optional<QString> normalized_api_key(const QString& typed)

@@ -13,15 +13,26 @@ inline constexpr const char* STEAM_WEB_API_SERVER_LIST_URL =
 // Answers larger than this are refused: a real list of 5000 servers is a few megabytes.
 inline constexpr qint64 MAX_API_ANSWER_BYTES = 32LL * 1024 * 1024;
 
-// What the installation's config.json says about the Web API.
+// What the configuration says about the Web API.
 struct ApiConfig final {
     QString key;          // steam_api_key; empty when absent or unreadable
     QUrl service_url;     // steam_api_url, or the public service
     QString url_error;    // set when steam_api_url names an address that may not be used
 };
 
-// A file that cannot be read or parsed counts as no key. steam_api_url must be https; plain http
-// is accepted for a loopback address only (test stand-ins and the demo).
+// The two config.json files: the installation's (shared, read-only to the program) and the user's.
+struct ApiConfigFiles final {
+    QString installation;
+    QString user;
+};
+
+// The service address comes from the installation's file when it names one, else from the user's;
+// the key from the user's file when it holds one, else from the installation's. So a site-wide
+// address never keeps a user from their own key, and a key typed by one user never reaches another.
+// A file that cannot be read or parsed counts as saying nothing. steam_api_url must be https; plain
+// http is accepted for a loopback address only (test stand-ins and the demo).
+ApiConfig read_api_config(const ApiConfigFiles& files);
+// The same for a single file.
 ApiConfig read_api_config(const QString& config_path);
 
 // A key as typed into the Settings window: 32 hexadecimal characters once the surrounding blanks

@@ -159,9 +159,13 @@ void TestApiKeySettings::valid_key_is_stored_upper_case_data()
     QTest::newRow("blanks around the key are dropped")
         << QByteArray() << QByteArray() << QStringLiteral("  ") + LOWER_KEY + QStringLiteral(" ") << true
         << "{\n  \"steam_api_key\": \"" + UPPER_KEY.toLatin1() + "\"\n}";
-    QTest::newRow("the installation's file wins over the user's")
-        << "{\"steam_api_url\": \"" + CLOSED_PORT + "\"}" << QByteArray("{\"mine\": 1}") << LOWER_KEY << false
-        << "{\n  \"steam_api_url\": \"" + CLOSED_PORT + "\",\n  \"steam_api_key\": \"" + UPPER_KEY.toLatin1() + "\"\n}";
+    // The installation's file is shared by every user of the computer: it is never rewritten.
+    QTest::newRow("beside the installation's file, the key goes to the user's")
+        << "{\"steam_api_url\": \"" + CLOSED_PORT + "\"}" << QByteArray("{\"mine\": 1}") << LOWER_KEY << true
+        << "{\n  \"mine\": 1,\n  \"steam_api_key\": \"" + UPPER_KEY.toLatin1() + "\"\n}";
+    QTest::newRow("the installation's file holds a key: the user's own is stored beside it")
+        << "{\"steam_api_url\": \"" + CLOSED_PORT + "\", \"steam_api_key\": \"AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA\"}"
+        << QByteArray() << LOWER_KEY << true << "{\n  \"steam_api_key\": \"" + UPPER_KEY.toLatin1() + "\"\n}";
 }
 
 void TestApiKeySettings::valid_key_is_stored_upper_case()

@@ -50,7 +50,7 @@ struct Fixture {
             file.write(config);
         }
         file.close();
-        loader = std::make_unique<ServerListLoader>(dispatcher, file.fileName());
+        loader = std::make_unique<ServerListLoader>(dispatcher, ApiConfigFiles{QString(), file.fileName()});
         ServerListLoader* l = loader.get();
         QObject::connect(l, &ServerListLoader::asking_api, [this] { events << QStringLiteral("asking"); });
         QObject::connect(l, &ServerListLoader::querying_api,

@@ -18,6 +18,8 @@ private slots:
     void config();
     void redaction();
     void redirect_to_plain_http_elsewhere_is_refused();
+    void two_files_data();
+    void two_files();
     void answer_cut_off_after_its_headers_data();
     void answer_cut_off_after_its_headers();
 };
@@ -67,6 +69,57 @@ void TestSteamWebApi::config()
         out.write(file);
     }
     const ApiConfig config = read_api_config(path);
+    QTEST(config.key, "key");
+    QTEST(config.service_url.toString(), "url");
+    QTEST(!config.url_error.isEmpty(), "url_refused");
+}
+
+void TestSteamWebApi::two_files_data()
+{
+    QTest::addColumn<QByteArray>("installation");  // empty: no file
+    QTest::addColumn<QByteArray>("user");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<bool>("url_refused");
+    const QString official = QString::fromLatin1(STEAM_WEB_API_SERVER_LIST_URL);
+    const QByteArray site_url = R"({"steam_api_url":"https://site.example/x/"})";
+    const QByteArray site_url_and_key = R"({"steam_api_url":"https://site.example/x/","steam_api_key":"AAAA"})";
+    const QByteArray user_key = R"({"steam_api_key":"BBBB"})";
+    const QByteArray user_url_and_key = R"({"steam_api_url":"https://mine.example/y/","steam_api_key":"BBBB"})";
+    QTest::newRow("nothing anywhere") << QByteArray() << QByteArray() << "" << official << false;
+    QTest::newRow("address from the installation, key from the user")
+        << site_url << user_key << "BBBB" << "https://site.example/x/" << false;
+    QTest::newRow("the user's key wins over the installation's")
+        << site_url_and_key << user_key << "BBBB" << "https://site.example/x/" << false;
+    QTest::newRow("the installation's key when the user has none")
+        << site_url_and_key << QByteArray("{}") << "AAAA" << "https://site.example/x/" << false;
+    QTest::newRow("an empty key of the user's counts as none")
+        << site_url_and_key << QByteArray(R"({"steam_api_key":" "})") << "AAAA" << "https://site.example/x/" << false;
+    QTest::newRow("the installation's address wins over the user's")
+        << site_url << user_url_and_key << "BBBB" << "https://site.example/x/" << false;
+    QTest::newRow("the user's address when the installation names none")
+        << QByteArray() << user_url_and_key << "BBBB" << "https://mine.example/y/" << false;
+    QTest::newRow("an unreadable installation file says nothing")
+        << QByteArray("{oops") << user_url_and_key << "BBBB" << "https://mine.example/y/" << false;
+    QTest::newRow("a refused installation address is not replaced by the user's")
+        << QByteArray(R"({"steam_api_url":"http://site.example/x/"})") << user_url_and_key << "BBBB" << official
+        << true;
+}
+
+void TestSteamWebApi::two_files()
+{
+    QFETCH(QByteArray, installation);
+    QFETCH(QByteArray, user);
+    QTemporaryDir dir;
+    const ApiConfigFiles files{dir.filePath(QStringLiteral("installation.json")), dir.filePath(QStringLiteral("user.json"))};
+    for (const auto& [path, content] : {std::pair{files.installation, installation}, std::pair{files.user, user}}) {
+        if (!content.isEmpty()) {
+            QFile out(path);
+            QVERIFY(out.open(QIODevice::WriteOnly));
+            out.write(content);
+        }
+    }
+    const ApiConfig config = read_api_config(files);
     QTEST(config.key, "key");
     QTEST(config.service_url.toString(), "url");
     QTEST(!config.url_error.isEmpty(), "url_refused");
