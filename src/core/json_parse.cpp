@@ -204,8 +204,9 @@ public:
         std::string description;
     };
 
-    LimitedDomBuilder(Json& root, std::size_t max_depth, const std::atomic_bool* cancel, bool blank)
-        : root_(root), max_depth_(max_depth), cancel_(cancel), blank_(blank)
+    LimitedDomBuilder(Json& root, std::size_t max_depth, std::size_t max_values, const std::atomic_bool* cancel,
+                      bool blank)
+        : root_(root), max_depth_(max_depth), max_values_(max_values), cancel_(cancel), blank_(blank)
     {
     }
 
@@ -261,6 +262,7 @@ public:
 
     bool cancelled() const { return cancelled_; }
     bool too_deep() const { return too_deep_; }
+    bool too_many_values() const { return too_many_values_; }
     const std::optional<Failure>& failure() const { return failure_; }
 
 private:
@@ -279,6 +281,10 @@ private:
     bool put(Value&& value)
     {
         if (should_stop()) {
+            return false;
+        }
+        if (++values_ > max_values_) {
+            too_many_values_ = true;
             return false;
         }
         if (stack_.empty()) {
@@ -322,6 +328,9 @@ private:
 
     Json& root_;
     const std::size_t max_depth_;
+    const std::size_t max_values_;
+    std::size_t values_ = 0;
+    bool too_many_values_ = false;
     const std::atomic_bool* cancel_;
     const bool blank_;
     static constexpr bool keeps_member_order = std::is_same_v<Json, nlohmann::ordered_json>;
@@ -339,13 +348,14 @@ private:
 }  // namespace
 
 template <typename Json>
-Json parse_json_limited(const QByteArray& text, std::size_t max_depth, const std::atomic_bool* cancel)
+Json parse_json_limited(const QByteArray& text, std::size_t max_depth, const std::atomic_bool* cancel,
+                        std::size_t max_values)
 {
     if (cancel && cancel->load()) {
         throw JsonParseCancelled();
     }
     Json root;
-    LimitedDomBuilder<Json> builder(root, max_depth, cancel, is_blank(text));
+    LimitedDomBuilder<Json> builder(root, max_depth, max_values, cancel, is_blank(text));
     const bool parsed = Json::sax_parse(text.constBegin(), text.constEnd(), &builder);
     if (builder.cancelled()) {
         throw JsonParseCancelled();
@@ -354,6 +364,12 @@ Json parse_json_limited(const QByteArray& text, std::size_t max_depth, const std
         throw JsonParseError(JsonParseError::Kind::too_deep, offset_of_too_deep(text, max_depth),
                              "nested deeper than " + std::to_string(max_depth) + " levels",
                              "arrays or objects nested deeper than " + std::to_string(max_depth) + " levels");
+    }
+    if (builder.too_many_values()) {
+        root = Json();  // gives the memory back before the caller hears of it
+        throw JsonParseError(JsonParseError::Kind::too_many_values, 0,
+                             "more than " + std::to_string(max_values) + " values",
+                             "more than " + std::to_string(max_values) + " values");
     }
     if (const auto& failure = builder.failure()) {
         throw JsonParseError(failure->kind, std::min(failure->offset, static_cast<std::size_t>(text.size())),
@@ -366,9 +382,10 @@ Json parse_json_limited(const QByteArray& text, std::size_t max_depth, const std
     return root;
 }
 
-template nlohmann::json parse_json_limited<nlohmann::json>(const QByteArray&, std::size_t, const std::atomic_bool*);
+template nlohmann::json parse_json_limited<nlohmann::json>(const QByteArray&, std::size_t, const std::atomic_bool*,
+                                                           std::size_t);
 template nlohmann::ordered_json parse_json_limited<nlohmann::ordered_json>(const QByteArray&, std::size_t,
-                                                                           const std::atomic_bool*);
+                                                                           const std::atomic_bool*, std::size_t);
 
 QString describe_json_error(const QByteArray& text, const JsonParseError& error)
 {

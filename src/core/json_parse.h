@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <limits>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -20,7 +21,7 @@ inline constexpr std::size_t MAX_JSON_DEPTH = 32;
 // A text that could not be parsed.
 class JsonParseError final : public std::runtime_error {
 public:
-    enum class Kind { syntax, number_too_large, too_deep };
+    enum class Kind { syntax, number_too_large, too_deep, too_many_values };
 
     // `message` is what what() returns: the parser's own words, which quote the token it stopped in.
     // `description` says what is wrong without quoting anything of the text.
@@ -47,16 +48,20 @@ public:
 };
 
 // Parses `text` strictly (nothing but white space after the value) in time linear in its size,
-// refusing more than `max_depth` nested arrays and objects. Checks `cancel` (when given) every few
-// hundred values. Throws JsonParseError or JsonParseCancelled.
+// refusing more than `max_depth` nested arrays and objects and more than `max_values` values in
+// all (every scalar, array and object counts one; member names do not). A value in memory costs
+// tens of times its text, so the count is what bounds the memory a text can take. Checks
+// `cancel` (when given) every few hundred values. Throws JsonParseError or JsonParseCancelled.
 template <typename Json>
 Json parse_json_limited(const QByteArray& text, std::size_t max_depth = MAX_JSON_DEPTH,
-                        const std::atomic_bool* cancel = nullptr);
+                        const std::atomic_bool* cancel = nullptr,
+                        std::size_t max_values = std::numeric_limits<std::size_t>::max());
 
 extern template nlohmann::json parse_json_limited<nlohmann::json>(const QByteArray&, std::size_t,
-                                                                  const std::atomic_bool*);
+                                                                  const std::atomic_bool*, std::size_t);
 extern template nlohmann::ordered_json parse_json_limited<nlohmann::ordered_json>(const QByteArray&, std::size_t,
-                                                                                  const std::atomic_bool*);
+                                                                                  const std::atomic_bool*,
+                                                                                  std::size_t);
 
 // "line 3, column 7: <what is wrong>", for a message about a user's file. Columns count
 // characters, not bytes. Nothing of the text itself is quoted: a hand-written password may sit

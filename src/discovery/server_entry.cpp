@@ -9,6 +9,10 @@ namespace {
 
 // A real answer nests four levels deep (answer, response, servers, entry); see MAX_JSON_DEPTH.
 constexpr std::size_t MAX_ANSWER_DEPTH = MAX_JSON_DEPTH;
+// A real answer of 5,000 servers holds about 100,000 values. Fifteen times that still parses in well
+// under 256 MB, whatever the body's shape; without a bound, a body of empty objects within the
+// byte cap would take over a gigabyte.
+constexpr std::size_t MAX_ANSWER_VALUES = 1'500'000;
 
 [[noreturn]] void bad_member(const char* member, const char* expected)
 {
@@ -70,8 +74,12 @@ std::vector<json> entries_from_body(const QByteArray& body, const std::atomic_bo
 {
     json document;
     try {
-        document = parse_json_limited<json>(body, MAX_ANSWER_DEPTH, cancel);
+        document = parse_json_limited<json>(body, MAX_ANSWER_DEPTH, cancel, MAX_ANSWER_VALUES);
     } catch (const JsonParseError& e) {
+        if (e.kind() == JsonParseError::Kind::too_many_values) {
+            throw BadApiAnswer("Steam Web API answer holds more than " + std::to_string(MAX_ANSWER_VALUES) +
+                               " values, far more than any server list");
+        }
         if (e.kind() == JsonParseError::Kind::too_deep) {
             throw BadApiAnswer("Steam Web API answer is nested deeper than " + std::to_string(MAX_ANSWER_DEPTH) +
                                " levels");

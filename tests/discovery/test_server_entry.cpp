@@ -3,10 +3,16 @@
 
 #include "core/json_parse.h"
 
+#include "discovery/steam_web_api.h"
+
 #include <QElapsedTimer>
 #include <QtTest>
 
 #include <thread>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using nlohmann::json;
 
@@ -26,6 +32,8 @@ private slots:
     void body_shapes();
     void body_errors_keep_their_words_data();
     void body_errors_keep_their_words();
+    void worst_case_body_stays_within_memory_data();
+    void worst_case_body_stays_within_memory();
     void cancel_stops_the_parse_data();
     void cancel_stops_the_parse();
     void live_info_replaces_values();
@@ -282,6 +290,55 @@ void TestServerEntry::body_errors_keep_their_words()
     } catch (const BadApiAnswer& e) {
         QCOMPARE(QString::fromUtf8(e.what()), message);
     }
+}
+
+// The largest body the loader accepts, made of the smallest values: without a bound on the values,
+// such a body took over a gigabyte to parse. In a child process whose address space is capped at
+// 512 MB, every shape must end in the clean refusal, not in a failed allocation.
+void TestServerEntry::worst_case_body_stays_within_memory_data()
+{
+    QTest::addColumn<QByteArray>("entry");
+    QTest::newRow("empty objects") << QByteArray("{}");
+    QTest::newRow("empty lists") << QByteArray("[]");
+    QTest::newRow("empty texts") << QByteArray("\"\"");
+    QTest::newRow("objects of one member") << QByteArray("{\"a\":0}");
+    QTest::newRow("zeros") << QByteArray("0");
+}
+
+void TestServerEntry::worst_case_body_stays_within_memory()
+{
+    QFETCH(QByteArray, entry);
+    const qint64 cap_bytes = MAX_API_ANSWER_BYTES;
+    const int count = static_cast<int>((cap_bytes - 64) / (entry.size() + 1));
+    const QByteArray body = many_entries(count, entry);
+    QVERIFY(body.size() <= cap_bytes);
+
+    enum Outcome : int { refused = 10, parsed = 11, out_of_memory = 12, other = 13 };
+    const pid_t child = fork();
+    QVERIFY(child >= 0);
+    if (child == 0) {
+        rlimit limit{};
+        limit.rlim_cur = limit.rlim_max = 512UL * 1024 * 1024;
+        setrlimit(RLIMIT_AS, &limit);
+        int outcome = other;
+        try {
+            entries_from_body(body);
+            outcome = parsed;
+        } catch (const BadApiAnswer& e) {
+            outcome = QByteArray(e.what()).contains("far more than any server list") ? refused : other;
+        } catch (const std::bad_alloc&) {
+            outcome = out_of_memory;
+        } catch (...) {
+        }
+        _exit(outcome);
+    }
+    int status = 0;
+    QCOMPARE(waitpid(child, &status, 0), child);
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    qInfo("largest parse so far: %ld MB resident", usage.ru_maxrss / 1024);
+    QVERIFY2(WIFEXITED(status), "the parse was killed");
+    QCOMPARE(WEXITSTATUS(status), int(refused));
 }
 
 void TestServerEntry::cancel_stops_the_parse_data()
