@@ -1,5 +1,7 @@
 #include "app/details_tables.h"
 
+#include "ui_kit/theme.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -64,16 +66,22 @@ QVariant PlayerTableModel::data(const QModelIndex& index, int role) const
     if (role != Qt::DisplayRole && role != Qt::ToolTipRole && role != Qt::AccessibleTextRole) {
         return {};
     }
+    QString text;
     switch (index.column()) {
     case NameColumn:
-        return player.name.isEmpty() ? t_(QStringLiteral("connecting_player")) : player.name;
+        text = player.name.isEmpty() ? t_(QStringLiteral("connecting_player")) : player.name;
+        break;
     case ScoreColumn:
-        return QString::number(player.score);
+        text = QString::number(player.score);
+        break;
     case TimeColumn:
-        return format_time_on_server(player.seconds);
+        text = format_time_on_server(player.seconds);
+        break;
     default:
         return {};
     }
+    // A tool tip that looks like markup would be shown as rich text: names come from the server.
+    return role == Qt::ToolTipRole ? plain_tool_tip(text) : text;
 }
 
 QVariant PlayerTableModel::headerData(int section, Qt::Orientation orientation, int role) const
@@ -128,7 +136,8 @@ QVariant RuleTableModel::data(const QModelIndex& index, int role) const
         return {};
     }
     const ServerRule& rule = rules_[static_cast<std::size_t>(index.row())];
-    return index.column() == NameColumn ? rule.name : rule.value;
+    const QString& text = index.column() == NameColumn ? rule.name : rule.value;
+    return role == Qt::ToolTipRole ? plain_tool_tip(text) : text;
 }
 
 QVariant RuleTableModel::headerData(int section, Qt::Orientation orientation, int role) const

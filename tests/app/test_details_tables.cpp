@@ -2,6 +2,7 @@
 // tables show, without a display.
 #include "app/details_tables.h"
 
+#include <QTextDocument>
 #include <QtTest>
 
 #include <cmath>
@@ -131,6 +132,43 @@ private slots:
         QVERIFY(!model.index(3, 0).isValid());
         QCOMPARE(model.headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(), QStringLiteral("Setting"));
         QCOMPARE(model.headerData(1, Qt::Horizontal, Qt::DisplayRole).toString(), QStringLiteral("Value"));
+    }
+
+    // A tool tip is shown as rich text when it looks like markup; what the reader sees of a
+    // server's text must be that text, character for character, in both tables.
+    void tool_tips_show_server_text_as_it_is_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("image") << QStringLiteral("<img src=\"file:///etc/hostname\">");
+        QTest::newRow("bold") << QStringLiteral("<b>Max</b>");
+        QTest::newRow("style") << QStringLiteral("<span style='font-size:90pt'>BIG</span>");
+        QTest::newRow("link") << QStringLiteral("<a href=\"https://example.net\">join</a>");
+        QTest::newRow("entity") << QStringLiteral("Tom &amp; Jerry &lt;3");
+        QTest::newRow("table") << QStringLiteral("<table><tr><td>x</td></tr></table>");
+        QTest::newRow("plain") << QStringLiteral("Łukasz 🏎");
+    }
+    void tool_tips_show_server_text_as_it_is()
+    {
+        QFETCH(QString, text);
+        // What a tool tip label makes of the text it is given.
+        auto shown = [](const QVariant& tip) {
+            const QString value = tip.toString();
+            if (!Qt::mightBeRichText(value)) {
+                return value;
+            }
+            QTextDocument document;
+            document.setHtml(value);
+            return document.toPlainText();
+        };
+        PlayerTableModel players(english());
+        players.set_players({player(text, 1, 5)});
+        QCOMPARE(shown(players.index(0, PlayerTableModel::NameColumn).data(Qt::ToolTipRole)), text);
+        QCOMPARE(players.index(0, PlayerTableModel::NameColumn).data(Qt::DisplayRole).toString(), text);
+        RuleTableModel rules(english());
+        rules.set_rules({{text, text}});
+        QCOMPARE(shown(rules.index(0, RuleTableModel::NameColumn).data(Qt::ToolTipRole)), text);
+        QCOMPARE(shown(rules.index(0, RuleTableModel::ValueColumn).data(Qt::ToolTipRole)), text);
+        QCOMPARE(rules.index(0, RuleTableModel::ValueColumn).data(Qt::DisplayRole).toString(), text);
     }
 };
 
