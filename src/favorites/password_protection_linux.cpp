@@ -282,18 +282,16 @@ private:
             return false;
         }
         GError* error = nullptr;
-        gchar* text = nullptr;
-        for (int attempt = 0;; ++attempt) {
-            text = secret_password_lookup_sync(key_schema(), nullptr, &error, "purpose", KEY_PURPOSE, nullptr);
-            if (error) {
-                print_line(QStringLiteral("Secret Service not available, using the key file: ") +
-                           QString::fromUtf8(error->message));
-                g_error_free(error);
-                return false;
-            }
-            if (text && *text) {
-                break;
-            }
+        // The look-up unlocks a locked keyring, which shows the desktop's unlock prompt: it is
+        // asked once, so that a dismissed prompt does not come back.
+        gchar* text = secret_password_lookup_sync(key_schema(), nullptr, &error, "purpose", KEY_PURPOSE, nullptr);
+        if (error) {
+            print_line(QStringLiteral("Secret Service not available, using the key file: ") +
+                       QString::fromUtf8(error->message));
+            g_error_free(error);
+            return false;
+        }
+        for (int attempt = 0; !(text && *text); ++attempt) {
             if (text) {
                 secret_password_free(text);
                 text = nullptr;
@@ -302,21 +300,25 @@ private:
             // unlock prompt was dismissed) comes back as nothing too; storing a new one would
             // replace it once the keyring is unlocked and strand every password sealed with it,
             // so the key file serves this run instead. Another start storing its key this very
-            // moment shows the item before its secret, so an item is looked at again for a moment
-            // before it counts as locked.
-            GList* items = secret_password_search_sync(key_schema(), SECRET_SEARCH_ALL, nullptr, &error, "purpose",
-                                                       KEY_PURPOSE, nullptr);
-            const bool key_exists = items != nullptr;
-            g_list_free_full(items, g_object_unref);
-            if (error) {
-                g_error_free(error);
+            // moment shows the item before its secret, so an unlocked item without a secret is
+            // looked at again for a moment. Only the items are searched again, never unlocked:
+            // that shows no prompt.
+            const ItemSearch found = search_key_items();
+            if (found.failed) {
                 return false;
             }
-            if (!key_exists) {
+            if (!found.exists) {
                 secret_service_usable_ = true;
                 return false;  // no key stored yet
             }
-            if (attempt == KEY_APPEAR_ATTEMPTS) {
+            text = found.secret;
+            if (text && *text) {
+                break;
+            }
+            if (found.locked || attempt == KEY_APPEAR_ATTEMPTS) {
+                if (text) {
+                    secret_password_free(text);
+                }
                 print_line(QStringLiteral("The password key in the Secret Service is locked; using the key file"));
                 return false;
             }
@@ -338,6 +340,47 @@ private:
             return false;
         }
         return true;
+    }
+
+    struct ItemSearch final {
+        bool failed = false;
+        bool exists = false;
+        bool locked = false;
+        gchar* secret = nullptr;  // the first unlocked item's, for secret_password_free
+    };
+
+    // The key items without unlocking anything, with the secret of the first unlocked one.
+    static ItemSearch search_key_items()
+    {
+        ItemSearch result;
+        GError* error = nullptr;
+        GList* items = secret_password_search_sync(key_schema(),
+                                                   static_cast<SecretSearchFlags>(SECRET_SEARCH_ALL |
+                                                                                  SECRET_SEARCH_LOAD_SECRETS),
+                                                   nullptr, &error, "purpose", KEY_PURPOSE, nullptr);
+        if (error) {
+            g_error_free(error);
+            result.failed = true;
+            return result;
+        }
+        result.exists = items != nullptr;
+        for (GList* entry = items; entry && !result.secret; entry = entry->next) {
+            auto* object = static_cast<GObject*>(entry->data);
+            if (SECRET_IS_ITEM(object) && secret_item_get_locked(SECRET_ITEM(object))) {
+                result.locked = true;
+                continue;
+            }
+            SecretValue* value = SECRET_IS_ITEM(object) ? secret_item_get_secret(SECRET_ITEM(object)) : nullptr;
+            if (value) {
+                const gchar* plain = secret_value_get_text(value);
+                if (plain && *plain) {
+                    result.secret = g_strdup(plain);  // cleared before it is freed by secret_password_free
+                }
+                secret_value_unref(value);
+            }
+        }
+        g_list_free_full(items, g_object_unref);
+        return result;
     }
 
     bool store_secret_service()

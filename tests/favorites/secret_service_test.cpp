@@ -269,12 +269,28 @@ private slots:
         QVERIFY(stored_key());
         QVERIFY(lock_default_collection());
 
+        // Every unlock prompt the keyring is asked to show passes the session bus as a call of
+        // Prompt; a prompt the user dismissed must not come back again and again.
+        QProcess monitor;
+        monitor.start(QStringLiteral("dbus-monitor"),
+                      {QStringLiteral("--session"),
+                       QStringLiteral("type='method_call',interface='org.freedesktop.Secret.Prompt',member='Prompt'")});
+        QVERIFY(monitor.waitForStarted());
+        // dbus-monitor names itself on the bus before it reports anything.
+        QVERIFY(monitor.waitForReadyRead(5000));
+
         QStringList printed;
         set_print_sink([&printed](const QString& line) { printed << line; });
         auto protector = make_platform_password_protector(key_dir_);
         QVERIFY(!protector->unprotect(sealed));  // locked away: not opened
         const std::optional<QString> fresh = protector->protect(QStringLiteral("neu"));
         set_print_sink({});
+
+        QTest::qWait(300);
+        monitor.terminate();
+        QVERIFY(monitor.waitForFinished(5000));
+        const QByteArray seen = monitor.readAll();
+        QVERIFY2(seen.count("member=Prompt") <= 1, seen.constData());
 
         // A new password is sealed with a key file; the Secret Service is not asked to store a key
         // that would replace the locked one once the keyring is unlocked.
