@@ -3,6 +3,7 @@
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QStandardPaths>
 #include <QFile>
 #include <QLocalSocket>
 #include <QThread>
@@ -44,17 +45,28 @@ SingleInstance::~SingleInstance()
 
 QString SingleInstance::server_name_for(const QString& folder)
 {
+    // A name made from the folder, so that two settings folders never meet.
+    const QByteArray digest =
+        QCryptographicHash::hash(QDir(folder).absolutePath().toUtf8(), QCryptographicHash::Sha256).toHex().left(24);
+    const QString hashed = QStringLiteral("lapwire-") + QString::fromLatin1(digest);
 #ifdef Q_OS_UNIX
     const QString beside = QDir(folder).absoluteFilePath(QStringLiteral("lapwire.socket"));
     if (QFile::encodeName(beside).size() <= MAX_SOCKET_PATH) {
         return beside;
     }
+    // A folder too deep for a socket path. A bare name would land in the shared temporary folder,
+    // where another user could take it first and answer in this start's place; the runtime folder
+    // belongs to this user alone (Qt checks its owner and makes it 0700).
+    const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    const QString in_runtime = runtime + u'/' + hashed + QStringLiteral(".socket");
+    if (!runtime.isEmpty() && QFile::encodeName(in_runtime).size() <= MAX_SOCKET_PATH) {
+        return in_runtime;
+    }
+    return {};  // nowhere private: later starts are not shown this one's window
+#else
+    // Windows' pipe names live in a namespace of their own; the pipe is made for this user only.
+    return hashed;
 #endif
-    // A folder too deep for a socket path, and Windows' pipe names: a name made from the folder,
-    // so that two settings folders never meet.
-    const QByteArray digest =
-        QCryptographicHash::hash(QDir(folder).absolutePath().toUtf8(), QCryptographicHash::Sha256).toHex().left(24);
-    return QStringLiteral("lapwire-") + QString::fromLatin1(digest);
 }
 
 SingleInstance::Role SingleInstance::claim(std::chrono::milliseconds patience)
@@ -107,6 +119,10 @@ SingleInstance::Role SingleInstance::claim(std::chrono::milliseconds patience)
 
 void SingleInstance::listen()
 {
+    if (server_name_.isEmpty()) {
+        problem_ = QStringLiteral("later starts cannot reach this one: no private place for its socket");
+        return;
+    }
     // A socket left by a start that crashed is ours to remove: the lock says no one else runs.
     QLocalServer::removeServer(server_name_);
     if (!server_.listen(server_name_)) {

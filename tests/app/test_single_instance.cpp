@@ -172,10 +172,30 @@ private slots:
 #ifdef Q_OS_UNIX
         QCOMPARE(SingleInstance::server_name_for(QStringLiteral("/home/ann/.config/lapwire")),
                  QStringLiteral("/home/ann/.config/lapwire/lapwire.socket"));
+        // A folder too deep for a socket path: a hashed name in the user's own runtime folder,
+        // never a bare name, which would land in the shared temporary folder.
+        QTemporaryDir runtime_parent;
+        const QString runtime = runtime_parent.filePath(QStringLiteral("run"));
+        QVERIFY(QDir().mkpath(runtime));
+        QVERIFY(QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        const QByteArray saved = qgetenv("XDG_RUNTIME_DIR");
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
         const QString deep = QStringLiteral("/home/ann/") + QString(120, u'd');
         const QString name = SingleInstance::server_name_for(deep);
-        QVERIFY(name.startsWith(QStringLiteral("lapwire-")));
+        QVERIFY2(name.startsWith(runtime + QStringLiteral("/lapwire-")), qPrintable(name));
+        QVERIFY(name.endsWith(QStringLiteral(".socket")));
         QVERIFY(name != SingleInstance::server_name_for(deep + u'x'));
+        // A runtime folder itself too deep: no name at all rather than a shared one.
+        const QString deep_runtime = runtime + u'/' + QString(110, u'r');
+        QVERIFY(QDir().mkpath(deep_runtime));
+        QVERIFY(QFile::setPermissions(deep_runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(deep_runtime));
+        QCOMPARE(SingleInstance::server_name_for(deep), QString());
+        if (saved.isNull()) {
+            qunsetenv("XDG_RUNTIME_DIR");
+        } else {
+            qputenv("XDG_RUNTIME_DIR", saved);
+        }
 #else
         QVERIFY(SingleInstance::server_name_for(QStringLiteral("C:/Lapwire")).startsWith(QStringLiteral("lapwire-")));
 #endif
