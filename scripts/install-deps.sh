@@ -16,13 +16,13 @@ build_packages=(
 # Tests: a private Secret Service, the qstat peer for benchmarks, ImageMagick for reference
 # images, clang for the fuzzer, MinGW-w64 and Wine for the Windows-only units, and what builds
 # and checks the Debian package (dpkg-shlibdeps and file for its dependencies, the validators of
-# its desktop entry and AppStream data).
+# its desktop entry and AppStream data, and lintian).
 test_packages=(
   dbus dbus-x11 gnome-keyring libsecret-tools
   qstat imagemagick clang
   g++-mingw-w64-x86-64-posix wine64
   xauth xvfb
-  dpkg-dev file desktop-file-utils appstream
+  dpkg-dev file desktop-file-utils appstream lintian
 )
 
 wanted=("${build_packages[@]}")

@@ -32,7 +32,8 @@ fail() {
 }
 
 # ---- The package ----
-if ! (cd "$build" && cpack -G DEB -B "$work/out" >"$work/cpack.log" 2>&1); then
+# Made under the strictest umask a packager may have: the modes in the package must not follow it.
+if ! (umask 077 && cd "$build" && cpack -G DEB -B "$work/out" >"$work/cpack.log" 2>&1); then
   cat "$work/cpack.log" >&2
   fail "cpack -G DEB failed"
 fi
@@ -47,12 +48,32 @@ for path in ./usr/bin/lapwire \
             ./usr/share/applications/lapwire.desktop \
             ./usr/share/icons/hicolor/256x256/apps/lapwire.png \
             ./usr/share/metainfo/io.github.orvanti.lapwire.metainfo.xml \
-            ./usr/share/doc/lapwire/copyright; do
+            ./usr/share/doc/lapwire/copyright \
+            ./usr/share/doc/lapwire/changelog.gz \
+            ./usr/share/man/man1/lapwire.1.gz; do
   grep -qx "$path" <<<"$contents" || fail "the package lacks $path"
 done
 # Nothing of the build tree or the tests travels along.
 if grep -E 'simulator|bench_|/tests?/|config\.json' <<<"$contents"; then
   fail "the package holds files that are not the program's"
+fi
+
+# Every folder drwxr-xr-x, every file -rw-r--r--, the program -rwxr-xr-x, all owned by root.
+while read -r mode owner _ _ _ path; do
+  case $path in
+    ./usr/bin/lapwire) want=-rwxr-xr-x ;;
+    */) want=drwxr-xr-x ;;
+    *) want=-rw-r--r-- ;;
+  esac
+  [ "$mode" = "$want" ] || fail "$path has mode $mode, not $want"
+  [ "$owner" = root/root ] || fail "$path belongs to $owner, not root/root"
+done < <(dpkg-deb -c "$deb")
+
+# Debian's own checker: no errors (warnings and notes are shown, not counted).
+lintian --tag-display-limit 0 "$deb" >"$work/lintian.out" 2>&1 || true
+cat "$work/lintian.out"
+if grep -q '^E:' "$work/lintian.out"; then
+  fail "lintian reports errors"
 fi
 
 [ "$(dpkg-deb -f "$deb" Package)" = lapwire ] || fail "package name"
@@ -69,6 +90,13 @@ dpkg-deb -x "$deb" "$root"
 desktop=$root/usr/share/applications/lapwire.desktop
 desktop-file-validate "$desktop" || fail "desktop-file-validate"
 grep -qx 'Exec=/usr/bin/lapwire' "$desktop" || fail "the desktop entry does not start /usr/bin/lapwire"
+# One main category, so that menus file it in one place.
+grep -qx 'Categories=Game;' "$desktop" || fail "the desktop entry's categories: $(grep '^Categories=' "$desktop")"
+# What a Debian user types first: both answer without a window, even without a display.
+[ "$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$root/usr/bin/lapwire" --version)" = "Lapwire $version" ] \
+  || fail "lapwire --version"
+env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$root/usr/bin/lapwire" --help | grep -q '^Usage: lapwire' \
+  || fail "lapwire --help"
 appstreamcli validate --no-net "$root/usr/share/metainfo/io.github.orvanti.lapwire.metainfo.xml" \
   || fail "appstreamcli validate"
 [ "$(file -b --mime-type "$root/usr/share/icons/hicolor/256x256/apps/lapwire.png")" = image/png ] || fail "icon"
@@ -79,13 +107,25 @@ done
 grep -q 'SIL OPEN FONT LICENSE Version 1.1' "$copyright" || fail "copyright lacks the OFL text"
 
 # ---- An unpacked copy, started ----
+# By a user who is not the package's owner, as every player is: as root, the unprivileged user
+# nobody runs it, so folders only root may enter would show as missing images and font.
+run_as=()
+if [ "$(id -u)" -eq 0 ]; then
+  chmod 755 "$work"
+  run_as=(setpriv --reuid=nobody --regid=nogroup --clear-groups --)
+else
+  echo "note: not root, so the unpacked copy runs as $(id -un) and not as another user"
+fi
 # A private settings folder whose config.json keeps the first load on this computer.
 start_copy() {  # <root> <name>: starts the copy offscreen; its output goes to $work/<name>.out
   local home=$work/$2-home
   mkdir -p "$home/config/lapwire"
   printf '{"steam_api_url": "http://127.0.0.1:9/x/"}' >"$home/config/lapwire/config.json"
+  if [ ${#run_as[@]} -gt 0 ]; then
+    chown -R nobody:nogroup "$home"
+  fi
   HOME=$home XDG_CONFIG_HOME=$home/config XDG_RUNTIME_DIR=$home DBUS_SESSION_BUS_ADDRESS=disabled: \
-    QT_QPA_PLATFORM=offscreen "$1/usr/bin/lapwire" >"$work/$2.out" 2>&1 &
+    QT_QPA_PLATFORM=offscreen "${run_as[@]}" "$1/usr/bin/lapwire" >"$work/$2.out" 2>&1 &
   pids+=($!)
 }
 
