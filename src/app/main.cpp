@@ -1,3 +1,4 @@
+#include "app/command_line.h"
 #include "core/diagnostics.h"
 #include "core/paths.h"
 #include "core/process_hardening.h"
@@ -10,12 +11,21 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <string>
 
 namespace {
 // Without a display Qt aborts with a platform-plugin message; say it in plain words instead.
-bool display_available()
+bool display_available(int argc, char* argv[])
 {
 #if defined(Q_OS_LINUX) || defined(Q_OS_FREEBSD)
+    // Qt's own -platform option names where to show the window as well as the variable does.
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "-platform") == 0 || std::strcmp(argv[i], "--platform") == 0) {
+            return true;
+        }
+    }
     const char* platform = std::getenv("QT_QPA_PLATFORM");
     if (platform && *platform) {
         return true;
@@ -24,8 +34,35 @@ bool display_available()
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
     return (x11 && *x11) || (wayland && *wayland);
 #else
+    Q_UNUSED(argc);
+    Q_UNUSED(argv);
     return true;
 #endif
+}
+
+void print_to(std::FILE* stream, const QString& text)
+{
+    const std::string bytes = text.toLocal8Bit().toStdString();
+    std::fputs(bytes.c_str(), stream);
+}
+
+// --help and --version answer before anything else, so they work without a display too.
+std::optional<int> answer_help_or_version(int argc, char* argv[])
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i) {
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    }
+    switch (parse_command_line(arguments).action) {
+    case CommandLine::Action::help:
+        print_to(stdout, usage_text());
+        return 0;
+    case CommandLine::Action::version:
+        print_to(stdout, version_text());
+        return 0;
+    default:
+        return std::nullopt;  // other arguments are judged once Qt has taken its own
+    }
 }
 }  // namespace
 
@@ -33,7 +70,10 @@ int main(int argc, char* argv[])
 {
     // Before anything reads the API key or opens a password.
     disable_core_dumps();
-    if (!display_available()) {
+    if (const std::optional<int> status = answer_help_or_version(argc, argv)) {
+        return *status;
+    }
+    if (!display_available(argc, argv)) {
         std::fputs("Lapwire needs a graphical desktop, but no display was found (DISPLAY and WAYLAND_DISPLAY are "
                    "not set). Start it from your desktop session.\n",
                    stderr);
@@ -43,6 +83,11 @@ int main(int argc, char* argv[])
     QApplication::setApplicationName(QStringLiteral("Lapwire"));
     QApplication::setApplicationVersion(QStringLiteral(LAPWIRE_VERSION));
     QApplication::setDesktopFileName(QStringLiteral("lapwire"));
+    if (const CommandLine command = parse_command_line(QApplication::arguments());
+        command.action == CommandLine::Action::refused) {
+        print_to(stderr, command.error + u'\n');
+        return 2;
+    }
 
     const AppPaths paths = find_app_paths();
     // One window per settings folder: a second start brings the running window to the front and

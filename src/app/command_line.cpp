@@ -1,0 +1,53 @@
+#include "app/command_line.h"
+
+namespace {
+bool is_help(const QString& argument)
+{
+    return argument == u"--help" || argument == u"-h" || argument == u"-?";
+}
+
+bool is_version(const QString& argument)
+{
+    return argument == u"--version" || argument == u"-v";
+}
+}  // namespace
+
+CommandLine parse_command_line(const QStringList& arguments)
+{
+    const QStringList given = arguments.mid(1);
+    for (const QString& argument : given) {
+        if (is_help(argument)) {
+            return {CommandLine::Action::help, {}};
+        }
+    }
+    for (const QString& argument : given) {
+        if (is_version(argument)) {
+            return {CommandLine::Action::version, {}};
+        }
+    }
+    if (given.isEmpty()) {
+        return {};
+    }
+    const QString& first = given.front();
+    const QString what = first.startsWith(u'-') ? QStringLiteral("unknown option") : QStringLiteral("unexpected argument");
+    return {CommandLine::Action::refused,
+            QStringLiteral("lapwire: %1 '%2'; 'lapwire --help' lists what it accepts.").arg(what, first)};
+}
+
+QString usage_text()
+{
+    return QStringLiteral(
+        "Usage: lapwire [options]\n"
+        "Lapwire lists the dedicated servers of Automobilista 2 and joins them through Steam.\n"
+        "\n"
+        "Options:\n"
+        "  -h, --help      Show this help and end.\n"
+        "  -v, --version   Show the version and end.\n"
+        "\n"
+        "Qt's own options, such as -platform or -style, are accepted as well.\n");
+}
+
+QString version_text()
+{
+    return QStringLiteral("Lapwire " LAPWIRE_VERSION "\n");
+}
