@@ -20,7 +20,7 @@ build_packages=(
 test_packages=(
   dbus dbus-x11 gnome-keyring libsecret-tools
   qstat imagemagick clang
-  g++-mingw-w64-x86-64-posix wine64
+  g++-mingw-w64-x86-64-posix wine64 fonts-wine
   xauth xvfb
   dpkg-dev file desktop-file-utils appstream lintian
 )

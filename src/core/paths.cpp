@@ -10,15 +10,17 @@ AppPaths find_app_paths()
     AppPaths paths;
     const QString exe_dir = QCoreApplication::applicationDirPath();
 #ifdef Q_OS_WIN
-    paths.app_dir = exe_dir;
     paths.resource_dir = exe_dir;
     paths.font_dir = exe_dir + QStringLiteral("/fonts");
-    // %APPDATA%\Lapwire: the user's own, also when the program's folder is shared or read-only.
-    // (AppDataLocation is %APPDATA%\<application name>, the name being set before this runs.)
-    paths.user_config_dir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-    if (paths.user_config_dir.isEmpty()) {
-        paths.user_config_dir = exe_dir;
+    // The user's files live in %APPDATA%\Lapwire, so that the program's folder may be anywhere,
+    // shared or read-only, and nothing is written beside it. (AppDataLocation is
+    // %APPDATA%\<application name>, the name being set before this runs.)
+    paths.app_dir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    if (paths.app_dir.isEmpty()) {
+        paths.app_dir = exe_dir;
     }
+    QDir().mkpath(paths.app_dir);
+    paths.user_config_dir = paths.app_dir;
 #else
     QString config = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
     if (config.isEmpty()) {

@@ -23,6 +23,6 @@ struct AppPaths final {
     }
 };
 
-// Windows: the executable's folder for everything. Linux: the per-user configuration folder for the
+// Windows: %APPDATA%\Lapwire for the user's files, the executable's folder for the shipped ones. Linux: the per-user configuration folder for the
 // user's files; the shipped files beside the executable (build tree) or in <prefix>/share/lapwire.
 AppPaths find_app_paths();

@@ -1,4 +1,7 @@
 # One running Lapwire per settings folder, with real processes: the helper is one start.
+if(WIN32)
+  return()  # the starts are Linux processes driven by the test
+endif()
 qt_add_executable(single_instance_helper single_instance_helper.cpp)
 target_link_libraries(single_instance_helper PRIVATE lapwire_single_instance lapwire_warnings)
 set_target_properties(single_instance_helper PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)

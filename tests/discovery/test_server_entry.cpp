@@ -10,9 +10,11 @@
 
 #include <thread>
 
+#ifdef Q_OS_UNIX
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 using nlohmann::json;
 
@@ -307,6 +309,9 @@ void TestServerEntry::worst_case_body_stays_within_memory_data()
 
 void TestServerEntry::worst_case_body_stays_within_memory()
 {
+#ifndef Q_OS_UNIX
+    QSKIP("the address space is capped with fork and setrlimit, which this system does not have");
+#else
     QFETCH(QByteArray, entry);
     const qint64 cap_bytes = MAX_API_ANSWER_BYTES;
     const int count = static_cast<int>((cap_bytes - 64) / (entry.size() + 1));
@@ -339,6 +344,7 @@ void TestServerEntry::worst_case_body_stays_within_memory()
     qInfo("largest parse so far: %ld MB resident", usage.ru_maxrss / 1024);
     QVERIFY2(WIFEXITED(status), "the parse was killed");
     QCOMPARE(WEXITSTATUS(status), int(refused));
+#endif
 }
 
 void TestServerEntry::cancel_stops_the_parse_data()

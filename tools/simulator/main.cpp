@@ -1,13 +1,16 @@
 // lapwire-simulator: plays, on this computer only, the Steam Web API's server list and the game
 // servers of a scenario file, until it is stopped.
 //
-//   lapwire-simulator SCENARIO.json [--url-file FILE]
+//   lapwire-simulator SCENARIO.json [--url-file FILE] [--report-file FILE]
 //
-// The Web API address goes to standard output (and to FILE when given, once every socket is open).
+// The Web API address goes to standard output (and to the url file when given, once every socket
+// is open). The report file, rewritten five times a second, tells what was asked so far, for a
+// test that drives a program from outside: "api N" and one line "server I info N" per server.
 #include "a2s_simulator.h"
 
 #include <QCoreApplication>
 #include <QSaveFile>
+#include <QTimer>
 
 #include <cstdio>
 #include <exception>
@@ -18,9 +21,12 @@ int main(int argc, char* argv[])
     const QStringList args = QCoreApplication::arguments();
     QString scenario_path;
     QString url_file;
+    QString report_file;
     for (qsizetype i = 1; i < args.size(); ++i) {
         if (args[i] == u"--url-file" && i + 1 < args.size()) {
             url_file = args[++i];
+        } else if (args[i] == u"--report-file" && i + 1 < args.size()) {
+            report_file = args[++i];
         } else if (scenario_path.isEmpty() && !args[i].startsWith(u'-')) {
             scenario_path = args[i];
         } else {
@@ -29,7 +35,7 @@ int main(int argc, char* argv[])
         }
     }
     if (scenario_path.isEmpty()) {
-        std::fputs("usage: lapwire-simulator SCENARIO.json [--url-file FILE]\n", stderr);
+        std::fputs("usage: lapwire-simulator SCENARIO.json [--url-file FILE] [--report-file FILE]\n", stderr);
         return 2;
     }
 
@@ -59,6 +65,21 @@ int main(int argc, char* argv[])
             std::fprintf(stderr, "lapwire-simulator: cannot write %s\n", qPrintable(url_file));
             return 1;
         }
+    }
+    QTimer report_timer;
+    if (!report_file.isEmpty()) {
+        QObject::connect(&report_timer, &QTimer::timeout, &app, [&simulator, &report_file, count] {
+            QByteArray report = "api " + QByteArray::number(simulator->api_requests()) + '\n';
+            for (std::size_t i = 0; i < count; ++i) {
+                report += "server " + QByteArray::number(static_cast<qulonglong>(i)) + " info " +
+                          QByteArray::number(simulator->requests(i)) + '\n';
+            }
+            QSaveFile file(report_file);
+            if (file.open(QIODevice::WriteOnly) && file.write(report) >= 0) {
+                file.commit();
+            }
+        });
+        report_timer.start(200);
     }
     return QCoreApplication::exec();
 }

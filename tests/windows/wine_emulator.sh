@@ -1,0 +1,39 @@
+#!/bin/sh
+# Starts one cross-built Windows program under Wine, for ctest and for the smoke test.
+#   wine_emulator.sh PREFIX UNIX-DIRS-COLON-SEPARATED PROGRAM.exe [ARGS...]
+# The DIRS (Qt's DLLs, the MinGW runtime) go on Wine's search path. Wine hands no QT_* variable to
+# a Windows program, but passes WINEQT_* as QT_*: the test's own QT_* settings travel that way.
+set -eu
+prefix=$1
+dirs=$2
+shift 2
+
+export WINEPREFIX="$prefix" WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+winepath=""
+old_ifs=$IFS
+IFS=:
+for dir in $dirs; do
+  winepath="${winepath:+$winepath;}Z:$(printf '%s' "$dir" | tr '/' '\\')"
+done
+IFS=$old_ifs
+export WINEPATH="$winepath"
+for name in $(env | sed -n 's/^\(QT_[A-Za-z0-9_]*\)=.*/\1/p'); do
+  eval "export WINE$name=\"\$$name\""
+done
+
+wine=/usr/lib/wine/wine64
+[ -x "$wine" ] || wine=$(command -v wine64 || command -v wine)
+# The first program of a run makes the prefix; programs started at the same moment wait for it.
+mkdir -p "$(dirname "$prefix")"
+(
+  flock 9
+  if [ ! -f "$prefix/system.reg" ]; then
+    mkdir -p "$prefix"
+    "$wine" wineboot --init >/dev/null 2>&1 || true
+    # A new prefix has no fonts that Qt can draw text with: Wine's own (package fonts-wine).
+    mkdir -p "$prefix/drive_c/windows/Fonts"
+    cp /usr/share/wine/fonts/*.ttf "$prefix/drive_c/windows/Fonts/" 2>/dev/null || true
+  fi
+) 9>"$prefix.lock"
+exec "$wine" "$@"
