@@ -1,0 +1,78 @@
+// The VR join on Windows, under Wine: Steam is found through the registry value SteamExe, which
+// names a stand-in steam.exe here, and started with the exact arguments, each one whole.
+#include "launch/steam_join.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+
+class TestVrJoinWin final : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(dir_.isValid());
+        QSettings steam(QStringLiteral("HKEY_CURRENT_USER\\Software\\Valve\\Steam"), QSettings::NativeFormat);
+        saved_ = steam.value(QStringLiteral("SteamExe"));
+        steam.setValue(QStringLiteral("SteamExe"),
+                       QDir::toNativeSeparators(QFileInfo(QStringLiteral(LAPWIRE_STAND_IN_STEAM)).absoluteFilePath()));
+        steam.sync();
+        QCOMPARE(steam.status(), QSettings::NoError);
+    }
+
+    void cleanupTestCase()
+    {
+        QSettings steam(QStringLiteral("HKEY_CURRENT_USER\\Software\\Valve\\Steam"), QSettings::NativeFormat);
+        if (saved_.isValid()) {
+            steam.setValue(QStringLiteral("SteamExe"), saved_);
+        } else {
+            steam.remove(QStringLiteral("SteamExe"));
+        }
+    }
+
+    void startsTheRegisteredSteam_data()
+    {
+        QTest::addColumn<QString>("runtime");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QStringList>("arguments");
+        QTest::newRow("SteamVR, no password")
+            << "openvr" << QString()
+            << QStringList{"-applaunch", "1066890", "-openvr", "+connect", "203.0.113.7:27016"};
+        QTest::newRow("Oculus, a password with a space and quotes")
+            << "oculus" << QStringLiteral("pit \"lane\" 7")
+            << QStringList{"-applaunch", "1066890", "-oculus", "+connect", "203.0.113.7:27016", "+password",
+                           "pit \"lane\" 7"};
+        QTest::newRow("a password that looks like a command")
+            << "openvr" << QStringLiteral("x +quit")
+            << QStringList{"-applaunch", "1066890", "-openvr", "+connect", "203.0.113.7:27016", "+password",
+                           "x +quit"};
+    }
+
+    void startsTheRegisteredSteam()
+    {
+        QFETCH(QString, runtime);
+        QFETCH(QString, password);
+        QFETCH(QStringList, arguments);
+        const QString out = dir_.filePath(QStringLiteral("arguments-%1.txt").arg(QTest::currentDataTag()).replace(u' ', u'_'));
+        qputenv("LAPWIRE_STAND_IN_OUT", QDir::toNativeSeparators(out).toUtf8());
+        const std::optional<JoinFailure> failure =
+            join_server(JoinRequest{QStringLiteral("203.0.113.7"), QStringLiteral("27016"), password}, true, runtime);
+        QVERIFY2(!failure, failure ? qPrintable(failure->reason) : "");
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(out), 20000);
+        QFile file(out);
+        QTRY_VERIFY_WITH_TIMEOUT(file.open(QIODevice::ReadOnly) && file.size() > 0, 5000);
+        QStringList seen = QString::fromUtf8(file.readAll()).split(u'\n');
+        seen.removeLast();  // after the last line break
+        QCOMPARE(seen, arguments);
+    }
+
+private:
+    QTemporaryDir dir_;
+    QVariant saved_;
+};
+
+QTEST_GUILESS_MAIN(TestVrJoinWin)
+#include "test_vr_join_win.moc"
