@@ -16,6 +16,13 @@ if(NOT nlohmann_json_FOUND)
     INTERFACE_INCLUDE_DIRECTORIES ${CMAKE_BINARY_DIR}/host-headers)
 endif()
 
+# GCC 12 reports a copy inside libstdc++'s own std::string as overlapping (-Wrestrict) when it
+# inlines it at -O3; the report is known to be false (GCC bug 105329), and the cross build keeps
+# its other warnings as errors.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  add_compile_options(-Wno-restrict)
+endif()
+
 # The MinGW runtime DLLs every program here needs beside it (or on Wine's path).
 set(LAPWIRE_MINGW_RUNTIME_DLLS)
 foreach(dll libstdc++-6.dll libgcc_s_seh-1.dll libwinpthread-1.dll)
