@@ -225,7 +225,9 @@ private:
     {
         QUdpSocket& socket = *sockets_[s];
         while (socket.hasPendingDatagrams()) {
-            const QNetworkDatagram datagram = socket.receiveDatagram(static_cast<qint64>(A2S_MAX_ANSWER_BYTES));
+            // Read whole and cut here: Windows sockets drop a datagram longer than the buffer
+            // given, where other systems hand over its start.
+            const QNetworkDatagram datagram = socket.receiveDatagram();
             const qint64 received_ns = clock_.nsecsElapsed();
             bool is_ipv4 = false;
             const quint32 sender = datagram.senderAddress().toIPv4Address(&is_ipv4);
@@ -245,7 +247,7 @@ private:
                 slot.state = TargetState::settled;
                 continue;
             }
-            accept_answer(slot, datagram.data(), received_ns);
+            accept_answer(slot, datagram.data().left(static_cast<qsizetype>(A2S_MAX_ANSWER_BYTES)), received_ns);
         }
         report_ready();
         if (done()) {

@@ -80,6 +80,14 @@ struct Fixture {
     }
 };
 
+// Wine's Schannel cannot serve TLS, only ask for it: under Wine the stand-in speaks plain http on
+// this computer, which the loader accepts there as everywhere.
+#ifdef Q_OS_WIN
+constexpr HttpsStandIn::Certificate STAND_IN = HttpsStandIn::Certificate::None;
+#else
+constexpr HttpsStandIn::Certificate STAND_IN = HttpsStandIn::Certificate::TrustedByTestCa;
+#endif
+
 // Plain http to an address that is not this computer is refused before anything is sent.
 const QByteArray REFUSED_URL_CONFIG = R"({"steam_api_key": "0123456789ABCDEF0123456789ABCDEF",
                                           "steam_api_url": "http://192.0.2.1/x/"})";
@@ -94,7 +102,7 @@ private slots:
 
     void listed_reports_records_in_entry_order_with_progress()
     {
-        HttpsStandIn api;
+        HttpsStandIn api(STAND_IN);
         QVERIFY(api.listen());
         api.set_response({200, servers_body(45)});
         Fixture f(Fixture::config_for(api.service_url()));
@@ -126,7 +134,7 @@ private slots:
         QFETCH(int, status);
         QFETCH(QByteArray, body);
         QFETCH(QString, last_event);
-        HttpsStandIn api;
+        HttpsStandIn api(STAND_IN);
         QVERIFY(api.listen());
         api.set_response({status, body});
         Fixture f(Fixture::config_for(api.service_url()));
@@ -151,7 +159,7 @@ private slots:
 
     void start_while_running_is_refused()
     {
-        HttpsStandIn api;
+        HttpsStandIn api(STAND_IN);
         QVERIFY(api.listen());
         HttpsStandIn::Response slow{200, servers_body(1)};
         slow.delay_ms = 800;
@@ -193,7 +201,7 @@ private slots:
     // for the parse to end.
     void destroying_during_a_huge_parse_ends_promptly()
     {
-        HttpsStandIn api;
+        HttpsStandIn api(STAND_IN);
         QVERIFY(api.listen());
         std::string body = R"({"response":{"servers":[)";
         const std::string one = R"({"addr":"127.0.0.1:1","name":"x"},)";
@@ -215,7 +223,7 @@ private slots:
 
     void destroying_during_a_silent_request_ends_promptly()
     {
-        HttpsStandIn api;
+        HttpsStandIn api(STAND_IN);
         QVERIFY(api.listen());
         HttpsStandIn::Response silent;
         silent.never_answer = true;

@@ -282,7 +282,11 @@ private slots:
         QVERIFY_NO_ERROR(write_favorites_file(path_, read.favorites, protector_.get()));
         const QByteArray bytes = read_bytes(path_);
         QVERIFY(!bytes.contains("geheim"));
+#ifdef Q_OS_WIN
+        QVERIFY(bytes.contains("lapwire-protected:1:dpapi:"));
+#else
         QVERIFY(bytes.contains("lapwire-protected:1:sodium:"));
+#endif
         QCOMPARE(read_favorites_file(path_, protector_.get()).favorites.at(0).join_password(),
                  QStringLiteral("geheim/123"));
     }
@@ -310,11 +314,18 @@ private slots:
 
     void unopenablePassword_keptVerbatimAndJoinsWithout()
     {
-        // One sealed under another user's key, one from a Windows account, one damaged.
+        // One sealed under another user's key, one of the other system, one damaged.
+#ifdef Q_OS_WIN
+        // DPAPI opens what the same account sealed, so the other user's is a Linux one here.
+        const QString foreign = QStringLiteral("lapwire-protected:1:sodium:AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA");
+        const QString windows = QStringLiteral("lapwire-protected:1:dpapi:AQAAANCMnd8BFdERjHoAwE/Cl+s=");
+        const QString damaged = QStringLiteral("lapwire-protected:1:dpapi:%%%");
+#else
         auto other_user = make_platform_password_protector(dir_->filePath(QStringLiteral("other-user")));
         const QString foreign = other_user->protect(QStringLiteral("not yours")).value();
         const QString windows = QStringLiteral("lapwire-protected:1:dpapi:AQAAANCMnd8BFdERjHoAwE/Cl+s=");
         const QString damaged = QStringLiteral("lapwire-protected:1:sodium:%%%");
+#endif
         nlohmann::ordered_json file = nlohmann::ordered_json::array();
         for (const QString& stored : {foreign, windows, damaged}) {
             file.push_back({{"name", "X"}, {"ip", "1.2.3.4"}, {"port", 27015}, {"password", stored.toStdString()}});

@@ -165,6 +165,9 @@ void TestSteamLaunch::port()
 
 void TestSteamLaunch::findSteam_prefersPathThenPerUserScript()
 {
+#ifdef Q_OS_WIN
+    QSKIP("Windows finds Steam through the registry (test_vr_join_win and the Win32 units)");
+#endif
     QTemporaryDir home;
     QTemporaryDir bin;
     QVERIFY(home.isValid() && bin.isValid());

@@ -61,9 +61,10 @@ private slots:
         const std::optional<JoinFailure> failure =
             join_server(JoinRequest{QStringLiteral("203.0.113.7"), QStringLiteral("27016"), password}, true, runtime);
         QVERIFY2(!failure, failure ? qPrintable(failure->reason) : "");
-        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(out), 20000);
+        // The stand-in writes its file and ends: a file with content is the whole file.
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(out).size() > 0, 20000);
         QFile file(out);
-        QTRY_VERIFY_WITH_TIMEOUT(file.open(QIODevice::ReadOnly) && file.size() > 0, 5000);
+        QVERIFY(file.open(QIODevice::ReadOnly));
         QStringList seen = QString::fromUtf8(file.readAll()).split(u'\n');
         seen.removeLast();  // after the last line break
         QCOMPARE(seen, arguments);

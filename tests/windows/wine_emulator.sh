@@ -36,4 +36,14 @@ mkdir -p "$(dirname "$prefix")"
     cp /usr/share/wine/fonts/*.ttf "$prefix/drive_c/windows/Fonts/" 2>/dev/null || true
   fi
 ) 9>"$prefix.lock"
+# Qt's test programs under Wine print nothing to a pipe: with LAPWIRE_QTEST_LOG set, their log
+# goes to a file that is shown afterwards.
+if [ -n "${LAPWIRE_QTEST_LOG:-}" ]; then
+  log=$(mktemp)
+  status=0
+  "$wine" "$@" -o "$log,txt" || status=$?
+  cat "$log"
+  rm -f "$log"
+  exit $status
+fi
 exec "$wine" "$@"
