@@ -33,11 +33,11 @@ struct Favorite final {
         return QString::fromStdString(it->get<std::string>());
     }
 
-    // `port` as decimal text: a number as written, a string as given (trimmed), nothing when the
-    // member is missing or of another type.
-    std::optional<QString> port_text() const
+    // `port` (or `query_port`, read by the same rule) as decimal text: a number as written, a
+    // string as given (trimmed), nothing when the member is missing or of another type.
+    std::optional<QString> port_text(const char* member = "port") const
     {
-        const auto it = data.find("port");
+        const auto it = data.find(member);
         if (it == data.end()) {
             return std::nullopt;
         }

@@ -440,11 +440,9 @@ void FavoritesPanel::show_favorite_details()
         record.ip = *ip;
         record.port = port;
         // A favorite without a usable query port is asked on its game port.
-        const auto query_port = favorite.data.find("query_port");
+        const std::optional<QString> query_port_text = favorite.port_text("query_port");
         const std::optional<int> parsed_query_port =
-            query_port != favorite.data.end() && query_port->is_number_integer()
-                ? parse_server_port(QString::number(query_port->get<long long>()))
-                : std::nullopt;
+            query_port_text ? parse_server_port(*query_port_text) : std::nullopt;
         record.query_port = parsed_query_port.value_or(port);
     }
     // A stored password with a control character is refused where it would be used: join_server()

@@ -237,6 +237,36 @@ private slots:
             << 1 << false << "Beta" << 27020 << 27021 << QString() << "pw2";
         QTest::newRow("listed by the last load") << 1 << true << "Beta live" << 27020 << 27031 << "23/24" << "pw2";
     }
+    // The query port is read by the same rule as the game port; one that is no port means the
+    // server is asked on its game port.
+    void detailsRequest_readsTheQueryPortLikeThePort_data()
+    {
+        QTest::addColumn<QByteArray>("member");  // what follows "port": 27020 in the entry
+        QTest::addColumn<int>("query_port");
+        QTest::newRow("number") << QByteArray(R"(, "query_port": 27022)") << 27022;
+        QTest::newRow("text") << QByteArray(R"(, "query_port": "27022")") << 27022;
+        QTest::newRow("text with blanks") << QByteArray(R"(, "query_port": " 27022 ")") << 27022;
+        QTest::newRow("whole float") << QByteArray(R"(, "query_port": 27022.0)") << 27022;
+        QTest::newRow("not a number") << QByteArray(R"(, "query_port": "abc")") << 27020;
+        QTest::newRow("beyond 65535") << QByteArray(R"(, "query_port": 70000)") << 27020;
+        QTest::newRow("missing") << QByteArray() << 27020;
+    }
+    void detailsRequest_readsTheQueryPortLikeThePort()
+    {
+        QFETCH(QByteArray, member);
+        QFETCH(int, query_port);
+        start(R"([{"game": "Automobilista 2", "name": "Gamma", "ip": "3.3.3.3", "port": 27020)" + member + "}]");
+        QObject::disconnect(panel(), &FavoritesPanel::details_requested, app_.get(), nullptr);
+        std::optional<ServerRecord> request;
+        connect(panel(), &FavoritesPanel::details_requested, this,
+                [&request](const ServerRecord& record, const std::optional<QString>&) { request = record; });
+        select_fav(0);
+        click(panel()->details_button());
+        QVERIFY(request);
+        QCOMPARE(request->port, 27020);
+        QCOMPARE(request->query_port, query_port);
+    }
+
     void detailsRequest_namesTheSelectedFavorite()
     {
         QFETCH(int, selected);
