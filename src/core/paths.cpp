@@ -20,7 +20,6 @@ AppPaths find_app_paths()
         paths.app_dir = exe_dir;
     }
     QDir().mkpath(paths.app_dir);
-    paths.user_config_dir = paths.app_dir;
 #else
     QString config = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
     if (config.isEmpty()) {

@@ -7,9 +7,6 @@ struct AppPaths final {
     QString app_dir;      // the user's files: settings.json, favorites.json
     QString resource_dir; // shipped read-only files: images/, config.json
     QString font_dir;     // where fonts/RussoOne-Regular.ttf is looked for
-    // Where the user's own config.json lives; app_dir when empty. On Windows it is under %APPDATA%
-    // while the shipped files sit beside the executable.
-    QString user_config_dir;
 
     QString settings_file() const { return app_dir + QStringLiteral("/settings.json"); }
     QString favorites_file() const { return app_dir + QStringLiteral("/favorites.json"); }
@@ -17,12 +14,10 @@ struct AppPaths final {
     // name the service address for everyone, as the demo's does; it is never written. The user's
     // own holds the key typed in the Settings window. See read_api_config() for which wins.
     QString installation_config_file() const { return resource_dir + QStringLiteral("/config.json"); }
-    QString user_config_file() const
-    {
-        return (user_config_dir.isEmpty() ? app_dir : user_config_dir) + QStringLiteral("/config.json");
-    }
+    QString user_config_file() const { return app_dir + QStringLiteral("/config.json"); }
 };
 
-// Windows: %APPDATA%\Lapwire for the user's files, the executable's folder for the shipped ones. Linux: the per-user configuration folder for the
-// user's files; the shipped files beside the executable (build tree) or in <prefix>/share/lapwire.
+// Windows: %APPDATA%\Lapwire for the user's files, the executable's folder for the shipped ones.
+// Linux: the per-user configuration folder for the user's files; the shipped files beside the
+// executable (build tree) or in <prefix>/share/lapwire.
 AppPaths find_app_paths();

@@ -50,7 +50,7 @@ struct TestApp {
         if (options.prepare) {
             options.prepare(res_dir());
         }
-        AppPaths paths{user_dir(), res_dir(), res_dir() + QStringLiteral("/fonts"), user_dir()};
+        AppPaths paths{user_dir(), res_dir(), res_dir() + QStringLiteral("/fonts")};
         app = std::make_unique<AMS2ServerBrowser>(&root, paths, std::make_unique<RecordingDialogs>(log));
         if (options.keep_first_load_away) {
             app->hold_loads();

@@ -197,7 +197,7 @@ int main(int argc, char* argv[])
   {"game": "Automobilista 2", "name": "Privat: Liga Team-Test", "ip": "192.0.2.15",
    "port": 27015, "query_port": 27016, "password": ""}
 ])");
-        const AppPaths paths{user, res, source + QStringLiteral("/fonts"), user};
+        const AppPaths paths{user, res, source + QStringLiteral("/fonts")};
 
         QWidget root;
         AMS2ServerBrowser app(&root, paths, std::make_unique<SilentDialogs>());
