@@ -399,6 +399,9 @@ private slots:
         Fixture f(json::array({full_server()}));
         ServerDetailsWindow* window = f.open_from_list({f.record(0)});
         QVERIFY(window);
+        // The window's first answer must be in before the password appears, or on a busy machine
+        // that earlier answer ("No") lands after the seat check's "Yes".
+        QTRY_VERIFY_WITH_TIMEOUT(window->players_message().isEmpty() && window->rules_message().isEmpty(), 10000);
         QTest::mouseClick(window->wait_button(), Qt::LeftButton);
         QCOMPARE(f.test.log->count(QStringLiteral("ask_text")), 0);
         QVERIFY(window->waiting_for_seat());
