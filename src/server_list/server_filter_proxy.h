@@ -5,31 +5,27 @@
 #include <QSortFilterProxyModel>
 #include <QString>
 
-#include <optional>
-#include <vector>
-
 class ServerTableModel;
 
-// Decides which records the list shows (the filter bar's boxes and the search) and in which order.
-// The filters are applied by a filter pass; rows that arrive later are shown whatever they say,
-// until the next pass.
-// The order is computed by sorted_order() over the shown cells' values and kept as a rank per
-// record, because its rules (stable in the current order, reversed text order for names) are not
-// a plain less-than between two rows.
+// Decides which records the list shows (the filter bar's boxes and the search) and in which order,
+// with Qt's own filtering and sorting over the model's typed records:
+//  - A filter pass shows the records that pass in the order they arrived, sorted by the given
+//    column: what a fresh list with these filters looks like. Rows that arrive after a pass are
+//    shown whatever they say, at the end, until the next pass.
+//  - sort() (a heading click) orders the shown rows and keeps their current order among equal
+//    players counts and pings; names and tracks never tie (arrival order breaks them).
+//  - The order never changes by itself while rows arrive or their cells fill in.
+//  - A new load (the model's reset) starts unsorted, in arrival order.
 class ServerFilterProxy final : public QSortFilterProxyModel {
     Q_OBJECT
 
 public:
     explicit ServerFilterProxy(ServerTableModel* source, QObject* parent = nullptr);
 
-    // Shows the records that pass the filters and the search, in the order they arrived, then
-    // sorted by `col` when one is given: what a fresh list with these filters looks like.
-    void apply_filters(const FilterState& filters, const QString& search_text, const std::optional<QString>& col,
-                       bool reverse);
+    // A filter pass, sorted by `column` in `order` afterwards (-1: in arrival order).
+    void apply_filters(const FilterState& filters, const QString& search_text, int column, Qt::SortOrder order);
 
-    // Orders the shown rows by `col` ("name", "map", "players" or "ping"), keeping the current
-    // order among equal keys where the rule says so.
-    void sort_by(const QString& col, bool reverse);
+    void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
 
     // The record row shown at `proxy_row`.
     int record_row(int proxy_row) const;
@@ -40,31 +36,14 @@ protected:
 
 private:
     bool passes(int source_row) const;
-    // True when the players column sorts these rows by their text (some count is no whole number).
-    bool players_fall_back(const QString& col, const std::vector<int>& record_rows) const;
-    std::vector<std::size_t> order_of(const std::vector<int>& record_rows, const QString& col, bool reverse) const;
-    // Each record row's rank: `record_rows` in `order` first, every other row after them.
-    std::vector<long long> ranks_of(const std::vector<int>& record_rows, const std::vector<std::size_t>& order) const;
-    void reset_order();
-    // Ranks `record_rows` (in their current order) by `col`, the rest after them, and re-sorts.
-    void order_rows(const std::vector<int>& record_rows, const QString& col, bool reverse);
-    void resort();
-    void rank_new_rows(const QModelIndex& parent, int first, int last);
+    // Whether players sort by their text for these rows: some count there is no whole number.
+    template <typename Rows>
+    bool players_as_text(const Rows& rows) const;
 
     ServerTableModel* source_;
     FilterState filters_;
     QString term_;
-    // Position of each record row in the current order; new rows go last.
-    std::vector<long long> rank_;
-    // Whether each record row passed the last filter pass (rows added since count as passed).
-    std::vector<char> accepted_;
-    // The order of every record by one column, kept while the records stay as they are.
-    struct WholeOrder final {
-        QString col;
-        bool reverse = false;
-        bool values_shown = false;
-        bool players_fallback = false;
-        std::vector<long long> rank;
-    };
-    std::optional<WholeOrder> whole_order_;
+    // The model's row count at the last filter pass; later rows are shown until the next one.
+    int rows_at_last_pass_ = 0;
+    bool players_as_text_ = false;
 };

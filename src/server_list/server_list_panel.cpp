@@ -15,6 +15,7 @@
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QShortcut>
 #include <QTreeView>
@@ -24,12 +25,31 @@
 
 namespace {
 
-const QStringList& sort_columns()
+bool is_sortable(int column)
 {
-    static const QStringList columns = {QStringLiteral("name"), QStringLiteral("map"), QStringLiteral("players"),
-                                        QStringLiteral("ping")};
-    return columns;
+    return column >= ServerTableModel::NameColumn && column <= ServerTableModel::PingColumn;
 }
+
+// Clicks on the lock heading never reach the header: they would move its sort arrow there,
+// and that column does not sort.
+class LockHeadingGuard final : public QObject {
+public:
+    explicit LockHeadingGuard(QHeaderView* header) : QObject(header), header_(header) {}
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease ||
+            event->type() == QEvent::MouseButtonDblClick) {
+            const auto* mouse = static_cast<QMouseEvent*>(event);
+            return header_->logicalIndexAt(mouse->position().toPoint()) == ServerTableModel::LockColumn;
+        }
+        return false;
+    }
+
+private:
+    QHeaderView* header_;
+};
 
 // A loading text is recognised by its first word in any of the five languages.
 bool is_loading_text(const QString& text)
@@ -48,7 +68,7 @@ ServerListPanel::ServerListPanel(const Theme& theme, Translate t, Dialogs& dialo
     : QWidget(parent), t_(std::move(t)), dialogs_(dialogs)
 {
     model_ = new ServerTableModel(this);
-    model_->set_lock_image(theme.red_lock_image);
+    model_->set_lock_symbol_shown(!theme.red_lock_image);
     proxy_ = new ServerFilterProxy(model_, this);
 
     auto* layout = new QVBoxLayout(this);
@@ -134,7 +154,9 @@ void ServerListPanel::build_list_view(const Theme& theme)
     server_tree_->setObjectName(QStringLiteral("server_tree"));
     server_tree_->setModel(proxy_);
     set_up_list_view(server_tree_, theme.colors, 16);
-    server_tree_->setItemDelegate(new ServerRowDelegate(QColor(theme.colors.list_text), server_tree_));
+    auto* delegate = new ServerRowDelegate(QColor(theme.colors.list_text), server_tree_);
+    delegate->set_lock_image(theme.red_lock_image);
+    server_tree_->setItemDelegate(delegate);
     QHeaderView* header = server_tree_->header();
     header->setSectionsClickable(true);
     // The heading the list is sorted by carries the platform's arrow; no heading has one until
@@ -145,9 +167,7 @@ void ServerListPanel::build_list_view(const Theme& theme)
     // The name column takes what the window leaves over, the others keep their widths.
     header->setSectionResizeMode(QHeaderView::Fixed);
     header->setSectionResizeMode(ServerTableModel::NameColumn, QHeaderView::Stretch);
-    for (const QString& col : sort_columns()) {
-        next_sort_reverse_.insert(col, false);
-    }
+    header->viewport()->installEventFilter(new LockHeadingGuard(header));
     connect(header, &QHeaderView::sectionClicked, this, &ServerListPanel::on_heading_clicked);
 }
 
@@ -252,14 +272,9 @@ void ServerListPanel::set_headings()
 
 void ServerListPanel::on_heading_clicked(int section)
 {
-    if (section < 1 || section > 4) {
-        // The header has already flipped its arrow by itself on this click; the order has not
-        // changed, so the arrow goes back to the column the list is sorted by.
-        show_sort_indicator();
-        return;
+    if (is_sortable(section)) {
+        sort_column(section, next_sort_order(section));
     }
-    const QString col = sort_columns().at(section - 1);
-    sort_column(col, next_sort_reverse_.value(col, false));
 }
 
 void ServerListPanel::begin_load(const QString& overlay_text)
@@ -278,9 +293,8 @@ void ServerListPanel::finish_load()
 {
     model_->set_values_shown(true);
     hide_loading_overlay();
-    last_sort_col_ = QStringLiteral("players");
-    last_sort_reverse_ = true;
-    _apply_sort_without_toggle(last_sort_col_, last_sort_reverse_);
+    // Most players first; the heading's own next click direction stays as it was.
+    sort_rows(ServerTableModel::PlayersColumn, Qt::DescendingOrder);
 }
 
 void ServerListPanel::show_loading_overlay()
@@ -318,56 +332,43 @@ QString ServerListPanel::status_text() const
     return status_label_->text();
 }
 
-void ServerListPanel::sort_column(const QString& col, bool reverse)
+void ServerListPanel::sort_column(int column, Qt::SortOrder order)
 {
-    _apply_sort_without_toggle(col, reverse);
-    // The next click on this heading sorts the other way; other headings keep theirs.
-    next_sort_reverse_.insert(col, !reverse);
-    last_sort_col_ = col;
-    last_sort_reverse_ = reverse;
-}
-
-void ServerListPanel::_apply_sort_without_toggle(const std::optional<QString>& col, bool reverse)
-{
-    if (!col || !sort_columns().contains(*col)) {
+    if (!is_sortable(column)) {
         return;
     }
-    proxy_->sort_by(*col, reverse);
-    show_sort_indicator(*col, reverse);
+    sort_rows(column, order);
+    // The next click on this heading sorts the other way; other headings keep theirs.
+    next_sort_order_[column] = order == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder;
 }
 
-void ServerListPanel::show_sort_indicator()
+Qt::SortOrder ServerListPanel::next_sort_order(int column) const
 {
-    // Before any sort the lock heading is the header's own "no order" (-1), so a click there
-    // shows no arrow either.
-    if (shown_sort_col_) {
-        show_sort_indicator(*shown_sort_col_, shown_sort_reverse_);
-    } else {
-        server_tree_->header()->setSortIndicator(-1, Qt::AscendingOrder);
-    }
+    return next_sort_order_.value(column, Qt::AscendingOrder);
 }
 
-void ServerListPanel::show_sort_indicator(const QString& col, bool reverse)
+void ServerListPanel::sort_rows(int column, Qt::SortOrder order)
 {
-    shown_sort_col_ = col;
-    shown_sort_reverse_ = reverse;
-    // Reversed is the larger value first: names Z to A, most players first.
-    server_tree_->header()->setSortIndicator(static_cast<int>(sort_columns().indexOf(col)) + 1,
-                                             reverse ? Qt::DescendingOrder : Qt::AscendingOrder);
+    // Descending is the larger value first: names Z to A, most players first.
+    server_tree_->header()->setSortIndicator(column, order);
+    proxy_->sort(column, order);
+}
+
+int ServerListPanel::sorted_column() const
+{
+    return server_tree_->header()->sortIndicatorSection();
+}
+
+Qt::SortOrder ServerListPanel::sorted_order() const
+{
+    return server_tree_->header()->sortIndicatorOrder();
 }
 
 void ServerListPanel::apply_filters()
 {
-    // As a list built afresh: no row stays selected, and the last order is applied again.
+    // As a list built afresh: no row stays selected, and the order the arrow shows is applied again.
     server_tree_->clearSelection();
-    proxy_->apply_filters(filter_bar_->filters(), filter_bar_->search_text(), last_sort_col_, last_sort_reverse_);
-    // The pass orders by the remembered sort, or keeps the load's order when there is none.
-    if (last_sort_col_ && sort_columns().contains(*last_sort_col_)) {
-        show_sort_indicator(*last_sort_col_, last_sort_reverse_);
-    } else {
-        shown_sort_col_.reset();
-        show_sort_indicator();
-    }
+    proxy_->apply_filters(filter_bar_->filters(), filter_bar_->search_text(), sorted_column(), sorted_order());
     update_no_match_line();
 }
 

@@ -52,15 +52,18 @@ public:
     QString status_text() const;
 
     // ---- Order and filters ----
-    // A heading click: sorts and flips the heading's next direction.
-    void sort_column(const QString& col, bool reverse);
-    // Sorts without touching the headings' next directions; nothing without a column.
-    void _apply_sort_without_toggle(const std::optional<QString>& col, bool reverse);
-    // Rebuilds the shown rows from the records with the filter bar's state, in the last order.
+    // What a click on a heading does: sorts by that column (name, track, players or ping; other
+    // columns do nothing) and makes the heading's next click sort the other way.
+    void sort_column(int column, Qt::SortOrder order);
+    // The direction of the heading's next click: ascending until the heading was used.
+    Qt::SortOrder next_sort_order(int column) const;
+    // The order the list is in, as the header's arrow shows it: the column (-1 before any sort)
+    // and its direction.
+    int sorted_column() const;
+    Qt::SortOrder sorted_order() const;
+    // Rebuilds the shown rows from the records with the filter bar's state, in the order the
+    // arrow shows.
     void apply_filters();
-    std::optional<QString> last_sort_col() const { return last_sort_col_; }
-    bool last_sort_reverse() const { return last_sort_reverse_; }
-    bool next_sort_reverse(const QString& col) const { return next_sort_reverse_.value(col, false); }
 
     // The record of the topmost selected row in the list's current order, or null.
     std::shared_ptr<ServerRecord> selected_record() const;
@@ -99,9 +102,8 @@ private:
     void update_no_match_line();
     void set_headings();
     void on_heading_clicked(int section);
-    // Puts the header's sort arrow on the column of the last order applied, in its direction.
-    void show_sort_indicator();
-    void show_sort_indicator(const QString& col, bool reverse);
+    // Sorts and shows the arrow there; the header's arrow is where the list's order is kept.
+    void sort_rows(int column, Qt::SortOrder order);
     // The selected record, or a "no selection" warning and null.
     std::shared_ptr<ServerRecord> selected_or_warn();
 
@@ -122,12 +124,6 @@ private:
     QPushButton* refresh_btn_ = nullptr;
     QLabel* status_label_ = nullptr;
 
-    std::optional<QString> last_sort_col_;
-    bool last_sort_reverse_ = false;
-    // The order the rows were last put in, which the arrow shows. It can differ from the
-    // remembered sort: _apply_sort_without_toggle() orders without remembering.
-    std::optional<QString> shown_sort_col_;
-    bool shown_sort_reverse_ = false;
-    // The direction of each heading's next click.
-    QHash<QString, bool> next_sort_reverse_;
+    // The direction of each heading's next click, by column; each heading keeps its own.
+    QHash<int, Qt::SortOrder> next_sort_order_;
 };

@@ -20,6 +20,11 @@ ServerRowDelegate::ServerRowDelegate(const QColor& text_color, QObject* parent)
 {
 }
 
+void ServerRowDelegate::set_lock_image(const std::optional<QPixmap>& image)
+{
+    lock_icon_ = image ? QIcon(*image) : QIcon();
+}
+
 const QStaticText& ServerRowDelegate::laid_out(const QString& text, const QFont& font, int width) const
 {
     const Key key{text, width};
@@ -43,7 +48,9 @@ void ServerRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
     QStyleOptionViewItem cell = option;
     initStyleOption(&cell, index);
     const QString text = cell.text;
-    const QIcon icon = cell.icon;
+    const bool lock = index.column() == ServerTableModel::LockColumn && !lock_icon_.isNull() &&
+                      index.data(ServerTableModel::ProtectedRole).toBool();
+    const QIcon icon = lock ? lock_icon_ : QIcon();
     const Qt::Alignment alignment = cell.displayAlignment;
     cell.text.clear();
     cell.icon = QIcon();

@@ -1,8 +1,11 @@
 #pragma once
 
 #include <QHash>
+#include <QIcon>
 #include <QStaticText>
 #include <QStyledItemDelegate>
+
+#include <optional>
 
 // Paints the server list's cells: the row's background and selection by the view's style, the
 // lock picture centred, and the text as plain text, cut with "…" where the cell is too narrow.
@@ -13,6 +16,10 @@ class ServerRowDelegate final : public QStyledItemDelegate {
 
 public:
     ServerRowDelegate(const QColor& text_color, QObject* parent = nullptr);
+
+    // The picture drawn in a protected server's lock cell; without one the cell shows the
+    // model's text there (a red circle symbol).
+    void set_lock_image(const std::optional<QPixmap>& image);
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     // A name or track cut off by its column shows the whole text as a tool tip.
@@ -25,6 +32,7 @@ private:
     const QStaticText& laid_out(const QString& text, const QFont& font, int width) const;
 
     QColor text_color_;
+    QIcon lock_icon_;
     struct Key final {
         QString text;
         int width = 0;

@@ -1,14 +1,13 @@
 #include "server_list/server_table_model.h"
 
 #include "server_list/server_filter.h"
-
-#include <QIcon>
+#include "server_list/sort_order.h"
 
 ServerTableModel::ServerTableModel(QObject* parent) : QAbstractTableModel(parent) {}
 
-void ServerTableModel::set_lock_image(std::optional<QPixmap> image)
+void ServerTableModel::set_lock_symbol_shown(bool shown)
 {
-    lock_image_ = std::move(image);
+    lock_symbol_shown_ = shown;
 }
 
 void ServerTableModel::set_headings(const QStringList& headings)
@@ -59,7 +58,7 @@ QString ServerTableModel::cell_text(int row, int column) const
     const ServerRecord& r = record(row);
     switch (column) {
     case LockColumn:
-        return r.password && !lock_image_ ? QStringLiteral("🔴") : QString();
+        return r.password && lock_symbol_shown_ ? QStringLiteral("🔴") : QString();
     case NameColumn:
         return r.name;
     case MapColumn:
@@ -70,6 +69,25 @@ QString ServerTableModel::cell_text(int row, int column) const
         return values_shown_ ? r.ping_text() : QString();
     default:
         return QString();
+    }
+}
+
+QVariant ServerTableModel::sort_key(int row, int column) const
+{
+    const ServerRecord& r = record(row);
+    switch (column) {
+    case PlayersColumn:
+        if (!values_shown_) {
+            return 0LL;
+        }
+        return r.player_count ? QVariant(*r.player_count) : QVariant(r.players);
+    case PingColumn:
+        return values_shown_ ? ping_sort_key(r.ping) : ping_sort_key(std::nullopt);
+    case NameColumn:
+    case MapColumn:
+        return cell_text(row, column);
+    default:
+        return {};
     }
 }
 
@@ -101,11 +119,10 @@ QVariant ServerTableModel::data(const QModelIndex& index, int role) const
     case Qt::DisplayRole:
     case Qt::AccessibleTextRole:
         return cell_text(index.row(), index.column());
-    case Qt::DecorationRole:
-        if (index.column() == LockColumn && record(index.row()).password && lock_image_) {
-            return QIcon(*lock_image_);
-        }
-        return {};
+    case ProtectedRole:
+        return record(index.row()).password;
+    case SortRole:
+        return sort_key(index.row(), index.column());
     case Qt::TextAlignmentRole:
         if (index.column() == LockColumn || index.column() == PlayersColumn || index.column() == PingColumn) {
             return QVariant::fromValue(Qt::Alignment(Qt::AlignCenter));

@@ -3,7 +3,6 @@
 #include "core/server_record.h"
 
 #include <QAbstractTableModel>
-#include <QPixmap>
 #include <QStringList>
 
 #include <memory>
@@ -12,16 +11,26 @@
 
 // The records of the current load as the list's rows, in the order they arrived. Column 0 is the
 // lock cell, then name, track, players and ping. Players and ping stay blank until the load has
-// finished. Every cell is made from the typed record; nothing is stored as text.
+// finished. Every cell is made from the typed record; nothing is stored as text. Needs Qt Core
+// only: the lock picture, where there is one, is the delegate's.
 class ServerTableModel final : public QAbstractTableModel {
     Q_OBJECT
 
 public:
     enum Column { LockColumn = 0, NameColumn, MapColumn, PlayersColumn, PingColumn, ColumnCount };
+    enum Role {
+        // What the column sorts by, typed: players as a number (or the shown text when the count
+        // is not a whole number), ping as its milliseconds with none last, names and tracks as
+        // text. Blank cells during a load sort as equal.
+        SortRole = Qt::UserRole + 1,
+        // Whether the server asks for a password (bool), for whoever draws the lock.
+        ProtectedRole,
+    };
     explicit ServerTableModel(QObject* parent = nullptr);
 
-    // The lock cell's picture; without one the lock cell shows a red circle symbol.
-    void set_lock_image(std::optional<QPixmap> image);
+    // Whether a protected server's lock cell holds a red circle symbol as its text: it does when
+    // no lock picture is drawn over the cell.
+    void set_lock_symbol_shown(bool shown);
     void set_headings(const QStringList& headings);
 
     void clear();
@@ -36,8 +45,10 @@ public:
     const QString& search_name(int row) const { return search_keys_[static_cast<std::size_t>(row)].first; }
     const QString& search_map(int row) const { return search_keys_[static_cast<std::size_t>(row)].second; }
 
-    // The text a cell shows, which is also what the sort compares for that column.
+    // The text a cell shows.
     QString cell_text(int row, int column) const;
+    // The cell's SortRole value.
+    QVariant sort_key(int row, int column) const;
 
     // Without the base class's checks through rowCount() and columnCount(): the proxy asks for
     // indexes many thousand times per filter pass.
@@ -50,7 +61,7 @@ public:
 private:
     std::vector<std::shared_ptr<ServerRecord>> records_;
     std::vector<std::pair<QString, QString>> search_keys_;
-    std::optional<QPixmap> lock_image_;
+    bool lock_symbol_shown_ = true;
     QStringList headings_;
     bool values_shown_ = false;
 };

@@ -5,37 +5,6 @@
 
 namespace {
 
-// Compares by Unicode code points (not UTF-16 units), so "Z" < "a" and astral characters sort last.
-int compare_code_points(const QString& a, const QString& b)
-{
-    qsizetype i = 0;
-    qsizetype j = 0;
-    while (i < a.size() && j < b.size()) {
-        char32_t ca = a.at(i).unicode();
-        char32_t cb = b.at(j).unicode();
-        if (QChar::isHighSurrogate(ca) && i + 1 < a.size() && a.at(i + 1).isLowSurrogate()) {
-            ca = QChar::surrogateToUcs4(a.at(i), a.at(i + 1));
-            ++i;
-        }
-        if (QChar::isHighSurrogate(cb) && j + 1 < b.size() && b.at(j + 1).isLowSurrogate()) {
-            cb = QChar::surrogateToUcs4(b.at(j), b.at(j + 1));
-            ++j;
-        }
-        if (ca != cb) {
-            return ca < cb ? -1 : 1;
-        }
-        ++i;
-        ++j;
-    }
-    if (i < a.size()) {
-        return 1;
-    }
-    if (j < b.size()) {
-        return -1;
-    }
-    return 0;
-}
-
 std::vector<std::size_t> text_order(const std::vector<SortRow>& rows, bool reverse)
 {
     std::vector<std::size_t> order(rows.size());
@@ -63,6 +32,30 @@ std::vector<std::size_t> key_order(const std::vector<long long>& keys, bool reve
 
 }  // namespace
 
+int compare_code_points(const QString& a, const QString& b)
+{
+    // Up to the first differing unit the texts agree; there, UTF-16 order and code point order
+    // differ only where a surrogate pair (a character above U+FFFF) meets a unit from U+E000 up.
+    const qsizetype common = std::min(a.size(), b.size());
+    const QChar* pa = a.constData();
+    const QChar* pb = b.constData();
+    const auto [ma, mb] = std::mismatch(pa, pa + common, pb);
+    if (ma == pa + common) {
+        return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+    }
+    const qsizetype i = ma - pa;
+    // A unit that belongs to a well-formed pair stands for a character above every BMP character.
+    const auto key = [i](const QString& s) -> char32_t {
+        const QChar c = s.at(i);
+        const bool paired = (c.isHighSurrogate() && i + 1 < s.size() && s.at(i + 1).isLowSurrogate()) ||
+                            (c.isLowSurrogate() && i > 0 && s.at(i - 1).isHighSurrogate());
+        return paired ? 0x10000u + c.unicode() : c.unicode();
+    };
+    const char32_t ka = key(a);
+    const char32_t kb = key(b);
+    return ka < kb ? -1 : 1;
+}
+
 std::vector<std::size_t> sorted_order_by_number(const std::vector<long long>& keys, bool reverse)
 {
     return key_order(keys, reverse);
@@ -73,9 +66,9 @@ long long ping_sort_key(const std::optional<int>& ping)
     return ping && *ping >= 0 ? *ping : 9999;
 }
 
-std::vector<std::size_t> sorted_order(const std::vector<SortRow>& rows, const QString& col, bool reverse)
+std::vector<std::size_t> sorted_order(const std::vector<SortRow>& rows, ServerTableModel::Column column, bool reverse)
 {
-    if (col == u"players") {
+    if (column == ServerTableModel::PlayersColumn) {
         std::vector<long long> keys;
         keys.reserve(rows.size());
         for (const SortRow& row : rows) {
@@ -88,7 +81,7 @@ std::vector<std::size_t> sorted_order(const std::vector<SortRow>& rows, const QS
         }
         return key_order(keys, reverse);
     }
-    if (col == u"ping") {
+    if (column == ServerTableModel::PingColumn) {
         std::vector<long long> keys;
         keys.reserve(rows.size());
         for (const SortRow& row : rows) {

@@ -145,8 +145,8 @@ void TestServerListLoad::listed_load_shows_rows_index_and_sort()
     QCOMPARE(f.column(2), (QStringList{"Spa Francorchamps", "Spa Francorchamps", "Spa Francorchamps"}));
     QCOMPARE(f.column(3), (QStringList{"12/24", "3/24", "0/10"}));
     QCOMPARE(f.column(4), (QStringList{"-", "-", "-"}));
-    QCOMPARE(f.app->server_list()->last_sort_col(), std::optional<QString>(QStringLiteral("players")));
-    QVERIFY(f.app->server_list()->last_sort_reverse());
+    QCOMPARE(f.app->server_list()->sorted_column(), int(ServerTableModel::PlayersColumn));
+    QCOMPARE(f.app->server_list()->sorted_order(), Qt::DescendingOrder);
     QCOMPARE(f.app->current_servers().size(), std::size_t{3});
     QCOMPARE(f.app->server_list()->model()->records().size(), std::size_t{3});
     QCOMPARE(f.app->server_index().size(), 3);
@@ -394,8 +394,8 @@ void TestServerListLoad::heading_clicks_toggle_per_heading()
     QCOMPARE(f.column(2), (QStringList{"Brands Hatch", "Imola", "Monza"}));
     f.click_heading(1);
     QCOMPARE(f.column(1), (QStringList{"charlie", "bravo", "Alpha"}));
-    QCOMPARE(f.app->server_list()->last_sort_col(), std::optional<QString>(QStringLiteral("name")));
-    QVERIFY(f.app->server_list()->last_sort_reverse());
+    QCOMPARE(f.app->server_list()->sorted_column(), int(ServerTableModel::NameColumn));
+    QCOMPARE(f.app->server_list()->sorted_order(), Qt::DescendingOrder);
 
     // The lock column does not sort.
     f.click_heading(0);

@@ -130,7 +130,7 @@ void TestFilterBar::search_noMatchThenCleared_restoresRememberedSort()
 {
     Window w;
     w.load(sample(), true);
-    w.list->sort_column(QStringLiteral("name"), true);  // name descending
+    w.list->sort_column(ServerTableModel::NameColumn, Qt::DescendingOrder);
     w.bar()->hide_empty_box()->setChecked(true);
     QTest::keyClicks(w.bar()->search_box(), QStringLiteral("nowhere"));
     QVERIFY(w.names().isEmpty());
@@ -138,10 +138,10 @@ void TestFilterBar::search_noMatchThenCleared_restoresRememberedSort()
     QTest::keyClick(w.bar()->search_box(), Qt::Key_Delete);
     QVERIFY(w.bar()->search_text().isEmpty());
     QCOMPARE(w.names(), (QStringList{"Echo", "Delta", "Charlie", "Alpha"}));
-    QCOMPARE(w.list->last_sort_col(), std::optional<QString>(QStringLiteral("name")));
-    QCOMPARE(w.list->last_sort_reverse(), true);
+    QCOMPARE(w.list->sorted_column(), int(ServerTableModel::NameColumn));
+    QCOMPARE(w.list->sorted_order(), Qt::DescendingOrder);
     // The heading's next click still goes the other way.
-    w.list->sort_column(QStringLiteral("name"), w.list->next_sort_reverse(QStringLiteral("name")));
+    w.list->sort_column(ServerTableModel::NameColumn, w.list->next_sort_order(ServerTableModel::NameColumn));
     QCOMPARE(w.names(), (QStringList{"Alpha", "Charlie", "Delta", "Echo"}));
 }
 

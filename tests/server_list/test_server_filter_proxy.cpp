@@ -6,6 +6,7 @@
 #include "server_list/server_table_model.h"
 #include "server_list/sort_order.h"
 
+#include <QAbstractItemModelTester>
 #include <QtTest>
 
 namespace {
@@ -41,7 +42,7 @@ std::vector<std::shared_ptr<ServerRecord>> records(bool with_text_count)
 
 // What a fresh list shows: the records that pass, in arrival order, sorted by the pure order.
 QList<int> expected_rows(const ServerTableModel& model, const FilterState& filters, const QString& search,
-                         const std::optional<QString>& col, bool reverse)
+                         int column, bool reverse)
 {
     std::vector<int> shown;
     for (int row = 0; row < model.rowCount(); ++row) {
@@ -50,16 +51,15 @@ QList<int> expected_rows(const ServerTableModel& model, const FilterState& filte
         }
     }
     QList<int> result;
-    if (!col) {
+    if (column < 0) {
         result = QList<int>(shown.begin(), shown.end());
         return result;
     }
-    const int column = QStringList{"name", "map", "players", "ping"}.indexOf(*col) + 1;
     std::vector<SortRow> rows;
     for (int row : shown) {
         rows.push_back(SortRow{model.cell_text(row, column), static_cast<std::uint64_t>(row)});
     }
-    for (std::size_t index : sorted_order(rows, *col, reverse)) {
+    for (std::size_t index : sorted_order(rows, static_cast<ServerTableModel::Column>(column), reverse)) {
         result.push_back(shown[index]);
     }
     return result;
@@ -95,21 +95,24 @@ private slots:
         QFETCH(bool, values_shown);
         ServerTableModel model;
         ServerFilterProxy proxy(&model);
+        QAbstractItemModelTester tester(&proxy, QAbstractItemModelTester::FailureReportingMode::QtTest);
         for (const auto& r : records(text_count)) {
             model.append(r);
         }
         model.set_values_shown(values_shown);
-        const std::optional<QString> columns[] = {std::nullopt, QStringLiteral("name"), QStringLiteral("map"),
-                                                  QStringLiteral("players"), QStringLiteral("ping")};
+        const int columns[] = {-1, ServerTableModel::NameColumn, ServerTableModel::MapColumn,
+                               ServerTableModel::PlayersColumn, ServerTableModel::PingColumn};
         const QString searches[] = {QString(), QStringLiteral(" SPA"), QStringLiteral("server b"), QStringLiteral("zzz")};
-        for (const auto& col : columns) {
+        for (const int column : columns) {
             for (const bool reverse : {false, true}) {
-                // Each combination twice: the second pass reuses the order of the whole list.
+                // Each combination twice, and between the passes a heading sort by another
+                // column: a pass starts from arrival order whatever the rows' order was.
                 for (int mask = 0; mask < 16; ++mask) {
                     const FilterState filters{(mask & 1) != 0, (mask & 2) != 0, (mask & 4) != 0};
                     const QString& search = searches[mask % 4];
-                    proxy.apply_filters(filters, search, col, reverse);
-                    QCOMPARE(shown_rows(proxy), expected_rows(model, filters, search, col, reverse));
+                    proxy.apply_filters(filters, search, column, reverse ? Qt::DescendingOrder : Qt::AscendingOrder);
+                    QCOMPARE(shown_rows(proxy), expected_rows(model, filters, search, column, reverse));
+                    proxy.sort(ServerTableModel::NameColumn + mask % 4, Qt::DescendingOrder);
                 }
             }
         }
@@ -123,16 +126,16 @@ private slots:
             model.append(r);
         }
         model.set_values_shown(true);
-        proxy.apply_filters({}, QString(), QStringLiteral("name"), true);
+        proxy.apply_filters({}, QString(), ServerTableModel::NameColumn, Qt::DescendingOrder);
         const QList<int> by_name = shown_rows(proxy);
-        proxy.sort_by(QStringLiteral("players"), true);
+        proxy.sort(ServerTableModel::PlayersColumn, Qt::DescendingOrder);
         // Equal player counts keep the name order they had.
         std::vector<SortRow> rows;
         for (int row : by_name) {
             rows.push_back(SortRow{model.cell_text(row, ServerTableModel::PlayersColumn), static_cast<std::uint64_t>(row)});
         }
         QList<int> expected;
-        for (std::size_t index : sorted_order(rows, QStringLiteral("players"), true)) {
+        for (std::size_t index : sorted_order(rows, ServerTableModel::PlayersColumn, true)) {
             expected.push_back(by_name[static_cast<qsizetype>(index)]);
         }
         QCOMPARE(shown_rows(proxy), expected);
@@ -143,12 +146,12 @@ private slots:
         ServerTableModel model;
         ServerFilterProxy proxy(&model);
         model.append(record(1, QStringLiteral("0/16")));
-        proxy.apply_filters(FilterState{true, false, false}, QString(), std::nullopt, false);
+        proxy.apply_filters(FilterState{true, false, false}, QString(), -1, Qt::AscendingOrder);
         QCOMPARE(proxy.rowCount(), 0);
         model.append(record(2, QStringLiteral("0/16")));
         model.append(record(3, QStringLiteral("4/16")));
         QCOMPARE(shown_rows(proxy), (QList<int>{1, 2}));
-        proxy.apply_filters(FilterState{true, false, false}, QString(), std::nullopt, false);
+        proxy.apply_filters(FilterState{true, false, false}, QString(), -1, Qt::AscendingOrder);
         QCOMPARE(shown_rows(proxy), QList<int>{2});
     }
 
@@ -160,11 +163,12 @@ private slots:
             model.append(r);
         }
         model.set_values_shown(true);
-        proxy.apply_filters({}, QStringLiteral("spa"), QStringLiteral("players"), true);
+        proxy.apply_filters({}, QStringLiteral("spa"), ServerTableModel::NameColumn, Qt::AscendingOrder);
         model.clear();
         QCOMPARE(model.values_shown(), false);
-        model.append(record(0, QStringLiteral("1/2")));
-        model.append(record(1, QStringLiteral("5/6")));
+        // Named so that a name order would be the other way round.
+        model.append(record(1, QStringLiteral("1/2")));
+        model.append(record(0, QStringLiteral("5/6")));
         QCOMPARE(shown_rows(proxy), (QList<int>{0, 1}));
         QCOMPARE(model.index(0, ServerTableModel::PlayersColumn).data().toString(), QString());
     }

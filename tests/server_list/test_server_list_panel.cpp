@@ -82,7 +82,7 @@ void TestServerListPanel::sortArrow_afterLoad_isOnPlayersDescending()
     QCOMPARE(headings_before, (QStringList{"Server Name", "Players"}));
 
     // A second load puts the arrow back on players, whatever the user had sorted by.
-    w.list->sort_column(QStringLiteral("name"), false);
+    w.list->sort_column(ServerTableModel::NameColumn, Qt::AscendingOrder);
     w.panel.begin_load(QStringLiteral("Loading servers from Steam..."));
     w.load(sample(), true);
     QCOMPARE(header->sortIndicatorSection(), 3);
@@ -140,15 +140,23 @@ void TestServerListPanel::sortArrow_followsSortsNotMadeByClicks()
     Window w;
     w.load(sample(), true);
     QHeaderView* header = w.panel.view()->header();
-    w.list->_apply_sort_without_toggle(QStringLiteral("map"), true);
+    w.list->sort_column(ServerTableModel::MapColumn, Qt::DescendingOrder);
     QCOMPARE(header->sortIndicatorSection(), 2);
     QCOMPARE(header->sortIndicatorOrder(), Qt::DescendingOrder);
-    // No column: no new order, so the arrow stays.
-    w.list->_apply_sort_without_toggle(std::nullopt, false);
+    // Not a column that sorts: no new order, so the arrow stays.
+    w.list->sort_column(ServerTableModel::LockColumn, Qt::AscendingOrder);
     QCOMPARE(header->sortIndicatorSection(), 2);
-    // A filter pass keeps the remembered order (players, most first) and the arrow shows it.
+    // A filter pass keeps the order the arrow shows, and the arrow stays.
+    const QStringList by_track = w.names();
     w.bar()->hide_empty_box()->setChecked(true);
-    QCOMPARE(w.names().value(0), QStringLiteral("Delta"));
+    QStringList expected = by_track;
+    expected.removeAll(QStringLiteral("Bravo"));  // the empty server
+    QCOMPARE(w.names(), expected);
+    QCOMPARE(header->sortIndicatorSection(), 2);
+    QCOMPARE(header->sortIndicatorOrder(), Qt::DescendingOrder);
+    // The end of a load sorts by players, most first, whatever came before.
+    w.panel.begin_load(QStringLiteral("Loading servers from Steam..."));
+    w.load(sample(), true);
     QCOMPARE(header->sortIndicatorSection(), 3);
     QCOMPARE(header->sortIndicatorOrder(), Qt::DescendingOrder);
 }
