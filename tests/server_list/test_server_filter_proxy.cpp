@@ -95,6 +95,7 @@ private slots:
         QFETCH(bool, values_shown);
         ServerTableModel model;
         ServerFilterProxy proxy(&model);
+        QAbstractItemModelTester model_tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
         QAbstractItemModelTester tester(&proxy, QAbstractItemModelTester::FailureReportingMode::QtTest);
         for (const auto& r : records(text_count)) {
             model.append(r);
