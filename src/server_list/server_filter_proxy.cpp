@@ -4,6 +4,7 @@
 #include "server_list/sort_order.h"
 
 #include <algorithm>
+#include <numeric>
 
 ServerFilterProxy::ServerFilterProxy(ServerTableModel* source, QObject* parent)
     : QSortFilterProxyModel(parent), source_(source)
@@ -14,8 +15,64 @@ ServerFilterProxy::ServerFilterProxy(ServerTableModel* source, QObject* parent)
     setSortRole(ServerTableModel::SortRole);
     connect(source, &QAbstractItemModel::modelReset, this, [this] {
         rows_at_last_pass_ = 0;
+        forget_text_ranks();
         QSortFilterProxyModel::sort(-1);
     });
+    connect(source, &QAbstractItemModel::rowsInserted, this, &ServerFilterProxy::forget_text_ranks);
+    connect(source, &QAbstractItemModel::dataChanged, this, &ServerFilterProxy::forget_text_ranks);
+}
+
+void ServerFilterProxy::forget_text_ranks()
+{
+    for (auto& rank : text_ranks_) {
+        rank.clear();
+    }
+}
+
+const std::vector<long long>& ServerFilterProxy::text_rank(int column)
+{
+    std::vector<long long>& rank = text_ranks_[static_cast<std::size_t>(column)];
+    if (static_cast<int>(rank.size()) == source_->rowCount()) {
+        return rank;
+    }
+    std::vector<QString> texts;
+    texts.reserve(static_cast<std::size_t>(source_->rowCount()));
+    for (int row = 0; row < source_->rowCount(); ++row) {
+        texts.push_back(source_->cell_text(row, column));
+    }
+    std::vector<int> order(texts.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::sort(order.begin(), order.end(), [&texts](int l, int r) {
+        const int c = compare_code_points(texts[static_cast<std::size_t>(l)], texts[static_cast<std::size_t>(r)]);
+        return c != 0 ? c < 0 : l < r;
+    });
+    rank.assign(order.size(), 0);
+    for (std::size_t place = 0; place < order.size(); ++place) {
+        rank[static_cast<std::size_t>(order[place])] = static_cast<long long>(place);
+    }
+    return rank;
+}
+
+void ServerFilterProxy::prepare_keys(int column)
+{
+    const int rows = source_->rowCount();
+    const bool values = source_->values_shown();
+    if (column == ServerTableModel::NameColumn || column == ServerTableModel::MapColumn ||
+        (column == ServerTableModel::PlayersColumn && values && players_as_text_)) {
+        keys_ = text_rank(column);
+        return;
+    }
+    keys_.assign(static_cast<std::size_t>(rows), 0);
+    if (!values || (column != ServerTableModel::PlayersColumn && column != ServerTableModel::PingColumn)) {
+        // Blank cells during a load, and the lock column: all equal, so the order stays.
+        return;
+    }
+    for (int row = 0; row < rows; ++row) {
+        const ServerRecord& record = source_->record(row);
+        keys_[static_cast<std::size_t>(row)] = column == ServerTableModel::PlayersColumn
+                                                   ? record.player_count.value_or(-1)
+                                                   : ping_sort_key(record.ping);
+    }
 }
 
 void ServerFilterProxy::apply_filters(const FilterState& filters, const QString& search_text, int column,
@@ -34,6 +91,7 @@ void ServerFilterProxy::apply_filters(const FilterState& filters, const QString&
         }
         players_as_text_ = players_as_text(uncounted);
     }
+    prepare_keys(column);
     if (column != sortColumn() || order != sortOrder()) {
         // Sets the column the pass sorts by; the rows it orders here are mapped afresh below.
         QSortFilterProxyModel::sort(column, order);
@@ -52,6 +110,7 @@ void ServerFilterProxy::sort(int column, Qt::SortOrder order)
         }
         players_as_text_ = players_as_text(shown);
     }
+    prepare_keys(column);
     QSortFilterProxyModel::sort(column, order);
 }
 
@@ -65,6 +124,16 @@ bool ServerFilterProxy::players_as_text(const Rows& rows) const
 int ServerFilterProxy::record_row(int proxy_row) const
 {
     return mapToSource(index(proxy_row, 0)).row();
+}
+
+bool ServerFilterProxy::hasChildren(const QModelIndex& parent) const
+{
+    return !parent.isValid() && rowCount() > 0;
+}
+
+Qt::ItemFlags ServerFilterProxy::flags(const QModelIndex& index) const
+{
+    return index.isValid() ? Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemNeverHasChildren : Qt::NoItemFlags;
 }
 
 bool ServerFilterProxy::filterAcceptsRow(int source_row, const QModelIndex&) const
@@ -84,40 +153,12 @@ bool ServerFilterProxy::passes(int source_row) const
     return !is_filtered_out(record, filters_, QString());
 }
 
-// The keys are read from the records themselves rather than through data(SortRole): a sort of a
-// few thousand rows makes some hundred thousand comparisons, and a QVariant for each side of each
-// one was most of a keystroke's time. The keys are the ones SortRole gives.
 bool ServerFilterProxy::lessThan(const QModelIndex& left, const QModelIndex& right) const
 {
-    const int l = left.row();
-    const int r = right.row();
-    const ServerRecord& a = source_->record(l);
-    const ServerRecord& b = source_->record(r);
-    const bool values = source_->values_shown();
-    switch (sortColumn()) {
-    case ServerTableModel::PlayersColumn:
-        if (!values) {
-            return false;
-        }
-        if (!players_as_text_) {
-            // Every row being sorted has a count here; value_or only guards a row that is not.
-            return a.player_count.value_or(-1) < b.player_count.value_or(-1);
-        }
-        if (const int c = compare_code_points(a.players, b.players); c != 0) {
-            return c < 0;
-        }
-        return l < r;
-    case ServerTableModel::PingColumn:
-        return values && ping_sort_key(a.ping) < ping_sort_key(b.ping);
-    case ServerTableModel::NameColumn:
-    case ServerTableModel::MapColumn: {
-        const bool name = sortColumn() == ServerTableModel::NameColumn;
-        if (const int c = compare_code_points(name ? a.name : a.map, name ? b.name : b.map); c != 0) {
-            return c < 0;
-        }
-        return l < r;
+    const auto l = static_cast<std::size_t>(left.row());
+    const auto r = static_cast<std::size_t>(right.row());
+    if (l >= keys_.size() || r >= keys_.size()) {
+        return false;
     }
-    default:
-        return l < r;
-    }
+    return keys_[l] < keys_[r];
 }
