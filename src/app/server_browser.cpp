@@ -178,10 +178,9 @@ void AMS2ServerBrowser::open_details(const ServerRecord& record, const std::opti
     }
     details_window_ = new ServerDetailsWindow(root_, theme_, [this](const QString& key) { return t(key); }, *dialogs_,
                                               record, stored_password, seat_watch_timing_);
-    connect(details_window_, &ServerDetailsWindow::join_requested, this,
-            [this](const QString& ip, const QString& port, const QString& name, const QString& password) {
-                connect_to_server(ip, port, name, password, settings_.vr_mode);
-            });
+    connect(details_window_, &ServerDetailsWindow::join_requested, this, [this](const JoinRequest& request) {
+        connect_to_server(request.ip, request.port, request.name, request.password, settings_.vr_mode);
+    });
     details_window_->show();
 }
 
@@ -293,10 +292,9 @@ void AMS2ServerBrowser::connect_panels()
             [this](const ServerRecord& record) { open_details(record); });
     connect(favorites_panel_, &FavoritesPanel::details_requested, this,
             [this](const ServerRecord& record, const std::optional<QString>& password) { open_details(record, password); });
-    connect(favorites_panel_, &FavoritesPanel::join_requested, this,
-            [this](const QString& ip, const QString& port, const QString& name, const QString& password) {
-                connect_to_server(ip, port, name, password, settings_.vr_mode);
-            });
+    connect(favorites_panel_, &FavoritesPanel::join_requested, this, [this](const JoinRequest& request) {
+        connect_to_server(request.ip, request.port, request.name, request.password, settings_.vr_mode);
+    });
 }
 
 // ---- Loading ----
@@ -422,7 +420,7 @@ void AMS2ServerBrowser::connect_to_selected_server(const ServerRecord& record)
 void AMS2ServerBrowser::connect_to_server(const QString& ip, const QString& port, const QString& name,
                                           const QString& password, bool vr_mode)
 {
-    const std::optional<JoinFailure> failure = join_server(JoinRequest{ip, port, password}, vr_mode, settings_.vr_type);
+    const std::optional<JoinFailure> failure = join_server(JoinRequest{ip, port, password, name}, vr_mode, settings_.vr_type);
     if (!failure) {
         return;
     }

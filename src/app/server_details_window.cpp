@@ -397,6 +397,6 @@ void ServerDetailsWindow::on_seat_free()
 {
     wait_status_->setText(t_(QStringLiteral("seat_free")));
     const QString password = std::exchange(wait_password_, std::nullopt).value_or(QString());
-    emit join_requested(record_.ip, QString::number(record_.port), record_.name, password);
+    emit join_requested(JoinRequest{record_.ip, QString::number(record_.port), password, record_.name});
     close();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/join_request.h"
 #include "core/server_record.h"
 #include "core/texts.h"
 #include "discovery/a2s_query.h"
@@ -59,7 +60,7 @@ public:
 
 signals:
     // Join this server; the window closes right after.
-    void join_requested(const QString& ip, const QString& port, const QString& name, const QString& password);
+    void join_requested(const JoinRequest& request);
 
 private:
     void build_summary(const Theme& theme);

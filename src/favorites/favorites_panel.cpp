@@ -3,6 +3,7 @@
 #include "core/ams2_config.h"
 #include "core/server_address.h"
 #include "favorites/favorites_book.h"
+#include "favorites/manual_entry.h"
 #include "ui_kit/dialogs.h"
 #include "ui_kit/theme.h"
 
@@ -17,18 +18,13 @@
 #include <QPushButton>
 #include <QStyledItemDelegate>
 #include <QToolTip>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <array>
 
 namespace {
-
-const QString& unknown_name()
-{
-    static const QString name = QStringLiteral("Unbekannt");
-    return name;
-}
 
 // A 12x12 transparent image holding a filled circle that touches all four edges.
 std::optional<QPixmap> make_status_dot(const QColor& color)
@@ -50,16 +46,23 @@ std::optional<QPixmap> make_status_dot(const QColor& color)
     return dot;
 }
 
-// Draws the status cell's dot in the middle of the cell; item views put icons at the left.
-class CentredDotDelegate final : public QStyledItemDelegate {
+// Draws the status cell's dot in the middle of the cell, in the colour of the row's status.
+class StatusDotDelegate final : public QStyledItemDelegate {
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
+    StatusDotDelegate(const Theme& theme, QObject* parent) : QStyledItemDelegate(parent)
+    {
+        dots_ = {make_status_dot(QColor(theme.colors.dot_unknown)), make_status_dot(QColor(theme.colors.dot_online)),
+                 make_status_dot(QColor(theme.colors.dot_offline))};
+        // All three or none: a list where only some statuses show would mislead.
+        if (std::any_of(dots_.begin(), dots_.end(), [](const auto& dot) { return !dot; })) {
+            dots_ = {};
+        }
+    }
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
         QStyleOptionViewItem plain = option;
         initStyleOption(&plain, index);
-        const QIcon icon = plain.icon;
         plain.icon = QIcon();
         plain.features &= ~QStyleOptionViewItem::HasDecoration;
         plain.text.clear();
@@ -68,13 +71,18 @@ public:
         if (style) {
             style->drawControl(QStyle::CE_ItemViewItem, &plain, painter, widget);
         }
-        if (!icon.isNull()) {
+        const auto status = static_cast<std::size_t>(index.data(FavoritesModel::StatusRole).toInt());
+        if (status < dots_.size() && dots_[status]) {
             const QSize size = option.decorationSize.boundedTo(QSize(12, 12));
             QRect target(QPoint(0, 0), size);
             target.moveCenter(option.rect.center());
-            icon.paint(painter, target);
+            painter->drawPixmap(target, *dots_[status]);
         }
     }
+
+private:
+    // By FavoritesModel::Status: unknown, online, offline.
+    std::array<std::optional<QPixmap>, 3> dots_;
 };
 
 // Paints the name column as usual and shows a name cut off by the column in full as a tool tip.
@@ -116,10 +124,8 @@ FavoritesPanel::FavoritesPanel(const Theme& theme, Translate t, Dialogs& dialogs
     layout->setSpacing(0);
     build_heading(theme);
     build_list(theme);
-    build_status_dots(theme);
     build_buttons(theme);
     retranslate();
-    refresh_favorites_list();
 }
 
 void FavoritesPanel::build_heading(const Theme& theme)
@@ -152,12 +158,13 @@ void FavoritesPanel::build_heading(const Theme& theme)
 
 void FavoritesPanel::build_list(const Theme& theme)
 {
-    fav_tree_ = new QTreeWidget(this);
+    model_ = new FavoritesModel(book_, this);
+    fav_tree_ = new QTreeView(this);
     fav_tree_->setObjectName(QStringLiteral("fav_tree"));
-    fav_tree_->setColumnCount(3);
+    fav_tree_->setModel(model_);
     set_up_list_view(fav_tree_, theme.colors, 12);
-    fav_tree_->setItemDelegateForColumn(0, new CentredDotDelegate(fav_tree_));
-    fav_tree_->setItemDelegateForColumn(1, new NameDelegate(fav_tree_));
+    fav_tree_->setItemDelegateForColumn(FavoritesModel::StatusColumn, new StatusDotDelegate(theme, fav_tree_));
+    fav_tree_->setItemDelegateForColumn(FavoritesModel::NameColumn, new NameDelegate(fav_tree_));
     QHeaderView* header = fav_tree_->header();
     header->setSectionsClickable(false);
     header->setSectionResizeMode(QHeaderView::Fixed);
@@ -165,27 +172,11 @@ void FavoritesPanel::build_list(const Theme& theme)
     for (int column = 0; column < 3; ++column) {
         fav_tree_->setColumnWidth(column, widths[column]);
     }
-    auto* heading = fav_tree_->headerItem();
-    heading->setTextAlignment(0, Qt::AlignCenter);
-    heading->setTextAlignment(1, Qt::AlignLeft | Qt::AlignVCenter);
-    heading->setTextAlignment(2, Qt::AlignCenter);
     // The columns and the scroll bar set the panel's width.
     fav_tree_->setMinimumWidth(50 + 220 + 80 + 14);
     auto* layout = static_cast<QVBoxLayout*>(this->layout());
     layout->addWidget(fav_tree_, 1);
     layout->addSpacing(10);
-}
-
-void FavoritesPanel::build_status_dots(const Theme& theme)
-{
-    status_icon_online_ = make_status_dot(QColor(theme.colors.dot_online));
-    status_icon_offline_ = make_status_dot(QColor(theme.colors.dot_offline));
-    status_icon_unknown_ = make_status_dot(QColor(theme.colors.dot_unknown));
-    if (!status_icon_online_ || !status_icon_offline_ || !status_icon_unknown_) {
-        status_icon_online_.reset();
-        status_icon_offline_.reset();
-        status_icon_unknown_.reset();
-    }
 }
 
 void FavoritesPanel::build_buttons(const Theme& theme)
@@ -225,10 +216,7 @@ void FavoritesPanel::retranslate()
     fav_header_->setText(upper(favorites));
     fav_header_->setAccessibleName(upper(favorites));
     fav_tree_->setAccessibleName(favorites);
-    QTreeWidgetItem* heading = fav_tree_->headerItem();
-    heading->setText(0, t_(QStringLiteral("status")));
-    heading->setText(1, t_(QStringLiteral("server")));
-    heading->setText(2, t_(QStringLiteral("players")));
+    model_->set_headings({t_(QStringLiteral("status")), t_(QStringLiteral("server")), t_(QStringLiteral("players"))});
     set_heading_widths();
     set_button_text(connect_fav_btn_, upper(t_(QStringLiteral("connect_favorite"))));
     set_button_text(details_btn_, upper(t_(QStringLiteral("details"))));
@@ -242,9 +230,9 @@ void FavoritesPanel::set_heading_widths()
     // A heading wider than its column ("Estado" over the dots) widens that column, and the name
     // column gives the difference back so the panel keeps its width.
     const QFontMetrics metrics(ui_font(9, true));
-    const QTreeWidgetItem* heading = fav_tree_->headerItem();
-    const int status_width = std::max(50, metrics.horizontalAdvance(heading->text(0)) + 12);
-    const int players_width = std::max(80, metrics.horizontalAdvance(heading->text(2)) + 12);
+    const auto heading = [this](int column) { return model_->headerData(column, Qt::Horizontal).toString(); };
+    const int status_width = std::max(50, metrics.horizontalAdvance(heading(FavoritesModel::StatusColumn)) + 12);
+    const int players_width = std::max(80, metrics.horizontalAdvance(heading(FavoritesModel::PlayersColumn)) + 12);
     fav_tree_->setColumnWidth(0, status_width);
     fav_tree_->setColumnWidth(2, players_width);
     fav_tree_->setColumnWidth(1, std::max(150, 220 - (status_width - 50) - (players_width - 80)));
@@ -252,50 +240,26 @@ void FavoritesPanel::set_heading_widths()
 
 void FavoritesPanel::show_live_status(const LiveIndex& index, bool servers_loaded)
 {
-    live_index_ = index;
-    servers_loaded_ = servers_loaded;
-    refresh_favorites_list();
+    model_->set_live_status(index, servers_loaded);
 }
 
 void FavoritesPanel::refresh_favorites_list()
 {
-    fav_tree_->clear();
-    for (const Favorite& favorite : book_.favorites()) {
-        const QString ip = favorite.text("ip").value_or(QString());
-        const QString port = favorite.port_text().value_or(QString::number(AMS2_CONFIG.default_port));
-        const std::optional<QPixmap>* dot = &status_icon_unknown_;
-        QString players;
-        if (servers_loaded_) {
-            const auto found = live_index_.constFind(ServerRecord::make_address_key(ip, port));
-            if (found != live_index_.constEnd() && *found) {
-                dot = &status_icon_online_;
-                players = (*found)->players;
-            } else {
-                dot = &status_icon_offline_;
-            }
-        }
-        auto* item = new QTreeWidgetItem;
-        if (*dot) {
-            item->setIcon(0, QIcon(**dot));
-        }
-        item->setText(1, favorite.text("name").value_or(unknown_name()));
-        item->setText(2, players);
-        item->setTextAlignment(0, Qt::AlignCenter);
-        item->setTextAlignment(2, Qt::AlignCenter);
-        fav_tree_->addTopLevelItem(item);
-    }
+    model_->refresh();
 }
 
 std::optional<std::size_t> FavoritesPanel::selected_or_warn()
 {
-    for (int i = 0; i < fav_tree_->topLevelItemCount(); ++i) {
-        if (fav_tree_->topLevelItem(i)->isSelected()) {
-            const auto index = static_cast<std::size_t>(i);
-            if (index < book_.size()) {
-                return index;
+    int topmost = -1;
+    if (const QItemSelectionModel* selection = fav_tree_->selectionModel()) {
+        for (const QModelIndex& index : selection->selectedRows()) {
+            if (topmost < 0 || index.row() < topmost) {
+                topmost = index.row();
             }
-            break;
         }
+    }
+    if (topmost >= 0 && static_cast<std::size_t>(topmost) < book_.size()) {
+        return static_cast<std::size_t>(topmost);
     }
     dialogs_.warning(window(), t_(QStringLiteral("no_selection")), t_(QStringLiteral("select_favorite")));
     return std::nullopt;
@@ -337,60 +301,29 @@ void FavoritesPanel::add_server(const ServerRecord& record)
         password = *answer;
     }
     book_.add(FavoritesBook::make(record.name, record.ip, record.port, record.query_port, password));
+    model_->favorite_added();
     save_favorites();
-    refresh_favorites_list();
 }
 
 void FavoritesPanel::add_server_manually()
 {
-    const QString first_title = QStringLiteral("AMS2 Server Hinzufügen");
-    const QString title = QStringLiteral("Server Hinzufügen");
-
-    const std::optional<QString> name = ask(first_title, QStringLiteral("Server Name:"), QString(), false);
-    if (!name || name->trimmed().isEmpty()) {
+    const ManualEntryPrompts prompts{
+        [this](const QString& title, const QString& prompt, const QString& initial, bool masked) {
+            return ask(title, prompt, initial, masked);
+        },
+        [this](const QString& title, const QString& message) { dialogs_.warning(window(), title, message); },
+        t_(QStringLiteral("password_control_chars"))};
+    const std::optional<ManualServer> server = ask_manual_server(prompts, AMS2_CONFIG.default_port);
+    if (!server) {
         return;
     }
-    const std::optional<QString> ip_answer = ask(title, QStringLiteral("Server IP-Adresse:"), QString(), false);
-    if (!ip_answer || ip_answer->trimmed().isEmpty()) {
-        return;
-    }
-    const QString ip = ip_answer->trimmed();
-    // The address ends up on Steam's command line: refuse anything but a plain address or host name.
-    if (!is_valid_server_host(ip)) {
-        dialogs_.warning(window(), title,
-                         QStringLiteral("„%1“ ist keine gültige Server-Adresse.\n"
-                                        "Erlaubt sind eine IPv4-Adresse wie 192.168.1.20 oder ein Hostname "
-                                        "aus Buchstaben, Ziffern, Punkten und Bindestrichen.")
-                             .arg(ip));
-        return;
-    }
-    const std::optional<QString> port_answer =
-        ask(title, QStringLiteral("Server Port:"), QString::number(AMS2_CONFIG.default_port), false);
-    if (!port_answer || port_answer->trimmed().isEmpty()) {
-        return;
-    }
-    const std::optional<int> port = parse_server_port(*port_answer);
-    if (!port) {
-        dialogs_.warning(window(), title,
-                         QStringLiteral("„%1“ ist kein gültiger Port.\nErlaubt ist eine Zahl von 1 bis 65535.")
-                             .arg(port_answer->trimmed()));
-        return;
-    }
-    const std::optional<QString> typed =
-        ask(title, QStringLiteral("Passwort (optional, leer lassen wenn kein Passwort):"), QString(), true);
-    if (typed && has_control_characters(*typed)) {
-        dialogs_.warning(window(), title, t_(QStringLiteral("password_control_chars")));
-        return;
-    }
-    const std::optional<QString>& password = typed;
-
-    if (book_.contains(ip, QString::number(*port))) {
+    if (book_.contains(server->ip, QString::number(server->port))) {
         dialogs_.information(window(), t_(QStringLiteral("info")), t_(QStringLiteral("server_already_favorite")));
         return;
     }
-    book_.add(FavoritesBook::make(*name, ip, *port, *port, password.value_or(QString())));
+    book_.add(FavoritesBook::make(server->name, server->ip, server->port, server->port, server->password));
+    model_->favorite_added();
     save_favorites();
-    refresh_favorites_list();
 }
 
 void FavoritesPanel::connect_to_favorite()
@@ -412,7 +345,7 @@ void FavoritesPanel::connect_to_favorite()
         dialogs_.error(window(), t_(QStringLiteral("error")), t_(QStringLiteral("stored_password_control_chars")));
         return;
     }
-    emit join_requested(*ip, *port, *name, password);
+    emit join_requested(JoinRequest{*ip, *port, password, *name});
 }
 
 void FavoritesPanel::show_favorite_details()
@@ -432,8 +365,9 @@ void FavoritesPanel::show_favorite_details()
     }
     const int port = parsed_port.value();
     ServerRecord record;
-    if (const auto live = live_index_.constFind(ServerRecord::make_address_key(*ip, QString::number(port)));
-        servers_loaded_ && live != live_index_.constEnd() && *live) {
+    const LiveIndex& live_index = model_->live_index();
+    if (const auto live = live_index.constFind(ServerRecord::make_address_key(*ip, QString::number(port)));
+        model_->servers_loaded() && live != live_index.constEnd() && *live) {
         record = **live;
     } else {
         record.name = *name;
@@ -482,12 +416,12 @@ void FavoritesPanel::remove_favorite()
     }
     // The favorite at the selected row's position: with two favorites of the same name, the one
     // the user picked. A favorite without a name is asked about under the name its row shows.
-    const QString name = book_.at(*index).text("name").value_or(unknown_name());
+    const QString name = model_->index(static_cast<int>(*index), FavoritesModel::NameColumn).data().toString();
     if (!dialogs_.question(window(), t_(QStringLiteral("confirm")),
                            name + u' ' + t_(QStringLiteral("remove_favorite_confirm")))) {
         return;
     }
     book_.remove(*index);
+    model_->favorite_removed(static_cast<int>(*index));
     save_favorites();
-    refresh_favorites_list();
 }

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "core/join_request.h"
 #include "core/server_record.h"
 #include "core/texts.h"
+#include "favorites/favorites_model.h"
 
-#include <QHash>
-#include <QPixmap>
 #include <QString>
 #include <QWidget>
 
@@ -15,7 +15,7 @@ class Dialogs;
 class FavoritesBook;
 class QLabel;
 class QPushButton;
-class QTreeWidget;
+class QTreeView;
 struct Theme;
 
 // The right panel: the favorites heading, the list with a status dot and the player count of each
@@ -25,8 +25,7 @@ class FavoritesPanel final : public QWidget {
     Q_OBJECT
 
 public:
-    // The records of the last finished load, by address key, as the status dots read them.
-    using LiveIndex = QHash<QString, std::shared_ptr<ServerRecord>>;
+    using LiveIndex = FavoritesModel::LiveIndex;
 
     FavoritesPanel(const Theme& theme, Translate t, Dialogs& dialogs, FavoritesBook& book, QWidget* parent = nullptr);
 
@@ -35,10 +34,11 @@ public:
     // Online with its player count when the last load listed the favorite, offline when it did
     // not, unknown before any load has finished.
     void show_live_status(const LiveIndex& index, bool servers_loaded);
+    // Shows the book's favorites again, by the live status last shown; the selection stays.
     void refresh_favorites_list();
-    // A new load has started: the next redraw shows every dot as unknown, until the load's end
+    // A new load has started: the next refresh shows every dot as unknown, until the load's end
     // brings new statuses. Nothing is redrawn now.
-    void forget_live_status() { servers_loaded_ = false; }
+    void forget_live_status() { model_->forget_live_status(); }
 
     // ---- The user's actions ----
     // Adds a server of the list, asking for its password when it is protected.
@@ -52,7 +52,8 @@ public:
     void remove_favorite();
 
     // ---- Parts, for the application's tests and tools ----
-    QTreeWidget* view() const { return fav_tree_; }
+    QTreeView* view() const { return fav_tree_; }
+    FavoritesModel* model() const { return model_; }
     QLabel* heading_label() const { return fav_header_; }
     QPushButton* connect_button() const { return connect_fav_btn_; }
     QPushButton* details_button() const { return details_btn_; }
@@ -62,7 +63,7 @@ public:
 
 signals:
     // Join this favorite's server with its stored password (empty when none).
-    void join_requested(const QString& ip, const QString& port, const QString& name, const QString& password);
+    void join_requested(const JoinRequest& request);
     // Show this favorite's details; a join from there uses its stored password, or asks when none
     // is usable (nothing, empty, or not opened on this account).
     void details_requested(const ServerRecord& record, const std::optional<QString>& password);
@@ -70,7 +71,6 @@ signals:
 private:
     void build_heading(const Theme& theme);
     void build_list(const Theme& theme);
-    void build_status_dots(const Theme& theme);
     void build_buttons(const Theme& theme);
     void set_heading_widths();
     // The favorite at the topmost selected row's position, or a "no selection" warning and nothing.
@@ -82,18 +82,14 @@ private:
     Translate t_;
     Dialogs& dialogs_;
     FavoritesBook& book_;
-    LiveIndex live_index_;
-    bool servers_loaded_ = false;
+    FavoritesModel* model_ = nullptr;
 
     QWidget* fav_heading_ = nullptr;
     QLabel* fav_header_ = nullptr;
-    QTreeWidget* fav_tree_ = nullptr;
+    QTreeView* fav_tree_ = nullptr;
     QPushButton* connect_fav_btn_ = nullptr;
     QPushButton* details_btn_ = nullptr;
     QPushButton* pass_btn_ = nullptr;
     QPushButton* remove_fav_btn_ = nullptr;
     QPushButton* add_manual_btn_ = nullptr;
-    std::optional<QPixmap> status_icon_online_;
-    std::optional<QPixmap> status_icon_offline_;
-    std::optional<QPixmap> status_icon_unknown_;
 };

@@ -1,16 +1,10 @@
 #pragma once
 
+#include "core/join_request.h"
+
 #include <QString>
 
 #include <optional>
-
-// What a join needs: the server's address and game port as given, and the password (empty when
-// none). The password is never printed or shown.
-struct JoinRequest final {
-    QString ip;
-    QString port;
-    QString password;
-};
 
 // Why a join did not start. `reason` never holds the password.
 struct JoinFailure final {

@@ -12,7 +12,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTreeView>
-#include <QTreeWidget>
 #include <QtTest>
 
 #include <optional>
@@ -365,8 +364,8 @@ private slots:
             }
             book.add(favorite);
             f.test.app->favorites_panel()->refresh_favorites_list();
-            QTreeWidget* list = f.test.app->favorites_panel()->view();
-            list->setCurrentItem(list->topLevelItem(0));
+            QTreeView* list = f.test.app->favorites_panel()->view();
+            list->setCurrentIndex(list->model()->index(0, 0));
             QTest::mouseClick(f.test.app->favorites_panel()->details_button(), Qt::LeftButton);
             window = f.test.app->details_window();
         }

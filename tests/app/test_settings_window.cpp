@@ -19,7 +19,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTreeView>
-#include <QTreeWidget>
 #include <QtTest>
 
 namespace {
@@ -229,11 +228,11 @@ void TestSettingsWindow::language_switch_relabels_every_widget()
     if (favorites->heading_label()) {
         QCOMPARE(favorites->heading_label()->text(), upper(t("favorites")));
     }
-    QTreeWidget* fav_tree = favorites->view();
+    QTreeView* fav_tree = favorites->view();
     if (fav_tree) {
-        QCOMPARE(fav_tree->headerItem()->text(0), t("status"));
-        QCOMPARE(fav_tree->headerItem()->text(1), t("server"));
-        QCOMPARE(fav_tree->headerItem()->text(2), t("players"));
+        for (const auto& [column, key] : {std::pair{0, "status"}, std::pair{1, "server"}, std::pair{2, "players"}}) {
+            QCOMPARE(fav_tree->model()->headerData(column, Qt::Horizontal).toString(), t(key));
+        }
     }
     QVERIFY(fav_tree && favorites->connect_button() && bar->hide_empty_box());
     if (favorites->connect_button()) {

@@ -24,7 +24,6 @@
 #include <QTest>
 #include <QToolTip>
 #include <QTreeView>
-#include <QTreeWidget>
 #include <QUrl>
 
 #include <optional>
@@ -55,14 +54,11 @@ std::shared_ptr<ServerRecord> record(const QString& ip, int port, const QString&
     return r;
 }
 
-// Colour of a row's status dot at its centre, or an invalid colour when the cell has no icon.
-QColor dot_colour(QTreeWidgetItem* item)
+// The status cell of a row as the user sees it.
+QImage status_cell(QTreeView* view, int row)
 {
-    const QIcon icon = item->icon(0);
-    if (icon.isNull()) {
-        return {};
-    }
-    return icon.pixmap(12, 12).toImage().pixelColor(6, 6);
+    const QRect cell = view->visualRect(view->model()->index(row, 0));
+    return view->viewport()->grab(cell).toImage().convertToFormat(QImage::Format_ARGB32);
 }
 
 const QColor ONLINE(0x2e, 0xcc, 0x40);
@@ -124,14 +120,24 @@ private:
     QString favorites_path() const { return dir_->filePath(QStringLiteral("favorites.json")); }
 
     FavoritesPanel* panel() const { return app_->favorites_panel(); }
-    QTreeWidget* fav_tree() const { return panel()->view(); }
-    QTreeWidgetItem* fav_row(int index) const { return fav_tree()->topLevelItem(index); }
+    QTreeView* fav_tree() const { return panel()->view(); }
+    QString fav_text(int row, int column) const
+    {
+        return fav_tree()->model()->index(row, column).data().toString();
+    }
+    // Colour of a row's status dot at the centre of its cell.
+    QColor dot_colour(int row) const
+    {
+        const QImage cell = status_cell(fav_tree(), row);
+        return cell.pixelColor(cell.rect().center());
+    }
     const std::vector<Favorite>& favorites() const { return app_->favorites().favorites(); }
 
     void select_fav(int index)
     {
         fav_tree()->clearSelection();
-        fav_row(index)->setSelected(true);
+        fav_tree()->selectionModel()->select(fav_tree()->model()->index(index, 0),
+                                             QItemSelectionModel::Select | QItemSelectionModel::Rows);
     }
 
     // Waits until the running load has ended and its last posted task has run.
@@ -202,13 +208,13 @@ private slots:
 ])")
                   .arg(long_name)
                   .toUtf8());
-        QCOMPARE(fav_row(1)->text(1), long_name);
+        QCOMPARE(fav_text(1, 1), long_name);
         const auto tip_at = [this](int row, int column) {
             QToolTip::hideText();
             if (!QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 2000)) {
                 return QStringLiteral("(the last tip stayed)");
             }
-            const QPoint at = fav_tree()->visualItemRect(fav_row(row)).center();
+            const QPoint at = fav_tree()->visualRect(fav_tree()->model()->index(row, 0)).center();
             const QPoint in_cell(fav_tree()->header()->sectionViewportPosition(column) + 4, at.y());
             QHelpEvent request(QEvent::ToolTip, in_cell, fav_tree()->viewport()->mapToGlobal(in_cell));
             QApplication::sendEvent(fav_tree()->viewport(), &request);
@@ -316,9 +322,9 @@ private slots:
         start(two_favorites());
         QCOMPARE(panel()->heading_label()->text(), QStringLiteral("FAVORITES"));
         QCOMPARE(panel()->heading_label()->textFormat(), Qt::PlainText);
-        QCOMPARE(fav_tree()->headerItem()->text(0), QStringLiteral("Status"));
-        QCOMPARE(fav_tree()->headerItem()->text(1), QStringLiteral("Server"));
-        QCOMPARE(fav_tree()->headerItem()->text(2), QStringLiteral("Players"));
+        QCOMPARE(fav_tree()->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Status"));
+        QCOMPARE(fav_tree()->model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Server"));
+        QCOMPARE(fav_tree()->model()->headerData(2, Qt::Horizontal).toString(), QStringLiteral("Players"));
         // 50, 220 and 80 pixels; a heading that does not fit widens its column at the name's cost.
         QVERIFY(fav_tree()->columnWidth(0) >= 50);
         QVERIFY(fav_tree()->columnWidth(2) >= 80);
@@ -333,9 +339,9 @@ private slots:
                                              panel()->add_manually_button()}) {
             QVERIFY2(!widget->accessibleName().isEmpty(), qPrintable(widget->objectName()));
         }
-        QCOMPARE(fav_tree()->topLevelItemCount(), 2);
-        QCOMPARE(fav_row(0)->text(1), QStringLiteral("Alpha"));
-        QCOMPARE(fav_row(1)->text(1), QStringLiteral("Beta"));
+        QCOMPARE(fav_tree()->model()->rowCount(), 2);
+        QCOMPARE(fav_text(0, 1), QStringLiteral("Alpha"));
+        QCOMPARE(fav_text(1, 1), QStringLiteral("Beta"));
     }
 
     void statusDots_areFilledCircles_data()
@@ -359,32 +365,33 @@ private slots:
                                         record(QStringLiteral("1.1.1.1"), 27015, QStringLiteral("1/2"))}},
                                       true);
         }
-        const QIcon dot = fav_row(which == 1 ? 1 : 0)->icon(0);
-        QVERIFY(!dot.isNull());
-        QCOMPARE(dot.availableSizes(), QList<QSize>{QSize(12, 12)});
-        const QImage image = dot.pixmap(12, 12).toImage().convertToFormat(QImage::Format_ARGB32);
-        QCOMPARE(image.size(), QSize(12, 12));
-        QCOMPARE(image.pixelColor(6, 6), colour);
-        QCOMPARE(image.pixelColor(0, 0).alpha(), 0);    // corners stay transparent
-        QCOMPARE(image.pixelColor(11, 11).alpha(), 0);
-        QVERIFY(image.pixelColor(0, 6).alpha() > 0);    // the circle touches every edge
-        QVERIFY(image.pixelColor(11, 6).alpha() > 0);
-        QVERIFY(image.pixelColor(6, 0).alpha() > 0);
-        QVERIFY(image.pixelColor(6, 11).alpha() > 0);
+        // A 12x12 circle in the middle of the cell: its colour at the centre and up to the edges
+        // of that square, the cell's background at its corners.
+        const QImage cell = status_cell(fav_tree(), which == 1 ? 1 : 0);
+        const QPoint c = cell.rect().center();
+        const QColor background = cell.pixelColor(1, c.y());
+        QVERIFY(background != colour);
+        QCOMPARE(cell.pixelColor(c), colour);
+        for (const QPoint inside : {QPoint(-4, 0), QPoint(5, 0), QPoint(0, -4), QPoint(0, 5)}) {
+            QCOMPARE(cell.pixelColor(c + inside), colour);
+        }
+        for (const QPoint corner : {QPoint(-5, -5), QPoint(6, -5), QPoint(-5, 6), QPoint(6, 6)}) {
+            QCOMPARE(cell.pixelColor(c + corner), background);
+        }
     }
 
     void statuses_beforeAfterAndAcrossLoads()
     {
         start(two_favorites(), QStringLiteral("en"), true);
         // Before the first load has ended: grey and no players.
-        QCOMPARE(dot_colour(fav_row(0)), UNKNOWN);
-        QCOMPARE(dot_colour(fav_row(1)), UNKNOWN);
-        QCOMPARE(fav_row(0)->text(2), QString());
+        QCOMPARE(dot_colour(0), UNKNOWN);
+        QCOMPARE(dot_colour(1), UNKNOWN);
+        QCOMPARE(fav_text(0, 2), QString());
 
         // The first load fails at once (closed loopback port): still grey.
         wait_for_load_end();
         QVERIFY(!app_->servers_loaded());
-        QCOMPARE(dot_colour(fav_row(0)), UNKNOWN);
+        QCOMPARE(dot_colour(0), UNKNOWN);
         log_->clear();
 
         // A load that lists both (Beta's port is written as a string in the file).
@@ -393,29 +400,29 @@ private slots:
         app_->insert_and_store(record(QStringLiteral("2.2.2.2"), 27020, QStringLiteral("0/16")));
         app_->finalize_list(2);
         // The refresh follows 100 ms after the load's end.
-        QTRY_COMPARE_WITH_TIMEOUT(dot_colour(fav_row(0)), ONLINE, 5000);
-        QCOMPARE(fav_row(0)->text(2), QStringLiteral("12/24"));
-        QCOMPARE(dot_colour(fav_row(1)), ONLINE);
-        QCOMPARE(fav_row(1)->text(2), QStringLiteral("0/16"));
+        QTRY_COMPARE_WITH_TIMEOUT(dot_colour(0), ONLINE, 5000);
+        QCOMPARE(fav_text(0, 2), QStringLiteral("12/24"));
+        QCOMPARE(dot_colour(1), ONLINE);
+        QCOMPARE(fav_text(1, 2), QStringLiteral("0/16"));
 
         // A load starts: the panel keeps its last statuses until the next refresh.
         app_->load_servers();
         QVERIFY(!app_->servers_loaded());
-        QCOMPARE(dot_colour(fav_row(0)), ONLINE);
+        QCOMPARE(dot_colour(0), ONLINE);
         // That load fails; a favorite change then redraws every favorite grey.
         wait_for_load_end();
         QVERIFY(!app_->servers_loaded());
         panel()->refresh_favorites_list();
-        QCOMPARE(dot_colour(fav_row(0)), UNKNOWN);
-        QCOMPARE(fav_row(0)->text(2), QString());
+        QCOMPARE(dot_colour(0), UNKNOWN);
+        QCOMPARE(fav_text(0, 2), QString());
 
         // A later load no longer lists Alpha: its record from the earlier load still counts.
         // The index holds Alpha's record only; the program never drops a record from it, so the
         // panel is handed that index directly.
         panel()->show_live_status({{address_key("1.1.1.1", "27015"), alpha}}, true);
-        QCOMPARE(dot_colour(fav_row(0)), ONLINE);
-        QCOMPARE(dot_colour(fav_row(1)), OFFLINE);
-        QCOMPARE(fav_row(1)->text(2), QString());
+        QCOMPARE(dot_colour(0), ONLINE);
+        QCOMPARE(dot_colour(1), OFFLINE);
+        QCOMPARE(fav_text(1, 2), QString());
     }
 
     void endOfALoad_refreshesThePanel()
@@ -424,9 +431,9 @@ private slots:
         app_->insert_and_store(record(QStringLiteral("2.2.2.2"), 27020, QStringLiteral("7/20")));
         app_->finalize_list(1);
         // The refresh follows 100 ms after the load's end.
-        QTRY_COMPARE_WITH_TIMEOUT(dot_colour(fav_row(1)), ONLINE, 5000);
-        QCOMPARE(fav_row(1)->text(2), QStringLiteral("7/20"));
-        QCOMPARE(dot_colour(fav_row(0)), OFFLINE);
+        QTRY_COMPARE_WITH_TIMEOUT(dot_colour(1), ONLINE, 5000);
+        QCOMPARE(fav_text(1, 2), QStringLiteral("7/20"));
+        QCOMPARE(dot_colour(0), OFFLINE);
     }
 
     void languageSwitch_relabelsThePanel()
@@ -437,7 +444,7 @@ private slots:
         QCOMPARE(panel()->heading_label()->text(), QStringLiteral("PREFERITI"));
         QCOMPARE(panel()->add_manually_button()->text(), QStringLiteral(" AGGIUNGI SERVER MANUALMENTE"));
         QCOMPARE(panel()->add_manually_button()->accessibleName(), QStringLiteral("AGGIUNGI SERVER MANUALMENTE"));
-        QCOMPARE(fav_tree()->headerItem()->text(2), app_->t(QStringLiteral("players")));
+        QCOMPARE(fav_tree()->model()->headerData(2, Qt::Horizontal).toString(), app_->t(QStringLiteral("players")));
     }
 
     void missingMembers_showDefaults()
@@ -447,9 +454,9 @@ private slots:
         panel()->show_live_status({{address_key("4.4.4.4", "27015"),
                                     record(QStringLiteral("4.4.4.4"), 27015, QStringLiteral("5/10"))}},
                                   true);
-        QCOMPARE(fav_row(0)->text(1), QStringLiteral("Unbekannt"));
-        QCOMPARE(dot_colour(fav_row(0)), OFFLINE);
-        QCOMPARE(fav_row(1)->text(2), QStringLiteral("5/10"));  // a missing port counts as 27015
+        QCOMPARE(fav_text(0, 1), QStringLiteral("Unbekannt"));
+        QCOMPARE(dot_colour(0), OFFLINE);
+        QCOMPARE(fav_text(1, 2), QStringLiteral("5/10"));  // a missing port counts as 27015
 
         // Joining needs a name: abandoned without a message. The file is left as it was.
         const FakeXdgOpen opener;
@@ -464,7 +471,7 @@ private slots:
     void serverNames_arePlainText()
     {
         start(R"([{"name": "<b>bold</b> & <i>co</i>", "ip": "1.2.3.4", "port": 27015}])");
-        QCOMPARE(fav_row(0)->text(1), QStringLiteral("<b>bold</b> & <i>co</i>"));
+        QCOMPARE(fav_text(0, 1), QStringLiteral("<b>bold</b> & <i>co</i>"));
     }
 
     void addSelected_storesNumbersAndRefreshes()
@@ -475,8 +482,8 @@ private slots:
         click(app_->server_list()->add_favorite_button());
         QCOMPARE(log_->entries.size(), 0);
         QCOMPARE(favorites().size(), std::size_t{1});
-        QCOMPARE(fav_tree()->topLevelItemCount(), 1);
-        QCOMPARE(fav_row(0)->text(1), QStringLiteral("Open Server"));
+        QCOMPARE(fav_tree()->model()->rowCount(), 1);
+        QCOMPARE(fav_text(0, 1), QStringLiteral("Open Server"));
         const nlohmann::ordered_json stored = read_file_json(favorites_path());
         QCOMPARE(QByteArray::fromStdString(stored.dump()),
                  QByteArray(R"([{"game":"Automobilista 2","name":"Open Server","ip":"9.9.9.9","port":27030,)"
@@ -631,6 +638,29 @@ private slots:
         QVERIFY(log_->entries.isEmpty());
     }
 
+    // The end of a load, a new favorite and a changed password leave the user's pick selected.
+    void selection_survivesRefreshes()
+    {
+        start(two_favorites());
+        QSignalSpy joins(panel(), &FavoritesPanel::join_requested);
+        select_fav(1);
+        panel()->show_live_status({{address_key("2.2.2.2", "27020"),
+                                    record(QStringLiteral("2.2.2.2"), 27020, QStringLiteral("3/8"))}},
+                                  true);
+        log_->text_answers = {QStringLiteral("Gamma"), QStringLiteral("3.3.3.3"), QStringLiteral("27030"), QString()};
+        click(panel()->add_manually_button());
+        QCOMPARE(fav_tree()->model()->rowCount(), 3);
+        log_->text_answers = {QStringLiteral("new pw")};
+        click(panel()->password_button());
+        click(panel()->connect_button());
+        QCOMPARE(joins.size(), 1);
+        const auto request = joins.at(0).at(0).value<JoinRequest>();
+        QCOMPARE(request.name, QStringLiteral("Beta"));
+        QCOMPARE(request.ip, QStringLiteral("2.2.2.2"));
+        QCOMPARE(request.port, QStringLiteral("27020"));
+        QCOMPARE(request.password, QStringLiteral("new pw"));
+    }
+
     void protectedPasswords_areOpenedAndUnopenableOnesKept()
     {
         start();
@@ -739,7 +769,7 @@ private slots:
         const nlohmann::ordered_json stored = read_file_json(favorites_path());
         QCOMPARE(stored.size(), std::size_t{1});
         QVERIFY(stored[0]["ip"] == "1.1.1.1");
-        QCOMPARE(fav_tree()->topLevelItemCount(), 1);
+        QCOMPARE(fav_tree()->model()->rowCount(), 1);
     }
 
     void remove_answeredNo_keepsEverything()
@@ -835,7 +865,7 @@ private slots:
             return;
         }
         QCOMPARE(favorites().size(), std::size_t{3});
-        QCOMPARE(fav_tree()->topLevelItemCount(), 3);
+        QCOMPARE(fav_tree()->model()->rowCount(), 3);
         const nlohmann::ordered_json stored = read_file_json(favorites_path())[2];
         QVERIFY(stored["game"] == "Automobilista 2");
         QVERIFY(stored["ip"] == "7.7.7.7");
@@ -880,7 +910,7 @@ private slots:
         set_print_sink([&printed](const QString& line) { printed << line; });
         start(R"({"name": "not a list"})");
         QCOMPARE(favorites().size(), std::size_t{0});
-        QCOMPARE(fav_tree()->topLevelItemCount(), 0);
+        QCOMPARE(fav_tree()->model()->rowCount(), 0);
         QCOMPARE(printed.size(), 1);
         QVERIFY(printed[0].startsWith(QStringLiteral("Fehler beim Laden der Favoriten: ")));
         QVERIFY(root_->isVisible());
@@ -903,7 +933,7 @@ private slots:
         QVERIFY(error->text.startsWith(QStringLiteral("Error saving favorites:\n")));
         QVERIFY(error->text.size() > QStringLiteral("Error saving favorites:\n").size());
         QCOMPARE(favorites().size(), std::size_t{3});
-        QCOMPARE(fav_tree()->topLevelItemCount(), 3);
+        QCOMPARE(fav_tree()->model()->rowCount(), 3);
         QCOMPARE(read_bytes(favorites_path()), before);
     }
 

@@ -1,5 +1,6 @@
 # The favorites file and password protection, without a display.
 lapwire_add_test(favorites_store_test SOURCES favorites_store_test.cpp LIBS lapwire_favorites_core)
+lapwire_add_test(test_favorites_model SOURCES test_favorites_model.cpp LIBS lapwire_favorites_core)
 # A float port out of the integer range must be range-checked, never cast: undefined behaviour
 # that x86 hides, so the check that reads ports (inline in favorite.h) traps here.
 if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang" AND NOT WIN32)
