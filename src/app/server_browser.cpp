@@ -10,6 +10,7 @@
 #include "server_list/server_list_panel.h"
 #include "ui_kit/dialogs.h"
 #include "ui_kit/focus_ring.h"
+#include "ui_kit/resources.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -51,12 +52,12 @@ AMS2ServerBrowser::AMS2ServerBrowser(QWidget* root_window, AppPaths app_paths, s
     root_->setWindowTitle(t(QStringLiteral("title")));
     apply_window_dark_title_bar();
     // 4. Images and icons.
-    load_images();
+    load_theme_images(theme_, paths_.resource_dir, root_);
     // 5. Favorites.
     favorites_ = std::make_unique<FavoritesBook>(paths_.favorites_file(), paths_.app_dir);
     favorites_->load();
     // 6. Custom font.
-    load_custom_font();
+    load_custom_font(theme_, paths_.font_dir);
     // 7. Widgets; the first load follows 500 ms later.
     loader_ = new ServerListLoader(dispatcher_, api_config_files(), this);
     create_widgets();

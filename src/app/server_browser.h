@@ -110,9 +110,6 @@ private:
     void load_settings();
     bool save_settings();
     void apply_window_dark_title_bar();
-    void load_images();
-    void load_window_icon(const QString& path);
-    void load_custom_font();
     void create_widgets();
     QWidget* create_header_bar();
     QPushButton* make_header_button(QWidget* bar, const char* icon_name, const QString& text, int point_size);

@@ -1,4 +1,4 @@
-#include "app/lanczos.h"
+#include "ui_kit/lanczos.h"
 
 #include <QImage>
 #include <QTest>

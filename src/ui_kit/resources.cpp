@@ -1,7 +1,8 @@
-#include "app/server_browser.h"
+#include "ui_kit/resources.h"
 
 #include "core/diagnostics.h"
-#include "app/lanczos.h"
+#include "ui_kit/lanczos.h"
+#include "ui_kit/theme.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -68,11 +69,30 @@ bool file_exists(const QString& path)
     return QFileInfo(path).isFile();
 }
 
+void load_window_icon(const QString& path, QWidget* window)
+{
+    if (!file_exists(path)) {
+        return;
+    }
+    const ImageRead source = read_image(path);
+    if (!source.ok()) {
+        print_line(QStringLiteral("Could not load app icon: ") + source.error);
+        return;
+    }
+    QIcon window_icon;
+    for (const int side : {16, 32, 48, 64, 128, 256}) {
+        window_icon.addPixmap(QPixmap::fromImage(lanczos_resize(source.image, QSize(side, side))));
+    }
+    // The default for every later window too.
+    QApplication::setWindowIcon(window_icon);
+    window->setWindowIcon(window_icon);
+}
+
 }  // namespace
 
-void AMS2ServerBrowser::load_images()
+void load_theme_images(Theme& theme_, const QString& resource_dir, QWidget* window)
 {
-    const QString icon_dir = paths_.resource_dir + QStringLiteral("/images/icons");
+    const QString icon_dir = resource_dir + QStringLiteral("/images/icons");
     const auto icon_path = [&icon_dir](const QString& name) -> QString { return icon_dir + u'/' + name + QStringLiteral(".png"); };
 
     // The lock image is independent of everything else.
@@ -86,7 +106,7 @@ void AMS2ServerBrowser::load_images()
 
     theme_.header_image.reset();
     theme_.icons.clear();
-    const QString header = paths_.resource_dir + QStringLiteral("/images/Header.png");
+    const QString header = resource_dir + QStringLiteral("/images/Header.png");
     // Without the header image the shipped icon set counts as absent: the buttons keep their plain
     // text and the toolkit keeps its default window icon.
     if (!file_exists(header)) {
@@ -100,7 +120,7 @@ void AMS2ServerBrowser::load_images()
     }
     theme_.header_image = QPixmap::fromImage(header_read.image);
 
-    load_window_icon(icon_path(QStringLiteral("icon")));
+    load_window_icon(icon_path(QStringLiteral("icon")), window);
     const auto load_icon = [&](const QString& name, int side, const QString& failure_prefix) {
         if (!file_exists(icon_path(name))) {
             return;
@@ -122,29 +142,10 @@ void AMS2ServerBrowser::load_images()
     load_icon(QStringLiteral("info"), 24, QStringLiteral("Could not load info icon: "));
 }
 
-void AMS2ServerBrowser::load_window_icon(const QString& path)
-{
-    if (!file_exists(path)) {
-        return;
-    }
-    const ImageRead source = read_image(path);
-    if (!source.ok()) {
-        print_line(QStringLiteral("Could not load app icon: ") + source.error);
-        return;
-    }
-    QIcon window_icon;
-    for (const int side : {16, 32, 48, 64, 128, 256}) {
-        window_icon.addPixmap(QPixmap::fromImage(lanczos_resize(source.image, QSize(side, side))));
-    }
-    // The default for every later window too.
-    QApplication::setWindowIcon(window_icon);
-    root_->setWindowIcon(window_icon);
-}
-
-void AMS2ServerBrowser::load_custom_font()
+void load_custom_font(Theme& theme_, const QString& font_dir)
 {
     theme_.custom_font_loaded = false;
-    const QString path = paths_.font_dir + QStringLiteral("/RussoOne-Regular.ttf");
+    const QString path = font_dir + QStringLiteral("/RussoOne-Regular.ttf");
     if (!file_exists(path)) {
         return;
     }
