@@ -54,8 +54,8 @@ void SeatWatcher::check()
     since_check_.start();
     // An answer slower than the pace would overlap the next check.
     const auto deadline = std::min(timing_.answer_deadline, timing_.interval);
-    query_->run([this, ip = ip_, port = query_port_, deadline](const std::atomic_bool& cancel) {
-        const std::optional<ServerInfo> info = query_a2s_info(ip, port, deadline, &cancel);
+    query_->run([this, ip = ip_, port = query_port_, deadline](const BackgroundQuery::Run& run) {
+        const std::optional<ServerInfo> info = query_a2s_info(ip, port, deadline, &run.cancel());
         return [this, info] { on_answer(info); };
     });
 }
