@@ -9,6 +9,9 @@
 
 class QThread;
 
+// The program's one way of doing blocking network work off the UI thread: the server list load,
+// a server's details and the checks of a wait for a seat all run through it.
+//
 // Runs one blocking query at a time on a worker thread of its own and hands what it finds to the
 // thread that owns this object, as tasks that run there in the order they were posted. Starting
 // another query, cancel() and the destructor cancel the one running, wait for its worker (the
