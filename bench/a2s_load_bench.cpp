@@ -105,7 +105,7 @@ int main(int argc, char* argv[])
         int sequential_answered = 0;
         clock.restart();
         for (const A2sTarget& target : targets) {
-            if (query_a2s_info(target.ip, target.port, 0.5).first) {
+            if (query_a2s_info(target.ip, target.port, std::chrono::milliseconds(500))) {
                 ++sequential_answered;
             }
         }

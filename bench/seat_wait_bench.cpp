@@ -56,7 +56,7 @@ int main(int argc, char* argv[])
     for (int i = 0; i < 20; ++i) {
         QElapsedTimer clock;
         clock.start();
-        const auto [info, ping] = query_a2s_info(ip, port, 1.0);
+        const std::optional<ServerInfo> info = query_a2s_info(ip, port, std::chrono::seconds(1));
         if (!info) {
             std::fprintf(stderr, "the simulated server did not answer\n");
             return 1;

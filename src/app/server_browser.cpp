@@ -17,6 +17,7 @@
 #include <QIcon>
 #include <QLabel>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -38,8 +39,7 @@ QString no_servers_text()
 AMS2ServerBrowser::AMS2ServerBrowser(QWidget* root_window, AppPaths app_paths, std::unique_ptr<Dialogs> dialog_impl)
     : root_(root_window),
       paths_(std::move(app_paths)),
-      dialogs_(dialog_impl ? std::move(dialog_impl) : make_qt_dialogs()),
-      dispatcher_(this)
+      dialogs_(dialog_impl ? std::move(dialog_impl) : make_qt_dialogs())
 {
     // 1. Fixed-size main window with the dark background.
     root_->setFixedSize(1100, 750);
@@ -59,20 +59,19 @@ AMS2ServerBrowser::AMS2ServerBrowser(QWidget* root_window, AppPaths app_paths, s
     // 6. Custom font.
     load_custom_font(theme_, paths_.font_dir);
     // 7. Widgets; the first load follows 500 ms later.
-    loader_ = new ServerListLoader(dispatcher_, api_config_files(), this);
+    loader_ = new ServerListLoader(api_config_files(), this);
     create_widgets();
     connect_loader();
     connect_panels();
     // The accent ring around the control the keyboard is on, in this window, the Settings and
     // About windows and the message boxes alike.
     new FocusRing(theme_.colors, this);
-    post_to_ui(500, [this] { load_servers(); });
+    post_to_ui(std::chrono::milliseconds(500), [this] { load_servers(); });
 }
 
 AMS2ServerBrowser::~AMS2ServerBrowser()
 {
     loader_->stop();
-    dispatcher_.clear();
 }
 
 QString AMS2ServerBrowser::t(const QString& key) const
@@ -80,9 +79,19 @@ QString AMS2ServerBrowser::t(const QString& key) const
     return translate(settings_.current_language, key);
 }
 
-void AMS2ServerBrowser::post_to_ui(int delay_ms, std::function<void()> task)
+void AMS2ServerBrowser::post_to_ui(std::chrono::milliseconds delay, std::function<void()> task)
 {
-    dispatcher_.post(delay_ms, std::move(task));
+    ++delayed_tasks_;
+    // With this object as the context the task is dropped with it.
+    QTimer::singleShot(delay, this, [this, task = std::move(task)] {
+        --delayed_tasks_;
+        task();
+    });
+}
+
+std::size_t AMS2ServerBrowser::pending_ui_tasks() const
+{
+    return delayed_tasks_ + (loader_->delivering() ? 1 : 0);
 }
 
 void AMS2ServerBrowser::apply_window_dark_title_bar()
@@ -394,7 +403,7 @@ void AMS2ServerBrowser::finalize_list(int found_count)
     server_list_->set_status(QString::number(found_count) + u' ' + t(QStringLiteral("servers_loaded")));
     server_list_->finish_load();
     const std::uint64_t generation = loader_->generation();
-    post_to_ui(100, [this, generation] {
+    post_to_ui(std::chrono::milliseconds(100), [this, generation] {
         if (generation == loader_->generation()) {
             refresh_favorites_list();
         }

@@ -6,7 +6,6 @@
 #include "core/paths.h"
 #include "core/server_record.h"
 #include "core/settings_store.h"
-#include "core/task_dispatch.h"
 #include "ui_kit/dialogs.h"
 #include "ui_kit/theme.h"
 
@@ -16,6 +15,8 @@
 #include <QPointer>
 #include <QString>
 
+#include <chrono>
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -32,7 +33,7 @@ class ServerListPanel;
 // The application object: builds the main window's panels, connects what they ask for to the
 // program's steps, and holds what the program has as a whole (settings, favorites, the records of
 // the current load and the index of the last one). Everything runs on the UI thread; the load's
-// worker reaches it only through posted tasks.
+// worker reaches it only through the loader's signals.
 class AMS2ServerBrowser final : public QObject {
     Q_OBJECT
 
@@ -46,9 +47,11 @@ public:
 
     // ---- Frame ----
     QString t(const QString& key) const;
-    void post_to_ui(int delay_ms, std::function<void()> task);
-    // Tasks posted and not yet run (tests wait for a load's last task with it).
-    std::size_t pending_ui_tasks() const { return dispatcher_.pending(); }
+    // Runs `task` on the UI thread after `delay`; never once this object is gone.
+    void post_to_ui(std::chrono::milliseconds delay, std::function<void()> task);
+    // Tasks posted and not yet run, a load's results still on their way counting as one (tests
+    // wait for a load's last task with it).
+    std::size_t pending_ui_tasks() const;
 
     // ---- Settings ----
     void open_settings();
@@ -126,7 +129,6 @@ private:
     QWidget* root_ = nullptr;
     AppPaths paths_;
     std::unique_ptr<Dialogs> dialogs_;
-    UiDispatcher dispatcher_;
     Theme theme_;
     SettingsValues settings_;
     QString settings_file_;
@@ -138,6 +140,7 @@ private:
     QHash<QString, std::shared_ptr<ServerRecord>> server_index_;
     std::vector<std::shared_ptr<ServerRecord>> current_servers_;
     ServerListLoader* loader_ = nullptr;
+    std::size_t delayed_tasks_ = 0;
 
     QPushButton* settings_btn_ = nullptr;
     QPushButton* info_btn_ = nullptr;

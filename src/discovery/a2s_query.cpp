@@ -16,8 +16,13 @@
 #include <memory>
 
 namespace {
+using std::chrono::milliseconds;
+using std::chrono::nanoseconds;
+
 // The timer that paces the sends also checks deadlines and the cancel flag.
-constexpr int TICK_MS = 2;
+constexpr milliseconds TICK{2};
+// Longer time-outs are cut to this, so that a deadline in nanoseconds cannot overflow.
+constexpr milliseconds MAX_TIMEOUT = std::chrono::hours(24);
 
 enum class TargetState { waiting, sent, settled };
 
@@ -27,8 +32,8 @@ struct TargetSlot final {
     std::size_t socket = 0;
     TargetState state = TargetState::waiting;
     bool challenged = false;
-    qint64 first_send_ns = 0;  // the deadline runs from here, challenge round included
-    qint64 last_send_ns = 0;   // the ping runs from here
+    nanoseconds first_send{0};  // the deadline runs from here, challenge round included
+    nanoseconds last_send{0};   // the ping runs from here
     std::optional<ServerInfo> info;
 };
 
@@ -68,6 +73,18 @@ QHostAddress ipv4_literal(const QString& text)
     return QHostAddress(address);
 }
 
+// Time since `clock` started, as a duration.
+nanoseconds since(const QElapsedTimer& clock)
+{
+    return nanoseconds(clock.nsecsElapsed());
+}
+
+// A round trip in whole milliseconds, as ServerInfo::ping holds it.
+int ping_of(nanoseconds round_trip)
+{
+    return static_cast<int>(std::chrono::duration_cast<milliseconds>(round_trip).count());
+}
+
 // No exception may cross an event loop: the first one is kept, the loop quits, and the caller
 // rethrows it once the loop has returned.
 template <typename F>
@@ -88,7 +105,7 @@ public:
     Batch(const std::vector<A2sTarget>& targets, std::chrono::milliseconds timeout,
           const std::function<void(std::size_t, std::optional<ServerInfo>)>& on_settled,
           const std::atomic_bool* cancel)
-        : on_settled_(on_settled), cancel_(cancel), timeout_ns_(static_cast<qint64>(timeout.count()) * 1'000'000)
+        : on_settled_(on_settled), cancel_(cancel), timeout_(timeout)
     {
         slots_.resize(targets.size());
         for (std::size_t i = 0; i < targets.size(); ++i) {
@@ -121,7 +138,7 @@ public:
 
         QTimer tick;
         tick.setTimerType(Qt::PreciseTimer);
-        tick.setInterval(TICK_MS);
+        tick.setInterval(TICK);
         QObject::connect(&tick, &QTimer::timeout, &loop_, [this] { guarded([this] { on_tick(); }); });
         for (std::size_t s = 0; s < sockets_.size(); ++s) {
             QObject::connect(sockets_[s].get(), &QUdpSocket::readyRead, &loop_,
@@ -191,20 +208,19 @@ private:
             loop_.quit();
             return;
         }
-        const qint64 now = clock_.nsecsElapsed();
+        const nanoseconds now = since(clock_);
         // Sends are due one interval apart from the start; a late tick catches up.
-        const qint64 interval_ns = std::chrono::nanoseconds(A2S_SEND_INTERVAL).count();
-        while (next_send_ < slots_.size() && static_cast<qint64>(sent_count_) * interval_ns <= now) {
+        while (next_send_ < slots_.size() && static_cast<qint64>(sent_count_) * A2S_SEND_INTERVAL <= now) {
             TargetSlot& slot = slots_[next_send_++];
             if (slot.state != TargetState::waiting) {
                 continue;
             }
             ++sent_count_;
             send(slot, a2s_info_request());
-            slot.first_send_ns = slot.last_send_ns;
+            slot.first_send = slot.last_send;
         }
         for (TargetSlot& slot : slots_) {
-            if (slot.state == TargetState::sent && now - slot.first_send_ns >= timeout_ns_) {
+            if (slot.state == TargetState::sent && now - slot.first_send >= timeout_) {
                 slot.state = TargetState::settled;
             }
         }
@@ -216,7 +232,7 @@ private:
 
     void send(TargetSlot& slot, const QByteArray& request)
     {
-        slot.last_send_ns = clock_.nsecsElapsed();
+        slot.last_send = since(clock_);
         const qint64 written = sockets_[slot.socket]->writeDatagram(request, slot.address, slot.port);
         slot.state = written == request.size() ? TargetState::sent : TargetState::settled;
     }
@@ -228,7 +244,7 @@ private:
             // Read whole and cut here: Windows sockets drop a datagram longer than the buffer
             // given, where other systems hand over its start.
             const QNetworkDatagram datagram = socket.receiveDatagram();
-            const qint64 received_ns = clock_.nsecsElapsed();
+            const nanoseconds received = since(clock_);
             bool is_ipv4 = false;
             const quint32 sender = datagram.senderAddress().toIPv4Address(&is_ipv4);
             if (!is_ipv4 || datagram.senderPort() <= 0) {
@@ -243,11 +259,11 @@ private:
             if (slot.state != TargetState::sent) {
                 continue;  // duplicates and answers after the deadline
             }
-            if (received_ns - slot.first_send_ns >= timeout_ns_) {
+            if (received - slot.first_send >= timeout_) {
                 slot.state = TargetState::settled;
                 continue;
             }
-            accept_answer(slot, datagram.data().left(static_cast<qsizetype>(A2S_MAX_ANSWER_BYTES)), received_ns);
+            accept_answer(slot, datagram.data().left(static_cast<qsizetype>(A2S_MAX_ANSWER_BYTES)), received);
         }
         report_ready();
         if (done()) {
@@ -255,7 +271,7 @@ private:
         }
     }
 
-    void accept_answer(TargetSlot& slot, const QByteArray& answer, qint64 received_ns)
+    void accept_answer(TargetSlot& slot, const QByteArray& answer, nanoseconds received)
     {
         if (const auto challenge = parse_a2s_challenge(answer)) {
             // Servers that guard against reflection ask for their challenge to be echoed once,
@@ -270,7 +286,7 @@ private:
         }
         slot.info = parse_a2s_info(answer);
         if (slot.info) {
-            slot.info->ping = static_cast<int>((received_ns - slot.last_send_ns) / 1'000'000);
+            slot.info->ping = ping_of(received - slot.last_send);
         }
         slot.state = TargetState::settled;
     }
@@ -289,7 +305,7 @@ private:
 
     const std::function<void(std::size_t, std::optional<ServerInfo>)>& on_settled_;
     const std::atomic_bool* cancel_;
-    const qint64 timeout_ns_;
+    const nanoseconds timeout_;
     std::vector<TargetSlot> slots_;
     std::vector<std::unique_ptr<QUdpSocket>> sockets_;
     std::vector<QHash<quint64, std::size_t>> by_endpoint_;  // per socket: endpoint -> target
@@ -306,10 +322,8 @@ private:
 // once reassembled: parts are collected per answer id and the whole answer goes by its type byte.
 class DetailsQuery final {
 public:
-    DetailsQuery(const QHostAddress& address, quint16 port, std::chrono::milliseconds timeout,
-                 const std::atomic_bool* cancel)
-        : address_(address), port_(port), cancel_(cancel),
-          timeout_ns_(static_cast<qint64>(timeout.count()) * 1'000'000)
+    DetailsQuery(const QHostAddress& address, quint16 port, milliseconds timeout, const std::atomic_bool* cancel)
+        : address_(address), port_(port), cancel_(cancel), timeout_(timeout)
     {
     }
 
@@ -321,7 +335,7 @@ public:
         }
         QTimer tick;
         tick.setTimerType(Qt::PreciseTimer);
-        tick.setInterval(TICK_MS);
+        tick.setInterval(TICK);
         QObject::connect(&tick, &QTimer::timeout, &loop_, [this] { guarded([this] { on_tick(); }); });
         QObject::connect(&socket_, &QUdpSocket::readyRead, &loop_, [this] { guarded([this] { read_socket(); }); });
         for (Kind kind : {Kind::info, Kind::players, Kind::rules}) {
@@ -370,7 +384,7 @@ private:
                                    : kind == Kind::players ? a2s_player_request(challenge)
                                                            : a2s_rules_request(challenge);
         if (kind == Kind::info) {
-            info_sent_ns_ = clock_.nsecsElapsed();
+            info_sent_ = since(clock_);
         }
         if (socket_.writeDatagram(request, address_, port_) != request.size()) {
             settle(kind);
@@ -381,7 +395,7 @@ private:
 
     void on_tick()
     {
-        if (cancelled() || clock_.nsecsElapsed() >= timeout_ns_) {
+        if (cancelled() || since(clock_) >= timeout_) {
             loop_.quit();
         }
     }
@@ -391,8 +405,8 @@ private:
         while (socket_.hasPendingDatagrams()) {
             // Whole datagrams: split parts and single answers of details can exceed the A2S_INFO buffer.
             const QNetworkDatagram datagram = socket_.receiveDatagram(65535);
-            const qint64 received_ns = clock_.nsecsElapsed();
-            if (received_ns >= timeout_ns_) {
+            const nanoseconds received = since(clock_);
+            if (received >= timeout_) {
                 loop_.quit();
                 return;
             }
@@ -402,9 +416,9 @@ private:
                 continue;
             }
             if (is_a2s_split_datagram(datagram.data())) {
-                accept_part(datagram.data(), received_ns);
+                accept_part(datagram.data(), received);
             } else {
-                accept_answer(datagram.data(), received_ns);
+                accept_answer(datagram.data(), received);
             }
         }
         if (done()) {
@@ -412,7 +426,7 @@ private:
         }
     }
 
-    void accept_part(const QByteArray& part, qint64 received_ns)
+    void accept_part(const QByteArray& part, nanoseconds received)
     {
         if (part.size() < 8) {
             return;
@@ -428,11 +442,11 @@ private:
         const auto before = found->second.state();
         if (found->second.add(part) == A2sSplitAssembler::State::complete &&
             before == A2sSplitAssembler::State::collecting) {
-            accept_answer(found->second.answer(), received_ns);
+            accept_answer(found->second.answer(), received);
         }
     }
 
-    void accept_answer(const QByteArray& answer, qint64 received_ns)
+    void accept_answer(const QByteArray& answer, nanoseconds received)
     {
         if (answer.size() < 5 || !answer.startsWith("\xFF\xFF\xFF\xFF")) {
             return;
@@ -446,7 +460,7 @@ private:
             if (!settled(Kind::info)) {
                 result_.info = parse_a2s_info(answer);
                 if (result_.info) {
-                    result_.info->ping = static_cast<int>((received_ns - info_sent_ns_) / 1'000'000);
+                    result_.info->ping = ping_of(received - info_sent_);
                 }
                 answered(Kind::info);
             }
@@ -493,7 +507,7 @@ private:
     const QHostAddress address_;
     const quint16 port_;
     const std::atomic_bool* cancel_;
-    const qint64 timeout_ns_;
+    const nanoseconds timeout_;
     QUdpSocket socket_;
     QElapsedTimer clock_;
     QEventLoop loop_;
@@ -501,27 +515,22 @@ private:
     std::array<bool, KINDS> settled_{};
     std::vector<Request> waiting_;  // requests without their first answer, oldest first
     std::map<quint32, A2sSplitAssembler> assemblers_;
-    qint64 info_sent_ns_ = 0;
+    nanoseconds info_sent_{0};
     ServerDetails result_;
 };
 }  // namespace
 
-std::pair<std::optional<ServerInfo>, std::optional<int>> query_a2s_info(const QString& ip, int port, double timeout_s,
-                                                                        const std::atomic_bool* cancel)
+std::optional<ServerInfo> query_a2s_info(const QString& ip, int port, std::chrono::milliseconds timeout,
+                                         const std::atomic_bool* cancel)
 {
-    if (!(timeout_s > 0)) {
-        return {std::nullopt, std::nullopt};
+    if (timeout.count() <= 0) {
+        return std::nullopt;
     }
     std::optional<ServerInfo> result;
-    // Capped at a day before the conversion, which is undefined for a double beyond the range.
-    const auto timeout = std::chrono::milliseconds(static_cast<qint64>(std::min(timeout_s, 86'400.0) * 1000.0));
-    query_a2s_batch({A2sTarget{ip, port}}, timeout,
+    // Capped at a day, so that the deadline in nanoseconds cannot overflow.
+    query_a2s_batch({A2sTarget{ip, port}}, std::min(timeout, MAX_TIMEOUT),
                     [&result](std::size_t, std::optional<ServerInfo> info) { result = std::move(info); }, cancel);
-    if (!result) {
-        return {std::nullopt, std::nullopt};
-    }
-    const int ping = result->ping;
-    return {std::move(result), ping};
+    return result;
 }
 
 void query_a2s_batch(const std::vector<A2sTarget>& targets, std::chrono::milliseconds timeout,
@@ -543,7 +552,6 @@ ServerDetails query_a2s_details(const QString& ip, int port, std::chrono::millis
         return {};
     }
     // Capped at a day, so that the deadline in nanoseconds cannot overflow.
-    DetailsQuery query(address, static_cast<quint16>(port), std::min(timeout, std::chrono::milliseconds(86'400'000)),
-                       cancel);
+    DetailsQuery query(address, static_cast<quint16>(port), std::min(timeout, MAX_TIMEOUT), cancel);
     return query.run();
 }

@@ -10,16 +10,15 @@
 #include <cstddef>
 #include <functional>
 #include <optional>
-#include <utility>
 #include <vector>
 
-// One blocking query; (none, none) on any failure or when `cancel` becomes true. Needs a
-// QCoreApplication; the calling thread needs no running event loop. Only IPv4 literals
-// ("203.0.113.7") are asked: a host name is never looked up and gives (none, none), here and in a
-// batch.
-std::pair<std::optional<ServerInfo>, std::optional<int>> query_a2s_info(const QString& ip, int port,
-                                                                        double timeout_s = 1.0,
-                                                                        const std::atomic_bool* cancel = nullptr);
+// One blocking query; the answer carries its round trip in `ping`. Nothing on any failure, for a
+// time-out that is not positive, or when `cancel` becomes true. Needs a QCoreApplication; the
+// calling thread needs no running event loop. Only IPv4 literals ("203.0.113.7") are asked: a host
+// name is never looked up and gives nothing, here and in a batch.
+std::optional<ServerInfo> query_a2s_info(const QString& ip, int port,
+                                         std::chrono::milliseconds timeout = std::chrono::seconds(1),
+                                         const std::atomic_bool* cancel = nullptr);
 
 struct A2sTarget final {
     QString ip;

@@ -5,6 +5,15 @@
 
 #include <algorithm>
 
+namespace {
+
+std::chrono::milliseconds elapsed(const QElapsedTimer& clock)
+{
+    return std::chrono::milliseconds(clock.elapsed());
+}
+
+}  // namespace
+
 SeatWatcher::SeatWatcher(QString ip, int query_port, SeatWatchTiming timing, QObject* parent)
     : QObject(parent), ip_(std::move(ip)), query_port_(query_port), timing_(timing), query_(new BackgroundQuery(this))
 {
@@ -37,7 +46,7 @@ void SeatWatcher::check()
     if (!watching_) {
         return;
     }
-    if (since_start_.elapsed() >= timing_.limit.count()) {
+    if (elapsed(since_start_) >= timing_.limit) {
         stop();
         emit gave_up();
         return;
@@ -45,9 +54,8 @@ void SeatWatcher::check()
     since_check_.start();
     // An answer slower than the pace would overlap the next check.
     const auto deadline = std::min(timing_.answer_deadline, timing_.interval);
-    query_->run([this, ip = ip_, port = query_port_, deadline](const std::atomic_bool& cancel) {
-        const std::optional<ServerInfo> info =
-            query_a2s_info(ip, port, std::chrono::duration<double>(deadline).count(), &cancel).first;
+    query_->run([this, ip = ip_, port = query_port_, deadline](const BackgroundQuery::Run& run) {
+        const std::optional<ServerInfo> info = query_a2s_info(ip, port, deadline, &run.cancel());
         return [this, info] { on_answer(info); };
     });
 }
@@ -66,7 +74,8 @@ void SeatWatcher::on_answer(const std::optional<ServerInfo>& info)
         emit seat_free(*info);
         return;
     }
-    const qint64 wait = std::max<qint64>(0, timing_.interval.count() - since_check_.elapsed());
+    using std::chrono::milliseconds;
+    const milliseconds wait = std::max(milliseconds(0), timing_.interval - elapsed(since_check_));
     // The last check of the watch is the one before the limit; the timer then ends it.
-    next_check_.start(static_cast<int>(std::min<qint64>(wait, std::max<qint64>(0, timing_.limit.count() - since_start_.elapsed()))));
+    next_check_.start(std::min(wait, std::max(milliseconds(0), timing_.limit - elapsed(since_start_))));
 }

@@ -14,11 +14,11 @@ class BackgroundQuery;
 
 struct SeatWatchTiming final {
     // A full server is asked this often, counted from the start of one check to the next.
-    std::chrono::milliseconds interval{5000};
+    std::chrono::milliseconds interval = std::chrono::seconds(5);
     // The wait ends after this long without a free seat.
-    std::chrono::milliseconds limit{30 * 60 * 1000};
+    std::chrono::milliseconds limit = std::chrono::minutes(30);
     // How long one check waits for the server's answer.
-    std::chrono::milliseconds answer_deadline{2000};
+    std::chrono::milliseconds answer_deadline = std::chrono::seconds(2);
 };
 
 // Watches a full server for a free seat: asks it for A2S_INFO at a steady pace and says so as

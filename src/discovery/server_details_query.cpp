@@ -6,8 +6,8 @@ ServerDetailsQuery::ServerDetailsQuery(QObject* parent) : QObject(parent), query
 
 void ServerDetailsQuery::ask(const QString& ip, int query_port, std::chrono::milliseconds deadline)
 {
-    query_->run([this, ip, query_port, deadline](const std::atomic_bool& cancel) {
-        ServerDetails details = query_a2s_details(ip, query_port, deadline, &cancel);
+    query_->run([this, ip, query_port, deadline](const BackgroundQuery::Run& run) {
+        ServerDetails details = query_a2s_details(ip, query_port, deadline, &run.cancel());
         return [this, details = std::move(details)] { emit answered(details); };
     });
 }

@@ -15,7 +15,7 @@ class ServerDetailsQuery final : public QObject {
     Q_OBJECT
 
 public:
-    static constexpr std::chrono::milliseconds DEFAULT_DEADLINE{3000};
+    static constexpr std::chrono::milliseconds DEFAULT_DEADLINE = std::chrono::seconds(3);
 
     explicit ServerDetailsQuery(QObject* parent = nullptr);
 

@@ -1,15 +1,13 @@
 #include "discovery/server_list_loader.h"
 
 #include "core/ams2_config.h"
-#include "core/task_dispatch.h"
 #include "core/json_parse.h"
 #include "discovery/a2s_query.h"
 #include "discovery/server_entry.h"
 #include "discovery/steam_web_api.h"
 
-#include <QThread>
-
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -79,8 +77,8 @@ QString failure_text(const QString& failure, const QString& key)
 
 }  // namespace
 
-ServerListLoader::ServerListLoader(UiDispatcher& dispatcher, ApiConfigFiles config_files, QObject* parent)
-    : QObject(parent), dispatcher_(dispatcher), config_files_(std::move(config_files))
+ServerListLoader::ServerListLoader(ApiConfigFiles config_files, QObject* parent)
+    : QObject(parent), config_files_(std::move(config_files)), query_(new BackgroundQuery(this))
 {
 }
 
@@ -95,88 +93,67 @@ bool ServerListLoader::start()
         return false;
     }
     searching_ = true;
-    // The previous worker has cleared `searching_` and is about to return; collect its thread.
-    stop();
-    const std::uint64_t generation = ++generation_;
-    cancel_ = std::make_shared<std::atomic_bool>(false);
-    worker_ = QThread::create([this, generation, files = config_files_] { run(generation, files); });
-    worker_->setObjectName(QStringLiteral("lapwire-load"));
-    worker_->start();
+    // The previous run, if any, has cleared `searching_` and is about to return: starting the new
+    // one collects its thread and drops whatever of it has not been reported yet.
+    query_->run([this, files = config_files_](const BackgroundQuery::Run& run) {
+        load(run, files);
+        searching_ = false;
+        // Every signal has gone out as a posted task; the empty last one only ends delivering().
+        return std::function<void()>();
+    });
     return true;
 }
 
 void ServerListLoader::stop()
 {
-    if (!worker_) {
-        return;
-    }
-    if (cancel_) {
-        cancel_->store(true);
-    }
     // Cancelling aborts the request and the live queries within a few tens of milliseconds.
-    worker_->wait();
-    delete worker_;
-    worker_ = nullptr;
+    query_->cancel();
 }
 
-void ServerListLoader::post(std::uint64_t generation, std::function<void()> emit_signal)
+void ServerListLoader::load(const BackgroundQuery::Run& run, const ApiConfigFiles& config_files)
 {
-    dispatcher_.post(0, [this, generation, emit_signal = std::move(emit_signal)] {
-        if (generation == generation_) {
-            emit_signal();
-        }
-    });
-}
-
-void ServerListLoader::run(std::uint64_t generation, const ApiConfigFiles& config_files)
-{
-    // Runs on the worker thread: it reads only the config path it was started with, and every
-    // effect goes through a posted task.
-    const std::shared_ptr<std::atomic_bool> cancel = cancel_;
-    post(generation, [this] { emit asking_api(); });
+    // Reads only the config paths it was started with; every effect goes through a posted task.
+    run.post([this] { emit asking_api(); });
     const ApiConfig config = read_api_config(config_files);
-    post(generation, [this] { emit querying_api(AMS2_CONFIG.appid); });
-    const ApiAnswer answer = ask_web_api(config, cancel.get());
-    if (!cancel->load()) {
-        report_answer(generation, answer, config.key, *cancel);
+    run.post([this] { emit querying_api(AMS2_CONFIG.appid); });
+    const ApiAnswer answer = ask_web_api(config, &run.cancel());
+    if (!run.cancelled()) {
+        report_answer(run, answer, config.key);
     }
-    searching_ = false;
 }
 
-void ServerListLoader::report_answer(std::uint64_t generation, const ApiAnswer& answer, const QString& key,
-                                     const std::atomic_bool& cancel)
+void ServerListLoader::report_answer(const BackgroundQuery::Run& run, const ApiAnswer& answer, const QString& key)
 {
     if (answer.failure) {
         const QString msg = failure_text(*answer.failure, key);
-        post(generation, [this, msg] { emit failed(msg); });
+        run.post([this, msg] { emit failed(msg); });
         return;
     }
     if (answer.http_status != 200) {
         const int status = answer.http_status;
-        post(generation, [this, status] { emit http_failed(status); });
+        run.post([this, status] { emit http_failed(status); });
         return;
     }
     const auto total = static_cast<qulonglong>(answer.entries.size());
-    post(generation, [this, total] { emit servers_found(total); });
+    run.post([this, total] { emit servers_found(total); });
     if (answer.entries.empty()) {
-        post(generation, [this] { emit no_servers(); });
+        run.post([this] { emit no_servers(); });
         return;
     }
     Walk walk = records_from_entries(answer.entries);
-    const int found_count = query_live_details(generation, walk.records, cancel);
-    if (cancel.load()) {
+    const int found_count = query_live_details(run, walk.records);
+    if (run.cancelled()) {
         return;
     }
     if (walk.failure) {
         const QString msg = failure_text(*walk.failure, key);
-        post(generation, [this, msg] { emit failed(msg); });
+        run.post([this, msg] { emit failed(msg); });
         return;
     }
-    post(generation, [this, found_count] { emit finished(found_count); });
+    run.post([this, found_count] { emit finished(found_count); });
 }
 
-int ServerListLoader::query_live_details(std::uint64_t generation, std::vector<ServerRecord>& records,
-                                         const std::atomic_bool& cancel)
+int ServerListLoader::query_live_details(const BackgroundQuery::Run& run, std::vector<ServerRecord>& records)
 {
     std::vector<A2sTarget> targets;
     targets.reserve(records.size());
@@ -192,12 +169,12 @@ int ServerListLoader::query_live_details(std::uint64_t generation, std::vector<S
             if (info) {
                 apply_live_info(*record, *info);
             }
-            post(generation, [this, record] { emit record_ready(record); });
+            run.post([this, record] { emit record_ready(record); });
             ++found_count;
             if (found_count % 20 == 0) {
-                post(generation, [this, found_count] { emit progress(found_count); });
+                run.post([this, found_count] { emit progress(found_count); });
             }
         },
-        &cancel);
+        &run.cancel());
     return found_count;
 }

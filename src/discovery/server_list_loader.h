@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/server_record.h"
+#include "discovery/background_query.h"
 #include "discovery/steam_web_api.h"
 
 #include <QObject>
@@ -8,20 +9,16 @@
 
 #include <atomic>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
-class QThread;
-class UiDispatcher;
-
 // Loads the game's server list: asks the Steam Web API on a worker thread, then asks every listed
-// server (up to 200) for its live details. Every result reaches the UI thread as a task posted
-// through the dispatcher and is reported there as a signal; a task of an older load is dropped.
-// Knows no widget.
+// server (up to 200) for its live details. Every result reaches the owner's thread as a task of
+// the load's BackgroundQuery run and is reported there as a signal; a task of an older load is
+// dropped. Knows no widget.
 class ServerListLoader final : public QObject {
     Q_OBJECT
 
@@ -30,7 +27,7 @@ public:
     static constexpr std::size_t MAX_ENTRIES = 200;
 
     // Every load reads `config_files` afresh, so a key stored since the last one is used.
-    ServerListLoader(UiDispatcher& dispatcher, ApiConfigFiles config_files, QObject* parent = nullptr);
+    explicit ServerListLoader(ApiConfigFiles config_files, QObject* parent = nullptr);
     // Cancels a running load and waits for its worker, which takes a few tens of milliseconds.
     ~ServerListLoader() override;
 
@@ -39,9 +36,12 @@ public:
 
     // Starts a load; false, doing nothing, while one is running.
     bool start();
+    // False once the worker is done, possibly before its last results have been reported.
     bool is_running() const { return searching_; }
+    // True until every result of the latest load has been reported (or the load was stopped).
+    bool delivering() const { return query_->running(); }
     // Counts the loads started; the signals only ever speak of the latest one.
-    std::uint64_t generation() const { return generation_; }
+    std::uint64_t generation() const { return query_->generation(); }
     // Cancels the running load and waits for its worker to end.
     void stop();
     // Keeps the next start() from running, as a running load does (tests put records in place).
@@ -71,18 +71,13 @@ signals:
     void finished(int found_count);
 
 private:
-    void run(std::uint64_t generation, const ApiConfigFiles& config_files);
-    void report_answer(std::uint64_t generation, const ApiAnswer& answer, const QString& key,
-                       const std::atomic_bool& cancel);
+    // These run on the worker; every signal goes out as a task posted through `run`.
+    void load(const BackgroundQuery::Run& run, const ApiConfigFiles& config_files);
+    void report_answer(const BackgroundQuery::Run& run, const ApiAnswer& answer, const QString& key);
     // Asks every record's server for its live details; returns how many records were reported.
-    int query_live_details(std::uint64_t generation, std::vector<ServerRecord>& records, const std::atomic_bool& cancel);
-    // Posts `emit_signal` to the UI thread, where it runs only if no newer load has started.
-    void post(std::uint64_t generation, std::function<void()> emit_signal);
+    int query_live_details(const BackgroundQuery::Run& run, std::vector<ServerRecord>& records);
 
-    UiDispatcher& dispatcher_;
     ApiConfigFiles config_files_;
     std::atomic_bool searching_{false};
-    std::uint64_t generation_ = 0;
-    QThread* worker_ = nullptr;
-    std::shared_ptr<std::atomic_bool> cancel_;
+    BackgroundQuery* query_ = nullptr;
 };

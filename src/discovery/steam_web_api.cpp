@@ -12,10 +12,14 @@
 #include <QTimer>
 #include <QUrlQuery>
 
+#include <chrono>
 #include <memory>
 
 namespace {
-constexpr int TIMEOUT_MS = 10'000;
+// How long the transfer may stand still, in connecting or in waiting for more data.
+constexpr std::chrono::seconds TRANSFER_TIMEOUT{10};
+// How often a running request looks at its cancel flag.
+constexpr std::chrono::milliseconds CANCEL_POLL{50};
 
 bool is_loopback_host(const QString& host)
 {
@@ -162,7 +166,7 @@ HttpResult fetch_server_list(const QUrl& url, const QString& key, const std::ato
     QNetworkRequest request(url);
     // The transfer time-out restarts with every byte, so it bounds both the connection and each
     // wait for data.
-    request.setTransferTimeout(TIMEOUT_MS);
+    request.setTransferTimeout(static_cast<int>(std::chrono::milliseconds(TRANSFER_TIMEOUT).count()));
     request.setRawHeader("Accept", "application/json");
     // A redirect is followed only where the request itself may go: a stand-in on plain http may
     // not send the key on to plain http elsewhere.
@@ -196,7 +200,7 @@ HttpResult fetch_server_list(const QUrl& url, const QString& key, const std::ato
                 reply->abort();
             }
         });
-        cancel_poll.start(50);
+        cancel_poll.start(CANCEL_POLL);
     }
     if (!reply->isFinished()) {
         loop.exec();
@@ -226,7 +230,8 @@ HttpResult fetch_server_list(const QUrl& url, const QString& key, const std::ato
                                .arg(MAX_API_ANSWER_BYTES / (1024 * 1024));
         }
     } else if (reply->error() == QNetworkReply::OperationCanceledError) {
-        result.error = QStringLiteral("no answer from %1 within %2 seconds").arg(url.host()).arg(TIMEOUT_MS / 1000);
+        result.error =
+            QStringLiteral("no answer from %1 within %2 seconds").arg(url.host()).arg(TRANSFER_TIMEOUT.count());
     } else {
         result.error = reply->errorString();
     }

@@ -10,7 +10,10 @@
 #include <QTimer>
 #include <QUdpSocket>
 
+#include <chrono>
 #include <memory>
+
+using namespace std::chrono_literals;
 
 namespace {
 QByteArray info_answer(const QByteArray& name, unsigned char players = 3, unsigned char visibility = 0)
@@ -34,21 +37,19 @@ class TestA2sQuery final : public QObject {
     Q_OBJECT
 
 private slots:
-    void answering_returnsInfoAndPing()
+    void answering_returnsInfoWithItsPing()
     {
         ScriptedServer server([](ScriptedServer& s, const QNetworkDatagram& d, int) {
             s.reply(d, info_answer("Lapwire Club \xFF Sprint", 255, 1));
         });
-        const auto [info, ping] = query_a2s_info(QStringLiteral("127.0.0.1"), server.port(), 2.0);
+        const std::optional<ServerInfo> info = query_a2s_info(QStringLiteral("127.0.0.1"), server.port(), 2s);
         QVERIFY(info);
-        QVERIFY(ping);
         QCOMPARE(info->server_name, QStringLiteral("Lapwire Club  Sprint"));
         QCOMPARE(info->map_name, QStringLiteral("Silverstone_GP"));
         QCOMPARE(info->player_count, 255);
         QCOMPARE(info->max_players, 24);
         QVERIFY(info->password_protected);
-        QCOMPARE(info->ping, *ping);
-        QVERIFY(*ping >= 0);
+        QVERIFY(info->ping >= 0);
         QCOMPARE(server.requests, QList<QByteArray>{a2s_info_request()});
     }
 
@@ -83,9 +84,8 @@ private slots:
         ScriptedServer server([](ScriptedServer& s, const QNetworkDatagram& d, int) { s.reply(d, info_answer("Named")); });
         QElapsedTimer clock;
         clock.start();
-        const auto [info, ping] = query_a2s_info(ip, server.port(), 2.0);
+        const std::optional<ServerInfo> info = query_a2s_info(ip, server.port(), 2s);
         QCOMPARE(info.has_value(), asked);
-        QCOMPARE(ping.has_value(), asked);
         if (!asked) {
             QTest::qWait(50);  // a request sent anyway would have arrived by now
             QVERIFY(server.requests.isEmpty());
@@ -99,10 +99,10 @@ private slots:
     void slowAnswer_pingCoversTheDelay()
     {
         ScriptedServer server([](ScriptedServer& s, const QNetworkDatagram& d, int) { s.reply(d, info_answer("Slow"), 120); });
-        const auto [info, ping] = query_a2s_info(QStringLiteral("127.0.0.1"), server.port(), 3.0);
+        const std::optional<ServerInfo> info = query_a2s_info(QStringLiteral("127.0.0.1"), server.port(), 3s);
         QVERIFY(info);
-        QVERIFY2(*ping >= 119, qPrintable(QString::number(*ping)));
-        QVERIFY2(*ping < 2000, qPrintable(QString::number(*ping)));
+        QVERIFY2(info->ping >= 119, qPrintable(QString::number(info->ping)));
+        QVERIFY2(info->ping < 2000, qPrintable(QString::number(info->ping)));
     }
 
     void challenge_isAnsweredOnceWithinTheDeadline()
@@ -114,7 +114,7 @@ private slots:
                 s.reply(d, CHALLENGE);
             }
         });
-        const auto [info, ping] = query_a2s_info(QStringLiteral("127.0.0.1"), server.port(), 2.0);
+        const std::optional<ServerInfo> info = query_a2s_info(QStringLiteral("127.0.0.1"), server.port(), 2s);
         QVERIFY(info);
         QCOMPARE(info->server_name, QStringLiteral("Challenged"));
         QCOMPARE(server.requests.size(), 2);
@@ -133,7 +133,7 @@ private slots:
         QTest::newRow("answer after the deadline") << QStringLiteral("late");
     }
 
-    // Every failure gives (none, none), and none outlasts the deadline by much.
+    // Every failure gives nothing, and none outlasts the deadline by much.
     void failures()
     {
         QFETCH(QString, behaviour);
@@ -155,9 +155,8 @@ private slots:
         });
         QElapsedTimer clock;
         clock.start();
-        const auto [info, ping] = query_a2s_info(QStringLiteral("127.0.0.1"), server.port(), 0.3);
+        const std::optional<ServerInfo> info = query_a2s_info(QStringLiteral("127.0.0.1"), server.port(), 300ms);
         QVERIFY(!info);
-        QVERIFY(!ping);
         QVERIFY2(clock.elapsed() < 3000, qPrintable(QString::number(clock.elapsed())));
         if (behaviour == u"challenge twice") {
             QCOMPARE(server.requests.size(), 2);  // no third request
@@ -172,7 +171,7 @@ private slots:
             s.reply(d, info_answer("Spoofed", 20), 0, true);
             s.reply(d, info_answer("Real", 7), 80);
         });
-        const auto [info, ping] = query_a2s_info(QStringLiteral("127.0.0.1"), server.port(), 2.0);
+        const std::optional<ServerInfo> info = query_a2s_info(QStringLiteral("127.0.0.1"), server.port(), 2s);
         QVERIFY(info);
         QCOMPARE(info->server_name, QStringLiteral("Real"));
         QCOMPARE(info->player_count, 7);
@@ -189,11 +188,11 @@ private slots:
                 s.reply(d, info_answer("Second", 2), 400);
             }
         });
-        const auto first = query_a2s_info(QStringLiteral("127.0.0.1"), server.port(), 0.3);
-        QVERIFY(!first.first);
-        const auto second = query_a2s_info(QStringLiteral("127.0.0.1"), server.port(), 3.0);
-        QVERIFY(second.first);
-        QCOMPARE(second.first->server_name, QStringLiteral("Second"));
+        const auto first = query_a2s_info(QStringLiteral("127.0.0.1"), server.port(), 300ms);
+        QVERIFY(!first);
+        const auto second = query_a2s_info(QStringLiteral("127.0.0.1"), server.port(), 3s);
+        QVERIFY(second);
+        QCOMPARE(second->server_name, QStringLiteral("Second"));
     }
 
     void duplicateAnswers_firstCounts()
@@ -202,7 +201,7 @@ private slots:
             s.reply(d, info_answer("One", 1));
             s.reply(d, info_answer("Two", 2));
         });
-        const auto [info, ping] = query_a2s_info(QStringLiteral("127.0.0.1"), server.port(), 2.0);
+        const std::optional<ServerInfo> info = query_a2s_info(QStringLiteral("127.0.0.1"), server.port(), 2s);
         QVERIFY(info);
         QCOMPARE(info->server_name, QStringLiteral("One"));
     }
@@ -213,7 +212,7 @@ private slots:
         ScriptedServer server([](ScriptedServer& s, const QNetworkDatagram& d, int) {
             s.reply(d, info_answer("Overlong") + QByteArray(6000, 'x'));
         });
-        const auto [info, ping] = query_a2s_info(QStringLiteral("127.0.0.1"), server.port(), 2.0);
+        const std::optional<ServerInfo> info = query_a2s_info(QStringLiteral("127.0.0.1"), server.port(), 2s);
         QVERIFY(info);
         QCOMPARE(info->server_name, QStringLiteral("Overlong"));
     }
@@ -222,22 +221,21 @@ private slots:
     {
         QTest::addColumn<QString>("ip");
         QTest::addColumn<int>("port");
-        QTest::addColumn<double>("timeout");
-        QTest::newRow("empty address") << QString() << 27015 << 0.3;
-        QTest::newRow("IPv6 address") << QStringLiteral("::1") << 27015 << 0.3;
-        QTest::newRow("port 0") << QStringLiteral("127.0.0.1") << 0 << 0.3;
-        QTest::newRow("port beyond 65535") << QStringLiteral("127.0.0.1") << 70000 << 0.3;
-        QTest::newRow("no time") << QStringLiteral("127.0.0.1") << 27015 << 0.0;
+        QTest::addColumn<int>("timeout_ms");
+        QTest::newRow("empty address") << QString() << 27015 << 300;
+        QTest::newRow("IPv6 address") << QStringLiteral("::1") << 27015 << 300;
+        QTest::newRow("port 0") << QStringLiteral("127.0.0.1") << 0 << 300;
+        QTest::newRow("port beyond 65535") << QStringLiteral("127.0.0.1") << 70000 << 300;
+        QTest::newRow("no time") << QStringLiteral("127.0.0.1") << 27015 << 0;
+        QTest::newRow("negative time") << QStringLiteral("127.0.0.1") << 27015 << -300;
     }
 
     void unusableTargets()
     {
         QFETCH(QString, ip);
         QFETCH(int, port);
-        QFETCH(double, timeout);
-        const auto [info, ping] = query_a2s_info(ip, port, timeout);
-        QVERIFY(!info);
-        QVERIFY(!ping);
+        QFETCH(int, timeout_ms);
+        QVERIFY(!query_a2s_info(ip, port, std::chrono::milliseconds(timeout_ms)));
     }
 };
 

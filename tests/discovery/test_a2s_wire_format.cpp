@@ -282,10 +282,10 @@ private slots:
                 s.reply(d, hex(INFO_ANSWER));
             }
         });
-        const auto [info, ping] = query_a2s_info(QStringLiteral("127.0.0.1"), server.port(), 2.0);
+        const std::optional<ServerInfo> info =
+            query_a2s_info(QStringLiteral("127.0.0.1"), server.port(), std::chrono::seconds(2));
         QVERIFY(info);
         QCOMPARE(info->max_players, 24);
-        QVERIFY(ping);
         QCOMPARE(server.requests.size(), 2);
     }
 };

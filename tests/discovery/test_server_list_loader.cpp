@@ -1,6 +1,5 @@
 // The loader on its own, without a display: what it reports, in which order, and that a newer
 // load silences an older one.
-#include "core/task_dispatch.h"
 #include "discovery/server_list_loader.h"
 #include "support/https_stand_in.h"
 #include "support/test_certificates.h"
@@ -38,7 +37,6 @@ QByteArray servers_body(int count)
 // A loader with its config.json, and every signal it gives in order, as one line each.
 struct Fixture {
     QTemporaryDir dir;
-    UiDispatcher dispatcher;
     std::unique_ptr<ServerListLoader> loader;
     QStringList events;
     std::vector<std::shared_ptr<ServerRecord>> records;
@@ -50,7 +48,7 @@ struct Fixture {
             file.write(config);
         }
         file.close();
-        loader = std::make_unique<ServerListLoader>(dispatcher, ApiConfigFiles{QString(), file.fileName()});
+        loader = std::make_unique<ServerListLoader>(ApiConfigFiles{QString(), file.fileName()});
         ServerListLoader* l = loader.get();
         QObject::connect(l, &ServerListLoader::asking_api, [this] { events << QStringLiteral("asking"); });
         QObject::connect(l, &ServerListLoader::querying_api,
@@ -76,7 +74,7 @@ struct Fixture {
 
     bool wait_for_end(int timeout_ms = 20000)
     {
-        return QTest::qWaitFor([this] { return !loader->is_running() && dispatcher.pending() == 0; }, timeout_ms);
+        return QTest::qWaitFor([this] { return !loader->is_running() && !loader->delivering(); }, timeout_ms);
     }
 };
 
@@ -189,7 +187,7 @@ private slots:
             QThread::msleep(5);
         }
         QVERIFY(!f.loader->is_running());
-        QVERIFY(f.dispatcher.pending() > 0);
+        QVERIFY(f.loader->delivering());
         QVERIFY(f.loader->start());
         QCOMPARE(f.loader->generation(), std::uint64_t{2});
         QVERIFY(f.wait_for_end());
