@@ -1,9 +1,10 @@
+#include "app/browser_core.h"
 #include "app/command_line.h"
+#include "app/main_window.h"
 #include "core/diagnostics.h"
 #include "core/paths.h"
 #include "core/process_hardening.h"
 #include "core/single_instance.h"
-#include "app/server_browser.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -109,14 +110,14 @@ int main(int argc, char* argv[])
         break;
     }
 
-    QWidget root;
-    AMS2ServerBrowser browser(&root, paths);
-    QObject::connect(&instance, &SingleInstance::show_requested, &root, [&root] {
-        root.setWindowState((root.windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
-        root.show();
-        root.raise();
-        root.activateWindow();
+    BrowserCore core(paths);
+    MainWindow window(core);
+    QObject::connect(&instance, &SingleInstance::show_requested, &window, [&window] {
+        window.setWindowState((window.windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+        window.show();
+        window.raise();
+        window.activateWindow();
     });
-    root.show();
+    window.show();
     return QApplication::exec();
 }

@@ -316,7 +316,7 @@ void TestApiKeySettings::changed_key_starts_a_load()
     type_key_and_apply(w, typed);
     if (new_requests == 0) {
         // Nothing was started: no load runs, none is waiting to report.
-        QVERIFY(!w.app->searching());
+        QVERIFY(!w.app->load_running());
         QCOMPARE(w.app->load_generation(), 1u);
         QCOMPARE(service.requests().size(), 1);
         return;

@@ -80,9 +80,9 @@ struct Fixture {
     ServerDetailsWindow* open_from_list(const QList<ServerRecord>& records)
     {
         for (const ServerRecord& r : records) {
-            test.app->insert_and_store(std::make_shared<ServerRecord>(r));
+            test.app->add_loaded_record(std::make_shared<ServerRecord>(r));
         }
-        test.app->finalize_list(static_cast<int>(records.size()));
+        test.app->finish_load(static_cast<int>(records.size()));
         QTreeView* view = test.app->server_list()->view();
         view->setCurrentIndex(view->model()->index(0, 0));
         QTest::mouseClick(test.app->server_list()->details_button(), Qt::LeftButton);

@@ -168,7 +168,7 @@ void TestImages::loading_follows_the_files()
 
     PrintedLines out;
     TestApp w({}, [&files](const QString& res) { fill(res, files); });
-    AMS2ServerBrowser& app = *w.app;
+    AppUnderTest& app = *w.app;
     const Theme& theme = app.theme();
 
     QStringList image_lines;
@@ -262,7 +262,7 @@ void TestImages::font_registration()
             file.write("not a font");
         }
     });
-    AMS2ServerBrowser& app = *w.app;
+    AppUnderTest& app = *w.app;
     QCOMPARE(app.theme().custom_font_loaded, loaded);
     const QString font_line = QStringLiteral("Could not load font: ") + w.res_dir() + QStringLiteral("/fonts/RussoOne-Regular.ttf");
     QCOMPARE(printed.lines.contains(font_line), told);

@@ -1,6 +1,6 @@
 // The main window: fixed size, title, header bar fall-backs, a name for every control, and every
 // control reachable from the keyboard.
-#include "app/server_browser.h"
+#include "support/app_under_test.h"
 #include "server_list/filter_bar.h"
 #include "favorites/favorites_panel.h"
 #include "server_list/server_list_panel.h"
@@ -153,7 +153,7 @@ void TestMainWindow::first_load_starts_half_a_second_after_start()
 {
     Window w;
     ServerListPanel* list = w.app->server_list();
-    QVERIFY(!w.app->searching());
+    QVERIFY(!w.app->load_running());
     QCOMPARE(list->status_text(), QStringLiteral("Loading server list..."));
     QVERIFY(list->loading_overlay()->isHidden());
     QTRY_VERIFY_WITH_TIMEOUT(!list->status_text().startsWith(QStringLiteral("Loading server list")), 5000);

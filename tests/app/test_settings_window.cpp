@@ -201,7 +201,7 @@ void TestSettingsWindow::language_switch_relabels_every_widget()
     w.wait_for_first_load();
     apply_choice(w, to);
     QCOMPARE(w.app->current_language(), to);
-    AMS2ServerBrowser& app = *w.app;
+    AppUnderTest& app = *w.app;
     ServerListPanel* list = app.server_list();
     FilterBar* bar = list->filter_bar();
     FavoritesPanel* favorites = app.favorites_panel();
@@ -291,7 +291,7 @@ void TestSettingsWindow::status_and_overlay_follow_their_rules()
 
     TestApp w(QByteArray(R"({"language": ")") + from.toUtf8() + R"("})");
     w.wait_for_first_load();
-    AMS2ServerBrowser& app = *w.app;
+    AppUnderTest& app = *w.app;
     ServerListPanel* list = app.server_list();
     // The first load failed (no Web API): nothing is loaded and no record is kept.
     QVERIFY(!app.servers_loaded());
@@ -301,9 +301,9 @@ void TestSettingsWindow::status_and_overlay_follow_their_rules()
     list->hide_loading_overlay();
     if (loaded) {
         for (const char* name : {"a", "b", "c"}) {
-            app.insert_and_store(record(QString::fromLatin1(name)));
+            app.add_loaded_record(record(QString::fromLatin1(name)));
         }
-        app.finalize_list(3);
+        app.finish_load(3);
         QVERIFY(app.servers_loaded());
         QCOMPARE(app.current_servers().size(), std::size_t{3});
     }
@@ -318,7 +318,7 @@ void TestSettingsWindow::apply_without_language_change_saves_and_relabels_nothin
 {
     TestApp w(R"({"language": "fr"})");
     w.wait_for_first_load();
-    AMS2ServerBrowser& app = *w.app;
+    AppUnderTest& app = *w.app;
     ServerListPanel* list = app.server_list();
     const QAbstractItemModel* rows = list->view()->model();
     // Markers that a re-labelling would overwrite.
@@ -400,7 +400,7 @@ void TestSettingsWindow::oculus_applied_reaches_the_join()
     w.log->clear();
     auto server = record(QStringLiteral("VR night"));
     ServerListPanel* list = w.app->server_list();
-    w.app->insert_and_store(server);
+    w.app->add_loaded_record(server);
     list->model()->set_values_shown(true);
     QTreeView* view = list->view();
     view->selectionModel()->select(view->model()->index(0, 0),

@@ -2,7 +2,7 @@
 // replace the Web API's values, silent servers keep them, order and progress lines as the list
 // grows.
 #include "a2s_simulator.h"
-#include "app/server_browser.h"
+#include "support/app_under_test.h"
 #include "server_list/server_list_panel.h"
 #include "server_list/server_table_model.h"
 #include "support/recording_dialogs.h"
@@ -97,8 +97,7 @@ private slots:
         QString error;
         QVERIFY2(simulator.start(&error), qPrintable(error));
         Fixture fixture(simulator);
-        QWidget root;
-        AMS2ServerBrowser app(&root, fixture.paths, std::make_unique<RecordingDialogs>(fixture.log));
+        AppUnderTest app(fixture.paths, std::make_unique<RecordingDialogs>(fixture.log));
         // What the status line says as each row arrives shows the progress lines and their order.
         QStringList status_at_row;
         connect(app.server_list()->view()->model(), &QAbstractItemModel::rowsInserted, this,
@@ -159,10 +158,9 @@ private slots:
         Fixture fixture(simulator);
         QElapsedTimer clock;
         {
-            QWidget root;
-            AMS2ServerBrowser app(&root, fixture.paths, std::make_unique<RecordingDialogs>(fixture.log));
+            AppUnderTest app(fixture.paths, std::make_unique<RecordingDialogs>(fixture.log));
             QTRY_VERIFY_WITH_TIMEOUT(simulator.requests(0) > 0, 15000);
-            QVERIFY(app.searching());
+            QVERIFY(app.load_running());
             clock.start();
         }
         QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));

@@ -1,6 +1,6 @@
 // A whole load, in-process, against an HTTPS stand-in of the Steam Web API on loopback.
 #include "core/diagnostics.h"
-#include "app/server_browser.h"
+#include "support/app_under_test.h"
 #include "server_list/server_list_panel.h"
 #include "server_list/server_table_model.h"
 #include "support/https_stand_in.h"
@@ -52,14 +52,14 @@ struct Fixture : PrintedLines, TestApp {
     explicit Fixture(const QUrl& service, const QString& key = API_KEY)
         : TestApp(Options{{}, config_for(service, key), {}, false, {}})
     {
-        QObject::connect(app.get(), &AMS2ServerBrowser::status_changed, [this](const QString& s) { statuses << s; });
+        QObject::connect(&app->window(), &MainWindow::status_changed, [this](const QString& s) { statuses << s; });
     }
 
     // Waits for the load started at start-up (or by REFRESH) to run its last posted task.
     bool wait_for_load_end(int timeout_ms = 20000)
     {
         QTest::qWait(600);  // the first load starts 500 ms after the window is built
-        return QTest::qWaitFor([this] { return !app->searching() && app->pending_ui_tasks() == 0; }, timeout_ms);
+        return QTest::qWaitFor([this] { return !app->load_running() && app->pending_tasks() == 0; }, timeout_ms);
     }
 
     QStringList column(int index) const
@@ -334,7 +334,7 @@ void TestServerListLoad::refresh_during_a_load_does_nothing()
     slow.delay_ms = 1500;
     api.set_response(slow);
     Fixture f(api.service_url());
-    QTRY_VERIFY_WITH_TIMEOUT(f.app->searching(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(f.app->load_running(), 5000);
     QTRY_COMPARE_WITH_TIMEOUT(api.requests().size(), 1, 5000);
     QTest::mouseClick(f.app->server_list()->refresh_button(), Qt::LeftButton);
     QVERIFY(f.wait_for_load_end());
@@ -343,7 +343,7 @@ void TestServerListLoad::refresh_during_a_load_does_nothing()
 
     // Once it has ended, REFRESH loads again.
     QTest::mouseClick(f.app->server_list()->refresh_button(), Qt::LeftButton);
-    QVERIFY(f.app->searching());
+    QVERIFY(f.app->load_running());
     QVERIFY(f.app->server_list()->loading_overlay_shown());
     QCOMPARE(f.app->server_list()->shown_count(), 0);
     QVERIFY(f.wait_for_load_end());
@@ -422,7 +422,7 @@ void TestServerListLoad::closing_during_a_load_ends_at_once()
     api.set_response(silent);
     auto f = std::make_unique<Fixture>(api.service_url());
     QTRY_COMPARE_WITH_TIMEOUT(api.requests().size(), 1, 5000);
-    QVERIFY(f->app->searching());
+    QVERIFY(f->app->load_running());
     QElapsedTimer clock;
     clock.start();
     f.reset();  // the window closes while the request waits

@@ -1,7 +1,7 @@
 // The favorites panel and its actions, driven in-process on the offscreen platform.
 #include "core/diagnostics.h"
 #include "core/texts.h"
-#include "app/server_browser.h"
+#include "support/app_under_test.h"
 #include "favorites/favorites_book.h"
 #include "favorites/favorites_panel.h"
 #include "server_list/server_list_panel.h"
@@ -83,7 +83,6 @@ private:
                bool allow_loads = false)
     {
         app_.reset();
-        root_.reset();
         dir_ = std::make_unique<QTemporaryDir>();
         QVERIFY(dir_->isValid());
         if (!favorites_json.isNull()) {
@@ -103,18 +102,17 @@ private:
             config.write("{\"steam_api_url\": \"http://127.0.0.1:9/x/\"}");
         }
         log_ = std::make_shared<DialogLog>();
-        root_ = std::make_unique<QWidget>();
         AppPaths paths;
         paths.app_dir = dir_->path();
         paths.resource_dir = dir_->filePath(QStringLiteral("resources"));
         paths.font_dir = paths.resource_dir + QStringLiteral("/fonts");
-        app_ = std::make_unique<AMS2ServerBrowser>(root_.get(), paths, std::make_unique<RecordingDialogs>(log_));
+        app_ = std::make_unique<AppUnderTest>(paths, std::make_unique<RecordingDialogs>(log_));
         if (!allow_loads) {
             // The tests set the load state themselves; no load may start behind their back.
             app_->hold_loads();
         }
-        root_->show();
-        QVERIFY(QTest::qWaitForWindowExposed(root_.get()));
+        app_->window().show();
+        QVERIFY(QTest::qWaitForWindowExposed(&app_->window()));
     }
 
     QString favorites_path() const { return dir_->filePath(QStringLiteral("favorites.json")); }
@@ -143,7 +141,7 @@ private:
     // Waits until the running load has ended and its last posted task has run.
     void wait_for_load_end()
     {
-        QTRY_VERIFY_WITH_TIMEOUT(app_->load_generation() > 0 && !app_->searching() && app_->pending_ui_tasks() == 0,
+        QTRY_VERIFY_WITH_TIMEOUT(app_->load_generation() > 0 && !app_->load_running() && app_->pending_tasks() == 0,
                                  15000);
     }
 
@@ -157,7 +155,7 @@ private:
         r->query_port = port + 1;
         r->set_players_text(QStringLiteral("3/24"));
         r->password = is_protected;
-        app_->insert_and_store(r);
+        app_->add_loaded_record(r);
         ServerListPanel* list = app_->server_list();
         list->model()->set_values_shown(true);
         int row = -1;
@@ -193,7 +191,6 @@ private slots:
     void cleanup()
     {
         app_.reset();
-        root_.reset();
         dir_.reset();
         set_print_sink({});
     }
@@ -262,7 +259,7 @@ private slots:
         QFETCH(QByteArray, member);
         QFETCH(int, query_port);
         start(R"([{"game": "Automobilista 2", "name": "Gamma", "ip": "3.3.3.3", "port": 27020)" + member + "}]");
-        QObject::disconnect(panel(), &FavoritesPanel::details_requested, app_.get(), nullptr);
+        QObject::disconnect(panel(), &FavoritesPanel::details_requested, &app_->window(), nullptr);
         std::optional<ServerRecord> request;
         connect(panel(), &FavoritesPanel::details_requested, this,
                 [&request](const ServerRecord& record, const std::optional<QString>&) { request = record; });
@@ -284,7 +281,7 @@ private slots:
         QFETCH(QString, password);
         start(two_favorites());
         // Only the request is looked at here; no window asks these addresses.
-        QObject::disconnect(panel(), &FavoritesPanel::details_requested, app_.get(), nullptr);
+        QObject::disconnect(panel(), &FavoritesPanel::details_requested, &app_->window(), nullptr);
         if (listed) {
             auto live = std::make_shared<ServerRecord>();
             live->name = QStringLiteral("Beta live");
@@ -396,9 +393,9 @@ private slots:
 
         // A load that lists both (Beta's port is written as a string in the file).
         const auto alpha = record(QStringLiteral("1.1.1.1"), 27015, QStringLiteral("12/24"));
-        app_->insert_and_store(alpha);
-        app_->insert_and_store(record(QStringLiteral("2.2.2.2"), 27020, QStringLiteral("0/16")));
-        app_->finalize_list(2);
+        app_->add_loaded_record(alpha);
+        app_->add_loaded_record(record(QStringLiteral("2.2.2.2"), 27020, QStringLiteral("0/16")));
+        app_->finish_load(2);
         // The refresh follows 100 ms after the load's end.
         QTRY_COMPARE_WITH_TIMEOUT(dot_colour(0), ONLINE, 5000);
         QCOMPARE(fav_text(0, 2), QStringLiteral("12/24"));
@@ -428,8 +425,8 @@ private slots:
     void endOfALoad_refreshesThePanel()
     {
         start(two_favorites());
-        app_->insert_and_store(record(QStringLiteral("2.2.2.2"), 27020, QStringLiteral("7/20")));
-        app_->finalize_list(1);
+        app_->add_loaded_record(record(QStringLiteral("2.2.2.2"), 27020, QStringLiteral("7/20")));
+        app_->finish_load(1);
         // The refresh follows 100 ms after the load's end.
         QTRY_COMPARE_WITH_TIMEOUT(dot_colour(1), ONLINE, 5000);
         QCOMPARE(fav_text(1, 2), QStringLiteral("7/20"));
@@ -682,11 +679,10 @@ private slots:
         // Same user folder, new application object.
         log_ = std::make_shared<DialogLog>();
         app_.reset();
-        root_ = std::make_unique<QWidget>();
         AppPaths paths;
         paths.app_dir = key_dir;
         paths.resource_dir = key_dir + QStringLiteral("/resources");
-        app_ = std::make_unique<AMS2ServerBrowser>(root_.get(), paths, std::make_unique<RecordingDialogs>(log_));
+        app_ = std::make_unique<AppUnderTest>(paths, std::make_unique<RecordingDialogs>(log_));
         app_->hold_loads();
         QCOMPARE(favorites().size(), std::size_t{2});
         QCOMPARE(favorites()[0].join_password(), QStringLiteral("my pw"));
@@ -913,7 +909,7 @@ private slots:
         QCOMPARE(fav_tree()->model()->rowCount(), 0);
         QCOMPARE(printed.size(), 1);
         QVERIFY(printed[0].startsWith(QStringLiteral("Fehler beim Laden der Favoriten: ")));
-        QVERIFY(root_->isVisible());
+        QVERIFY(app_->window().isVisible());
     }
 
     void failedSave_showsErrorAndKeepsTheChange()
@@ -1015,8 +1011,7 @@ private slots:
 private:
     std::unique_ptr<QTemporaryDir> dir_;
     std::shared_ptr<DialogLog> log_;
-    std::unique_ptr<QWidget> root_;
-    std::unique_ptr<AMS2ServerBrowser> app_;
+    std::unique_ptr<AppUnderTest> app_;
 };
 
 QTEST_MAIN(FavoritesPanelTest)

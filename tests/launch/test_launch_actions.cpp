@@ -1,7 +1,7 @@
 // Joining a server from the window: the Steam link reaches xdg-open as one argument, VR mode
 // starts the Steam executable with one argument per item, and bad input starts nothing.
 #include "core/diagnostics.h"
-#include "app/server_browser.h"
+#include "support/app_under_test.h"
 #include "launch/steam_join.h"
 #include "server_list/server_list_panel.h"
 #include "server_list/server_table_model.h"
@@ -43,7 +43,7 @@ struct Window : TestApp {
     // Adds a row for `record`; players and ping are shown when `with_values`.
     void add_row(const ServerRecord& record, bool with_values)
     {
-        app->insert_and_store(std::make_shared<ServerRecord>(record));
+        app->add_loaded_record(std::make_shared<ServerRecord>(record));
         if (with_values) {
             app->server_list()->model()->set_values_shown(true);
         }

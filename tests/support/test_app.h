@@ -3,7 +3,7 @@
 // The application on a temporary user folder and resource folder, with recorded dialogs, for
 // in-process widget tests on the offscreen platform.
 #include "core/diagnostics.h"
-#include "app/server_browser.h"
+#include "support/app_under_test.h"
 #include "support/recording_dialogs.h"
 
 #include <QDir>
@@ -33,25 +33,16 @@ struct TestApp {
     using Options = TestAppOptions;
 
     QTemporaryDir dir;
-    QWidget root;
     std::shared_ptr<DialogLog> log = std::make_shared<DialogLog>();
-    std::unique_ptr<AMS2ServerBrowser> app;
+    std::unique_ptr<AppUnderTest> app;
+    // The main window.
+    QWidget& root;
 
     QString user_dir() const { return dir.filePath(QStringLiteral("user")); }
     QString res_dir() const { return dir.filePath(QStringLiteral("res")); }
 
-    explicit TestApp(const Options& options = Options())
+    explicit TestApp(const Options& options = Options()) : app(make_app(options)), root(app->window())
     {
-        QDir().mkpath(user_dir());
-        QDir().mkpath(res_dir() + QStringLiteral("/fonts"));
-        write(user_dir() + QStringLiteral("/settings.json"), options.settings);
-        write(res_dir() + QStringLiteral("/config.json"), options.config);
-        write(user_dir() + QStringLiteral("/config.json"), options.user_config);
-        if (options.prepare) {
-            options.prepare(res_dir());
-        }
-        AppPaths paths{user_dir(), res_dir(), res_dir() + QStringLiteral("/fonts")};
-        app = std::make_unique<AMS2ServerBrowser>(&root, paths, std::make_unique<RecordingDialogs>(log));
         if (options.keep_first_load_away) {
             app->hold_loads();
         }
@@ -66,11 +57,25 @@ struct TestApp {
     // and its last posted task has run, so that it cannot overwrite what a test sets up.
     void wait_for_first_load()
     {
-        QTRY_VERIFY_WITH_TIMEOUT(app->load_generation() > 0 && !app->searching() && app->pending_ui_tasks() == 0,
+        QTRY_VERIFY_WITH_TIMEOUT(app->load_generation() > 0 && !app->load_running() && app->pending_tasks() == 0,
                                  15000);
     }
 
 private:
+    std::unique_ptr<AppUnderTest> make_app(const Options& options)
+    {
+        QDir().mkpath(user_dir());
+        QDir().mkpath(res_dir() + QStringLiteral("/fonts"));
+        write(user_dir() + QStringLiteral("/settings.json"), options.settings);
+        write(res_dir() + QStringLiteral("/config.json"), options.config);
+        write(user_dir() + QStringLiteral("/config.json"), options.user_config);
+        if (options.prepare) {
+            options.prepare(res_dir());
+        }
+        AppPaths paths{user_dir(), res_dir(), res_dir() + QStringLiteral("/fonts")};
+        return std::make_unique<AppUnderTest>(paths, std::make_unique<RecordingDialogs>(log));
+    }
+
     static void write(const QString& path, const QByteArray& content)
     {
         if (content.isEmpty()) {

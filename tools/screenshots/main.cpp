@@ -11,7 +11,8 @@
 #include "a2s_simulator.h"
 #include "ui_kit/dialogs.h"
 #include "core/paths.h"
-#include "app/server_browser.h"
+#include "app/browser_core.h"
+#include "app/main_window.h"
 #include "core/texts.h"
 #include "favorites/favorites_panel.h"
 #include "server_list/server_list_panel.h"
@@ -100,9 +101,9 @@ const Sample SAMPLES[] = {
 
 // The made-up servers in this order, with players and ping shown, the favorites' statuses as a
 // finished load that listed them would show them, and the second row selected.
-void fill_list(AMS2ServerBrowser& app)
+void fill_list(BrowserCore& core, MainWindow& window)
 {
-    ServerListPanel* list = app.server_list();
+    ServerListPanel* list = window.findChild<ServerListPanel*>();
     list->hide_loading_overlay();
     list->model()->clear();
     FavoritesPanel::LiveIndex index;
@@ -118,13 +119,13 @@ void fill_list(AMS2ServerBrowser& app)
         record->ip = QStringLiteral("192.0.2.%1").arg(octet++);
         record->port = 27015;
         record->query_port = 27016;
-        app.insert_and_store(record);
+        core.add_loaded_record(record);
         index.insert(record->address_key(), record);
         ++count;
     }
     list->model()->set_values_shown(true);
-    list->set_status(QString::number(count) + u' ' + app.t(QStringLiteral("servers_loaded")));
-    app.favorites_panel()->show_live_status(index, true);
+    list->set_status(QString::number(count) + u' ' + core.t(QStringLiteral("servers_loaded")));
+    window.findChild<FavoritesPanel*>()->show_live_status(index, true);
     if (list->shown_count() > 1) {
         QTreeView* view = list->view();
         view->selectionModel()->select(view->model()->index(1, 0),
@@ -199,50 +200,53 @@ int main(int argc, char* argv[])
 ])");
         const AppPaths paths{user, res, source + QStringLiteral("/fonts")};
 
-        QWidget root;
-        AMS2ServerBrowser app(&root, paths, std::make_unique<SilentDialogs>());
+        BrowserCore core(paths);
+        MainWindow root(core, std::make_unique<SilentDialogs>());
+        ServerListPanel* list = root.findChild<ServerListPanel*>();
         root.show();
-        wait_until([&app] { return app.load_generation() > 0 && !app.searching() && app.pending_ui_tasks() == 0; },
+        wait_until([&core] { return core.load_generation() > 0 && !core.load_running() && core.pending_tasks() == 0; },
                    15000);
         settle();
 
         // The loading state, as a load shows it.
-        app.server_list()->begin_load(app.t(QStringLiteral("loading")));
-        app.server_list()->set_status(app.t(QStringLiteral("loading")));
+        list->begin_load(core.t(QStringLiteral("loading")));
+        list->set_status(core.t(QStringLiteral("loading")));
         failures += !save(&root, out + u'/' + language + QStringLiteral("-main-loading.png"));
 
-        fill_list(app);
+        fill_list(core, root);
         failures += !save(&root, out + u'/' + language + QStringLiteral("-main.png"));
 
         // The ring around REFRESH, as Tab would leave it.
-        app.server_list()->refresh_button()->setFocus(Qt::TabFocusReason);
+        list->refresh_button()->setFocus(Qt::TabFocusReason);
         failures += !save(&root, out + u'/' + language + QStringLiteral("-main-focus.png"));
 
         const std::unique_ptr<Dialogs> boxes = make_qt_dialogs();
         const QString name = QString::fromUtf8(SAMPLES[1].name);
         failures += !save_dialog(
             [&] {
-                boxes->question(&root, app.t(QStringLiteral("confirm")),
-                                name + u' ' + app.t(QStringLiteral("remove_favorite_confirm")));
+                boxes->question(&root, core.t(QStringLiteral("confirm")),
+                                name + u' ' + core.t(QStringLiteral("remove_favorite_confirm")));
             },
             out + u'/' + language + QStringLiteral("-question.png"));
         failures += !save_dialog(
             [&] {
-                boxes->ask_text(&root, app.t(QStringLiteral("password")),
-                                app.t(QStringLiteral("password_for")) + u' ' + name + QStringLiteral(":\n") +
-                                    app.t(QStringLiteral("leave_empty")),
+                boxes->ask_text(&root, core.t(QStringLiteral("password")),
+                                core.t(QStringLiteral("password_for")) + u' ' + name + QStringLiteral(":\n") +
+                                    core.t(QStringLiteral("leave_empty")),
                                 QString(), true);
             },
             out + u'/' + language + QStringLiteral("-password.png"));
 
-        app.open_settings();
-        failures += !save(app.settings_window(), out + u'/' + language + QStringLiteral("-settings.png"));
-        app.settings_window()->close();
+        root.open_settings();
+        auto* settings_window = root.findChild<SettingsWindow*>();
+        failures += !save(settings_window, out + u'/' + language + QStringLiteral("-settings.png"));
+        settings_window->close();
         settle();
 
-        app.open_info();
-        failures += !save(app.info_window(), out + u'/' + language + QStringLiteral("-about.png"));
-        app.info_window()->close();
+        root.open_info();
+        auto* info_window = root.findChild<AboutWindow*>();
+        failures += !save(info_window, out + u'/' + language + QStringLiteral("-about.png"));
+        info_window->close();
         settle();
 
         ServerRecord full;
@@ -253,8 +257,8 @@ int main(int argc, char* argv[])
         full.ip = QStringLiteral("127.0.0.1");
         full.port = 27015;
         full.query_port = simulator.query_port(0);
-        app.open_details(full);
-        ServerDetailsWindow* details = app.details_window();
+        root.open_details(full);
+        ServerDetailsWindow* details = root.findChild<ServerDetailsWindow*>();
         wait_until([details] { return details->players_message().isEmpty() && details->rules_message().isEmpty(); },
                    5000);
         details->wait_button()->click();

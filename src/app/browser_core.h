@@ -1,0 +1,101 @@
+#pragma once
+
+#include "core/join_request.h"
+#include "core/paths.h"
+#include "core/server_record.h"
+#include "core/settings_store.h"
+#include "discovery/steam_web_api.h"
+#include "launch/steam_join.h"
+
+#include <QHash>
+#include <QObject>
+#include <QString>
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class FavoritesBook;
+class ServerListLoader;
+
+// What Lapwire holds and does as a whole, without a widget: the settings and their file, the
+// favorites book, the loads of the server list and the index of what they listed, and the join.
+// The main window shows it and asks it for things; it reports by signal. Everything runs on the
+// UI thread; the load's worker reaches it only through the loader's signals.
+class BrowserCore final : public QObject {
+    Q_OBJECT
+
+public:
+    // Address key -> the record last loaded under it. A server stays in it once listed.
+    using ServerIndex = QHash<QString, std::shared_ptr<ServerRecord>>;
+    enum class LoadFailure { Empty, HttpStatus, Other };
+
+    // Reads the settings and the favorites; the first load starts half a second later.
+    explicit BrowserCore(AppPaths paths, QObject* parent = nullptr);
+    ~BrowserCore() override;
+
+    BrowserCore(const BrowserCore&) = delete;
+    BrowserCore& operator=(const BrowserCore&) = delete;
+
+    // ---- Settings ----
+    const AppPaths& paths() const { return paths_; }
+    const SettingsValues& settings() const { return settings_; }
+    QString t(const QString& key) const;
+    ApiConfigFiles api_config_files() const { return {paths_.installation_config_file(), paths_.user_config_file()}; }
+    // Takes the user's choices for this run and saves them; false when the file could not be
+    // written (the choices stay in force for this run either way).
+    bool apply_settings(const SettingsValues& values);
+
+    // ---- Favorites ----
+    FavoritesBook& favorites() const { return *favorites_; }
+
+    // ---- Loads ----
+    // Starts a load; nothing while one is under way.
+    void load_servers();
+    bool load_running() const;
+    std::uint64_t load_generation() const;
+    // Keeps every load from running (tests put records in place themselves).
+    void hold_loads();
+    // A record of the running load, as the loader hands it over.
+    void add_loaded_record(const std::shared_ptr<ServerRecord>& record);
+    // The running load has ended with `found_count` servers listed.
+    void finish_load(int found_count);
+    // Adds the finished load's records to the index.
+    void index_records(const std::vector<std::shared_ptr<ServerRecord>>& records);
+    bool servers_loaded() const { return servers_loaded_; }
+    const ServerIndex& server_index() const { return server_index_; }
+    // Delayed steps not yet run, a load's results still on their way counting as one (tests wait
+    // for a load's last step with it).
+    std::size_t pending_tasks() const;
+
+    // ---- Joining ----
+    std::optional<JoinFailure> join(const JoinRequest& request, bool vr_mode) const;
+
+signals:
+    void language_changed();
+    void load_started();
+    // A new text for the status line while a load runs.
+    void load_progress(const QString& text);
+    void record_loaded(const std::shared_ptr<ServerRecord>& record);
+    void load_finished(int found_count);
+    void load_failed(BrowserCore::LoadFailure kind, const QString& status, const QString& title, const QString& text);
+    // A tenth of a second after a load's end, unless another load started since: time to show
+    // the favorites' statuses by the new index.
+    void live_status_due();
+
+private:
+    void connect_loader();
+    void after(std::chrono::milliseconds delay, std::function<void()> task);
+
+    AppPaths paths_;
+    SettingsValues settings_;
+    std::unique_ptr<FavoritesBook> favorites_;
+    ServerListLoader* loader_ = nullptr;
+    bool servers_loaded_ = false;
+    ServerIndex server_index_;
+    std::size_t delayed_tasks_ = 0;
+};

@@ -1,0 +1,316 @@
+#include "app/main_window.h"
+
+#include "core/dark_title_bar.h"
+#include "core/diagnostics.h"
+#include "favorites/favorites_book.h"
+#include "favorites/favorites_panel.h"
+#include "server_list/server_list_panel.h"
+#include "server_list/server_table_model.h"
+#include "ui_kit/focus_ring.h"
+#include "ui_kit/resources.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+MainWindow::MainWindow(BrowserCore& core, std::unique_ptr<Dialogs> dialogs, QWidget* parent)
+    : QWidget(parent), core_(core), dialogs_(dialogs ? std::move(dialogs) : make_qt_dialogs())
+{
+    // Fixed-size window with the dark background.
+    setFixedSize(1100, 750);
+    set_background(this, theme_.colors.bg_dark);
+    setObjectName(QStringLiteral("lapwire_main_window"));
+    // Title and dark title bar (Windows only).
+    setWindowTitle(t(QStringLiteral("title")));
+    apply_window_dark_title_bar();
+    // Images, icons and the font.
+    load_theme_images(theme_, core_.paths().resource_dir, this);
+    load_custom_font(theme_, core_.paths().font_dir);
+    create_widgets();
+    connect_core();
+    connect_panels();
+    // The accent ring around the control the keyboard is on, in this window, the Settings and
+    // About windows and the message boxes alike.
+    new FocusRing(theme_.colors, this);
+}
+
+MainWindow::~MainWindow() = default;
+
+void MainWindow::apply_window_dark_title_bar()
+{
+#ifdef Q_OS_WIN
+    QCoreApplication::processEvents();
+    std::string error;
+    if (!apply_dark_title_bar_native(static_cast<std::uintptr_t>(winId()), error)) {
+        print_line(QStringLiteral("Could not set dark title bar: ") + QString::fromStdString(error));
+    }
+#endif
+}
+
+// ---- Settings ----
+
+void MainWindow::open_settings()
+{
+    if (settings_window_) {
+        settings_window_->raise();
+        settings_window_->activateWindow();
+        return;
+    }
+    settings_window_ = new SettingsWindow(this, theme_, [this](const QString& key) { return t(key); },
+                                          core_.settings(), *dialogs_, core_.api_config_files());
+    connect(settings_window_, &SettingsWindow::applied, this, &MainWindow::apply_settings);
+    // A new key is tried at once unless a load is under way (load_servers() then does nothing);
+    // that one ends with the old key, and the next REFRESH reads the new one.
+    connect(settings_window_, &SettingsWindow::api_key_changed, &core_, &BrowserCore::load_servers);
+    settings_window_->show_with_focus();
+}
+
+void MainWindow::apply_settings(const SettingsValues& values)
+{
+    // The choices stay in force for this run either way; the box says they will not outlive it.
+    if (!core_.apply_settings(values)) {
+        dialogs_->error(this, t(QStringLiteral("error")), t(QStringLiteral("save_settings_error")));
+    }
+}
+
+void MainWindow::update_ui_language()
+{
+    setWindowTitle(t(QStringLiteral("title")));
+    server_list_->retranslate();
+    favorites_panel_->retranslate();
+    // Replaces whatever the line showed, a failure text included.
+    server_list_->set_status(core_.servers_loaded() ? QString::number(server_list_->model()->rowCount()) + u' ' +
+                                                   t(QStringLiteral("servers_loaded"))
+                                             : t(QStringLiteral("loading")));
+    // The header buttons show icons or symbols; only their spoken names follow the language.
+    for (auto [button, key] : {std::pair{settings_btn_, "settings"}, std::pair{info_btn_, "info"}}) {
+        button->setAccessibleName(t(QString::fromLatin1(key)));
+        button->setToolTip(t(QString::fromLatin1(key)));
+    }
+}
+
+// ---- About ----
+
+void MainWindow::open_info()
+{
+    if (info_window_) {
+        info_window_->raise();
+        info_window_->activateWindow();
+        return;
+    }
+    info_window_ = new AboutWindow(this, theme_, today_());
+    info_window_->show();
+}
+
+// ---- Details ----
+
+void MainWindow::open_details(const ServerRecord& record, const std::optional<QString>& stored_password)
+{
+    if (record.ip.isEmpty()) {
+        dialogs_->error(this, t(QStringLiteral("error")), t(QStringLiteral("server_data_not_found")));
+        return;
+    }
+    if (details_window_) {
+        details_window_->close();
+    }
+    details_window_ = new ServerDetailsWindow(this, theme_, [this](const QString& key) { return t(key); }, *dialogs_,
+                                              record, stored_password, seat_watch_timing_);
+    connect(details_window_, &ServerDetailsWindow::join_requested, this, [this](const JoinRequest& request) {
+        join(request, core_.settings().vr_mode);
+    });
+    details_window_->show();
+}
+
+// ---- Widgets ----
+
+void MainWindow::create_widgets()
+{
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    outer->addWidget(create_header_bar());
+
+    // Main container with the two panels, 20 px apart.
+    auto* main_container = new QWidget(this);
+    set_background(main_container, theme_.colors.bg_dark);
+    auto* main_layout = new QHBoxLayout(main_container);
+    main_layout->setContentsMargins(15, 10, 15, 10);
+    main_layout->setSpacing(20);
+    left_container_ = new QWidget(main_container);
+    set_background(left_container_, theme_.colors.bg_dark);
+    right_container_ = new QWidget(main_container);
+    set_background(right_container_, theme_.colors.bg_dark);
+    // Asks for 320 px; the favorites list's columns and scroll bar set the actual width.
+    right_container_->setMinimumWidth(320);
+    main_layout->addWidget(left_container_, 1);
+    main_layout->addWidget(right_container_, 0);
+    outer->addWidget(main_container, 1);
+
+    const Translate translate_now = [this](const QString& key) { return t(key); };
+    server_list_ = new ServerListPanel(theme_, translate_now, *dialogs_, left_container_);
+    auto* left_layout = new QVBoxLayout(left_container_);
+    left_layout->setContentsMargins(0, 0, 0, 0);
+    left_layout->addWidget(server_list_);
+    favorites_panel_ = new FavoritesPanel(theme_, translate_now, *dialogs_, core_.favorites(), right_container_);
+    auto* right_layout = new QVBoxLayout(right_container_);
+    right_layout->setContentsMargins(0, 0, 0, 0);
+    right_layout->addWidget(favorites_panel_);
+}
+
+QWidget* MainWindow::create_header_bar()
+{
+    auto* header_bar = new QWidget(this);
+    header_bar->setObjectName(QStringLiteral("header_bar"));
+    set_background(header_bar, theme_.colors.bg_medium);
+    auto* layout = new QHBoxLayout(header_bar);
+    layout->setContentsMargins(0, 0, 10, 0);
+    layout->setSpacing(0);
+    if (theme_.header_image) {
+        header_label_ = new QLabel(header_bar);
+        header_label_->setPixmap(*theme_.header_image);
+        header_label_->setFixedSize(theme_.header_image->size());
+        header_label_->setAccessibleName(QStringLiteral("Lapwire"));
+        // The 15 px around the image come from a layout, which keeps them whatever style applies.
+        auto* header_box = new QVBoxLayout;
+        header_box->setContentsMargins(15, 15, 15, 15);
+        header_box->addWidget(header_label_);
+        layout->addLayout(header_box);
+    }
+    layout->addStretch(1);
+
+    settings_btn_ = make_header_button(header_bar, "settings", QStringLiteral("⚙"), 20);
+    info_btn_ = make_header_button(header_bar, "info", QStringLiteral("ℹ️"), 18);
+    settings_btn_->setAccessibleName(t(QStringLiteral("settings")));
+    settings_btn_->setToolTip(t(QStringLiteral("settings")));
+    info_btn_->setAccessibleName(t(QStringLiteral("info")));
+    info_btn_->setToolTip(t(QStringLiteral("info")));
+    connect(settings_btn_, &QPushButton::clicked, this, &MainWindow::open_settings);
+    connect(info_btn_, &QPushButton::clicked, this, &MainWindow::open_info);
+    auto* settings_box = new QVBoxLayout;
+    settings_box->setContentsMargins(0, 15, 0, 15);
+    settings_box->addWidget(settings_btn_);
+    auto* info_box = new QVBoxLayout;
+    info_box->setContentsMargins(15, 15, 0, 15);
+    info_box->addWidget(info_btn_);
+    layout->addLayout(settings_box);
+    layout->addLayout(info_box);
+    return header_bar;
+}
+
+QPushButton* MainWindow::make_header_button(QWidget* bar, const char* icon_name, const QString& text,
+                                                   int point_size)
+{
+    auto* button = new QPushButton(bar);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setFlat(true);
+    if (const QPixmap* icon = theme_.icon(icon_name)) {
+        button->setIcon(QIcon(*icon));
+        button->setIconSize(icon->size());
+        button->setStyleSheet(QStringLiteral("QPushButton { border: none; background: %1; padding: 0; }"
+                                             "QPushButton:pressed { background: %1; }")
+                                  .arg(theme_.colors.bg_medium));
+    } else {
+        button->setText(text);
+        button->setFont(ui_font(point_size));
+        button->setStyleSheet(QStringLiteral("QPushButton { border: none; background: %1; color: %2; padding: 0 2px; }"
+                                             "QPushButton:pressed { background: %1; }")
+                                  .arg(theme_.colors.bg_medium, theme_.colors.accent));
+    }
+    return button;
+}
+
+void MainWindow::connect_panels()
+{
+    connect(server_list_, &ServerListPanel::refresh_requested, &core_, &BrowserCore::load_servers);
+    connect(server_list_, &ServerListPanel::status_changed, this, &MainWindow::status_changed);
+    connect(server_list_, &ServerListPanel::join_requested, this, &MainWindow::join_listed_server);
+    connect(server_list_, &ServerListPanel::add_to_favorites_requested, favorites_panel_, &FavoritesPanel::add_server);
+    connect(server_list_, &ServerListPanel::details_requested, this,
+            [this](const ServerRecord& record) { open_details(record); });
+    connect(favorites_panel_, &FavoritesPanel::details_requested, this,
+            [this](const ServerRecord& record, const std::optional<QString>& password) { open_details(record, password); });
+    connect(favorites_panel_, &FavoritesPanel::join_requested, this, [this](const JoinRequest& request) {
+        join(request, core_.settings().vr_mode);
+    });
+}
+
+// ---- Loads ----
+
+void MainWindow::connect_core()
+{
+    connect(&core_, &BrowserCore::language_changed, this, &MainWindow::update_ui_language);
+    connect(&core_, &BrowserCore::load_started, this, &MainWindow::on_load_started);
+    connect(&core_, &BrowserCore::load_progress, server_list_, &ServerListPanel::set_status);
+    connect(&core_, &BrowserCore::record_loaded, server_list_, &ServerListPanel::add_record);
+    connect(&core_, &BrowserCore::load_finished, this, &MainWindow::on_load_finished);
+    connect(&core_, &BrowserCore::load_failed, this, &MainWindow::on_load_failed);
+    connect(&core_, &BrowserCore::live_status_due, this, &MainWindow::show_favorites_status);
+}
+
+void MainWindow::on_load_started()
+{
+    // From here on the favorites' dots are unknown again at their next redraw.
+    favorites_panel_->forget_live_status();
+    server_list_->begin_load(t(QStringLiteral("loading_steam")));
+    server_list_->set_status(QStringLiteral("Lade AMS2 Server von Steam..."));
+}
+
+void MainWindow::on_load_finished(int found_count)
+{
+    // The list's model holds the load's records.
+    core_.index_records(server_list_->model()->records());
+    server_list_->set_status(QString::number(found_count) + u' ' + t(QStringLiteral("servers_loaded")));
+    server_list_->finish_load();
+}
+
+void MainWindow::on_load_failed(BrowserCore::LoadFailure kind, const QString& status, const QString& title,
+                                const QString& text)
+{
+    // An empty list and an HTTP error take the overlay away before their box; any other failure
+    // shows its box over the overlay and removes it afterwards.
+    if (kind != BrowserCore::LoadFailure::Other) {
+        server_list_->hide_loading_overlay();
+    }
+    server_list_->set_status(status);
+    if (kind == BrowserCore::LoadFailure::Empty) {
+        dialogs_->information(this, title, text);
+    } else {
+        dialogs_->error(this, title, text);
+    }
+    server_list_->hide_loading_overlay();
+}
+
+void MainWindow::show_favorites_status()
+{
+    favorites_panel_->show_live_status(core_.server_index(), core_.servers_loaded());
+}
+
+// ---- Joining ----
+
+void MainWindow::join_listed_server(const ServerRecord& record)
+{
+    if (record.ip.isEmpty()) {
+        dialogs_->error(this, t(QStringLiteral("error")), t(QStringLiteral("server_data_not_found")));
+        return;
+    }
+    // A protected server is joined without a password from here; favorites carry one.
+    join(JoinRequest{record.ip, QString::number(record.port), QString(), record.name}, core_.settings().vr_mode);
+}
+
+void MainWindow::join(const JoinRequest& request, bool vr_mode)
+{
+    const std::optional<JoinFailure> failure = core_.join(request, vr_mode);
+    if (!failure) {
+        return;
+    }
+    if (failure->steam_missing) {
+        dialogs_->error(this, t(QStringLiteral("error")), failure->reason);
+        return;
+    }
+    dialogs_->error(this, t(QStringLiteral("error")),
+                    t(QStringLiteral("connection_error")) + u' ' + request.name + QStringLiteral(":\n") +
+                        failure->reason);
+}

@@ -1,0 +1,91 @@
+#pragma once
+
+#include "app/about_window.h"
+#include "app/browser_core.h"
+#include "app/server_details_window.h"
+#include "app/settings_window.h"
+#include "ui_kit/dialogs.h"
+#include "ui_kit/theme.h"
+
+#include <QDate>
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class FavoritesPanel;
+class QLabel;
+class QPushButton;
+class ServerListPanel;
+
+// Lapwire's window: the header with the Settings and About buttons, the server list on the left
+// and the favorites on the right, and the child windows (Settings, About, a server's details). It
+// shows what the core reports and turns what the panels ask for into the core's steps, with the
+// boxes that go with them.
+class MainWindow final : public QWidget {
+    Q_OBJECT
+
+public:
+    // `dialogs` defaults to real modal dialogs; tests pass a recorder.
+    explicit MainWindow(BrowserCore& core, std::unique_ptr<Dialogs> dialogs = nullptr, QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    const Theme& theme() const { return theme_; }
+
+    void open_settings();
+    void open_info();
+    // Opens the details of `record`; `stored_password` is a favorite's, for a wait for a seat.
+    void open_details(const ServerRecord& record, const std::optional<QString>& stored_password = std::nullopt);
+
+    // The date the About window's ownership line reads its year from; tests fix one.
+    void set_today(std::function<QDate()> today) { today_ = std::move(today); }
+    // The pace and limit of a wait for a seat in details windows opened from now on.
+    void set_seat_watch_timing(const SeatWatchTiming& timing) { seat_watch_timing_ = timing; }
+
+signals:
+    // Every new text of the status line, for screen readers and observers.
+    void status_changed(const QString& text);
+
+private:
+    // The test fixture reaches the panels and child windows through this.
+    friend struct AppUnderTest;
+
+    QString t(const QString& key) const { return core_.t(key); }
+    void apply_window_dark_title_bar();
+    void create_widgets();
+    QWidget* create_header_bar();
+    QPushButton* make_header_button(QWidget* bar, const char* icon_name, const QString& text, int point_size);
+    void connect_core();
+    void connect_panels();
+
+    void apply_settings(const SettingsValues& values);
+    void update_ui_language();
+    void on_load_started();
+    void on_load_finished(int found_count);
+    void on_load_failed(BrowserCore::LoadFailure kind, const QString& status, const QString& title,
+                        const QString& text);
+    void show_favorites_status();
+    // CONNECT of the server list: the selected record, without a password.
+    void join_listed_server(const ServerRecord& record);
+    // Starts the join, or says why it could not start.
+    void join(const JoinRequest& request, bool vr_mode);
+
+    BrowserCore& core_;
+    std::unique_ptr<Dialogs> dialogs_;
+    Theme theme_;
+    std::function<QDate()> today_ = [] { return QDate::currentDate(); };
+    SeatWatchTiming seat_watch_timing_;
+
+    QPushButton* settings_btn_ = nullptr;
+    QPushButton* info_btn_ = nullptr;
+    QLabel* header_label_ = nullptr;
+    QWidget* left_container_ = nullptr;
+    QWidget* right_container_ = nullptr;
+    ServerListPanel* server_list_ = nullptr;
+    FavoritesPanel* favorites_panel_ = nullptr;
+    QPointer<SettingsWindow> settings_window_;
+    QPointer<AboutWindow> info_window_;
+    QPointer<ServerDetailsWindow> details_window_;
+};

@@ -1,0 +1,87 @@
+#pragma once
+
+// Lapwire as a test drives it: the core and the main window over it, with the panels and child
+// windows reached through the window's privates (the fixture is the window's friend), and the
+// core's steps under the names the tests use.
+#include "app/browser_core.h"
+#include "app/main_window.h"
+#include "favorites/favorites_book.h"
+#include "server_list/server_list_panel.h"
+#include "server_list/server_table_model.h"
+
+#include <memory>
+#include <vector>
+
+struct AppUnderTest {
+    AppUnderTest(const AppPaths& paths, std::unique_ptr<Dialogs> dialogs)
+        : core_(std::make_unique<BrowserCore>(paths)),
+          window_(std::make_unique<MainWindow>(*core_, std::move(dialogs)))
+    {
+    }
+    ~AppUnderTest()
+    {
+        // The window before the core it shows.
+        window_.reset();
+        core_.reset();
+    }
+    AppUnderTest(const AppUnderTest&) = delete;
+    AppUnderTest& operator=(const AppUnderTest&) = delete;
+
+    BrowserCore& core() const { return *core_; }
+    MainWindow& window() const { return *window_; }
+
+    // ---- The window's parts ----
+    const Theme& theme() const { return window_->theme(); }
+    ServerListPanel* server_list() const { return window_->server_list_; }
+    FavoritesPanel* favorites_panel() const { return window_->favorites_panel_; }
+    QPushButton* settings_button() const { return window_->settings_btn_; }
+    QPushButton* info_button() const { return window_->info_btn_; }
+    QLabel* header_label() const { return window_->header_label_; }
+    QWidget* left_container() const { return window_->left_container_; }
+    QWidget* right_container() const { return window_->right_container_; }
+    SettingsWindow* settings_window() const { return window_->settings_window_; }
+    AboutWindow* info_window() const { return window_->info_window_; }
+    ServerDetailsWindow* details_window() const { return window_->details_window_; }
+
+    // ---- What the user does ----
+    void open_settings() const { window_->open_settings(); }
+    void open_info() const { window_->open_info(); }
+    void open_details(const ServerRecord& record, const std::optional<QString>& password = std::nullopt) const
+    {
+        window_->open_details(record, password);
+    }
+    void apply_settings(const SettingsValues& values) const { window_->apply_settings(values); }
+    void connect_to_server(const QString& ip, const QString& port, const QString& name,
+                           const QString& password = QString(), bool vr_mode = false) const
+    {
+        window_->join(JoinRequest{ip, port, password, name}, vr_mode);
+    }
+    void set_today(std::function<QDate()> today) const { window_->set_today(std::move(today)); }
+    void set_seat_watch_timing(const SeatWatchTiming& timing) const { window_->set_seat_watch_timing(timing); }
+
+    // ---- The core ----
+    QString t(const QString& key) const { return core_->t(key); }
+    const QString& current_language() const { return core_->settings().current_language; }
+    bool vr_mode() const { return core_->settings().vr_mode; }
+    const QString& vr_type() const { return core_->settings().vr_type; }
+    FavoritesBook& favorites() const { return core_->favorites(); }
+    void load_servers() const { core_->load_servers(); }
+    void hold_loads() const { core_->hold_loads(); }
+    bool load_running() const { return core_->load_running(); }
+    std::uint64_t load_generation() const { return core_->load_generation(); }
+    std::size_t pending_tasks() const { return core_->pending_tasks(); }
+    bool servers_loaded() const { return core_->servers_loaded(); }
+    const BrowserCore::ServerIndex& server_index() const { return core_->server_index(); }
+    // A load's steps as the loader takes them.
+    void add_loaded_record(const std::shared_ptr<ServerRecord>& record) const { core_->add_loaded_record(record); }
+    void finish_load(int found_count) const { core_->finish_load(found_count); }
+    // The records of the current load, as the list holds them.
+    const std::vector<std::shared_ptr<ServerRecord>>& current_servers() const
+    {
+        return server_list()->model()->records();
+    }
+
+private:
+    std::unique_ptr<BrowserCore> core_;
+    std::unique_ptr<MainWindow> window_;
+};
