@@ -34,7 +34,7 @@ std::vector<std::shared_ptr<ServerRecord>> make_records(int count)
         record->map = QString::fromLatin1(TRACKS[random() % std::size(TRACKS)]);
         const int maximum = 16 + static_cast<int>(random() % 17);
         record->set_players(QString::number(static_cast<int>(random() % (maximum + 1))), QString::number(maximum));
-        record->password = random() % 4 == 0;
+        record->password_protected = random() % 4 == 0;
         record->ping = 20 + static_cast<int>(random() % 200);
         record->ip = QStringLiteral("10.%1.%2.%3").arg(i / 65536).arg((i / 256) % 256).arg(i % 256);
         records.push_back(record);

@@ -2,6 +2,7 @@
 
 #include "app/child_window.h"
 #include "app/details_tables.h"
+#include "core/network_text.h"
 #include "discovery/server_details_query.h"
 #include "ui_kit/dialogs.h"
 #include "ui_kit/theme.h"
@@ -23,12 +24,6 @@ namespace {
 constexpr int WINDOW_WIDTH = 640;
 constexpr int WINDOW_HEIGHT = 720;
 constexpr int TABLE_HEIGHT = 205;
-
-QString track_text(const QString& map)
-{
-    QString text = map;
-    return text.replace(u'_', u' ');
-}
 
 QString now_text()
 {
@@ -233,7 +228,7 @@ void ServerDetailsWindow::show_record()
     set_value(QStringLiteral("track"), record_.map);
     set_value(QStringLiteral("players"), record_.players.isEmpty() ? QStringLiteral("-") : record_.players);
     set_value(QStringLiteral("ping"), record_.ping_text());
-    set_value(QStringLiteral("password"), t_(record_.password ? QStringLiteral("yes") : QStringLiteral("no")));
+    set_value(QStringLiteral("password"), t_(record_.password_protected ? QStringLiteral("yes") : QStringLiteral("no")));
     set_value(QStringLiteral("address"), record_.ip + u':' + QString::number(record_.port));
     // Only the server itself tells these.
     rows_.value(QStringLiteral("version"))->setVisible(false);
@@ -271,7 +266,7 @@ void ServerDetailsWindow::show_details(const ServerDetails& details)
     if (const auto& info = details.info) {
         name_label_->setText(info->server_name);
         name_label_->setAccessibleName(info->server_name);
-        set_value(QStringLiteral("track"), track_text(info->map_name));
+        set_value(QStringLiteral("track"), track_display_name(info->map_name));
         show_players_count(info->player_count, info->max_players);
         set_value(QStringLiteral("ping"), QString::number(info->ping));
         fresh_password_ = info->password_protected;
@@ -279,8 +274,8 @@ void ServerDetailsWindow::show_details(const ServerDetails& details)
         const bool has_version = info->version && !info->version->isEmpty();
         set_value(QStringLiteral("version"), has_version ? *info->version : QString());
         rows_.value(QStringLiteral("version"))->setVisible(has_version);
-        set_value(QStringLiteral("bots"), info->bots ? QString::number(*info->bots) : QString());
-        rows_.value(QStringLiteral("bots"))->setVisible(info->bots.has_value());
+        set_value(QStringLiteral("bots"), QString::number(info->bots));
+        rows_.value(QStringLiteral("bots"))->setVisible(true);
     }
     const QString no_answer = t_(QStringLiteral("server_no_answer"));
     if (!details.players) {
@@ -340,7 +335,7 @@ void ServerDetailsWindow::on_wait_clicked()
         return;
     }
     std::optional<QString> password = stored_password_;
-    if (!password && fresh_password_.value_or(record_.password)) {
+    if (!password && fresh_password_.value_or(record_.password_protected)) {
         password = ask_password();
         if (!password) {
             return;

@@ -13,7 +13,7 @@ struct ServerRecord final {
     QString players;
     std::optional<long long> player_count;
     std::optional<long long> max_players;
-    bool password = false;
+    bool password_protected = false;  // the server asks for a join password
     std::optional<int> ping;  // whole milliseconds; none is shown as "-"
     QString ip;
     int port = 27015;

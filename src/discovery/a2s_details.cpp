@@ -1,5 +1,6 @@
 #include "discovery/a2s_details.h"
 
+#include "core/network_text.h"
 #include "discovery/a2s_packet.h"
 
 #include <bzlib.h>
@@ -60,7 +61,7 @@ public:
         }
         QString decoded = decode_utf8_dropping_invalid(bytes_.constData() + pos_, static_cast<std::size_t>(end - pos_));
         pos_ = end + 1;
-        return cut_at_characters(decoded, A2S_MAX_TEXT_CHARS);
+        return cut_network_text(decoded);
     }
 
 private:

@@ -31,11 +31,9 @@ QByteArray a2s_rules_request(const QByteArray& challenge = {});
 // A whole answer (single datagram, or the payload of a reassembled split answer), header
 // FF FF FF FF included. Nothing when it is of another type, cut off, or claims more entries than
 // it holds (whole player entries beyond the count byte are kept: that byte is often off). Texts
-// are decoded like the A2S_INFO texts (invalid UTF-8 dropped) and cut at A2S_MAX_TEXT_CHARS.
+// are decoded like the A2S_INFO texts (invalid UTF-8 dropped) and cut at MAX_NETWORK_TEXT.
 std::optional<std::vector<PlayerEntry>> parse_a2s_player(const QByteArray& answer);
 std::optional<std::vector<ServerRule>> parse_a2s_rules(const QByteArray& answer);
-
-inline constexpr int A2S_MAX_TEXT_CHARS = 256;
 
 // Split answers (header FE FF FF FF, the little-endian -2), in the Source format: answer id (4 bytes; the top bit marks
 // a bzip2-compressed answer), total parts (1 byte), this part's number (1 byte), the part size

@@ -1,5 +1,6 @@
 #include "discovery/a2s_packet.h"
 
+#include "core/network_text.h"
 #include "discovery/a2s_details.h"
 
 #include <cstdint>
@@ -107,8 +108,8 @@ std::optional<ServerInfo> parse_a2s_info(const QByteArray& answer)
         }
         field = byte_at(answer, pos++);
     }
-    info.server_name = std::move(*name);
-    info.map_name = std::move(*map);
+    info.server_name = cut_network_text(*name);
+    info.map_name = cut_network_text(*map);
     info.player_count = fields[0];
     info.max_players = fields[1];
     info.bots = fields[2];
@@ -118,7 +119,7 @@ std::optional<ServerInfo> parse_a2s_info(const QByteArray& answer)
     if (pos < size) {
         ++pos;  // VAC
         if (auto version = read_text(answer, pos)) {
-            info.version = cut_at_characters(*version, A2S_MAX_TEXT_CHARS);
+            info.version = cut_network_text(*version);
         }
     }
     return info;
@@ -157,14 +158,3 @@ QString decode_utf8_dropping_invalid(const char* data, std::size_t size)
     return text;
 }
 
-QString cut_at_characters(const QString& text, qsizetype max_characters)
-{
-    if (text.size() <= max_characters) {
-        return text;  // never more characters than UTF-16 units
-    }
-    qsizetype end = 0;
-    for (qsizetype characters = 0; characters < max_characters && end < text.size(); ++characters) {
-        end += text[end].isHighSurrogate() && end + 1 < text.size() && text[end + 1].isLowSurrogate() ? 2 : 1;
-    }
-    return text.left(end);
-}

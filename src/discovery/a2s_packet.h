@@ -14,8 +14,7 @@ struct ServerInfo final {
     int max_players = 0;
     bool password_protected = false;
     int ping = 0;  // whole milliseconds
-    // Told by the server in the same answer; shown in the details only when present.
-    std::optional<int> bots;
+    int bots = 0;
     std::optional<QString> version;
 };
 
@@ -40,7 +39,3 @@ std::optional<QByteArray> parse_a2s_challenge(const QByteArray& answer);
 // UTF-8 text with every byte sequence that is not valid UTF-8 dropped (not replaced): overlong
 // forms, surrogates, code points beyond U+10FFFF, stray continuation bytes and cut-off sequences.
 QString decode_utf8_dropping_invalid(const char* data, std::size_t size);
-
-// The text cut after `max_characters` characters, a surrogate pair counting as one and never being
-// split.
-QString cut_at_characters(const QString& text, qsizetype max_characters);

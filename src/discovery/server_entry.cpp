@@ -160,7 +160,7 @@ std::optional<ServerRecord> record_from_entry(const json& entry)
     const json* secure = member("secure");
     const bool secure_set = secure && ((secure->is_boolean() && secure->get<bool>()) ||
                                        (secure->is_number() && secure->get<double>() == 1.0));
-    record.password = secure_set || (member("password") && truthy(*member("password")));
+    record.password_protected = secure_set || (member("password") && truthy(*member("password")));
     record.ping.reset();
     return record;
 }
@@ -170,18 +170,6 @@ void apply_live_info(ServerRecord& record, const ServerInfo& info)
     record.name = cut_network_text(info.server_name);
     record.map = cut_network_text(track_display_name(info.map_name));
     record.set_players(QString::number(info.player_count), QString::number(info.max_players));
-    record.password = info.password_protected;
+    record.password_protected = info.password_protected;
     record.ping = info.ping;
-}
-
-QString cut_network_text(const QString& text)
-{
-    return cut_at_characters(text, MAX_NETWORK_TEXT);
-}
-
-QString track_display_name(const QString& map)
-{
-    QString shown = map;
-    shown.replace(u'_', u' ');
-    return shown;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "discovery/a2s_query.h"
+#include "core/network_text.h"
 #include "core/server_record.h"
 
 #include <QByteArray>
@@ -24,13 +25,6 @@ public:
 // JsonParseCancelled within a few milliseconds, whatever the body.
 std::vector<nlohmann::json> entries_from_body(const QByteArray& body, const std::atomic_bool* cancel = nullptr);
 
-// Longest name or track kept from the network, in characters: enough for any real server, and a
-// bound on what every search keystroke lower-cases and every row shows.
-inline constexpr qsizetype MAX_NETWORK_TEXT = 256;
-
-// The text cut after MAX_NETWORK_TEXT characters (never inside a surrogate pair).
-QString cut_network_text(const QString& text);
-
 // Turns one entry into a record by the Web API's values. Nothing for an entry without an address
 // (skipped, not counted). Throws BadApiAnswer for an entry that is not an object or whose members
 // are of a type no server sends (objects or lists where a name or a number belongs).
@@ -39,6 +33,3 @@ std::optional<ServerRecord> record_from_entry(const nlohmann::json& entry);
 // Replaces the Web API's values by the server's own answer. Names, tracks and player counts from
 // the network are cut to MAX_NETWORK_TEXT characters here and in record_from_entry.
 void apply_live_info(ServerRecord& record, const ServerInfo& info);
-
-// Every "_" shown as a space.
-QString track_display_name(const QString& map);

@@ -292,7 +292,7 @@ void FavoritesPanel::add_server(const ServerRecord& record)
         return;
     }
     QString password;
-    if (record.password) {
+    if (record.password_protected) {
         const std::optional<QString> answer =
             ask_join_password(dialogs_, window(), t_, t_(QStringLiteral("password")), record.name);
         if (!answer) {

@@ -93,7 +93,7 @@ bool is_filtered_out(const ServerRecord& record, const FilterState& filters, con
     if (filters.filter_empty && record.player_count == 0) {
         return true;
     }
-    if (filters.filter_protected && record.password) {
+    if (filters.filter_protected && record.password_protected) {
         return true;
     }
     if (filters.filter_full && record.player_count && record.max_players && *record.max_players > 0 &&

@@ -58,7 +58,7 @@ QString ServerTableModel::cell_text(int row, int column) const
     const ServerRecord& r = record(row);
     switch (column) {
     case LockColumn:
-        return r.password && lock_symbol_shown_ ? QStringLiteral("🔴") : QString();
+        return r.password_protected && lock_symbol_shown_ ? QStringLiteral("🔴") : QString();
     case NameColumn:
         return r.name;
     case MapColumn:
@@ -120,7 +120,7 @@ QVariant ServerTableModel::data(const QModelIndex& index, int role) const
     case Qt::AccessibleTextRole:
         return cell_text(index.row(), index.column());
     case ProtectedRole:
-        return record(index.row()).password;
+        return record(index.row()).password_protected;
     case SortRole:
         return sort_key(index.row(), index.column());
     case Qt::TextAlignmentRole:

@@ -67,7 +67,7 @@ struct Fixture {
         record.name = server.name;
         record.map = server.map;
         record.set_players(QString::number(server.players), QString::number(server.max_players));
-        record.password = password;
+        record.password_protected = password;
         record.ping = 30;
         record.ip = QStringLiteral("127.0.0.1");
         record.port = 27000 + static_cast<int>(i);

@@ -1,5 +1,6 @@
 // libFuzzer target for the A2S_PLAYER and A2S_RULES parsers; replayed over its corpus as
 // test_a2s_details_parser_corpus_replay.
+#include "core/network_text.h"
 #include "discovery/a2s_details.h"
 #include "support/fuzz_checks.h"
 
@@ -11,7 +12,7 @@ namespace {
 // Characters as shown: a surrogate pair counts once (the decoder never leaves a lone half).
 bool within_text_limit(const QString& text)
 {
-    return text.toUcs4().size() <= A2S_MAX_TEXT_CHARS;
+    return text.toUcs4().size() <= MAX_NETWORK_TEXT;
 }
 }  // namespace
 

@@ -168,8 +168,7 @@ private slots:
         QCOMPARE(info->ping, 0);
         QFETCH(int, bots);
         QFETCH(QString, version);
-        QVERIFY(info->bots);
-        QCOMPARE(*info->bots, bots);
+        QCOMPARE(info->bots, bots);
         QCOMPARE(info->version.has_value(), !version.isNull());
         if (info->version) {
             QCOMPARE(*info->version, version);
@@ -206,6 +205,21 @@ private slots:
         if (found) {
             QCOMPARE(*found, challenge);
         }
+    }
+
+    // Name, track and version are cut where they come in, after 256 characters (a flag, two
+    // UTF-16 units, counting as one and never split), so that no list row or window shows more.
+    void long_texts_are_cut()
+    {
+        const QByteArray flag("\xF0\x9F\x8F\x81");  // U+1F3C1
+        const QByteArray name = QByteArray(255, 'n') + flag + "cut off";
+        const QByteArray map = QByteArray(300, 'm');
+        const QByteArray version = QByteArray(257, 'v');
+        const auto info = parse_a2s_info(answer_with(name, map, 1, 2, 0, 0, QByteArray(1, '\0') + version + '\0'));
+        QVERIFY(info);
+        QCOMPARE(info->server_name, QString(255, u'n') + QStringLiteral("🏁"));
+        QCOMPARE(info->map_name, QString(256, u'm'));
+        QCOMPARE(info->version, QString(256, u'v'));
     }
 
     void utf8_data()

@@ -136,7 +136,7 @@ private slots:
         QCOMPARE(info->map_name, QStringLiteral("Spa"));
         QCOMPARE(info->player_count, 12);
         QCOMPARE(info->max_players, 24);
-        QCOMPARE(info->bots, std::optional<int>(2));
+        QCOMPARE(info->bots, 2);
         QVERIFY(info->password_protected);
         QCOMPARE(info->version, std::optional<QString>(QStringLiteral("1.6.1.3")));
     }

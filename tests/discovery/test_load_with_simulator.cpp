@@ -120,14 +120,14 @@ private slots:
                 QCOMPARE(record.name, QStringLiteral("Live server %1").arg(i));
                 QCOMPARE(record.map, QStringLiteral("Spa Francorchamps 2022"));
                 QCOMPARE(record.players, QStringLiteral("%1/30").arg(i % 30));
-                QCOMPARE(record.password, i % 4 == 0);
+                QCOMPARE(record.password_protected, i % 4 == 0);
                 QVERIFY(record.ping);
                 QCOMPARE(cell(i, 4), QString::number(*record.ping));
             } else {
                 QCOMPARE(record.name, QStringLiteral("Listed server %1").arg(i));
                 QCOMPARE(record.map, QStringLiteral("Old Track"));
                 QCOMPARE(record.players, QStringLiteral("0/16"));
-                QCOMPARE(record.password, i % 4 != 0);
+                QCOMPARE(record.password_protected, i % 4 != 0);
                 QVERIFY(!record.ping);
                 QCOMPARE(cell(i, 4), QStringLiteral("-"));
             }

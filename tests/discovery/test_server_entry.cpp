@@ -110,7 +110,7 @@ void TestServerEntry::record()
     QTEST(record->name, "name");
     QTEST(record->map, "map");
     QTEST(record->players, "players");
-    QTEST(record->password, "password");
+    QTEST(record->password_protected, "password");
     QCOMPARE(record->ping_text(), QStringLiteral("-"));
 }
 
@@ -392,7 +392,7 @@ void TestServerEntry::live_info_replaces_values()
     QCOMPARE(record->name, QStringLiteral("Live"));
     QCOMPARE(record->map, QStringLiteral("Brands Hatch Indy"));
     QCOMPARE(record->players, QStringLiteral("255/255"));
-    QCOMPARE(record->password, false);
+    QCOMPARE(record->password_protected, false);
     QCOMPARE(record->ping_text(), QStringLiteral("37"));
 }
 

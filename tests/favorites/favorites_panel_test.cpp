@@ -154,7 +154,7 @@ private:
         r->port = port;
         r->query_port = port + 1;
         r->set_players_text(QStringLiteral("3/24"));
-        r->password = is_protected;
+        r->password_protected = is_protected;
         app_->add_loaded_record(r);
         ServerListPanel* list = app_->server_list();
         list->model()->set_values_shown(true);

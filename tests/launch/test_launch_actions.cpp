@@ -399,7 +399,7 @@ void TestLaunchActions::connectButton_joinsTopmostSelectedRow()
     first.ip = QStringLiteral("10.0.0.1");
     first.port = 2001;
     first.query_port = 2002;
-    first.password = true;
+    first.password_protected = true;
     ServerRecord second = first;
     second.name = QStringLiteral("Second");
     second.ip = QStringLiteral("10.0.0.2");

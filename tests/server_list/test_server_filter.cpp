@@ -72,7 +72,7 @@ void TestServerFilter::filteredOut()
     record.name = QStringLiteral("Alpha Racing");
     record.map = QStringLiteral("Spa Francorchamps");
     record.set_players_text(players);
-    record.password = password;
+    record.password_protected = password;
     const FilterState state{(filters & EMPTY) != 0, (filters & FULL) != 0, (filters & PROTECTED) != 0};
     QCOMPARE(is_filtered_out(record, state, search_term(search)), hidden);
 }

@@ -18,7 +18,7 @@ std::shared_ptr<ServerRecord> record(int i, const QString& players)
     r->name = QStringLiteral("Server %1").arg(QChar(u'A' + i % 4));
     r->map = i % 3 == 0 ? QStringLiteral("Spa") : QStringLiteral("Imola");
     r->set_players_text(players);
-    r->password = i % 5 == 0;
+    r->password_protected = i % 5 == 0;
     if (i % 4 != 1) {
         r->ping = 20 + (i * 7) % 50;
     }

@@ -78,7 +78,7 @@ inline ServerRecord server(const QString& name, const QString& map, const QStrin
     record.name = name;
     record.map = map;
     record.set_players_text(players);
-    record.password = password;
+    record.password_protected = password;
     record.ping = ping;
     record.ip = QStringLiteral("10.0.0.1");
     record.port = 27015;

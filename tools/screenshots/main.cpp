@@ -114,7 +114,7 @@ void fill_list(BrowserCore& core, MainWindow& window)
         record->name = QString::fromUtf8(s.name);
         record->map = QString::fromUtf8(s.map);
         record->set_players_text(QString::fromLatin1(s.players));
-        record->password = s.password;
+        record->password_protected = s.password;
         record->ping = s.ping;
         record->ip = QStringLiteral("192.0.2.%1").arg(octet++);
         record->port = 27015;
