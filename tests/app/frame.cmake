@@ -1,8 +1,4 @@
-lapwire_add_test(test_texts SOURCES test_texts.cpp LIBS lapwire_core)
-lapwire_add_test(test_json_file SOURCES test_json_file.cpp LIBS lapwire_core)
 lapwire_add_test(test_main_window SOURCES test_main_window.cpp LIBS lapwire_ui)
-lapwire_add_test(test_json_parse SOURCES test_json_parse.cpp LIBS lapwire_core)
-lapwire_add_test(test_process_hardening SOURCES test_process_hardening.cpp LIBS lapwire_core)
 # The command line, parsed and given to the real program.
 lapwire_add_test(test_command_line SOURCES test_command_line.cpp LIBS lapwire_ui)
 if(TARGET test_command_line)

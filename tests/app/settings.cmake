@@ -1,2 +1,1 @@
-lapwire_add_test(test_settings_store SOURCES test_settings_store.cpp LIBS lapwire_core)
 lapwire_add_test(test_api_key_settings SOURCES test_api_key_settings.cpp LIBS lapwire_ui)

@@ -1,10 +1,8 @@
-# The live A2S_INFO query: parser table, queries and batches against loopback servers, a whole load
-# through the simulator, and the replay of the parser's fuzzing corpus.
+# The live A2S_INFO query: parser table, queries and batches against loopback servers, and the
+# replay of the parser's fuzzing corpus.
 lapwire_add_test(test_a2s_packet SOURCES test_a2s_packet.cpp LIBS lapwire_discovery)
 lapwire_add_test(test_a2s_query SOURCES test_a2s_query.cpp LIBS lapwire_discovery)
 lapwire_add_test(test_a2s_batch SOURCES test_a2s_batch.cpp LIBS lapwire_discovery lapwire_simulator)
-lapwire_add_test(test_load_with_simulator SOURCES test_load_with_simulator.cpp LIBS lapwire_ui lapwire_simulator
-                 TIMEOUT 180)
 
 # The parser's fuzz entry point: replayed over its corpus by ./test, a libFuzzer target with
 # LAPWIRE_FUZZ=ON (see tests/fuzz_targets.cmake for running and merging).

@@ -1,4 +1,4 @@
-// One start sealing a password, for secret_service_test: prints the stored form.
+// One start sealing a password, for test_password_secret_service: prints the stored form.
 //   password_key_helper <key folder> <password>
 #include "core/diagnostics.h"
 #include "favorites/password_protection.h"

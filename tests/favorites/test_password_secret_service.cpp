@@ -312,4 +312,4 @@ private:
 };
 
 QTEST_GUILESS_MAIN(SecretServiceTest)
-#include "secret_service_test.moc"
+#include "test_password_secret_service.moc"

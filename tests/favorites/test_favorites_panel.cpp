@@ -1015,4 +1015,4 @@ private:
 };
 
 QTEST_MAIN(FavoritesPanelTest)
-#include "favorites_panel_test.moc"
+#include "test_favorites_panel.moc"

@@ -197,4 +197,4 @@ private:
 };
 
 QTEST_GUILESS_MAIN(PasswordKeyFileTest)
-#include "password_key_file_test.moc"
+#include "test_password_key_file.moc"

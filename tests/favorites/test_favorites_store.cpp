@@ -406,4 +406,4 @@ private:
 };
 
 QTEST_GUILESS_MAIN(FavoritesStoreTest)
-#include "favorites_store_test.moc"
+#include "test_favorites_store.moc"
