@@ -50,7 +50,7 @@ QString SingleInstance::server_name_for(const QString& folder)
         QCryptographicHash::hash(QDir(folder).absolutePath().toUtf8(), QCryptographicHash::Sha256).toHex().left(24);
     const QString hashed = QStringLiteral("lapwire-") + QString::fromLatin1(digest);
 #ifdef Q_OS_UNIX
-    const QString beside = QDir(folder).absoluteFilePath(QStringLiteral("lapwire.socket"));
+    QString beside = QDir(folder).absoluteFilePath(QStringLiteral("lapwire.socket"));
     if (QFile::encodeName(beside).size() <= MAX_SOCKET_PATH) {
         return beside;
     }
@@ -58,7 +58,7 @@ QString SingleInstance::server_name_for(const QString& folder)
     // where another user could take it first and answer in this start's place; the runtime folder
     // belongs to this user alone (Qt checks its owner and makes it 0700).
     const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    const QString in_runtime = runtime + u'/' + hashed + QStringLiteral(".socket");
+    QString in_runtime = runtime + u'/' + hashed + QStringLiteral(".socket");
     if (!runtime.isEmpty() && QFile::encodeName(in_runtime).size() <= MAX_SOCKET_PATH) {
         return in_runtime;
     }
