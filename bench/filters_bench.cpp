@@ -21,8 +21,9 @@
 
 namespace {
 
-const char* const TRACKS[] = {"Spa Francorchamps", "Interlagos", "Imola", "Monza", "Silverstone", "Nurburgring",
-                              "Kyalami", "Road America", "Brands Hatch", "Donington", "Suzuka", "Watkins Glen"};
+const char* const TRACKS[] = {"Spa Francorchamps", "Interlagos",  "Imola",   "Monza",
+                              "Silverstone",       "Nurburgring", "Kyalami", "Road America",
+                              "Brands Hatch",      "Donington",   "Suzuka",  "Watkins Glen"};
 
 std::vector<std::shared_ptr<ServerRecord>> make_records(int count)
 {
@@ -48,8 +49,7 @@ double median(std::vector<double> values)
     return values[values.size() / 2];
 }
 
-template <typename Step>
-double time_ms(Step step)
+template <typename Step> double time_ms(Step step)
 {
     QElapsedTimer timer;
     timer.start();
@@ -76,8 +76,8 @@ double yardstick_ms(const std::vector<std::shared_ptr<ServerRecord>>& records)
             QList<QTreeWidgetItem*> items;
             items.reserve(static_cast<qsizetype>(records.size()));
             for (const auto& record : records) {
-                items.push_back(new QTreeWidgetItem(QStringList{QString(), record->name, record->map, record->players,
-                                                                record->ping_text()}));
+                items.push_back(new QTreeWidgetItem(
+                    QStringList{QString(), record->name, record->map, record->players, record->ping_text()}));
             }
             tree.addTopLevelItems(items);
             tree.setUpdatesEnabled(true);
@@ -97,7 +97,8 @@ void run(int count)
     lock.fill(Qt::red);
     theme.red_lock_image = lock;
     const std::unique_ptr<Dialogs> dialogs = make_qt_dialogs();
-    ServerListPanel panel(theme, [](const QString& key) { return translate(QStringLiteral("en"), key); }, *dialogs);
+    ServerListPanel panel(
+        theme, [](const QString& key) { return translate(QStringLiteral("en"), key); }, *dialogs);
     panel.resize(760, 620);
     panel.show();
     for (const auto& record : records) {

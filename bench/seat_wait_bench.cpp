@@ -79,8 +79,8 @@ int main(int argc, char* argv[])
         });
         watcher.start();
         // The seat frees at a random moment within one pace after the first check.
-        const int free_after = 200 + static_cast<int>(QRandomGenerator::global()->bounded(
-                                         static_cast<quint32>(timing.interval.count())));
+        const int free_after =
+            200 + static_cast<int>(QRandomGenerator::global()->bounded(static_cast<quint32>(timing.interval.count())));
         QTimer::singleShot(free_after, &loop, [&] {
             since_free.start();
             simulator.set_players(0, 23);

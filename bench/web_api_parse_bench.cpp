@@ -32,8 +32,7 @@ QByteArray sibling_entries(qsizetype count, const QByteArray& entry)
     return body + "]}}";
 }
 
-template <typename Step>
-double median_ms(int runs, Step step)
+template <typename Step> double median_ms(int runs, Step step)
 {
     std::vector<double> times;
     for (int i = 0; i < runs; ++i) {
@@ -56,8 +55,9 @@ std::size_t callback_parse(const QByteArray& body)
 {
     const nlohmann::json::parser_callback_t limit_depth = [](int depth, nlohmann::json::parse_event_t event,
                                                              nlohmann::json&) {
-        if (depth >= 32 && (event == nlohmann::json::parse_event_t::object_start ||
-                            event == nlohmann::json::parse_event_t::array_start)) {
+        if (depth >= 32 &&
+            (event == nlohmann::json::parse_event_t::object_start ||
+             event == nlohmann::json::parse_event_t::array_start)) {
             throw std::runtime_error("too deep");
         }
         return true;
@@ -85,9 +85,10 @@ int main()
     compare("300,000 sibling entries {}", sibling_entries(300'000, "{}"), 5);
     compare("300,000 sibling lists []", sibling_entries(300'000, "[]"), 5);
     compare("5,000 real entries",
-            sibling_entries(5'000, R"({"addr":"10.1.2.3:27016","gameport":27015,"name":"AMS2 League Server - GT3 )"
-                                   R"(Sprint","map":"Spa_Francorchamps","players":12,"max_players":24,)"
-                                   R"("secure":true,"password":false})"),
+            sibling_entries(5'000,
+                            R"({"addr":"10.1.2.3:27016","gameport":27015,"name":"AMS2 League Server - GT3 )"
+                            R"(Sprint","map":"Spa_Francorchamps","players":12,"max_players":24,)"
+                            R"("secure":true,"password":false})"),
             5);
     // The largest body the load accepts, one entry after the other.
     const QByteArray capped = sibling_entries((MAX_API_ANSWER_BYTES - 64) / 3, "{}");

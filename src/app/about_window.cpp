@@ -78,8 +78,8 @@ AboutWindow::AboutWindow(QWidget* root, const Theme& theme, const QDate& today) 
         30);
     layout->addStretch(1);
 
-    QPushButton* close = make_window_button(this, QStringLiteral("Close"), colors.bg_light, colors.text,
-                                            colors.bg_medium, 30);
+    QPushButton* close =
+        make_window_button(this, QStringLiteral("Close"), colors.bg_light, colors.text, colors.bg_medium, 30);
     close->setObjectName(QStringLiteral("close_btn"));
     close->setDefault(true);
     connect(close, &QPushButton::clicked, this, &QDialog::close);

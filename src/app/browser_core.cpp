@@ -10,13 +10,12 @@ namespace {
 
 QString no_servers_text()
 {
-    return QStringLiteral(
-        "Steam hat keine aktiven AMS2 Server gemeldet.\n\n"
-        "Mögliche Gründe:\n"
-        "- Keine öffentlichen Server online\n"
-        "- Server sind nicht öffentlich gelistet\n"
-        "- Spiel nutzt Peer-to-Peer\n\n"
-        "Nutze 'Manuell Hinzufügen' für bekannte Server.");
+    return QStringLiteral("Steam hat keine aktiven AMS2 Server gemeldet.\n\n"
+                          "Mögliche Gründe:\n"
+                          "- Keine öffentlichen Server online\n"
+                          "- Server sind nicht öffentlich gelistet\n"
+                          "- Spiel nutzt Peer-to-Peer\n\n"
+                          "Nutze 'Manuell Hinzufügen' für bekannte Server.");
 }
 
 }  // namespace
@@ -68,10 +67,10 @@ std::size_t BrowserCore::pending_tasks() const
 
 void BrowserCore::connect_loader()
 {
-    connect(loader_, &ServerListLoader::asking_api, this, [this] { emit load_progress(t(QStringLiteral("loading_api"))); });
-    connect(loader_, &ServerListLoader::querying_api, this, [this](int appid) {
-        emit load_progress(QStringLiteral("Frage Steam API ab (AppID %1)...").arg(appid));
-    });
+    connect(loader_, &ServerListLoader::asking_api, this,
+            [this] { emit load_progress(t(QStringLiteral("loading_api"))); });
+    connect(loader_, &ServerListLoader::querying_api, this,
+            [this](int appid) { emit load_progress(QStringLiteral("Frage Steam API ab (AppID %1)...").arg(appid)); });
     connect(loader_, &ServerListLoader::servers_found, this, [this](qulonglong total) {
         emit load_progress(QString::number(total) + u' ' + t(QStringLiteral("found_servers")));
     });

@@ -29,22 +29,22 @@ CommandLine parse_command_line(const QStringList& arguments)
         return {};
     }
     const QString& first = given.front();
-    const QString what = first.startsWith(u'-') ? QStringLiteral("unknown option") : QStringLiteral("unexpected argument");
+    const QString what =
+        first.startsWith(u'-') ? QStringLiteral("unknown option") : QStringLiteral("unexpected argument");
     return {CommandLine::Action::refused,
             QStringLiteral("lapwire: %1 '%2'; 'lapwire --help' lists what it accepts.").arg(what, first)};
 }
 
 QString usage_text()
 {
-    return QStringLiteral(
-        "Usage: lapwire [options]\n"
-        "Lapwire lists the dedicated servers of Automobilista 2 and joins them through Steam.\n"
-        "\n"
-        "Options:\n"
-        "  -h, --help      Show this help and end.\n"
-        "  -v, --version   Show the version and end.\n"
-        "\n"
-        "Qt's own options, such as -platform or -style, are accepted as well.\n");
+    return QStringLiteral("Usage: lapwire [options]\n"
+                          "Lapwire lists the dedicated servers of Automobilista 2 and joins them through Steam.\n"
+                          "\n"
+                          "Options:\n"
+                          "  -h, --help      Show this help and end.\n"
+                          "  -v, --version   Show the version and end.\n"
+                          "\n"
+                          "Qt's own options, such as -platform or -style, are accepted as well.\n");
 }
 
 QString version_text()

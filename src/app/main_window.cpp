@@ -59,8 +59,9 @@ void MainWindow::open_settings()
         settings_window_->activateWindow();
         return;
     }
-    settings_window_ = new SettingsWindow(this, theme_, [this](const QString& key) { return t(key); },
-                                          core_.settings(), *dialogs_, core_.api_config_files());
+    settings_window_ = new SettingsWindow(
+        this, theme_, [this](const QString& key) { return t(key); }, core_.settings(), *dialogs_,
+        core_.api_config_files());
     connect(settings_window_, &SettingsWindow::applied, this, &MainWindow::apply_settings);
     // A new key is tried at once unless a load is under way (load_servers() then does nothing);
     // that one ends with the old key, and the next REFRESH reads the new one.
@@ -83,8 +84,8 @@ void MainWindow::update_ui_language()
     favorites_panel_->retranslate();
     // Replaces whatever the line showed, a failure text included.
     server_list_->set_status(core_.servers_loaded() ? QString::number(server_list_->model()->rowCount()) + u' ' +
-                                                   t(QStringLiteral("servers_loaded"))
-                                             : t(QStringLiteral("loading")));
+                                     t(QStringLiteral("servers_loaded"))
+                                                    : t(QStringLiteral("loading")));
     // The header buttons show icons or symbols; only their spoken names follow the language.
     for (auto [button, key] : {std::pair{settings_btn_, "settings"}, std::pair{info_btn_, "info"}}) {
         button->setAccessibleName(t(QString::fromLatin1(key)));
@@ -116,11 +117,11 @@ void MainWindow::open_details(const ServerRecord& record, const std::optional<QS
     if (details_window_) {
         details_window_->close();
     }
-    details_window_ = new ServerDetailsWindow(this, theme_, [this](const QString& key) { return t(key); }, *dialogs_,
-                                              record, stored_password, seat_watch_timing_);
-    connect(details_window_, &ServerDetailsWindow::join_requested, this, [this](const JoinRequest& request) {
-        join(request, core_.settings().vr_mode);
-    });
+    details_window_ = new ServerDetailsWindow(
+        this, theme_, [this](const QString& key) { return t(key); }, *dialogs_, record, stored_password,
+        seat_watch_timing_);
+    connect(details_window_, &ServerDetailsWindow::join_requested, this,
+            [this](const JoinRequest& request) { join(request, core_.settings().vr_mode); });
     details_window_->show();
 }
 
@@ -200,8 +201,7 @@ QWidget* MainWindow::create_header_bar()
     return header_bar;
 }
 
-QPushButton* MainWindow::make_header_button(QWidget* bar, const char* icon_name, const QString& text,
-                                                   int point_size)
+QPushButton* MainWindow::make_header_button(QWidget* bar, const char* icon_name, const QString& text, int point_size)
 {
     auto* button = new QPushButton(bar);
     button->setCursor(Qt::PointingHandCursor);
@@ -230,11 +230,11 @@ void MainWindow::connect_panels()
     connect(server_list_, &ServerListPanel::add_to_favorites_requested, favorites_panel_, &FavoritesPanel::add_server);
     connect(server_list_, &ServerListPanel::details_requested, this,
             [this](const ServerRecord& record) { open_details(record); });
-    connect(favorites_panel_, &FavoritesPanel::details_requested, this,
-            [this](const ServerRecord& record, const std::optional<QString>& password) { open_details(record, password); });
-    connect(favorites_panel_, &FavoritesPanel::join_requested, this, [this](const JoinRequest& request) {
-        join(request, core_.settings().vr_mode);
-    });
+    connect(
+        favorites_panel_, &FavoritesPanel::details_requested, this,
+        [this](const ServerRecord& record, const std::optional<QString>& password) { open_details(record, password); });
+    connect(favorites_panel_, &FavoritesPanel::join_requested, this,
+            [this](const JoinRequest& request) { join(request, core_.settings().vr_mode); });
 }
 
 // ---- Loads ----

@@ -35,12 +35,8 @@ QString now_text()
 ServerDetailsWindow::ServerDetailsWindow(QWidget* root, const Theme& theme, Translate t, Dialogs& dialogs,
                                          ServerRecord record, std::optional<QString> stored_password,
                                          SeatWatchTiming timing)
-    : QDialog(root),
-      t_(std::move(t)),
-      dialogs_(dialogs),
-      record_(std::move(record)),
-      stored_password_(std::move(stored_password)),
-      query_(new ServerDetailsQuery(this)),
+    : QDialog(root), t_(std::move(t)), dialogs_(dialogs), record_(std::move(record)),
+      stored_password_(std::move(stored_password)), query_(new ServerDetailsQuery(this)),
       watcher_(new SeatWatcher(record_.ip, record_.query_port, timing, this))
 {
     setup_child_window(this, root, theme.colors, record_.name, WINDOW_WIDTH, WINDOW_HEIGHT);
@@ -187,11 +183,11 @@ void ServerDetailsWindow::build_buttons(const Theme& theme)
     wait_btn_ = make_window_button(this, upper(t_(QStringLiteral("wait_for_seat"))), colors.accent, colors.text_black,
                                    colors.accent_hover);
     wait_btn_->setObjectName(QStringLiteral("wait_btn"));
-    refresh_btn_ = make_window_button(this, upper(t_(QStringLiteral("refresh"))), colors.bg_light, colors.text,
-                                      colors.bg_medium);
+    refresh_btn_ =
+        make_window_button(this, upper(t_(QStringLiteral("refresh"))), colors.bg_light, colors.text, colors.bg_medium);
     refresh_btn_->setObjectName(QStringLiteral("refresh_btn"));
-    close_btn_ = make_window_button(this, upper(t_(QStringLiteral("close"))), colors.bg_light, colors.text,
-                                    colors.bg_medium);
+    close_btn_ =
+        make_window_button(this, upper(t_(QStringLiteral("close"))), colors.bg_light, colors.text, colors.bg_medium);
     close_btn_->setObjectName(QStringLiteral("close_btn"));
     connect(wait_btn_, &QPushButton::clicked, this, &ServerDetailsWindow::on_wait_clicked);
     connect(refresh_btn_, &QPushButton::clicked, this, &ServerDetailsWindow::refresh);
@@ -228,7 +224,8 @@ void ServerDetailsWindow::show_record()
     set_value(QStringLiteral("track"), record_.map);
     set_value(QStringLiteral("players"), record_.players.isEmpty() ? QStringLiteral("-") : record_.players);
     set_value(QStringLiteral("ping"), record_.ping_text());
-    set_value(QStringLiteral("password"), t_(record_.password_protected ? QStringLiteral("yes") : QStringLiteral("no")));
+    set_value(QStringLiteral("password"),
+              t_(record_.password_protected ? QStringLiteral("yes") : QStringLiteral("no")));
     set_value(QStringLiteral("address"), record_.ip + u':' + QString::number(record_.port));
     // Only the server itself tells these.
     rows_.value(QStringLiteral("version"))->setVisible(false);

@@ -43,7 +43,8 @@ public:
     bool waiting_for_seat() const;
 
     // ---- Parts, for tests and tools ----
-    QLabel* value_label(const QString& field) const;  // "track", "players", "ping", "password", "address", "version", "bots"
+    QLabel* value_label(
+        const QString& field) const;  // "track", "players", "ping", "password", "address", "version", "bots"
     QWidget* value_row(const QString& field) const;
     QTreeView* players_view() const { return players_view_; }
     QTreeView* rules_view() const { return rules_view_; }

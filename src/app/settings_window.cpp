@@ -20,21 +20,19 @@ namespace {
 // medium grey and marked with the accent colour, unchanged while pressed.
 QString choice_style(const Palette& c)
 {
-    return QStringLiteral(
-               "QRadioButton, QCheckBox { color: %1; background: %2; spacing: 8px; }"
-               "QRadioButton:pressed, QCheckBox:pressed { color: %1; background: %2; }"
-               "QRadioButton::indicator { width: 12px; height: 12px; border-radius: 7px;"
-               " border: 1px solid %4; background: %3; }"
-               "QRadioButton::indicator:checked { background: qradialgradient(cx:0.5, cy:0.5, radius:0.5,"
-               " fx:0.5, fy:0.5, stop:0 %5, stop:0.5 %5, stop:0.6 %3, stop:1 %3); }"
-               "QCheckBox::indicator { width: 12px; height: 12px; border: 1px solid %4; background: %3; }"
-               "QCheckBox::indicator:checked { background: %5; border: 1px solid %4; }"
-               // The focus ring marks a choice reached by the keyboard; a clicked one shows nothing.
-               "QRadioButton:focus, QCheckBox:focus { outline: none; }"
-               "QLineEdit { background: %6; color: %7; border: 1px solid %4; padding: 3px;"
-               " selection-background-color: %5; selection-color: %8; }")
-        .arg(c.text, c.bg_dark, c.bg_medium, c.text_secondary, c.accent, c.list_background, c.list_text,
-             c.text_black);
+    return QStringLiteral("QRadioButton, QCheckBox { color: %1; background: %2; spacing: 8px; }"
+                          "QRadioButton:pressed, QCheckBox:pressed { color: %1; background: %2; }"
+                          "QRadioButton::indicator { width: 12px; height: 12px; border-radius: 7px;"
+                          " border: 1px solid %4; background: %3; }"
+                          "QRadioButton::indicator:checked { background: qradialgradient(cx:0.5, cy:0.5, radius:0.5,"
+                          " fx:0.5, fy:0.5, stop:0 %5, stop:0.5 %5, stop:0.6 %3, stop:1 %3); }"
+                          "QCheckBox::indicator { width: 12px; height: 12px; border: 1px solid %4; background: %3; }"
+                          "QCheckBox::indicator:checked { background: %5; border: 1px solid %4; }"
+                          // The focus ring marks a choice reached by the keyboard; a clicked one shows nothing.
+                          "QRadioButton:focus, QCheckBox:focus { outline: none; }"
+                          "QLineEdit { background: %6; color: %7; border: 1px solid %4; padding: 3px;"
+                          " selection-background-color: %5; selection-color: %8; }")
+        .arg(c.text, c.bg_dark, c.bg_medium, c.text_secondary, c.accent, c.list_background, c.list_text, c.text_black);
 }
 
 // The one place a key is made; a fixed address, so this label alone may be rich text.
@@ -194,15 +192,15 @@ void SettingsWindow::build_api_key_section(QVBoxLayout* content_layout)
     show_key->setFont(ui_font(9));
     show_key->setCursor(Qt::PointingHandCursor);
     show_key->setAccessibleName(show_key->text());
-    connect(show_key, &QCheckBox::toggled, key_edit_, [this](bool on) {
-        key_edit_->setEchoMode(on ? QLineEdit::Normal : QLineEdit::Password);
-    });
+    connect(show_key, &QCheckBox::toggled, key_edit_,
+            [this](bool on) { key_edit_->setEchoMode(on ? QLineEdit::Normal : QLineEdit::Password); });
     content_layout->addSpacing(5);
     content_layout->addWidget(show_key, 0, Qt::AlignLeft);
 
     // The sentence is escaped like any text; only the fixed link is markup.
-    const QString link = QStringLiteral("<a href=\"%1\" style=\"color: %2;\">%3</a>")
-                             .arg(QString::fromLatin1(API_KEY_PAGE), colors.accent, QString::fromLatin1(API_KEY_PAGE_SHOWN));
+    const QString link =
+        QStringLiteral("<a href=\"%1\" style=\"color: %2;\">%3</a>")
+            .arg(QString::fromLatin1(API_KEY_PAGE), colors.accent, QString::fromLatin1(API_KEY_PAGE_SHOWN));
     const QString sentence = t_(QStringLiteral("api_key_where"));
     auto* where = new QLabel(content_);
     where->setObjectName(QStringLiteral("api_key_where"));
@@ -219,8 +217,9 @@ void SettingsWindow::build_api_key_section(QVBoxLayout* content_layout)
 
     // Whether a key is set, never the key.
     const bool key_set = !read_api_config(config_files_).key.isEmpty();
-    QLabel* state = make_plain_label(content_, t_(key_set ? QStringLiteral("api_key_set") : QStringLiteral("api_key_missing")),
-                                     ui_font(9), key_set ? colors.text : colors.accent);
+    QLabel* state =
+        make_plain_label(content_, t_(key_set ? QStringLiteral("api_key_set") : QStringLiteral("api_key_missing")),
+                         ui_font(9), key_set ? colors.text : colors.accent);
     state->setObjectName(QStringLiteral("api_key_state"));
     state->setWordWrap(true);
     state->setAccessibleName(state->text());
@@ -257,12 +256,12 @@ void SettingsWindow::build_buttons(QVBoxLayout* layout)
     row->setContentsMargins(0, 20, 0, 20);
     row->setSpacing(10);
     row->addStretch(1);
-    QPushButton* apply = make_window_button(this, t_(QStringLiteral("apply")), colors.accent, colors.text_black,
-                                            colors.accent_hover);
+    QPushButton* apply =
+        make_window_button(this, t_(QStringLiteral("apply")), colors.accent, colors.text_black, colors.accent_hover);
     apply->setObjectName(QStringLiteral("apply_btn"));
     apply->setDefault(true);
-    QPushButton* cancel = make_window_button(this, t_(QStringLiteral("cancel")), colors.bg_light, colors.text,
-                                             colors.bg_medium);
+    QPushButton* cancel =
+        make_window_button(this, t_(QStringLiteral("cancel")), colors.bg_light, colors.text, colors.bg_medium);
     cancel->setObjectName(QStringLiteral("cancel_btn"));
     connect(apply, &QPushButton::clicked, this, [this] {
         const bool key_changed = store_typed_key();

@@ -29,7 +29,7 @@ SetWindowAttributeFn set_window_attribute_function(std::string& error)
     return reinterpret_cast<SetWindowAttributeFn>(reinterpret_cast<void*>(address));
 }
 
-} // namespace
+}  // namespace
 
 HWND dark_title_bar_frame_window(HWND window)
 {

@@ -9,9 +9,9 @@
 // The user's JSON files: read whole, written whole and atomically, UTF-8 with non-ASCII characters
 // as they are and two-space indentation. ordered_json keeps the members in the order written.
 struct JsonReadResult final {
-    bool missing = false;                        // the file does not exist: not an error
-    std::optional<nlohmann::ordered_json> value; // set when the file was read and parsed
-    QString error;                               // why it could not be read, when it exists but failed
+    bool missing = false;                         // the file does not exist: not an error
+    std::optional<nlohmann::ordered_json> value;  // set when the file was read and parsed
+    QString error;                                // why it could not be read, when it exists but failed
 };
 
 // A file that starts with a UTF-8 byte-order mark counts as unreadable, like any other non-JSON text,

@@ -188,8 +188,7 @@ std::size_t offset_of_too_deep(const QByteArray& text, std::size_t max_depth)
 // Builds the value as nlohmann's own DOM parser does, but counts the depth itself. The parser's
 // callback interface could do that too, yet it walks the parent's members after every finished
 // object or array, which makes a list of n entries cost n² steps.
-template <typename Json>
-class LimitedDomBuilder final {
+template <typename Json> class LimitedDomBuilder final {
 public:
     using number_integer_t = typename Json::number_integer_t;
     using number_unsigned_t = typename Json::number_unsigned_t;
@@ -277,8 +276,7 @@ private:
         return cancelled_;
     }
 
-    template <typename Value>
-    bool put(Value&& value)
+    template <typename Value> bool put(Value&& value)
     {
         if (should_stop()) {
             return false;
@@ -337,7 +335,7 @@ private:
     std::vector<Json*> stack_;  // the open arrays and objects, outermost first
     // Per open array or object: where each member name sits (kept for ordered objects only).
     std::vector<std::unordered_map<string_t, std::size_t>> indexes_;
-    Json* member_ = nullptr;    // the member the next value of the innermost object goes to
+    Json* member_ = nullptr;  // the member the next value of the innermost object goes to
     Json* last_ = nullptr;
     unsigned since_check_ = 0;
     bool cancelled_ = false;
@@ -401,5 +399,8 @@ QString describe_json_error(const QByteArray& text, const JsonParseError& error)
             ++column;
         }
     }
-    return QStringLiteral("line %1, column %2: %3").arg(line).arg(column).arg(QString::fromStdString(error.description()));
+    return QStringLiteral("line %1, column %2: %3")
+        .arg(line)
+        .arg(column)
+        .arg(QString::fromStdString(error.description()));
 }

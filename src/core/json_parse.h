@@ -60,8 +60,7 @@ Json parse_json_limited(const QByteArray& text, std::size_t max_depth = MAX_JSON
 extern template nlohmann::json parse_json_limited<nlohmann::json>(const QByteArray&, std::size_t,
                                                                   const std::atomic_bool*, std::size_t);
 extern template nlohmann::ordered_json parse_json_limited<nlohmann::ordered_json>(const QByteArray&, std::size_t,
-                                                                                  const std::atomic_bool*,
-                                                                                  std::size_t);
+                                                                                  const std::atomic_bool*, std::size_t);
 
 // "line 3, column 7: <what is wrong>", for a message about a user's file. Columns count
 // characters, not bytes. Nothing of the text itself is quoted: a hand-written password may sit

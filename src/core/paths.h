@@ -4,9 +4,9 @@
 
 // The two base directories, fixed at start-up.
 struct AppPaths final {
-    QString app_dir;      // the user's files: settings.json, favorites.json
-    QString resource_dir; // shipped read-only files: images/, config.json
-    QString font_dir;     // where fonts/RussoOne-Regular.ttf is looked for
+    QString app_dir;       // the user's files: settings.json, favorites.json
+    QString resource_dir;  // shipped read-only files: images/, config.json
+    QString font_dir;      // where fonts/RussoOne-Regular.ttf is looked for
 
     QString settings_file() const { return app_dir + QStringLiteral("/settings.json"); }
     QString favorites_file() const { return app_dir + QStringLiteral("/favorites.json"); }

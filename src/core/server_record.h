@@ -14,7 +14,7 @@ struct ServerRecord final {
     std::optional<long long> player_count;
     std::optional<long long> max_players;
     bool password_protected = false;  // the server asks for a join password
-    std::optional<int> ping;  // whole milliseconds; none is shown as "-"
+    std::optional<int> ping;          // whole milliseconds; none is shown as "-"
     QString ip;
     int port = 27015;
     int query_port = 27015;

@@ -22,9 +22,9 @@ std::optional<bool> truth_value(const nlohmann::ordered_json& value)
     }
     if (value.is_string()) {
         const QString word = QString::fromStdString(value.get<std::string>()).toLower();
-        static const QStringList yes = {QStringLiteral("y"), QStringLiteral("yes"), QStringLiteral("t"),
-                                        QStringLiteral("true"), QStringLiteral("on"), QStringLiteral("1")};
-        static const QStringList no = {QStringLiteral("n"), QStringLiteral("no"), QStringLiteral("f"),
+        static const QStringList yes = {QStringLiteral("y"),    QStringLiteral("yes"), QStringLiteral("t"),
+                                        QStringLiteral("true"), QStringLiteral("on"),  QStringLiteral("1")};
+        static const QStringList no = {QStringLiteral("n"),     QStringLiteral("no"),  QStringLiteral("f"),
                                        QStringLiteral("false"), QStringLiteral("off"), QStringLiteral("0")};
         if (yes.contains(word)) {
             return true;

@@ -97,8 +97,7 @@ SingleInstance::Role SingleInstance::claim(std::chrono::milliseconds patience)
         if (socket.waitForConnected(STEP_MS)) {
             socket.write(SHOW_REQUEST);
             if (socket.waitForBytesWritten(STEP_MS)) {
-                while (!socket.canReadLine() && socket.waitForReadyRead(STEP_MS)) {
-                }
+                while (!socket.canReadLine() && socket.waitForReadyRead(STEP_MS)) {}
                 if (socket.readLine() == SHOW_ANSWER) {
                     lock_.reset();
                     return Role::second;

@@ -13,6 +13,8 @@ TextTable table(std::initializer_list<std::pair<const char*, const char*>> rows)
 }
 }  // namespace
 
+// One text per line, as translators read them.
+// clang-format off
 const QHash<QString, TextTable> TRANSLATIONS = {
     {QStringLiteral("en"), table({
         {"title", "Lapwire - Orvanti"},
@@ -455,6 +457,7 @@ const QHash<QString, TextTable> TRANSLATIONS = {
         {"api_key_not_saved", "La chiave non è stata salvata. Le altre impostazioni sono state applicate."},
     })},
 };
+// clang-format on
 
 const QStringList& interface_languages()
 {

@@ -11,8 +11,8 @@
 #include <limits>
 
 namespace {
-constexpr char PLAYER_REQUEST_TYPE = 0x55;  // 'U'
-constexpr char RULES_REQUEST_TYPE = 0x56;   // 'V'
+constexpr char PLAYER_REQUEST_TYPE = 0x55;   // 'U'
+constexpr char RULES_REQUEST_TYPE = 0x56;    // 'V'
 constexpr unsigned char PLAYER_TYPE = 0x44;  // 'D'
 constexpr unsigned char RULES_TYPE = 0x45;   // 'E'
 constexpr char NO_CHALLENGE[] = "\xFF\xFF\xFF\xFF";
@@ -271,9 +271,8 @@ QByteArray A2sSplitAssembler::decompress(const QByteArray& compressed) const
     QByteArray result(static_cast<qsizetype>(uncompressed_size_), Qt::Uninitialized);
     auto produced = static_cast<unsigned int>(uncompressed_size_);
     // bzip2 takes non-const input for historical reasons; it does not write to it.
-    const int status =
-        BZ2_bzBuffToBuffDecompress(result.data(), &produced, const_cast<char*>(compressed.constData()),
-                                   static_cast<unsigned int>(compressed.size()), 0, 0);
+    const int status = BZ2_bzBuffToBuffDecompress(result.data(), &produced, const_cast<char*>(compressed.constData()),
+                                                  static_cast<unsigned int>(compressed.size()), 0, 0);
     if (status != BZ_OK || produced != uncompressed_size_ || crc32(result) != crc_) {
         return {};
     }

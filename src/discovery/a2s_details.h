@@ -13,9 +13,9 @@
 // (A2S_RULES). Pure request builders and answer parsers; the socket side is in a2s_query.h.
 
 struct PlayerEntry final {
-    QString name;             // empty while a player is still connecting
+    QString name;  // empty while a player is still connecting
     std::int32_t score = 0;
-    double seconds = 0;       // time on the server; never negative, never NaN
+    double seconds = 0;  // time on the server; never negative, never NaN
 };
 
 struct ServerRule final {

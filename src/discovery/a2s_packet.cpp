@@ -157,4 +157,3 @@ QString decode_utf8_dropping_invalid(const char* data, std::size_t size)
     }
     return text;
 }
-

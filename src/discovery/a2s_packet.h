@@ -19,7 +19,8 @@ struct ServerInfo final {
 };
 
 // The A2S_INFO request: FF FF FF FF 'T' "Source Engine Query" 00, 25 bytes.
-inline constexpr char A2S_INFO[] = "\xFF\xFF\xFF\xFF" "TSource Engine Query";
+inline constexpr char A2S_INFO[] = "\xFF\xFF\xFF\xFF"
+                                   "TSource Engine Query";
 inline constexpr std::size_t A2S_INFO_SIZE = sizeof(A2S_INFO);  // the terminating 00 is part of it
 static_assert(A2S_INFO_SIZE == 25);
 

@@ -27,7 +27,7 @@ constexpr milliseconds MAX_TIMEOUT = std::chrono::hours(24);
 enum class TargetState { waiting, sent, settled };
 
 struct TargetSlot final {
-    QHostAddress address;   // null when the target is no IPv4 literal
+    QHostAddress address;  // null when the target is no IPv4 literal
     quint16 port = 0;
     std::size_t socket = 0;
     TargetState state = TargetState::waiting;
@@ -87,8 +87,7 @@ int ping_of(nanoseconds round_trip)
 
 // No exception may cross an event loop: the first one is kept, the loop quits, and the caller
 // rethrows it once the loop has returned.
-template <typename F>
-void run_guarded(QEventLoop& loop, std::exception_ptr& failure, F&& body)
+template <typename F> void run_guarded(QEventLoop& loop, std::exception_ptr& failure, F&& body)
 {
     try {
         body();
@@ -103,8 +102,7 @@ void run_guarded(QEventLoop& loop, std::exception_ptr& failure, F&& body)
 class Batch final {
 public:
     Batch(const std::vector<A2sTarget>& targets, std::chrono::milliseconds timeout,
-          const std::function<void(std::size_t, std::optional<ServerInfo>)>& on_settled,
-          const std::atomic_bool* cancel)
+          const std::function<void(std::size_t, std::optional<ServerInfo>)>& on_settled, const std::atomic_bool* cancel)
         : on_settled_(on_settled), cancel_(cancel), timeout_(timeout)
     {
         slots_.resize(targets.size());
@@ -193,11 +191,7 @@ private:
         return true;
     }
 
-    template <typename F>
-    void guarded(F&& body)
-    {
-        run_guarded(loop_, failure_, std::forward<F>(body));
-    }
+    template <typename F> void guarded(F&& body) { run_guarded(loop_, failure_, std::forward<F>(body)); }
 
     bool cancelled() const { return cancel_ && cancel_->load(); }
     bool done() const { return next_report_ == slots_.size(); }
@@ -367,22 +361,21 @@ private:
         bool with_challenge;
     };
 
-    template <typename F>
-    void guarded(F&& body)
-    {
-        run_guarded(loop_, failure_, std::forward<F>(body));
-    }
+    template <typename F> void guarded(F&& body) { run_guarded(loop_, failure_, std::forward<F>(body)); }
 
     bool cancelled() const { return cancel_ && cancel_->load(); }
-    bool done() const { return std::all_of(settled_.begin(), settled_.end(), [](bool s) { return s; }); }
+    bool done() const
+    {
+        return std::all_of(settled_.begin(), settled_.end(), [](bool s) { return s; });
+    }
     void settle(Kind kind) { settled_[static_cast<std::size_t>(kind)] = true; }
     bool settled(Kind kind) const { return settled_[static_cast<std::size_t>(kind)]; }
 
     void send(Kind kind, const QByteArray& challenge)
     {
-        const QByteArray request = kind == Kind::info      ? a2s_info_request(challenge)
-                                   : kind == Kind::players ? a2s_player_request(challenge)
-                                                           : a2s_rules_request(challenge);
+        const QByteArray request = kind == Kind::info ? a2s_info_request(challenge)
+            : kind == Kind::players                   ? a2s_player_request(challenge)
+                                                      : a2s_rules_request(challenge);
         if (kind == Kind::info) {
             info_sent_ = since(clock_);
         }
@@ -528,8 +521,9 @@ std::optional<ServerInfo> query_a2s_info(const QString& ip, int port, std::chron
     }
     std::optional<ServerInfo> result;
     // Capped at a day, so that the deadline in nanoseconds cannot overflow.
-    query_a2s_batch({A2sTarget{ip, port}}, std::min(timeout, MAX_TIMEOUT),
-                    [&result](std::size_t, std::optional<ServerInfo> info) { result = std::move(info); }, cancel);
+    query_a2s_batch(
+        {A2sTarget{ip, port}}, std::min(timeout, MAX_TIMEOUT),
+        [&result](std::size_t, std::optional<ServerInfo> info) { result = std::move(info); }, cancel);
     return result;
 }
 

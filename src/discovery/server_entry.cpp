@@ -119,8 +119,8 @@ std::optional<ServerRecord> record_from_entry(const json& entry)
     };
 
     const QString addr = member("addr") ? scalar_text(*member("addr"), "addr") : QString();
-    const QString game_port_text = member("gameport") ? scalar_text(*member("gameport"), "gameport")
-                                                      : QString::number(AMS2_CONFIG.default_port);
+    const QString game_port_text =
+        member("gameport") ? scalar_text(*member("gameport"), "gameport") : QString::number(AMS2_CONFIG.default_port);
     QString address = addr;
     QString query_port_text = game_port_text;
     if (const qsizetype colon = addr.indexOf(u':'); colon >= 0) {
@@ -151,15 +151,15 @@ std::optional<ServerRecord> record_from_entry(const json& entry)
     } else {
         record.name = cut_network_text(address + u':' + QString::number(port));
     }
-    record.map = cut_network_text(
-        track_display_name(member("map") ? scalar_text(*member("map"), "map") : QStringLiteral("?")));
+    record.map =
+        cut_network_text(track_display_name(member("map") ? scalar_text(*member("map"), "map") : QStringLiteral("?")));
     const QString players = member("players") ? scalar_text(*member("players"), "players") : QStringLiteral("0");
     const QString max_players =
         member("max_players") ? scalar_text(*member("max_players"), "max_players") : QStringLiteral("0");
     record.set_players(cut_network_text(players), cut_network_text(max_players));
     const json* secure = member("secure");
-    const bool secure_set = secure && ((secure->is_boolean() && secure->get<bool>()) ||
-                                       (secure->is_number() && secure->get<double>() == 1.0));
+    const bool secure_set = secure &&
+        ((secure->is_boolean() && secure->get<bool>()) || (secure->is_number() && secure->get<double>() == 1.0));
     record.password_protected = secure_set || (member("password") && truthy(*member("password")));
     record.ping.reset();
     return record;

@@ -35,7 +35,7 @@ bool may_carry_key(const QUrl& url)
 {
     const QString scheme = url.scheme().toLower();
     return url.isValid() && !url.host().isEmpty() &&
-           (scheme == u"https" || (scheme == u"http" && is_loopback_host(url.host())));
+        (scheme == u"https" || (scheme == u"http" && is_loopback_host(url.host())));
 }
 }  // namespace
 

@@ -15,9 +15,9 @@ inline constexpr qint64 MAX_API_ANSWER_BYTES = 32LL * 1024 * 1024;
 
 // What the configuration says about the Web API.
 struct ApiConfig final {
-    QString key;          // steam_api_key; empty when absent or unreadable
-    QUrl service_url;     // steam_api_url, or the public service
-    QString url_error;    // set when steam_api_url names an address that may not be used
+    QString key;        // steam_api_key; empty when absent or unreadable
+    QUrl service_url;   // steam_api_url, or the public service
+    QString url_error;  // set when steam_api_url names an address that may not be used
 };
 
 // The two config.json files: the installation's (shared, read-only to the program) and the user's.
@@ -50,9 +50,9 @@ std::optional<QString> store_api_key(const QString& config_path, const QString& 
 QUrl build_server_list_url(const QUrl& service_url, const QString& key, int appid);
 
 struct HttpResult final {
-    int status = 0;     // HTTP status; 0 when no answer arrived
+    int status = 0;  // HTTP status; 0 when no answer arrived
     QByteArray body;
-    QString error;      // why no usable answer arrived (status 0); never holds the key
+    QString error;  // why no usable answer arrived (status 0); never holds the key
 };
 
 // Sends the GET and waits (10 s to connect, 10 s for each wait for data), verifying the

@@ -42,7 +42,7 @@ int base64_value(char c)
     return at == std::string_view::npos ? -1 : static_cast<int>(at);
 }
 
-} // namespace
+}  // namespace
 
 std::optional<std::string> dpapi_protect_bytes(std::string_view plain)
 {
@@ -52,8 +52,7 @@ std::optional<std::string> dpapi_protect_bytes(std::string_view plain)
     DATA_BLOB in = blob_of(plain);
     DATA_BLOB entropy = blob_of(ENTROPY);
     DATA_BLOB out{};
-    if (!CryptProtectData(&in, L"Lapwire join password", &entropy, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN,
-                          &out)) {
+    if (!CryptProtectData(&in, L"Lapwire join password", &entropy, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN, &out)) {
         return std::nullopt;
     }
     return take_blob(out);
@@ -105,7 +104,7 @@ std::string base64_encode(std::string_view bytes)
     std::size_t i = 0;
     for (; i + 3 <= bytes.size(); i += 3) {
         const std::uint32_t group = (std::uint32_t(std::uint8_t(bytes[i])) << 16) |
-                                    (std::uint32_t(std::uint8_t(bytes[i + 1])) << 8) | std::uint8_t(bytes[i + 2]);
+            (std::uint32_t(std::uint8_t(bytes[i + 1])) << 8) | std::uint8_t(bytes[i + 2]);
         text += BASE64_ALPHABET[(group >> 18) & 63];
         text += BASE64_ALPHABET[(group >> 12) & 63];
         text += BASE64_ALPHABET[(group >> 6) & 63];
@@ -153,7 +152,7 @@ std::optional<std::string> base64_decode(std::string_view text)
             }
         }
         const std::uint32_t group = (std::uint32_t(values[0]) << 18) | (std::uint32_t(values[1]) << 12) |
-                                    (std::uint32_t(values[2]) << 6) | std::uint32_t(values[3]);
+            (std::uint32_t(values[2]) << 6) | std::uint32_t(values[3]);
         bytes += static_cast<char>((group >> 16) & 0xFF);
         if (padding < 2) {
             bytes += static_cast<char>((group >> 8) & 0xFF);

@@ -115,8 +115,7 @@ public:
 
 }  // namespace
 
-FavoritesPanel::FavoritesPanel(const Theme& theme, Translate t, Dialogs& dialogs, FavoritesBook& book,
-                               QWidget* parent)
+FavoritesPanel::FavoritesPanel(const Theme& theme, Translate t, Dialogs& dialogs, FavoritesBook& book, QWidget* parent)
     : QWidget(parent), t_(std::move(t)), dialogs_(dialogs), book_(book)
 {
     auto* layout = new QVBoxLayout(this);
@@ -187,15 +186,16 @@ void FavoritesPanel::build_buttons(const Theme& theme)
     auto* buttons_layout = new QVBoxLayout(buttons);
     buttons_layout->setContentsMargins(0, 5, 0, 5);
     buttons_layout->setSpacing(6);  // 3 px above and below each button
-    connect_fav_btn_ = make_action_button(buttons, QString(), theme.button_font(10), primary_button_look(colors, 10, 10),
-                                          theme.icon("connect_to_server"));
+    connect_fav_btn_ = make_action_button(buttons, QString(), theme.button_font(10),
+                                          primary_button_look(colors, 10, 10), theme.icon("connect_to_server"));
     details_btn_ = make_action_button(buttons, QString(), theme.button_font(9), secondary_button_look(colors, 10, 8),
                                       theme.icon("details"));
     pass_btn_ = make_action_button(buttons, QString(), theme.button_font(9), secondary_button_look(colors, 10, 8),
                                    theme.icon("change_password"));
     ButtonLook remove_look = secondary_button_look(colors, 10, 8);
     remove_look.foreground = colors.error;
-    remove_fav_btn_ = make_action_button(buttons, QString(), theme.button_font(9), remove_look, theme.icon("delete_favorite"));
+    remove_fav_btn_ =
+        make_action_button(buttons, QString(), theme.button_font(9), remove_look, theme.icon("delete_favorite"));
     add_manual_btn_ = make_action_button(buttons, QString(), theme.button_font(9), secondary_button_look(colors, 10, 8),
                                          theme.icon("add_to_favorites"));
     for (QPushButton* button : {connect_fav_btn_, details_btn_, pass_btn_, remove_fav_btn_, add_manual_btn_}) {
@@ -268,7 +268,8 @@ std::optional<std::size_t> FavoritesPanel::selected_or_warn()
 bool FavoritesPanel::save_favorites()
 {
     if (const std::optional<QString> failure = book_.save()) {
-        dialogs_.error(window(), t_(QStringLiteral("error")), t_(QStringLiteral("save_favorites_error")) + u'\n' + *failure);
+        dialogs_.error(window(), t_(QStringLiteral("error")),
+                       t_(QStringLiteral("save_favorites_error")) + u'\n' + *failure);
         return false;
     }
     return true;

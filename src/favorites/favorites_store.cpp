@@ -67,8 +67,8 @@ FavoritesReadResult read_favorites_file(const QString& path, PasswordProtector* 
     return result;
 }
 
-std::optional<nlohmann::ordered_json> favorites_to_json(std::vector<Favorite>& favorites,
-                                                        PasswordProtector* protector, QString& error)
+std::optional<nlohmann::ordered_json> favorites_to_json(std::vector<Favorite>& favorites, PasswordProtector* protector,
+                                                        QString& error)
 {
     nlohmann::ordered_json array = nlohmann::ordered_json::array();
     for (Favorite& favorite : favorites) {
@@ -110,7 +110,7 @@ std::optional<QString> keep_unreadable_file_aside(const QString& path)
         return std::nullopt;
     }
     const QString base = path + QStringLiteral(".unreadable-") +
-                         QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+        QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
     QString target = base;
     for (int n = 2; QFileInfo::exists(target); ++n) {
         target = base + u'-' + QString::number(n);

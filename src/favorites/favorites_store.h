@@ -26,8 +26,8 @@ FavoritesReadResult read_favorites_file(const QString& path, PasswordProtector* 
 // The JSON written for the list: every member as held, `password` in its protected form (an
 // empty password stays empty). Nothing when a password could not be protected, with `error` set:
 // a password is never written in the clear.
-std::optional<nlohmann::ordered_json> favorites_to_json(std::vector<Favorite>& favorites,
-                                                        PasswordProtector* protector, QString& error);
+std::optional<nlohmann::ordered_json> favorites_to_json(std::vector<Favorite>& favorites, PasswordProtector* protector,
+                                                        QString& error);
 
 // Copies an unreadable favorites file beside itself as "<name>.unreadable-<timestamp>" (with a
 // counter when that name is taken). Returns the failure's description, or nothing on success or

@@ -17,10 +17,11 @@ std::optional<ManualServer> ask_manual_server(const ManualEntryPrompts& prompts,
     }
     const QString ip = ip_answer->trimmed();
     if (!is_valid_server_host(ip)) {
-        prompts.warn(title, QStringLiteral("„%1“ ist keine gültige Server-Adresse.\n"
-                                           "Erlaubt sind eine IPv4-Adresse wie 192.168.1.20 oder ein Hostname "
-                                           "aus Buchstaben, Ziffern, Punkten und Bindestrichen.")
-                                .arg(ip));
+        prompts.warn(title,
+                     QStringLiteral("„%1“ ist keine gültige Server-Adresse.\n"
+                                    "Erlaubt sind eine IPv4-Adresse wie 192.168.1.20 oder ein Hostname "
+                                    "aus Buchstaben, Ziffern, Punkten und Bindestrichen.")
+                         .arg(ip));
         return std::nullopt;
     }
     const std::optional<QString> port_answer =
@@ -30,8 +31,9 @@ std::optional<ManualServer> ask_manual_server(const ManualEntryPrompts& prompts,
     }
     const std::optional<int> port = parse_server_port(*port_answer);
     if (!port) {
-        prompts.warn(title, QStringLiteral("„%1“ ist kein gültiger Port.\nErlaubt ist eine Zahl von 1 bis 65535.")
-                                .arg(port_answer->trimmed()));
+        prompts.warn(title,
+                     QStringLiteral("„%1“ ist kein gültiger Port.\nErlaubt ist eine Zahl von 1 bis 65535.")
+                         .arg(port_answer->trimmed()));
         return std::nullopt;
     }
     const std::optional<QString> password =

@@ -132,8 +132,7 @@ public:
             return std::nullopt;
         }
         QByteArray message = plain.toUtf8();
-        QByteArray box(static_cast<qsizetype>(crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES) +
-                           message.size(),
+        QByteArray box(static_cast<qsizetype>(crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES) + message.size(),
                        '\0');
         auto* nonce = reinterpret_cast<unsigned char*>(box.data());
         randombytes_buf(nonce, crypto_secretbox_NONCEBYTES);
@@ -354,10 +353,9 @@ private:
     {
         ItemSearch result;
         GError* error = nullptr;
-        GList* items = secret_password_search_sync(key_schema(),
-                                                   static_cast<SecretSearchFlags>(SECRET_SEARCH_ALL |
-                                                                                  SECRET_SEARCH_LOAD_SECRETS),
-                                                   nullptr, &error, "purpose", KEY_PURPOSE, nullptr);
+        GList* items = secret_password_search_sync(
+            key_schema(), static_cast<SecretSearchFlags>(SECRET_SEARCH_ALL | SECRET_SEARCH_LOAD_SECRETS), nullptr,
+            &error, "purpose", KEY_PURPOSE, nullptr);
         if (error) {
             g_error_free(error);
             result.failed = true;

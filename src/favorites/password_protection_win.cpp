@@ -32,7 +32,7 @@ public:
     }
 };
 
-} // namespace
+}  // namespace
 
 std::unique_ptr<PasswordProtector> make_platform_password_protector(const QString&)
 {

@@ -21,7 +21,7 @@ QString percent_encode(const QString& text)
     for (const char byte : bytes) {
         const auto c = static_cast<unsigned char>(byte);
         const bool keep = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' ||
-                          c == '.' || c == '-' || c == '~' || c == '/';
+            c == '.' || c == '-' || c == '~' || c == '/';
         if (keep) {
             encoded += QChar(c);
         } else {
@@ -36,7 +36,7 @@ QString percent_encode(const QString& text)
 QString steam_run_link(const QString& ip, int port, const QString& password)
 {
     return QStringLiteral("steam://run/") + QString::number(AMS2_CONFIG.appid) + QStringLiteral("//") +
-           percent_encode(connect_argument_text(ip, port, password)) + u'/';
+        percent_encode(connect_argument_text(ip, port, password)) + u'/';
 }
 
 QStringList vr_launch_arguments(const QString& vr_type, const QString& ip, int port, const QString& password)

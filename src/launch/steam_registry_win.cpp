@@ -10,8 +10,8 @@ std::optional<std::wstring> read_steam_exe_registry_value()
     // The value may change between asking for its size and reading it; try again a few times.
     for (int attempt = 0; attempt < 4; ++attempt) {
         DWORD size = 0;
-        LSTATUS status = RegGetValueW(HKEY_CURRENT_USER, STEAM_REGISTRY_KEY, STEAM_EXE_VALUE, RRF_RT_REG_SZ,
-                                      nullptr, nullptr, &size);
+        LSTATUS status = RegGetValueW(HKEY_CURRENT_USER, STEAM_REGISTRY_KEY, STEAM_EXE_VALUE, RRF_RT_REG_SZ, nullptr,
+                                      nullptr, &size);
         if (status != ERROR_SUCCESS) {
             return std::nullopt;
         }

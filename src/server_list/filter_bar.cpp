@@ -71,8 +71,9 @@ void FilterBar::build_search(const Theme& theme)
     search_entry_->setObjectName(QStringLiteral("search_entry"));
     search_entry_->setFont(ui_font(9));
     search_entry_->setFrame(false);
-    search_entry_->setStyleSheet(QStringLiteral("QLineEdit { background: %1; color: %2; border: 1px solid %2; padding: 1px; }")
-                                     .arg(theme.colors.list_background, theme.colors.list_text));
+    search_entry_->setStyleSheet(
+        QStringLiteral("QLineEdit { background: %1; color: %2; border: 1px solid %2; padding: 1px; }")
+            .arg(theme.colors.list_background, theme.colors.list_text));
     // Twenty characters of the box's font, plus the border and padding.
     search_entry_->setFixedWidth(QFontMetrics(search_entry_->font()).averageCharWidth() * 20 + 6);
     // A cross inside the box empties it with one click; Esc does the same from the keyboard.

@@ -28,9 +28,22 @@ bool is_case_ignorable(char32_t c)
         break;
     }
     switch (c) {
-    case 0x0027: case 0x002E: case 0x003A: case 0x00B7: case 0x0387: case 0x05F4: case 0x2018:
-    case 0x2019: case 0x2024: case 0x2027: case 0xFE13: case 0xFE52: case 0xFE55: case 0xFF07:
-    case 0xFF0E: case 0xFF1A:
+    case 0x0027:
+    case 0x002E:
+    case 0x003A:
+    case 0x00B7:
+    case 0x0387:
+    case 0x05F4:
+    case 0x2018:
+    case 0x2019:
+    case 0x2024:
+    case 0x2027:
+    case 0xFE13:
+    case 0xFE52:
+    case 0xFE55:
+    case 0xFF07:
+    case 0xFF0E:
+    case 0xFF1A:
         return true;
     default:
         return false;
@@ -85,8 +98,7 @@ QString search_term(const QString& search_text)
 
 bool is_filtered_out(const ServerRecord& record, const FilterState& filters, const QString& term)
 {
-    if (!term.isEmpty() && !unicode_lower(record.name).contains(term) &&
-        !unicode_lower(record.map).contains(term)) {
+    if (!term.isEmpty() && !unicode_lower(record.name).contains(term) && !unicode_lower(record.map).contains(term)) {
         return true;
     }
     // A count that is not a whole number neither hides the server as empty nor as full.

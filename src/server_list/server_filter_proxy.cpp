@@ -69,9 +69,8 @@ void ServerFilterProxy::prepare_keys(int column)
     }
     for (int row = 0; row < rows; ++row) {
         const ServerRecord& record = source_->record(row);
-        keys_[static_cast<std::size_t>(row)] = column == ServerTableModel::PlayersColumn
-                                                   ? record.player_count.value_or(-1)
-                                                   : ping_sort_key(record.ping);
+        keys_[static_cast<std::size_t>(row)] =
+            column == ServerTableModel::PlayersColumn ? record.player_count.value_or(-1) : ping_sort_key(record.ping);
     }
 }
 
@@ -114,11 +113,10 @@ void ServerFilterProxy::sort(int column, Qt::SortOrder order)
     QSortFilterProxyModel::sort(column, order);
 }
 
-template <typename Rows>
-bool ServerFilterProxy::players_as_text(const Rows& rows) const
+template <typename Rows> bool ServerFilterProxy::players_as_text(const Rows& rows) const
 {
     return source_->values_shown() &&
-           std::any_of(rows.begin(), rows.end(), [this](int row) { return !source_->record(row).player_count; });
+        std::any_of(rows.begin(), rows.end(), [this](int row) { return !source_->record(row).player_count; });
 }
 
 int ServerFilterProxy::record_row(int proxy_row) const

@@ -178,8 +178,8 @@ void ServerListPanel::build_overlay(const Theme& theme)
     loading_overlay_->setAutoFillBackground(true);
     loading_overlay_->setStyleSheet(QStringLiteral("QFrame { background: %1; }").arg(theme.colors.bg_dark));
     auto* overlay_layout = new QVBoxLayout(loading_overlay_);
-    loading_spinner_ = make_plain_label(loading_overlay_, t_(QStringLiteral("loading")), ui_font(16, true),
-                                        theme.colors.accent);
+    loading_spinner_ =
+        make_plain_label(loading_overlay_, t_(QStringLiteral("loading")), ui_font(16, true), theme.colors.accent);
     loading_spinner_->setAlignment(Qt::AlignCenter);
     overlay_layout->addWidget(loading_spinner_);
 }
@@ -190,8 +190,8 @@ void ServerListPanel::build_buttons(const Theme& theme)
     auto* buttons_layout = new QHBoxLayout(buttons);
     buttons_layout->setContentsMargins(0, 15, 0, 15);
     buttons_layout->setSpacing(10);
-    connect_btn_ = make_action_button(buttons, QString(), theme.button_font(11), primary_button_look(theme.colors, 10, 12),
-                                      theme.icon("connect_to_server"));
+    connect_btn_ = make_action_button(buttons, QString(), theme.button_font(11),
+                                      primary_button_look(theme.colors, 10, 12), theme.icon("connect_to_server"));
     add_fav_main_btn_ = make_action_button(buttons, QString(), theme.button_font(10),
                                            secondary_button_look(theme.colors, 10, 12), theme.icon("add_to_favorites"));
     details_btn_ = make_action_button(buttons, QString(), theme.button_font(10),
@@ -264,7 +264,8 @@ void ServerListPanel::set_headings()
         // A heading wider than its column ("Contraseña" over the lock cells) widens the column
         // instead of being cut off; the name column gives up the difference.
         if (column != ServerTableModel::NameColumn) {
-            server_tree_->setColumnWidth(column, std::max(widths[column], metrics.horizontalAdvance(headings.back()) + 12));
+            server_tree_->setColumnWidth(column,
+                                         std::max(widths[column], metrics.horizontalAdvance(headings.back()) + 12));
         }
     }
     model_->set_headings(headings);

@@ -49,7 +49,7 @@ void ServerRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
     initStyleOption(&cell, index);
     const QString text = cell.text;
     const bool lock = index.column() == ServerTableModel::LockColumn && !lock_icon_.isNull() &&
-                      index.data(ServerTableModel::ProtectedRole).toBool();
+        index.data(ServerTableModel::ProtectedRole).toBool();
     const QIcon icon = lock ? lock_icon_ : QIcon();
     const Qt::Alignment alignment = cell.displayAlignment;
     cell.text.clear();
@@ -103,8 +103,7 @@ bool ServerRowDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, co
         QStyleOptionViewItem cell = option;
         initStyleOption(&cell, index);
         // Cut off exactly when paint() would elide it.
-        if (!cell.text.isEmpty() &&
-            QFontMetrics(cell.font).horizontalAdvance(cell.text) > text_area(option).width()) {
+        if (!cell.text.isEmpty() && QFontMetrics(cell.font).horizontalAdvance(cell.text) > text_area(option).width()) {
             QToolTip::showText(event->globalPos(), plain_tool_tip(cell.text), view->viewport(),
                                view->visualRect(index));
             return true;

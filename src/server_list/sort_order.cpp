@@ -48,7 +48,7 @@ int compare_code_points(const QString& a, const QString& b)
     const auto key = [i](const QString& s) -> char32_t {
         const QChar c = s.at(i);
         const bool paired = (c.isHighSurrogate() && i + 1 < s.size() && s.at(i + 1).isLowSurrogate()) ||
-                            (c.isLowSurrogate() && i > 0 && s.at(i - 1).isHighSurrogate());
+            (c.isLowSurrogate() && i > 0 && s.at(i - 1).isHighSurrogate());
         return paired ? 0x10000u + c.unicode() : c.unicode();
     };
     const char32_t ka = key(a);
@@ -86,9 +86,8 @@ std::vector<std::size_t> sorted_order(const std::vector<SortRow>& rows, ServerTa
         keys.reserve(rows.size());
         for (const SortRow& row : rows) {
             const QString& text = row.text;
-            const bool digits = !text.isEmpty() && std::all_of(text.begin(), text.end(), [](QChar c) {
-                return c >= u'0' && c <= u'9';
-            });
+            const bool digits = !text.isEmpty() &&
+                std::all_of(text.begin(), text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
             bool ok = false;
             const long long value = digits ? text.toLongLong(&ok) : 9999;
             keys.push_back(digits && ok ? value : 9999);

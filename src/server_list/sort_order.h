@@ -38,4 +38,3 @@ int compare_code_points(const QString& a, const QString& b);
 
 // The number the ping column sorts by: its milliseconds, 9999 for none (shown as "-").
 long long ping_sort_key(const std::optional<int>& ping);
-

@@ -56,9 +56,10 @@ ImageRead read_header(const QString& path)
     const int height = static_cast<int>(read.image.height() * ratio);
     if (height < 1) {
         // A strip so flat that it would scale to no height at all cannot be shown.
-        return ImageRead{QImage(), path + QStringLiteral(": cannot scale %1x%2 to width 800")
-                                              .arg(read.image.width())
-                                              .arg(read.image.height())};
+        return ImageRead{
+            QImage(),
+            path +
+                QStringLiteral(": cannot scale %1x%2 to width 800").arg(read.image.width()).arg(read.image.height())};
     }
     read.image = lanczos_resize(read.image, QSize(800, height));
     return read;
@@ -93,7 +94,9 @@ void load_window_icon(const QString& path, QWidget* window)
 void load_theme_images(Theme& theme_, const QString& resource_dir, QWidget* window)
 {
     const QString icon_dir = resource_dir + QStringLiteral("/images/icons");
-    const auto icon_path = [&icon_dir](const QString& name) -> QString { return icon_dir + u'/' + name + QStringLiteral(".png"); };
+    const auto icon_path = [&icon_dir](const QString& name) -> QString {
+        return icon_dir + u'/' + name + QStringLiteral(".png");
+    };
 
     // The lock image is independent of everything else.
     theme_.red_lock_image.reset();

@@ -156,18 +156,17 @@ void apply_dark_dialog_look(QDialog* dialog, const Palette& c)
     // One sheet for the whole dialog, as make_window_button() styles each window button: the same
     // padding, and no focus frame of its own (the focus ring shows the keyboard). The default button follows
     // the keyboard (Enter presses it), so the accent colour always marks what Enter does.
-    dialog->setStyleSheet(
-        QStringLiteral("QDialog { background: %1; }"
-                       "QLabel { color: %2; background: transparent; }"
-                       "QPushButton { background: %3; color: %2; border: none; padding: 8px 20px;"
-                       " font-family: '%9'; font-size: 10pt; font-weight: bold; }"
-                       "QPushButton:pressed { background: %4; }"
-                       "QPushButton:focus { outline: none; }"
-                       "QPushButton:default { background: %5; color: %6; }"
-                       "QPushButton:default:pressed { background: %7; }")
-            .arg(c.bg_dark, c.text, c.bg_light, c.bg_medium, c.accent, c.text_black, c.accent_hover,
-                 QString::fromLatin1(UI_FONT_FAMILY)) +
-        QStringLiteral("QLineEdit { background: %1; color: %2; border: 1px solid %3; padding: 3px;"
-                       " selection-background-color: %4; selection-color: %5; }")
-            .arg(c.list_background, c.list_text, c.text_secondary, c.accent, c.text_black));
+    dialog->setStyleSheet(QStringLiteral("QDialog { background: %1; }"
+                                         "QLabel { color: %2; background: transparent; }"
+                                         "QPushButton { background: %3; color: %2; border: none; padding: 8px 20px;"
+                                         " font-family: '%9'; font-size: 10pt; font-weight: bold; }"
+                                         "QPushButton:pressed { background: %4; }"
+                                         "QPushButton:focus { outline: none; }"
+                                         "QPushButton:default { background: %5; color: %6; }"
+                                         "QPushButton:default:pressed { background: %7; }")
+                              .arg(c.bg_dark, c.text, c.bg_light, c.bg_medium, c.accent, c.text_black, c.accent_hover,
+                                   QString::fromLatin1(UI_FONT_FAMILY)) +
+                          QStringLiteral("QLineEdit { background: %1; color: %2; border: 1px solid %3; padding: 3px;"
+                                         " selection-background-color: %4; selection-color: %5; }")
+                              .arg(c.list_background, c.list_text, c.text_secondary, c.accent, c.text_black));
 }

@@ -28,8 +28,7 @@ QString text(const QString& language, const char* key)
     return translate(language, QString::fromLatin1(key));
 }
 
-template <typename T>
-T* child(QDialog* window, const char* name)
+template <typename T> T* child(QDialog* window, const char* name)
 {
     return window ? window->findChild<T*>(QString::fromLatin1(name)) : nullptr;
 }
@@ -126,7 +125,8 @@ void TestApiKeySettings::section_has_named_controls()
     QVERIFY(where);
     QVERIFY(where->openExternalLinks());
     QVERIFY(where->text().contains(QStringLiteral("href=\"https://steamcommunity.com/dev/apikey\"")));
-    QCOMPARE(where->accessibleName(), text(language, "api_key_where").arg(QStringLiteral("steamcommunity.com/dev/apikey")));
+    QCOMPARE(where->accessibleName(),
+             text(language, "api_key_where").arg(QStringLiteral("steamcommunity.com/dev/apikey")));
 
     // No config.json holds a key in this installation.
     auto* state = child<QLabel>(window, "api_key_state");
@@ -137,8 +137,8 @@ void TestApiKeySettings::section_has_named_controls()
 
 void TestApiKeySettings::valid_key_is_stored_upper_case_data()
 {
-    QTest::addColumn<QByteArray>("shipped");   // the installation's config.json; none when empty
-    QTest::addColumn<QByteArray>("user");      // the per-user config.json; none when empty
+    QTest::addColumn<QByteArray>("shipped");  // the installation's config.json; none when empty
+    QTest::addColumn<QByteArray>("user");     // the per-user config.json; none when empty
     QTest::addColumn<QString>("typed");
     QTest::addColumn<bool>("in_user_folder");  // where the key must land
     QTest::addColumn<QByteArray>("expected");
@@ -146,8 +146,10 @@ void TestApiKeySettings::valid_key_is_stored_upper_case_data()
     const QByteArray other_members = "{\"zeta\": 1, \"steam_api_url\": \"" + CLOSED_PORT + "\", \"alpha\": [true]}";
     QTest::newRow("new member goes last, the others keep their order")
         << QByteArray() << other_members << LOWER_KEY << true
-        << "{\n  \"zeta\": 1,\n  \"steam_api_url\": \"" + CLOSED_PORT + "\",\n  \"alpha\": [\n    true\n  ],\n"
-           "  \"steam_api_key\": \"" + UPPER_KEY.toLatin1() + "\"\n}";
+        << "{\n  \"zeta\": 1,\n  \"steam_api_url\": \"" + CLOSED_PORT +
+            "\",\n  \"alpha\": [\n    true\n  ],\n"
+            "  \"steam_api_key\": \"" +
+            UPPER_KEY.toLatin1() + "\"\n}";
     QTest::newRow("an old key is replaced where it stands")
         << QByteArray()
         << "{\"steam_api_key\": \"FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF\", \"steam_api_url\": \"" + CLOSED_PORT + "\"}"
@@ -186,8 +188,7 @@ void TestApiKeySettings::valid_key_is_stored_upper_case()
     const QString untouched = (in_user_folder ? w.res_dir() : w.user_dir()) + QStringLiteral("/config.json");
     QCOMPARE(read_bytes(written), expected);
     QCOMPARE(read_bytes(untouched), in_user_folder ? shipped : user);
-    QCOMPARE(QFile::permissions(written) & ~(QFile::ReadUser | QFile::WriteUser),
-             QFile::ReadOwner | QFile::WriteOwner);
+    QCOMPARE(QFile::permissions(written) & ~(QFile::ReadUser | QFile::WriteUser), QFile::ReadOwner | QFile::WriteOwner);
     QCOMPARE(w.log->entries.size(), 0);
     // The other settings were applied with it.
     QCOMPARE(w.app->current_language(), QStringLiteral("de"));
@@ -210,8 +211,8 @@ void TestApiKeySettings::invalid_key_stores_nothing()
 {
     QFETCH(QString, typed);
     QFETCH(bool, warned);
-    const QByteArray before = "{\"steam_api_key\": \"FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF\", \"steam_api_url\": \"" +
-                              CLOSED_PORT + "\"}";
+    const QByteArray before =
+        "{\"steam_api_key\": \"FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF\", \"steam_api_url\": \"" + CLOSED_PORT + "\"}";
     TestAppOptions options;
     options.config = {};
     options.user_config = before;

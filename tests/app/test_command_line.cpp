@@ -23,8 +23,8 @@ private slots:
         QTest::newRow("--version") << QStringList{"--version"} << int(A::version) << QString();
         QTest::newRow("-v") << QStringList{"-v"} << int(A::version) << QString();
         QTest::newRow("help wins over version") << QStringList{"--version", "--help"} << int(A::help) << QString();
-        QTest::newRow("help wins over an unknown option") << QStringList{"--bogus", "--help"} << int(A::help)
-                                                          << QString();
+        QTest::newRow("help wins over an unknown option")
+            << QStringList{"--bogus", "--help"} << int(A::help) << QString();
         QTest::newRow("unknown option")
             << QStringList{"--bogus"} << int(A::refused)
             << QStringLiteral("lapwire: unknown option '--bogus'; 'lapwire --help' lists what it accepts.");

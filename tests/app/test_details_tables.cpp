@@ -64,9 +64,9 @@ private slots:
         QTest::addColumn<std::vector<PlayerEntry>>("players");
         QTest::addColumn<QStringList>("order");
         QTest::newRow("nobody") << std::vector<PlayerEntry>{} << QStringList{};
-        QTest::newRow("highest first")
-            << std::vector<PlayerEntry>{player("a", 3), player("b", 12), player("c", -4), player("d", 7)}
-            << QStringList{"b", "d", "a", "c"};
+        QTest::newRow("highest first") << std::vector<PlayerEntry>{player("a", 3), player("b", 12), player("c", -4),
+                                                                   player("d", 7)}
+                                       << QStringList{"b", "d", "a", "c"};
         QTest::newRow("ties keep the server's order")
             << std::vector<PlayerEntry>{player("first", 5), player("top", 9), player("second", 5), player("third", 5)}
             << QStringList{"top", "first", "second", "third"};

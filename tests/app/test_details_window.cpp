@@ -56,8 +56,8 @@ struct Fixture {
         }
         test.root.show();
         // Fast enough for a test to see several checks; the real pace is five seconds.
-        test.app->set_seat_watch_timing(SeatWatchTiming{std::chrono::milliseconds(100), std::chrono::seconds(60),
-                                                        std::chrono::milliseconds(400)});
+        test.app->set_seat_watch_timing(
+            SeatWatchTiming{std::chrono::milliseconds(100), std::chrono::seconds(60), std::chrono::milliseconds(400)});
     }
 
     ServerRecord record(std::size_t i, bool password = false) const
@@ -127,8 +127,7 @@ private slots:
         // Highest score first; a name with markup stays text.
         QCOMPARE(names_in(*window->players_model(), PlayerTableModel::NameColumn),
                  (QStringList{QStringLiteral("<b>Speedy</b> 🏁"), QStringLiteral("Jörg Rennfahrer")}));
-        QCOMPARE(names_in(*window->players_model(), PlayerTableModel::TimeColumn),
-                 (QStringList{"1:02:05", "0:01:05"}));
+        QCOMPARE(names_in(*window->players_model(), PlayerTableModel::TimeColumn), (QStringList{"1:02:05", "0:01:05"}));
         QCOMPARE(names_in(*window->rules_model(), RuleTableModel::NameColumn),
                  (QStringList{"RaceLength", "DamageType", "TyreWear"}));
         QCOMPARE(names_in(*window->rules_model(), RuleTableModel::ValueColumn), (QStringList{"20", "FULL", "3X"}));
@@ -222,8 +221,8 @@ private slots:
             << QStringLiteral("silent") << 3 << QStringLiteral("The server did not answer in time.");
         QTest::newRow("junk for players and rules")
             << QStringLiteral("garbage") << 3 << QStringLiteral("The server did not answer in time.");
-        QTest::newRow("nobody on the server") << QStringLiteral("challenge") << 0
-                                              << QStringLiteral("Nobody is on the server.");
+        QTest::newRow("nobody on the server")
+            << QStringLiteral("challenge") << 0 << QStringLiteral("Nobody is on the server.");
     }
     void answers_that_do_not_come()
     {
@@ -244,7 +243,8 @@ private slots:
             QCOMPARE(window->rules_message(), QStringLiteral("The server did not answer in time."));
         }
         // The info answer still came, and a server with seats offers no wait.
-        QCOMPARE(window->value_label(QStringLiteral("players"))->text(), QString::number(players) + QStringLiteral("/24"));
+        QCOMPARE(window->value_label(QStringLiteral("players"))->text(),
+                 QString::number(players) + QStringLiteral("/24"));
         QVERIFY(!window->wait_button()->isVisible());
 
         // The window stays usable: REFRESH asks again.
@@ -260,7 +260,8 @@ private slots:
         record.query_port = 9;  // nothing listens there
         ServerDetailsWindow* window = f.open_from_list({record});
         QVERIFY(window);
-        QTRY_COMPARE_WITH_TIMEOUT(window->players_message(), QStringLiteral("The server did not answer in time."), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(window->players_message(), QStringLiteral("The server did not answer in time."),
+                                  10000);
         QCOMPARE(window->rules_message(), QStringLiteral("The server did not answer in time."));
         QCOMPARE(window->value_label(QStringLiteral("players"))->text(), QStringLiteral("2/2"));
         QCOMPARE(window->value_label(QStringLiteral("ping"))->text(), QStringLiteral("30"));
@@ -424,9 +425,8 @@ private slots:
     void seat_wait_reports_a_silent_server_and_gives_up()
     {
         Fixture f(json::array({full_server()}));
-        f.test.app->set_seat_watch_timing(SeatWatchTiming{std::chrono::milliseconds(100),
-                                                          std::chrono::milliseconds(1500),
-                                                          std::chrono::milliseconds(100)});
+        f.test.app->set_seat_watch_timing(SeatWatchTiming{
+            std::chrono::milliseconds(100), std::chrono::milliseconds(1500), std::chrono::milliseconds(100)});
         ServerRecord record = f.record(0);
         record.query_port = 9;  // nothing listens there
         ServerDetailsWindow* window = f.open_from_list({record});

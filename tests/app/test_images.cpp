@@ -11,12 +11,11 @@
 
 namespace {
 
-const QStringList ALL_ICONS = {QStringLiteral("password"),         QStringLiteral("icon"),
-                               QStringLiteral("connect_to_server"), QStringLiteral("add_to_favorites"),
-                               QStringLiteral("reload"),            QStringLiteral("change_password"),
-                               QStringLiteral("delete_favorite"),   QStringLiteral("search"),
-                               QStringLiteral("settings"),          QStringLiteral("favorites_headline"),
-                               QStringLiteral("info"),              QStringLiteral("details")};
+const QStringList ALL_ICONS = {
+    QStringLiteral("password"),           QStringLiteral("icon"),   QStringLiteral("connect_to_server"),
+    QStringLiteral("add_to_favorites"),   QStringLiteral("reload"), QStringLiteral("change_password"),
+    QStringLiteral("delete_favorite"),    QStringLiteral("search"), QStringLiteral("settings"),
+    QStringLiteral("favorites_headline"), QStringLiteral("info"),   QStringLiteral("details")};
 
 // What a case puts into the resource folder: the header's size (empty: no header file; 0x0: a
 // broken one), the icon files left out, the icon files that are broken, and non-square ones.
@@ -98,11 +97,15 @@ void TestImages::loading_follows_the_files_data()
     QTest::addColumn<bool>("window_icon");
     QTest::addColumn<QStringList>("printed");  // beginnings of the printed lines
 
-    const QStringList all = {QStringLiteral("add_to_favorites"), QStringLiteral("change_password"),
-                             QStringLiteral("connect_to_server"), QStringLiteral("delete_favorite"),
+    const QStringList all = {QStringLiteral("add_to_favorites"),
+                             QStringLiteral("change_password"),
+                             QStringLiteral("connect_to_server"),
+                             QStringLiteral("delete_favorite"),
                              QStringLiteral("details"),
-                             QStringLiteral("favorites_headline"), QStringLiteral("info"),
-                             QStringLiteral("reload"),           QStringLiteral("search"),
+                             QStringLiteral("favorites_headline"),
+                             QStringLiteral("info"),
+                             QStringLiteral("reload"),
+                             QStringLiteral("search"),
                              QStringLiteral("settings")};
     const auto without = [&all](const QString& name) {
         QStringList rest = all;
@@ -128,29 +131,31 @@ void TestImages::loading_follows_the_files_data()
         << QStringList{QStringLiteral("Could not load header image: ")};
     QTest::newRow("no info icon") << Files{QSize(600, 90), {QStringLiteral("info")}, {}, {}} << QSize(600, 90)
                                   << without(QStringLiteral("info")) << true << true << QStringList();
-    QTest::newRow("no lock image") << Files{QSize(600, 90), {QStringLiteral("password")}, {}, {}}
-                                   << QSize(600, 90) << all << false << true << QStringList();
-    QTest::newRow("broken lock image: silently none")
-        << Files{QSize(600, 90), {}, {QStringLiteral("password")}, {}} << QSize(600, 90) << all << false << true
-        << QStringList();
-    QTest::newRow("no app icon") << Files{QSize(600, 90), {QStringLiteral("icon")}, {}, {}} << QSize(600, 90)
-                                 << all << true << false << QStringList();
+    QTest::newRow("no lock image") << Files{QSize(600, 90), {QStringLiteral("password")}, {}, {}} << QSize(600, 90)
+                                   << all << false << true << QStringList();
+    QTest::newRow("broken lock image: silently none") << Files{QSize(600, 90), {}, {QStringLiteral("password")}, {}}
+                                                      << QSize(600, 90) << all << false << true << QStringList();
+    QTest::newRow("no app icon") << Files{QSize(600, 90), {QStringLiteral("icon")}, {}, {}} << QSize(600, 90) << all
+                                 << true << false << QStringList();
     QTest::newRow("broken button icon prints its line and the rest load")
         << Files{QSize(600, 90), {}, {QStringLiteral("connect_to_server")}, {}} << QSize(600, 90)
         << without(QStringLiteral("connect_to_server")) << true << true
         << QStringList{QStringLiteral("Could not load icon connect_to_server: ")};
-    QTest::newRow("broken app icon")
-        << Files{QSize(600, 90), {}, {QStringLiteral("icon")}, {}} << QSize(600, 90) << all << true << false
-        << QStringList{QStringLiteral("Could not load app icon: ")};
+    QTest::newRow("broken app icon") << Files{QSize(600, 90), {}, {QStringLiteral("icon")}, {}} << QSize(600, 90) << all
+                                     << true << false << QStringList{QStringLiteral("Could not load app icon: ")};
     QTest::newRow("broken header-bar and heading icons")
         << Files{QSize(600, 90),
                  {},
                  {QStringLiteral("settings"), QStringLiteral("favorites_headline"), QStringLiteral("info")},
                  {}}
         << QSize(600, 90)
-        << QStringList{QStringLiteral("add_to_favorites"), QStringLiteral("change_password"),
-                       QStringLiteral("connect_to_server"), QStringLiteral("delete_favorite"),
-                       QStringLiteral("details"), QStringLiteral("reload"), QStringLiteral("search")}
+        << QStringList{QStringLiteral("add_to_favorites"),
+                       QStringLiteral("change_password"),
+                       QStringLiteral("connect_to_server"),
+                       QStringLiteral("delete_favorite"),
+                       QStringLiteral("details"),
+                       QStringLiteral("reload"),
+                       QStringLiteral("search")}
         << true << true
         << QStringList{QStringLiteral("Could not load settings icon: "),
                        QStringLiteral("Could not load favorites headline icon: "),
@@ -220,13 +225,13 @@ void TestImages::loading_follows_the_files()
 
 void TestImages::icon_sizes_are_forced()
 {
-    const Files files{QSize(600, 90), {}, {}, {QStringLiteral("reload"), QStringLiteral("info"),
-                                               QStringLiteral("password")}};
+    const Files files{
+        QSize(600, 90), {}, {}, {QStringLiteral("reload"), QStringLiteral("info"), QStringLiteral("password")}};
     TestApp w({}, [&files](const QString& res) { fill(res, files); });
     const Theme& theme = w.app->theme();
     for (const auto& [name, pixmap] : theme.icons) {
         const bool large = name == QStringLiteral("settings") || name == QStringLiteral("favorites_headline") ||
-                           name == QStringLiteral("info");
+            name == QStringLiteral("info");
         QCOMPARE(pixmap.size(), large ? QSize(24, 24) : QSize(20, 20));
     }
     QCOMPARE(theme.red_lock_image->size(), QSize(16, 16));
@@ -264,7 +269,8 @@ void TestImages::font_registration()
     });
     AppUnderTest& app = *w.app;
     QCOMPARE(app.theme().custom_font_loaded, loaded);
-    const QString font_line = QStringLiteral("Could not load font: ") + w.res_dir() + QStringLiteral("/fonts/RussoOne-Regular.ttf");
+    const QString font_line =
+        QStringLiteral("Could not load font: ") + w.res_dir() + QStringLiteral("/fonts/RussoOne-Regular.ttf");
     QCOMPARE(printed.lines.contains(font_line), told);
     const QFont button = app.server_list()->connect_button()->font();
     if (loaded) {

@@ -138,9 +138,10 @@ private slots:
         // Progress every 20 records, in order, and the total at the end.
         QVERIFY(status_at_row.size() >= SERVER_COUNT);
         for (int row = 1; row <= SERVER_COUNT; ++row) {
-            const QString expected = row <= 20   ? QStringLiteral("%1 servers found, loading details...").arg(SERVER_COUNT)
-                                     : row <= 40 ? QStringLiteral("20 AMS2 servers loaded...")
-                                                 : QStringLiteral("40 AMS2 servers loaded...");
+            const QString expected = row <= 20
+                ? QStringLiteral("%1 servers found, loading details...").arg(SERVER_COUNT)
+                : row <= 40 ? QStringLiteral("20 AMS2 servers loaded...")
+                            : QStringLiteral("40 AMS2 servers loaded...");
             QCOMPARE(status_at_row[row - 1], expected);
         }
         QCOMPARE(app.server_list()->status_text(), QStringLiteral("%1 AMS2 servers loaded").arg(SERVER_COUNT));

@@ -84,15 +84,31 @@ void TestMainWindow::every_control_has_an_accessible_name_data()
     QTest::addColumn<QString>("connect");
     QTest::addColumn<QString>("refresh");
     QTest::addColumn<QString>("details");
-    QTest::newRow("en") << QByteArray() << "Search" << "Servers" << "CONNECT" << " REFRESH" << "DETAILS";
-    QTest::newRow("de") << QByteArray(R"({"language": "de"})") << "Suche" << "Server" << "VERBINDEN"
-                        << " AKTUALISIEREN" << "DETAILS";
-    QTest::newRow("fr") << QByteArray(R"({"language": "fr"})") << "Rechercher" << "Serveurs" << "REJOINDRE"
-                        << " ACTUALISER" << "DÉTAILS";
-    QTest::newRow("es") << QByteArray(R"({"language": "es"})") << "Buscar" << "Servidores" << "CONECTAR"
-                        << " ACTUALIZAR" << "DETALLES";
-    QTest::newRow("it") << QByteArray(R"({"language": "it"})") << "Cerca" << "Server" << "CONNETTI"
-                        << " AGGIORNA" << "DETTAGLI";
+    QTest::newRow("en") << QByteArray() << "Search"
+                        << "Servers"
+                        << "CONNECT"
+                        << " REFRESH"
+                        << "DETAILS";
+    QTest::newRow("de") << QByteArray(R"({"language": "de"})") << "Suche"
+                        << "Server"
+                        << "VERBINDEN"
+                        << " AKTUALISIEREN"
+                        << "DETAILS";
+    QTest::newRow("fr") << QByteArray(R"({"language": "fr"})") << "Rechercher"
+                        << "Serveurs"
+                        << "REJOINDRE"
+                        << " ACTUALISER"
+                        << "DÉTAILS";
+    QTest::newRow("es") << QByteArray(R"({"language": "es"})") << "Buscar"
+                        << "Servidores"
+                        << "CONECTAR"
+                        << " ACTUALIZAR"
+                        << "DETALLES";
+    QTest::newRow("it") << QByteArray(R"({"language": "it"})") << "Cerca"
+                        << "Server"
+                        << "CONNETTI"
+                        << " AGGIORNA"
+                        << "DETTAGLI";
 }
 
 void TestMainWindow::every_control_has_an_accessible_name()
@@ -110,7 +126,7 @@ void TestMainWindow::every_control_has_an_accessible_name()
     int checked = 0;
     for (QWidget* widget : controls) {
         const bool control = qobject_cast<QAbstractButton*>(widget) || qobject_cast<QLineEdit*>(widget) ||
-                             qobject_cast<QTreeView*>(widget);
+            qobject_cast<QTreeView*>(widget);
         if (!control) {
             continue;
         }
@@ -127,8 +143,8 @@ void TestMainWindow::every_control_has_an_accessible_name()
     QCOMPARE(list->details_button()->accessibleName(), details);
     QCOMPARE(w.app->favorites_panel()->details_button()->accessibleName(), details);
     // The row of buttons under the list has room for every text in every language.
-    for (const QPushButton* button : {list->connect_button(), list->add_favorite_button(), list->details_button(),
-                                      list->refresh_button()}) {
+    for (const QPushButton* button :
+         {list->connect_button(), list->add_favorite_button(), list->details_button(), list->refresh_button()}) {
         QVERIFY2(button->width() >= button->sizeHint().width(), qPrintable(button->accessibleName()));
     }
     // The search box and the server list show no label of their own: they are named in the language.
@@ -170,7 +186,7 @@ void TestMainWindow::keyboard_reachesEveryControlWithARing()
     int checked = 0;
     for (QWidget* widget : w.root.findChildren<QWidget*>()) {
         const bool control = qobject_cast<QAbstractButton*>(widget) || qobject_cast<QLineEdit*>(widget) ||
-                             qobject_cast<QTreeView*>(widget);
+            qobject_cast<QTreeView*>(widget);
         // The clear button inside the search box is for the mouse; Esc does its work.
         if (!control || !widget->isVisible() || widget->parentWidget()->inherits("QLineEdit")) {
             continue;
@@ -191,8 +207,7 @@ void TestMainWindow::keyboard_reachesEveryControlWithARing()
     QVERIFY(next && next != search);
     ring = w.root.findChild<QWidget*>(QStringLiteral("focus_ring"));
     QVERIFY(ring && ring->isVisible());
-    QCOMPARE(ring->geometry(),
-             QRect(next->mapTo(&w.root, QPoint(0, 0)), next->size()).adjusted(-2, -2, 2, 2));
+    QCOMPARE(ring->geometry(), QRect(next->mapTo(&w.root, QPoint(0, 0)), next->size()).adjusted(-2, -2, 2, 2));
     // Enter on the focused REFRESH starts a load, as a click does.
     const auto generation = w.app->load_generation();
     list->refresh_button()->setFocus(Qt::TabFocusReason);

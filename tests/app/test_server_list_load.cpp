@@ -33,9 +33,14 @@ QByteArray servers_body(const std::vector<nlohmann::json>& servers)
 nlohmann::json entry(const std::string& name, int players, int max_players, int port, bool password = false,
                      const std::string& map = "Spa_Francorchamps")
 {
-    return {{"addr", "127.0.0.1:" + std::to_string(port)}, {"gameport", port},   {"name", name},
-            {"map", map},                                  {"players", players}, {"max_players", max_players},
-            {"secure", false},                             {"password", password}};
+    return {{"addr", "127.0.0.1:" + std::to_string(port)},
+            {"gameport", port},
+            {"name", name},
+            {"map", map},
+            {"players", players},
+            {"max_players", max_players},
+            {"secure", false},
+            {"password", password}};
 }
 
 QByteArray config_for(const QUrl& service, const QString& key)
@@ -123,8 +128,8 @@ void TestServerListLoad::listed_load_shows_rows_index_and_sort()
 {
     HttpsStandIn api;
     QVERIFY(api.listen());
-    api.set_response({200, servers_body({entry("Alpha", 3, 24, 1), entry("Bravo", 12, 24, 2),
-                                         entry("Charlie", 0, 10, 3)})});
+    api.set_response(
+        {200, servers_body({entry("Alpha", 3, 24, 1), entry("Bravo", 12, 24, 2), entry("Charlie", 0, 10, 3)})});
     Fixture f(api.service_url());
     QVERIFY(f.wait_for_load_end());
 
@@ -137,9 +142,9 @@ void TestServerListLoad::listed_load_shows_rows_index_and_sort()
     QVERIFY(f.app->servers_loaded());
     QVERIFY(!f.app->server_list()->loading_overlay_shown());
     QCOMPARE(f.app->server_list()->status_text(), QStringLiteral("3 AMS2 servers loaded"));
-    QCOMPARE(f.statuses.mid(0, 4), (QStringList{"Lade AMS2 Server von Steam...", "Loading servers from Steam Web API...",
-                                                "Frage Steam API ab (AppID 1066890)...",
-                                                "3 servers found, loading details..."}));
+    QCOMPARE(f.statuses.mid(0, 4),
+             (QStringList{"Lade AMS2 Server von Steam...", "Loading servers from Steam Web API...",
+                          "Frage Steam API ab (AppID 1066890)...", "3 servers found, loading details..."}));
     // Sorted by players, descending, with players and ping filled in.
     QCOMPARE(f.column(1), (QStringList{"Bravo", "Alpha", "Charlie"}));
     QCOMPARE(f.column(2), (QStringList{"Spa Francorchamps", "Spa Francorchamps", "Spa Francorchamps"}));
@@ -150,7 +155,8 @@ void TestServerListLoad::listed_load_shows_rows_index_and_sort()
     QCOMPARE(f.app->current_servers().size(), std::size_t{3});
     QCOMPARE(f.app->server_list()->model()->records().size(), std::size_t{3});
     QCOMPARE(f.app->server_index().size(), 3);
-    QVERIFY(f.app->server_index().contains(ServerRecord::make_address_key(QStringLiteral("127.0.0.1"), QStringLiteral("2"))));
+    QVERIFY(f.app->server_index().contains(
+        ServerRecord::make_address_key(QStringLiteral("127.0.0.1"), QStringLiteral("2"))));
     // A row points at its record: address, game port, query port.
     const std::shared_ptr<ServerRecord> first = f.app->server_list()->record_shown_at(0);
     QVERIFY(first);
@@ -256,14 +262,22 @@ void TestServerListLoad::transport_failures_data()
 {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("mentions");
-    QTest::newRow("body not JSON") << "not json" << "not JSON";
-    QTest::newRow("servers of the wrong type") << "wrong shape" << "'servers' is not a list";
-    QTest::newRow("body cut inside a long text") << "long token" << "not JSON";
-    QTest::newRow("certificate not trusted") << "untrusted" << "";
-    QTest::newRow("connection refused") << "refused" << "";
-    QTest::newRow("host not found") << "unresolvable" << "";
-    QTest::newRow("answer larger than any real one") << "huge" << "32 MiB";
-    QTest::newRow("no answer within 10 s") << "silent" << "10 seconds";
+    QTest::newRow("body not JSON") << "not json"
+                                   << "not JSON";
+    QTest::newRow("servers of the wrong type") << "wrong shape"
+                                               << "'servers' is not a list";
+    QTest::newRow("body cut inside a long text") << "long token"
+                                                 << "not JSON";
+    QTest::newRow("certificate not trusted") << "untrusted"
+                                             << "";
+    QTest::newRow("connection refused") << "refused"
+                                        << "";
+    QTest::newRow("host not found") << "unresolvable"
+                                    << "";
+    QTest::newRow("answer larger than any real one") << "huge"
+                                                     << "32 MiB";
+    QTest::newRow("no answer within 10 s") << "silent"
+                                           << "10 seconds";
 }
 
 void TestServerListLoad::transport_failures()
@@ -315,9 +329,11 @@ void TestServerListLoad::bad_entry_keeps_records_made_before_it()
 {
     HttpsStandIn api;
     QVERIFY(api.listen());
-    api.set_response({200, servers_body({entry("First", 1, 2, 1), entry("Second", 1, 2, 2),
-                                         {{"addr", "127.0.0.1:3"}, {"name", {{"nested", true}}}},
-                                         entry("Never", 1, 2, 4)})});
+    api.set_response({200,
+                      servers_body({entry("First", 1, 2, 1),
+                                    entry("Second", 1, 2, 2),
+                                    {{"addr", "127.0.0.1:3"}, {"name", {{"nested", true}}}},
+                                    entry("Never", 1, 2, 4)})});
     Fixture f(api.service_url());
     QVERIFY(f.wait_for_load_end());
     QCOMPARE(f.column(1), (QStringList{"First", "Second"}));
@@ -376,8 +392,9 @@ void TestServerListLoad::heading_clicks_toggle_per_heading()
 {
     HttpsStandIn api;
     QVERIFY(api.listen());
-    api.set_response({200, servers_body({entry("bravo", 3, 24, 1, false, "Imola"), entry("Alpha", 12, 24, 2, false, "Monza"),
-                                         entry("charlie", 0, 24, 3, false, "Brands_Hatch")})});
+    api.set_response({200,
+                      servers_body({entry("bravo", 3, 24, 1, false, "Imola"), entry("Alpha", 12, 24, 2, false, "Monza"),
+                                    entry("charlie", 0, 24, 3, false, "Brands_Hatch")})});
     Fixture f(api.service_url());
     QVERIFY(f.wait_for_load_end());
     QCOMPARE(f.column(1), (QStringList{"Alpha", "bravo", "charlie"}));  // players, descending

@@ -37,15 +37,13 @@ QJsonObject read_settings(const TestApp& w)
     return QJsonDocument::fromJson(file.readAll()).object();
 }
 
-template <typename T>
-T* child(QDialog* window, const char* name)
+template <typename T> T* child(QDialog* window, const char* name)
 {
     return window ? window->findChild<T*>(QString::fromLatin1(name)) : nullptr;
 }
 
 // Opens the window, picks the language (and optionally VR), presses Apply.
-void apply_choice(TestApp& w, const QString& language, std::optional<bool> vr = {},
-                  const QString& runtime = QString())
+void apply_choice(TestApp& w, const QString& language, std::optional<bool> vr = {}, const QString& runtime = QString())
 {
     w.app->open_settings();
     QDialog* window = w.app->settings_window();
@@ -131,9 +129,10 @@ void TestSettingsWindow::window_shows_current_choices()
         radios << radio->text();
         QCOMPARE(radio->accessibleName(), radio->text());
     }
-    QCOMPARE(radios, (QStringList{QStringLiteral("English"), QStringLiteral("Deutsch"), QStringLiteral("Français"),
-                                  QStringLiteral("Español"), QStringLiteral("Italiano"), QStringLiteral("SteamVR"),
-                                  QStringLiteral("Oculus")}));
+    QCOMPARE(radios,
+             (QStringList{QStringLiteral("English"), QStringLiteral("Deutsch"), QStringLiteral("Français"),
+                          QStringLiteral("Español"), QStringLiteral("Italiano"), QStringLiteral("SteamVR"),
+                          QStringLiteral("Oculus")}));
     QCOMPARE(child<QPushButton>(window, "apply_btn")->text(), text(QStringLiteral("de"), "apply"));
     QCOMPARE(child<QPushButton>(window, "cancel_btn")->text(), text(QStringLiteral("de"), "cancel"));
 
@@ -186,11 +185,16 @@ void TestSettingsWindow::language_switch_relabels_every_widget_data()
 {
     QTest::addColumn<QString>("from");
     QTest::addColumn<QString>("to");
-    QTest::newRow("en to de") << "en" << "de";
-    QTest::newRow("de to fr") << "de" << "fr";
-    QTest::newRow("fr to es") << "fr" << "es";
-    QTest::newRow("es to it") << "es" << "it";
-    QTest::newRow("it to en") << "it" << "en";
+    QTest::newRow("en to de") << "en"
+                              << "de";
+    QTest::newRow("de to fr") << "de"
+                              << "fr";
+    QTest::newRow("fr to es") << "fr"
+                              << "es";
+    QTest::newRow("es to it") << "es"
+                              << "it";
+    QTest::newRow("it to en") << "it"
+                              << "en";
 }
 
 void TestSettingsWindow::language_switch_relabels_every_widget()
@@ -263,20 +267,31 @@ void TestSettingsWindow::status_and_overlay_follow_their_rules_data()
     QTest::addColumn<QString>("status_after");
     QTest::addColumn<QString>("spinner_after");
 
-    QTest::newRow("finished load: count and the new words")
-        << "en" << "de" << true << "3 AMS2 servers loaded" << "Loading server list..." << "3 AMS2 Server geladen"
-        << "Lade Serverliste...";
-    QTest::newRow("failed load: the failure text gives way")
-        << "en" << "de" << false << "Error loading servers: timeout" << "Loading server list..."
-        << "Lade Serverliste..." << "Lade Serverliste...";
-    QTest::newRow("during a load: overlay text follows")
-        << "it" << "fr" << false << "Caricamento server da Steam..." << "Caricamento server da Steam..."
-        << "Chargement de la liste des serveurs..." << "Chargement de la liste des serveurs...";
-    QTest::newRow("overlay without a loading word stays")
-        << "es" << "en" << false << "x" << "No servers found" << "Loading server list..." << "No servers found";
-    QTest::newRow("German loading word is recognised")
-        << "de" << "es" << false << "x" << "Lade Server von Steam..." << "Cargando lista de servidores..."
-        << "Cargando lista de servidores...";
+    QTest::newRow("finished load: count and the new words") << "en"
+                                                            << "de" << true << "3 AMS2 servers loaded"
+                                                            << "Loading server list..."
+                                                            << "3 AMS2 Server geladen"
+                                                            << "Lade Serverliste...";
+    QTest::newRow("failed load: the failure text gives way") << "en"
+                                                             << "de" << false << "Error loading servers: timeout"
+                                                             << "Loading server list..."
+                                                             << "Lade Serverliste..."
+                                                             << "Lade Serverliste...";
+    QTest::newRow("during a load: overlay text follows") << "it"
+                                                         << "fr" << false << "Caricamento server da Steam..."
+                                                         << "Caricamento server da Steam..."
+                                                         << "Chargement de la liste des serveurs..."
+                                                         << "Chargement de la liste des serveurs...";
+    QTest::newRow("overlay without a loading word stays") << "es"
+                                                          << "en" << false << "x"
+                                                          << "No servers found"
+                                                          << "Loading server list..."
+                                                          << "No servers found";
+    QTest::newRow("German loading word is recognised") << "de"
+                                                       << "es" << false << "x"
+                                                       << "Lade Server von Steam..."
+                                                       << "Cargando lista de servidores..."
+                                                       << "Cargando lista de servidores...";
 }
 
 void TestSettingsWindow::status_and_overlay_follow_their_rules()
@@ -366,7 +381,8 @@ void TestSettingsWindow::failed_save_says_so_and_keeps_the_choices_for_this_run(
     QCOMPARE(w.app->current_language(), QStringLiteral("de"));
     QCOMPARE(w.app->vr_mode(), true);
     QCOMPARE(w.app->vr_type(), QStringLiteral("oculus"));
-    QCOMPARE(w.app->server_list()->connect_button()->text(), QStringLiteral(" ") + upper(text(QStringLiteral("de"), "connect")));
+    QCOMPARE(w.app->server_list()->connect_button()->text(),
+             QStringLiteral(" ") + upper(text(QStringLiteral("de"), "connect")));
     // The printed line stays as it was.
     QVERIFY(printed.lines.size() == 1 && printed.lines.first().startsWith(QStringLiteral("Error saving settings: ")));
     QCOMPARE(read_settings(w).value(QStringLiteral("language")).toString(), QStringLiteral("en"));
@@ -403,8 +419,7 @@ void TestSettingsWindow::oculus_applied_reaches_the_join()
     w.app->add_loaded_record(server);
     list->model()->set_values_shown(true);
     QTreeView* view = list->view();
-    view->selectionModel()->select(view->model()->index(0, 0),
-                                   QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    view->selectionModel()->select(view->model()->index(0, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
     QCOMPARE(list->selected_record(), server);
     QTest::mouseClick(list->connect_button(), Qt::LeftButton);
     qputenv("PATH", old_path);

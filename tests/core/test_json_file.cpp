@@ -51,10 +51,10 @@ void TestJsonFile::read_failures_data()
     QTest::addColumn<QString>("error");
     QTest::newRow("not JSON") << QByteArray("{\"a\": 1,}")
                               << "line 1, column 9: '}' where a member name in double quotes was expected";
-    QTest::newRow("byte-order mark") << QByteArray("\xEF\xBB\xBF{}")
-                                     << "the file begins with a UTF-8 byte-order mark";
+    QTest::newRow("byte-order mark") << QByteArray("\xEF\xBB\xBF{}") << "the file begins with a UTF-8 byte-order mark";
     QTest::newRow("empty") << QByteArray() << "line 1, column 1: the file holds no JSON value";
-    QTest::newRow("truncated") << QByteArray("[{\"name\": \"x\"") << "line 1, column 14: the JSON ends before it is complete";
+    QTest::newRow("truncated") << QByteArray("[{\"name\": \"x\"")
+                               << "line 1, column 14: the JSON ends before it is complete";
     QTest::newRow("password without quotes")
         << QByteArray("[\n  {\n    \"name\": \"Club\",\n    \"password\": Sup3rGeheim\n  }\n]")
         << "line 4, column 17: a word that is not true, false or null (texts need double quotes)";

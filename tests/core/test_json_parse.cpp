@@ -28,7 +28,8 @@ private slots:
 void TestJsonParse::same_values_as_the_library_data()
 {
     QTest::addColumn<QByteArray>("text");
-    QTest::newRow("scalars") << QByteArray(R"([null, true, false, 0, -1, 18446744073709551615, -9223372036854775808, 1.5e3, -0.0])");
+    QTest::newRow("scalars") << QByteArray(
+        R"([null, true, false, 0, -1, 18446744073709551615, -9223372036854775808, 1.5e3, -0.0])");
     QTest::newRow("texts and escapes") << QByteArray(R"(["", "a\"b\\c\/d\n", "\u00e4\ud83c\udfc1", "Süd 🏁"])");
     QTest::newRow("member order kept") << QByteArray(R"({"zeta": 1, "alpha": {"y": [], "x": {}}, "mid": [[], {}]})");
     QTest::newRow("duplicate member, last wins") << QByteArray(R"({"a": 1, "b": 2, "a": [3]})");
@@ -63,8 +64,7 @@ void TestJsonParse::depth_limit_data()
     QTest::newRow("32 lists") << QByteArray(32, '[') + QByteArray(32, ']') << -1;
     QTest::newRow("33 lists") << QByteArray(33, '[') + QByteArray(33, ']') << 32;
     QTest::newRow("33 objects") << QByteArray("{\"a\":").repeated(33) + "1" + QByteArray(33, '}') << 32 * 5;
-    QTest::newRow("32 mixed levels") << QByteArray("[{\"a\":").repeated(16) + "1" + QByteArray("}]").repeated(16)
-                                     << -1;
+    QTest::newRow("32 mixed levels") << QByteArray("[{\"a\":").repeated(16) + "1" + QByteArray("}]").repeated(16) << -1;
     QTest::newRow("deep only in the last of many")
         << QByteArray("[") + QByteArray("[1],").repeated(1000) + QByteArray(32, '[') + QByteArray(32, ']') + "]"
         << 1 + 4 * 1000 + 31;
@@ -86,7 +86,8 @@ void TestJsonParse::depth_limit()
     } catch (const JsonParseError& e) {
         QCOMPARE(e.kind(), JsonParseError::Kind::too_deep);
         QCOMPARE(static_cast<int>(e.offset()), refused_at);
-        QCOMPARE(QString::fromStdString(e.description()), QStringLiteral("arrays or objects nested deeper than 32 levels"));
+        QCOMPARE(QString::fromStdString(e.description()),
+                 QStringLiteral("arrays or objects nested deeper than 32 levels"));
     }
 }
 
@@ -106,18 +107,20 @@ void TestJsonParse::failures_name_place_and_fault_data()
     QTest::newRow("line break in a text") << QByteArray("[{\"password\": \"gehe\nim\"}]")
                                           << "line 1, column 20: a control character (a line break, a tab) inside a "
                                              "text in quotes";
-    QTest::newRow("text never closed") << QByteArray("[\"geheim") << "line 1, column 9: a text in quotes that is never closed";
+    QTest::newRow("text never closed") << QByteArray("[\"geheim")
+                                       << "line 1, column 9: a text in quotes that is never closed";
     QTest::newRow("second value") << QByteArray("{\"a\": 1}\n{\"b\": 2}")
                                   << "line 2, column 1: more text after the JSON value has ended";
     QTest::newRow("missing comma") << QByteArray("[1 2]") << "line 1, column 4: a number where ',' or ']' was expected";
     QTest::newRow("missing colon") << QByteArray("{\"a\" 1}") << "line 1, column 6: a number where ':' was expected";
     QTest::newRow("missing value") << QByteArray("{\"a\":}") << "line 1, column 6: '}' where a value was expected";
     QTest::newRow("number too large") << QByteArray("[1e999]") << "line 1, column 2: a number too large to read";
-    QTest::newRow("word in the wrong place") << QByteArray("{\"a\": 1 false}")
-                                             << "line 1, column 9: false where ',' or '}' was expected";
-    QTest::newRow("text in the wrong place") << QByteArray("[1\n \"geheim\"]")
-                                             << "line 2, column 2: a text in quotes where ',' or ']' was expected";
-    QTest::newRow("bad escape") << QByteArray("[\"\\q\"]") << "line 1, column 4: a backslash that starts no known escape";
+    QTest::newRow("word in the wrong place")
+        << QByteArray("{\"a\": 1 false}") << "line 1, column 9: false where ',' or '}' was expected";
+    QTest::newRow("text in the wrong place")
+        << QByteArray("[1\n \"geheim\"]") << "line 2, column 2: a text in quotes where ',' or ']' was expected";
+    QTest::newRow("bad escape") << QByteArray("[\"\\q\"]")
+                                << "line 1, column 4: a backslash that starts no known escape";
     QTest::newRow("lone surrogate") << QByteArray("[\"\\ud800\"]")
                                     << "line 1, column 9: a \\u escape that is no valid character";
     QTest::newRow("not UTF-8") << QByteArray("[\"\xff\"]") << "line 1, column 3: bytes that are not UTF-8";

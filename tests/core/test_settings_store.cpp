@@ -77,27 +77,26 @@ void TestSettingsStore::load_data()
     QTest::newRow("language only") << QByteArray(R"({"language": "de"})") << QStringLiteral("de") << false << openvr
                                    << false;
     QTest::newRow("empty object") << QByteArray("{}") << en << false << openvr << false;
-    QTest::newRow("unknown members ignored")
-        << QByteArray(R"({"language": "it", "theme": "light", "vr_mode": false})") << QStringLiteral("it") << false
-        << openvr << false;
-    QTest::newRow("language without a table kept") << QByteArray(R"({"language": "xx"})") << QStringLiteral("xx")
-                                                   << false << openvr << false;
-    QTest::newRow("language not text is English") << QByteArray(R"({"language": 5, "vr_type": "oculus"})") << en
-                                                  << false << QStringLiteral("oculus") << false;
+    QTest::newRow("unknown members ignored") << QByteArray(R"({"language": "it", "theme": "light", "vr_mode": false})")
+                                             << QStringLiteral("it") << false << openvr << false;
+    QTest::newRow("language without a table kept")
+        << QByteArray(R"({"language": "xx"})") << QStringLiteral("xx") << false << openvr << false;
+    QTest::newRow("language not text is English")
+        << QByteArray(R"({"language": 5, "vr_type": "oculus"})") << en << false << QStringLiteral("oculus") << false;
     // The runtime goes onto Steam's command line as "-<value>": only the two known ones pass.
-    QTest::newRow("vr_type oculus") << QByteArray(R"({"vr_type": "oculus"})") << en << false
-                                    << QStringLiteral("oculus") << false;
+    QTest::newRow("vr_type oculus") << QByteArray(R"({"vr_type": "oculus"})") << en << false << QStringLiteral("oculus")
+                                    << false;
     QTest::newRow("vr_type openvr") << QByteArray(R"({"vr_mode": true, "vr_type": "openvr"})") << en << true << openvr
                                     << false;
-    QTest::newRow("unknown vr_type is openvr") << QByteArray(R"({"vr_type": "varjo"})") << en << false << openvr
-                                               << false;
-    QTest::newRow("vr_type in capitals is openvr") << QByteArray(R"({"vr_type": "Oculus"})") << en << false
-                                                   << openvr << false;
+    QTest::newRow("unknown vr_type is openvr")
+        << QByteArray(R"({"vr_type": "varjo"})") << en << false << openvr << false;
+    QTest::newRow("vr_type in capitals is openvr")
+        << QByteArray(R"({"vr_type": "Oculus"})") << en << false << openvr << false;
     QTest::newRow("vr_type with a command is openvr")
         << QByteArray(R"({"vr_type": "oculus +exec evil.cfg"})") << en << false << openvr << false;
     QTest::newRow("empty vr_type is openvr") << QByteArray(R"({"vr_type": ""})") << en << false << openvr << false;
-    QTest::newRow("vr_type not text is openvr") << QByteArray(R"({"vr_type": ["oculus"]})") << en << false << openvr
-                                                << false;
+    QTest::newRow("vr_type not text is openvr")
+        << QByteArray(R"({"vr_type": ["oculus"]})") << en << false << openvr << false;
     QTest::newRow("vr_mode yes") << QByteArray(R"({"language": "de", "vr_mode": "yes"})") << QStringLiteral("de")
                                  << true << openvr << false;
     QTest::newRow("vr_mode OFF") << QByteArray(R"({"language": "de", "vr_mode": "OFF"})") << QStringLiteral("de")
@@ -106,8 +105,8 @@ void TestSettingsStore::load_data()
     QTest::newRow("vr_mode 0") << QByteArray(R"({"vr_mode": 0})") << en << false << openvr << false;
     QTest::newRow("vr_mode text 1") << QByteArray(R"({"vr_mode": "1"})") << en << true << openvr << false;
     QTest::newRow("vr_mode True") << QByteArray(R"({"vr_mode": "True"})") << en << true << openvr << false;
-    QTest::newRow("vr_mode maybe") << QByteArray(R"({"language": "de", "vr_mode": "maybe", "vr_type": "oculus"})")
-                                   << en << false << openvr << true;
+    QTest::newRow("vr_mode maybe") << QByteArray(R"({"language": "de", "vr_mode": "maybe", "vr_type": "oculus"})") << en
+                                   << false << openvr << true;
     QTest::newRow("vr_mode null") << QByteArray(R"({"vr_mode": null})") << en << false << openvr << true;
     QTest::newRow("vr_mode 1.5") << QByteArray(R"({"vr_mode": 1.5})") << en << false << openvr << true;
     QTest::newRow("not JSON") << QByteArray("language = de") << en << false << openvr << true;

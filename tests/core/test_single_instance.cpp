@@ -34,8 +34,7 @@ public:
     // The next line the start printed, waiting up to a few seconds (a guard against a hang).
     QByteArray line()
     {
-        while (!process_.canReadLine() && process_.waitForReadyRead(10'000)) {
-        }
+        while (!process_.canReadLine() && process_.waitForReadyRead(10'000)) {}
         return process_.readLine().trimmed();
     }
     bool ended() { return process_.state() == QProcess::NotRunning || process_.waitForFinished(10'000); }

@@ -41,15 +41,33 @@ void TestTexts::lookup_data()
     QTest::addColumn<QString>("language");
     QTest::addColumn<QString>("key");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("english") << "en" << "connect" << "Connect";
-    QTest::newRow("german loading") << "de" << "loading" << "Lade Serverliste...";
-    QTest::newRow("french servers loaded") << "fr" << "servers_loaded" << "serveurs AMS2 chargés";
-    QTest::newRow("spanish already") << "es" << "already_in_favorites" << "¡ya está en favoritos!";
-    QTest::newRow("italian remove") << "it" << "remove_favorite_confirm" << "rimuovere dai preferiti?";
-    QTest::newRow("german change password") << "de" << "change_password" << "PASSWORT ÄNDERN";
-    QTest::newRow("unknown language gives english") << "pt" << "refresh" << "Refresh";
-    QTest::newRow("empty language gives english") << "" << "refresh" << "Refresh";
-    QTest::newRow("unknown key gives the key") << "de" << "no_such_key" << "no_such_key";
+    QTest::newRow("english") << "en"
+                             << "connect"
+                             << "Connect";
+    QTest::newRow("german loading") << "de"
+                                    << "loading"
+                                    << "Lade Serverliste...";
+    QTest::newRow("french servers loaded") << "fr"
+                                           << "servers_loaded"
+                                           << "serveurs AMS2 chargés";
+    QTest::newRow("spanish already") << "es"
+                                     << "already_in_favorites"
+                                     << "¡ya está en favoritos!";
+    QTest::newRow("italian remove") << "it"
+                                    << "remove_favorite_confirm"
+                                    << "rimuovere dai preferiti?";
+    QTest::newRow("german change password") << "de"
+                                            << "change_password"
+                                            << "PASSWORT ÄNDERN";
+    QTest::newRow("unknown language gives english") << "pt"
+                                                    << "refresh"
+                                                    << "Refresh";
+    QTest::newRow("empty language gives english") << ""
+                                                  << "refresh"
+                                                  << "Refresh";
+    QTest::newRow("unknown key gives the key") << "de"
+                                               << "no_such_key"
+                                               << "no_such_key";
 }
 
 void TestTexts::lookup()

@@ -32,8 +32,8 @@ inline QByteArray float_bytes(float value)
 // One player entry as the server sends it.
 inline QByteArray player(const QByteArray& name, std::int32_t score, float seconds, unsigned char index = 0)
 {
-    return QByteArray(1, static_cast<char>(index)) + name + '\0' +
-           little_endian(static_cast<std::uint32_t>(score), 4) + float_bytes(seconds);
+    return QByteArray(1, static_cast<char>(index)) + name + '\0' + little_endian(static_cast<std::uint32_t>(score), 4) +
+        float_bytes(seconds);
 }
 
 inline QByteArray player_answer(unsigned char count, const QByteArray& entries)
@@ -85,7 +85,7 @@ inline QByteArray bzip2(const QByteArray& bytes)
 inline QByteArray split_header(std::uint32_t id, int total, int number)
 {
     return QByteArray("\xFE\xFF\xFF\xFF", 4) + little_endian(id, 4) + static_cast<char>(total) +
-           static_cast<char>(number) + little_endian(1248, 2);
+        static_cast<char>(number) + little_endian(1248, 2);
 }
 
 // The answer in parts of at most `part_size` bytes, in order.

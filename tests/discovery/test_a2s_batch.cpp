@@ -40,8 +40,9 @@ std::vector<A2sTarget> targets_of(const Simulator& simulator)
 std::vector<Report> run_batch(const std::vector<A2sTarget>& targets, std::chrono::milliseconds timeout)
 {
     std::vector<Report> reports;
-    query_a2s_batch(targets, timeout,
-                    [&reports](std::size_t i, std::optional<ServerInfo> info) { reports.push_back({i, std::move(info)}); });
+    query_a2s_batch(targets, timeout, [&reports](std::size_t i, std::optional<ServerInfo> info) {
+        reports.push_back({i, std::move(info)});
+    });
     return reports;
 }
 }  // namespace
@@ -71,7 +72,7 @@ private slots:
 
         const auto reports = run_batch(targets, std::chrono::milliseconds(1200));
         QCOMPARE(reports.size(), targets.size());
-        const QStringList expected = {QStringLiteral("slow"), QString(), QString(), QStringLiteral("fast"),
+        const QStringList expected = {QStringLiteral("slow"),      QString(), QString(), QStringLiteral("fast"),
                                       QStringLiteral("challenge"), QString(), QString(), QString(),
                                       QStringLiteral("medium")};
         for (std::size_t i = 0; i < reports.size(); ++i) {
@@ -133,8 +134,9 @@ private slots:
         QElapsedTimer clock;
         clock.start();
         std::size_t reported = 0;
-        query_a2s_batch(targets_of(simulator), std::chrono::milliseconds(20'000),
-                        [&reported](std::size_t, std::optional<ServerInfo>) { ++reported; }, &cancel);
+        query_a2s_batch(
+            targets_of(simulator), std::chrono::milliseconds(20'000),
+            [&reported](std::size_t, std::optional<ServerInfo>) { ++reported; }, &cancel);
         const qint64 elapsed = clock.elapsed();
         canceller.join();
         QCOMPARE(reported, std::size_t{0});
@@ -145,16 +147,17 @@ private slots:
     {
         std::atomic_bool cancel{true};
         std::size_t reported = 0;
-        query_a2s_batch({A2sTarget{QStringLiteral("127.0.0.1"), 9}, A2sTarget{QString(), 0}},
-                        std::chrono::milliseconds(500), [&reported](std::size_t, std::optional<ServerInfo>) { ++reported; },
-                        &cancel);
+        query_a2s_batch(
+            {A2sTarget{QStringLiteral("127.0.0.1"), 9}, A2sTarget{QString(), 0}}, std::chrono::milliseconds(500),
+            [&reported](std::size_t, std::optional<ServerInfo>) { ++reported; }, &cancel);
         QCOMPARE(reported, std::size_t{0});
     }
 
     // The demo's scenario is checked in beside the simulator; it must stay readable.
     void demoScenario_isReadable()
     {
-        const QString path = qEnvironmentVariable("LAPWIRE_TEST_DATA") + QStringLiteral("/../../tools/simulator/demo-scenario.json");
+        const QString path =
+            qEnvironmentVariable("LAPWIRE_TEST_DATA") + QStringLiteral("/../../tools/simulator/demo-scenario.json");
         const Scenario scenario = read_scenario_file(path);
         QVERIFY(scenario.servers.size() >= 100);
         QVERIFY(std::any_of(scenario.servers.begin(), scenario.servers.end(),
@@ -177,10 +180,7 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(std::runtime_error, scenario_from_json(nlohmann::json::parse(json.toStdString())));
     }
 
-    void emptyBatch_reportsNothing()
-    {
-        QVERIFY(run_batch({}, std::chrono::milliseconds(500)).empty());
-    }
+    void emptyBatch_reportsNothing() { QVERIFY(run_batch({}, std::chrono::milliseconds(500)).empty()); }
 };
 
 QTEST_GUILESS_MAIN(TestA2sBatch)

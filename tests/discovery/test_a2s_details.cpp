@@ -15,7 +15,7 @@ namespace {
 using Rules = QList<std::pair<QByteArray, QByteArray>>;
 
 const QByteArray THREE_PLAYERS = player("Ana", 12, 61.5f, 0) + player("Bo \xC3\xA9\xE2\x82\xAC", -3, 0.25f, 1) +
-                                 player("\xF0\x9F\x8F\x81 flag", 0, 3600.0f, 2);
+    player("\xF0\x9F\x8F\x81 flag", 0, 3600.0f, 2);
 }  // namespace
 
 class TestA2sDetails final : public QObject {
@@ -26,7 +26,8 @@ private slots:
     {
         QTest::addColumn<QByteArray>("request");
         QTest::addColumn<QByteArray>("expected");
-        QTest::newRow("player, no challenge") << a2s_player_request() << QByteArray("\xFF\xFF\xFF\xFFU\xFF\xFF\xFF\xFF");
+        QTest::newRow("player, no challenge")
+            << a2s_player_request() << QByteArray("\xFF\xFF\xFF\xFFU\xFF\xFF\xFF\xFF");
         QTest::newRow("player, challenge") << a2s_player_request(QByteArray("\x01\x00\x7F\xFE", 4))
                                            << QByteArray("\xFF\xFF\xFF\xFFU\x01\x00\x7F\xFE", 9);
         QTest::newRow("rules, no challenge") << a2s_rules_request() << QByteArray("\xFF\xFF\xFF\xFFV\xFF\xFF\xFF\xFF");
@@ -57,22 +58,30 @@ private slots:
         QTest::newRow("empty name of a player still connecting")
             << player_answer(1, player("", 0, 1.0f)) << true << QStringList{QString()} << QList<int>{0}
             << QList<double>{1.0};
-        QTest::newRow("invalid UTF-8 dropped") << player_answer(1, player("A\xFF" "b\xC3", 1, 2.0f)) << true
-                                               << QStringList{QStringLiteral("Ab")} << QList<int>{1}
-                                               << QList<double>{2.0};
+        QTest::newRow("invalid UTF-8 dropped")
+            << player_answer(1,
+                             player("A\xFF"
+                                    "b\xC3",
+                                    1, 2.0f))
+            << true << QStringList{QStringLiteral("Ab")} << QList<int>{1} << QList<double>{2.0};
         constexpr std::int32_t lowest = std::numeric_limits<std::int32_t>::min();
         constexpr std::int32_t highest = std::numeric_limits<std::int32_t>::max();
         QTest::newRow("extreme scores") << player_answer(2, player("lo", lowest, 1.0f) + player("hi", highest, 1.0f))
                                         << true << QStringList{QStringLiteral("lo"), QStringLiteral("hi")}
                                         << QList<int>{lowest, highest} << QList<double>{1.0, 1.0};
         QTest::newRow("negative, NaN and infinite durations are 0")
-            << player_answer(3, player("n", 0, -5.0f) + player("q", 0, std::numeric_limits<float>::quiet_NaN()) +
-                                    player("i", 0, std::numeric_limits<float>::infinity()))
-            << true << QStringList{QStringLiteral("n"), QStringLiteral("q"), QStringLiteral("i")}
-            << QList<int>{0, 0, 0} << QList<double>{0.0, 0.0, 0.0};
+            << player_answer(3,
+                             player("n", 0, -5.0f) + player("q", 0, std::numeric_limits<float>::quiet_NaN()) +
+                                 player("i", 0, std::numeric_limits<float>::infinity()))
+            << true << QStringList{QStringLiteral("n"), QStringLiteral("q"), QStringLiteral("i")} << QList<int>{0, 0, 0}
+            << QList<double>{0.0, 0.0, 0.0};
         QTest::newRow("name cut at 256 characters, emoji at the cut kept whole")
-            << player_answer(1, player(QByteArray(255, 'x') + "\xF0\x9F\x8F\x81" "rest", 0, 1.0f)) << true
-            << QStringList{QString(255, u'x') + QStringLiteral("🏁")} << QList<int>{0} << QList<double>{1.0};
+            << player_answer(1,
+                             player(QByteArray(255, 'x') +
+                                        "\xF0\x9F\x8F\x81"
+                                        "rest",
+                                    0, 1.0f))
+            << true << QStringList{QString(255, u'x') + QStringLiteral("🏁")} << QList<int>{0} << QList<double>{1.0};
         QTest::newRow("more whole entries than counted are kept")
             << player_answer(1, THREE_PLAYERS) << true
             << QStringList{QStringLiteral("Ana"), QStringLiteral("Bo é€"), QStringLiteral("🏁 flag")}
@@ -82,14 +91,15 @@ private slots:
             << QStringList{QStringLiteral("Ana")} << QList<int>{1} << QList<double>{1.0};
 
         const QByteArray one = player_answer(1, player("Ana", 12, 61.5f));
-        QTest::newRow("count larger than the entries") << player_answer(4, THREE_PLAYERS) << false << QStringList()
-                                                       << QList<int>() << QList<double>();
+        QTest::newRow("count larger than the entries")
+            << player_answer(4, THREE_PLAYERS) << false << QStringList() << QList<int>() << QList<double>();
         QTest::newRow("no count byte") << one.left(5) << false << QStringList() << QList<int>() << QList<double>();
-        QTest::newRow("cut before the index") << one.left(6) << false << QStringList() << QList<int>() << QList<double>();
+        QTest::newRow("cut before the index")
+            << one.left(6) << false << QStringList() << QList<int>() << QList<double>();
         QTest::newRow("cut in the name") << one.left(9) << false << QStringList() << QList<int>() << QList<double>();
         QTest::newRow("cut in the score") << one.left(13) << false << QStringList() << QList<int>() << QList<double>();
-        QTest::newRow("cut in the duration") << one.chopped(1) << false << QStringList() << QList<int>()
-                                             << QList<double>();
+        QTest::newRow("cut in the duration")
+            << one.chopped(1) << false << QStringList() << QList<int>() << QList<double>();
         QTest::newRow("rules type") << rules_answer(0, {}) << false << QStringList() << QList<int>() << QList<double>();
         QTest::newRow("challenge") << QByteArray("\xFF\xFF\xFF\xFF\x41\x01\x02\x03\x04", 9) << false << QStringList()
                                    << QList<int>() << QList<double>();
@@ -137,14 +147,19 @@ private slots:
         QTest::addColumn<QStringList>("values");
 
         QTest::newRow("no rules") << rules_answer(0, {}) << true << QStringList() << QStringList();
-        QTest::newRow("two rules, UTF-8") << rules_answer(2, {{"track", "N\xC3\xBCrburgring \xF0\x9F\x8F\x81"}, {"ai", ""}})
-                                          << true << QStringList{QStringLiteral("track"), QStringLiteral("ai")}
-                                          << QStringList{QStringLiteral("Nürburgring 🏁"), QString()};
-        QTest::newRow("invalid UTF-8 dropped") << rules_answer(1, {{"n\xC0" "a", "v\xFF"}}) << true
-                                               << QStringList{QStringLiteral("na")} << QStringList{QStringLiteral("v")};
-        QTest::newRow("value cut at 256 characters") << rules_answer(1, {{"motd", QByteArray(300, 'm')}}) << true
-                                                     << QStringList{QStringLiteral("motd")}
-                                                     << QStringList{QString(256, u'm')};
+        QTest::newRow("two rules, UTF-8")
+            << rules_answer(2, {{"track", "N\xC3\xBCrburgring \xF0\x9F\x8F\x81"}, {"ai", ""}}) << true
+            << QStringList{QStringLiteral("track"), QStringLiteral("ai")}
+            << QStringList{QStringLiteral("Nürburgring 🏁"), QString()};
+        QTest::newRow("invalid UTF-8 dropped")
+            << rules_answer(1,
+                            {{"n\xC0"
+                              "a",
+                              "v\xFF"}})
+            << true << QStringList{QStringLiteral("na")} << QStringList{QStringLiteral("v")};
+        QTest::newRow("value cut at 256 characters")
+            << rules_answer(1, {{"motd", QByteArray(300, 'm')}}) << true << QStringList{QStringLiteral("motd")}
+            << QStringList{QString(256, u'm')};
         QTest::newRow("bytes after the announced rules ignored")
             << rules_answer(1, {{"a", "1"}, {"b", "2"}}) + "junk" << true << QStringList{QStringLiteral("a")}
             << QStringList{QStringLiteral("1")};
@@ -152,14 +167,14 @@ private slots:
             << rules_answer(0x8001, {{"a", "1"}}) << false << QStringList() << QStringList();
 
         const QByteArray one = rules_answer(1, {{"name", "value"}});
-        QTest::newRow("count larger than the rules") << rules_answer(3, {{"a", "1"}, {"b", "2"}}) << false
-                                                     << QStringList() << QStringList();
+        QTest::newRow("count larger than the rules")
+            << rules_answer(3, {{"a", "1"}, {"b", "2"}}) << false << QStringList() << QStringList();
         QTest::newRow("one count byte") << one.left(6) << false << QStringList() << QStringList();
         QTest::newRow("cut in the name") << one.left(9) << false << QStringList() << QStringList();
         QTest::newRow("cut in the value") << one.chopped(1) << false << QStringList() << QStringList();
         QTest::newRow("player type") << player_answer(0, {}) << false << QStringList() << QStringList();
-        QTest::newRow("header not FF FF FF FF") << QByteArray("\xFF\xFF\xFF\x00", 4) + one.mid(4) << false
-                                                << QStringList() << QStringList();
+        QTest::newRow("header not FF FF FF FF")
+            << QByteArray("\xFF\xFF\xFF\x00", 4) + one.mid(4) << false << QStringList() << QStringList();
     }
 
     void rules()
@@ -209,13 +224,13 @@ private slots:
         QList<QByteArray> other_id = plain;
         other_id[1] = split_header(0x1235, static_cast<int>(plain.size()), 1) + plain[1].mid(12);
         QTest::newRow("part with another id") << other_id << broken << QByteArray();
-        QTest::newRow("cut within the header") << QList<QByteArray>{plain[0], plain[1].left(11)} << broken
-                                               << QByteArray();
+        QTest::newRow("cut within the header")
+            << QList<QByteArray>{plain[0], plain[1].left(11)} << broken << QByteArray();
         QTest::newRow("compressed first part cut in its sizes")
             << QList<QByteArray>{packed[1], packed[0].left(17)} << broken << QByteArray();
         QTest::newRow("not a split datagram") << QList<QByteArray>{rules} << broken << QByteArray();
-        QTest::newRow("number equal to total") << QList<QByteArray>{split_header(1, 2, 2) + "x"} << broken
-                                               << QByteArray();
+        QTest::newRow("number equal to total")
+            << QList<QByteArray>{split_header(1, 2, 2) + "x"} << broken << QByteArray();
         QTest::newRow("total 0") << QList<QByteArray>{split_header(1, 0, 0) + "x"} << broken << QByteArray();
         QTest::newRow("too many parts") << QList<QByteArray>{split_header(1, A2S_MAX_SPLIT_PARTS + 1, 0) + "x"}
                                         << broken << QByteArray();
@@ -227,15 +242,15 @@ private slots:
         QVERIFY(static_cast<std::size_t>(huge.size()) > A2S_MAX_REASSEMBLED_BYTES);
         QTest::newRow("collected size over the cap") << split(huge, 9, 8200) << broken << QByteArray();
         const QByteArray at_cap = huge.left(static_cast<qsizetype>(A2S_MAX_REASSEMBLED_BYTES));
-        QTest::newRow("collected size at the cap") << split(at_cap, 9, 8200) << static_cast<int>(State::complete)
-                                                   << at_cap;
+        QTest::newRow("collected size at the cap")
+            << split(at_cap, 9, 8200) << static_cast<int>(State::complete) << at_cap;
         QTest::newRow("declared size over the cap")
             << split_compressed(rules, 3, 400, static_cast<qint64>(A2S_MAX_REASSEMBLED_BYTES) + 1) << broken
             << QByteArray();
-        QTest::newRow("declared size too small") << split_compressed(rules, 3, 400, rules.size() - 1) << broken
-                                                 << QByteArray();
-        QTest::newRow("declared size too large") << split_compressed(rules, 3, 400, rules.size() + 1) << broken
-                                                 << QByteArray();
+        QTest::newRow("declared size too small")
+            << split_compressed(rules, 3, 400, rules.size() - 1) << broken << QByteArray();
+        QTest::newRow("declared size too large")
+            << split_compressed(rules, 3, 400, rules.size() + 1) << broken << QByteArray();
         QTest::newRow("declared size 0") << split_compressed(rules, 3, 400, 0) << broken << QByteArray();
         QTest::newRow("bad CRC") << split_compressed(rules, 3, 400, -1, crc32_bitwise(rules) ^ 1u) << broken
                                  << QByteArray();
@@ -244,8 +259,8 @@ private slots:
         QTest::newRow("damaged compressed data") << not_bzip2 << broken << QByteArray();
         QTest::newRow("compressed answer without the answer header")
             << split_compressed(QByteArray("no header here"), 3, 400) << broken << QByteArray();
-        QTest::newRow("answer without the answer header") << split(QByteArray("no header here"), 3, 4) << broken
-                                                          << QByteArray();
+        QTest::newRow("answer without the answer header")
+            << split(QByteArray("no header here"), 3, 4) << broken << QByteArray();
     }
 
     void splitAnswers()

@@ -20,7 +20,9 @@ QByteArray info_answer(const QByteArray& name)
 {
     QByteArray answer("\xFF\xFF\xFF\xFF\x49\x11", 6);
     answer += name + '\0' + "Spa" + '\0' + "ams2" + '\0' + "Automobilista 2" + '\0';
-    answer += QByteArray("\x00\x00\x05\x18\x02\x64\x77\x00\x00" "1.6.0.2\0", 17);
+    answer += QByteArray("\x00\x00\x05\x18\x02\x64\x77\x00\x00"
+                         "1.6.0.2\0",
+                         17);
     return answer;
 }
 
@@ -75,9 +77,9 @@ private slots:
                 s.reply(d, CHALLENGE);
                 return;
             }
-            QByteArray answer = is_player_request(request)  ? PLAYERS
-                                : is_rules_request(request) ? RULES
-                                                            : info_answer("Details");
+            QByteArray answer = is_player_request(request) ? PLAYERS
+                : is_rules_request(request)                ? RULES
+                                                           : info_answer("Details");
             if (behaviour == u"spoofed first") {
                 s.reply(d, info_answer("Spoofed"), 0, true);
                 s.reply(d, player_answer(0, {}), 0, true);
@@ -134,9 +136,9 @@ private slots:
         QFETCH(QString, behaviour);
         ScriptedServer server([behaviour](ScriptedServer& s, const QNetworkDatagram& d, int) {
             const QByteArray request = d.data();
-            const QByteArray answer = is_player_request(request)  ? PLAYERS
-                                      : is_rules_request(request) ? RULES
-                                                                  : info_answer("Details");
+            const QByteArray answer = is_player_request(request) ? PLAYERS
+                : is_rules_request(request)                      ? RULES
+                                                                 : info_answer("Details");
             if (behaviour == u"spoofed") {
                 s.reply(d, answer, 0, true);
             } else if (behaviour == u"challenge twice") {
@@ -180,7 +182,10 @@ private slots:
     {
         ScriptedServer server([](ScriptedServer& s, const QNetworkDatagram& d, int) {
             const QByteArray request = d.data();
-            s.reply(d, is_player_request(request) ? PLAYERS : is_rules_request(request) ? RULES : info_answer("Late"),
+            s.reply(d,
+                    is_player_request(request)      ? PLAYERS
+                        : is_rules_request(request) ? RULES
+                                                    : info_answer("Late"),
                     50);
         });
         const ServerDetails details =

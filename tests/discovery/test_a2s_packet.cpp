@@ -11,16 +11,15 @@ QByteArray bytes(const char* data, qsizetype size)
 
 // A captured answer of a game server (header, 'I', protocol 17, then the fields), with the extra
 // data flag and its fields after the visibility and VAC bytes.
-const char CAPTURED_RAW[] =
-    "\xFF\xFF\xFF\xFF\x49\x11"
-    "[EU] Racing Club | Practice 24/7\0"
-    "Interlagos_GP\0"
-    "ams2\0"
-    "Automobilista 2\0"
-    "\x00\x00"
-    "\x0c\x18\x00\x64\x77\x00\x00"
-    "1.5.6.4\0"
-    "\xb1\x87\x69\x01\x00\x00\x00\x00\x00\x00\x40\x01";
+const char CAPTURED_RAW[] = "\xFF\xFF\xFF\xFF\x49\x11"
+                            "[EU] Racing Club | Practice 24/7\0"
+                            "Interlagos_GP\0"
+                            "ams2\0"
+                            "Automobilista 2\0"
+                            "\x00\x00"
+                            "\x0c\x18\x00\x64\x77\x00\x00"
+                            "1.5.6.4\0"
+                            "\xb1\x87\x69\x01\x00\x00\x00\x00\x00\x00\x40\x01";
 const QByteArray CAPTURED = bytes(CAPTURED_RAW, sizeof(CAPTURED_RAW) - 1);
 
 // The captured answer up to (and including) its visibility byte.
@@ -79,15 +78,14 @@ private slots:
         QTest::newRow("captured answer") << CAPTURED << true << QStringLiteral("[EU] Racing Club | Practice 24/7")
                                          << QStringLiteral("Interlagos_GP") << 12 << 24 << false << 0
                                          << QStringLiteral("1.5.6.4");
-        QTest::newRow("ends right after visibility") << captured_through_visibility() << true
-                                                     << QStringLiteral("[EU] Racing Club | Practice 24/7")
-                                                     << QStringLiteral("Interlagos_GP") << 12 << 24 << false << 0
-                                                     << QString();
+        QTest::newRow("ends right after visibility")
+            << captured_through_visibility() << true << QStringLiteral("[EU] Racing Club | Practice 24/7")
+            << QStringLiteral("Interlagos_GP") << 12 << 24 << false << 0 << QString();
         QTest::newRow("password set") << answer_with("Private", "Spa", 1, 2, 1) << true << QStringLiteral("Private")
                                       << QStringLiteral("Spa") << 1 << 2 << true << 0 << QString();
         QTest::newRow("any visibility other than 0 is protected")
-            << answer_with("P", "M", 0, 0, 0x80) << true << QStringLiteral("P") << QStringLiteral("M") << 0 << 0
-            << true << 0 << QString();
+            << answer_with("P", "M", 0, 0, 0x80) << true << QStringLiteral("P") << QStringLiteral("M") << 0 << 0 << true
+            << 0 << QString();
         QTest::newRow("255 of 255") << answer_with("Full", "Monza", 255, 255, 0) << true << QStringLiteral("Full")
                                     << QStringLiteral("Monza") << 255 << 255 << false << 0 << QString();
         QTest::newRow("empty texts") << answer_with("", "", 0, 16, 0) << true << QString() << QString() << 0 << 16
@@ -101,23 +99,33 @@ private slots:
         QTest::newRow("invalid UTF-8 byte is dropped")
             << answer_with("Bad\xFFName", "Map\xC3", 1, 2, 0) << true << QStringLiteral("BadName")
             << QStringLiteral("Map") << 1 << 2 << false << 0 << QString();
-        QTest::newRow("bots and version") << answer_with("B", "M", 10, 20, 0, 4, QByteArray("\x01" "1.6.0.2\0", 9))
+        QTest::newRow("bots and version") << answer_with("B", "M", 10, 20, 0, 4,
+                                                         QByteArray("\x01"
+                                                                    "1.6.0.2\0",
+                                                                    9))
                                           << true << QStringLiteral("B") << QStringLiteral("M") << 10 << 20 << false
                                           << 4 << QStringLiteral("1.6.0.2");
         QTest::newRow("255 bots") << answer_with("B", "M", 0, 0, 0, 255) << true << QStringLiteral("B")
                                   << QStringLiteral("M") << 0 << 0 << false << 255 << QString();
-        QTest::newRow("VAC byte, then the end") << answer_with("B", "M", 1, 2, 0, 1, QByteArray("\x00", 1)) << true
-                                                << QStringLiteral("B") << QStringLiteral("M") << 1 << 2 << false << 1
-                                                << QString();
-        QTest::newRow("version without its 00") << answer_with("B", "M", 1, 2, 0, 0, QByteArray("\x00" "1.6", 4))
-                                                << true << QStringLiteral("B") << QStringLiteral("M") << 1 << 2 << false
-                                                << 0 << QString();
+        QTest::newRow("VAC byte, then the end")
+            << answer_with("B", "M", 1, 2, 0, 1, QByteArray("\x00", 1)) << true << QStringLiteral("B")
+            << QStringLiteral("M") << 1 << 2 << false << 1 << QString();
+        QTest::newRow("version without its 00")
+            << answer_with("B", "M", 1, 2, 0, 0,
+                           QByteArray("\x00"
+                                      "1.6",
+                                      4))
+            << true << QStringLiteral("B") << QStringLiteral("M") << 1 << 2 << false << 0 << QString();
         QTest::newRow("empty version") << answer_with("B", "M", 1, 2, 0, 0, QByteArray("\x00\x00", 2)) << true
                                        << QStringLiteral("B") << QStringLiteral("M") << 1 << 2 << false << 0
                                        << QStringLiteral("");
         QTest::newRow("invalid UTF-8 in the version is dropped")
-            << answer_with("B", "M", 1, 2, 0, 0, QByteArray("\x00" "1.\xC0" "6\0", 6)) << true << QStringLiteral("B")
-            << QStringLiteral("M") << 1 << 2 << false << 0 << QStringLiteral("1.6");
+            << answer_with("B", "M", 1, 2, 0, 0,
+                           QByteArray("\x00"
+                                      "1.\xC0"
+                                      "6\0",
+                                      6))
+            << true << QStringLiteral("B") << QStringLiteral("M") << 1 << 2 << false << 0 << QStringLiteral("1.6");
         QTest::newRow("long version cut at 256 characters, emoji kept whole")
             << answer_with("B", "M", 1, 2, 0, 0,
                            QByteArray(1, '\0') + QByteArray(255, 'v') + "\xF0\x9F\x8F\x81tail" + '\0')
@@ -129,19 +137,17 @@ private slots:
                                  << false << 0 << QString();
         QTest::newRow("type 41 (challenge)") << bytes("\xFF\xFF\xFF\xFF\x41\x01\x02\x03\x04", 9) << false << QString()
                                              << QString() << 0 << 0 << false << 0 << QString();
-        QTest::newRow("type 41 with a full body")
-            << QByteArray("\xFF\xFF\xFF\xFF\x41", 5) + CAPTURED.mid(5) << false << QString() << QString() << 0 << 0
+        QTest::newRow("type 41 with a full body") << QByteArray("\xFF\xFF\xFF\xFF\x41", 5) + CAPTURED.mid(5) << false
+                                                  << QString() << QString() << 0 << 0 << false << 0 << QString();
+        QTest::newRow("type 6D (old GoldSrc answer)")
+            << QByteArray("\xFF\xFF\xFF\xFF\x6D", 5) + CAPTURED.mid(5) << false << QString() << QString() << 0 << 0
             << false << 0 << QString();
-        QTest::newRow("type 6D (old GoldSrc answer)") << QByteArray("\xFF\xFF\xFF\xFF\x6D", 5) + CAPTURED.mid(5)
-                                                      << false << QString() << QString() << 0 << 0 << false << 0
-                                                      << QString();
         QTest::newRow("cut after environment byte") << captured_through_visibility().chopped(1) << false << QString()
                                                     << QString() << 0 << 0 << false << 0 << QString();
         QTest::newRow("no terminators") << bytes("\xFF\xFF\xFF\xFF\x49\x11no terminators at all", 27) << false
                                         << QString() << QString() << 0 << 0 << false << 0 << QString();
         QTest::newRow("name only") << bytes("\xFF\xFF\xFF\xFF\x49\x11name\0", 11) << false << QString() << QString()
-            << 0
-                                   << 0 << false << 0 << QString();
+                                   << 0 << 0 << false << 0 << QString();
         QTest::newRow("one app ID byte") << bytes("\xFF\xFF\xFF\xFF\x49\x11n\0m\0f\0g\0\x01", 15) << false << QString()
                                          << QString() << 0 << 0 << false << 0 << QString();
     }
@@ -227,9 +233,11 @@ private slots:
         QTest::addColumn<QByteArray>("input");
         QTest::addColumn<QString>("expected");
         QTest::newRow("ascii") << QByteArray("plain") << QStringLiteral("plain");
-        QTest::newRow("two, three and four bytes") << QByteArray("\xC3\xA9\xE2\x82\xAC\xF0\x9F\x8F\x81")
-                                                   << QStringLiteral("é€🏁");
-        QTest::newRow("stray continuation") << QByteArray("a\x80" "b") << QStringLiteral("ab");
+        QTest::newRow("two, three and four bytes")
+            << QByteArray("\xC3\xA9\xE2\x82\xAC\xF0\x9F\x8F\x81") << QStringLiteral("é€🏁");
+        QTest::newRow("stray continuation") << QByteArray("a\x80"
+                                                          "b")
+                                            << QStringLiteral("ab");
         QTest::newRow("lead byte at the end") << QByteArray("ab\xE2\x82") << QStringLiteral("ab");
         QTest::newRow("lead byte then ascii") << QByteArray("\xC3(x") << QStringLiteral("(x");
         QTest::newRow("overlong slash") << QByteArray("\xC0\xAF/") << QStringLiteral("/");
@@ -237,8 +245,7 @@ private slots:
         QTest::newRow("surrogate") << QByteArray("x\xED\xA0\x80y") << QStringLiteral("xy");
         QTest::newRow("beyond U+10FFFF") << QByteArray("x\xF4\x90\x80\x80y") << QStringLiteral("xy");
         QTest::newRow("F5 and FF") << QByteArray("\xF5\xFFok") << QStringLiteral("ok");
-        QTest::newRow("replacement character itself is kept") << QByteArray("\xEF\xBF\xBD")
-                                                               << QString(QChar(0xFFFD));
+        QTest::newRow("replacement character itself is kept") << QByteArray("\xEF\xBF\xBD") << QString(QChar(0xFFFD));
     }
 
     void utf8()

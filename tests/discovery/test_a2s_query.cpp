@@ -25,7 +25,9 @@ QByteArray info_answer(const QByteArray& name, unsigned char players = 3, unsign
     answer += static_cast<char>(24);
     answer += QByteArray("\x00\x64\x77", 3);
     answer += static_cast<char>(visibility);
-    answer += QByteArray("\x00" "1.5.6.4\0", 9);
+    answer += QByteArray("\x00"
+                         "1.5.6.4\0",
+                         9);
     return answer;
 }
 
@@ -81,7 +83,8 @@ private slots:
     {
         QFETCH(QString, ip);
         QFETCH(bool, asked);
-        ScriptedServer server([](ScriptedServer& s, const QNetworkDatagram& d, int) { s.reply(d, info_answer("Named")); });
+        ScriptedServer server(
+            [](ScriptedServer& s, const QNetworkDatagram& d, int) { s.reply(d, info_answer("Named")); });
         QElapsedTimer clock;
         clock.start();
         const std::optional<ServerInfo> info = query_a2s_info(ip, server.port(), 2s);
@@ -98,7 +101,8 @@ private slots:
     // server's own delay.
     void slowAnswer_pingCoversTheDelay()
     {
-        ScriptedServer server([](ScriptedServer& s, const QNetworkDatagram& d, int) { s.reply(d, info_answer("Slow"), 120); });
+        ScriptedServer server(
+            [](ScriptedServer& s, const QNetworkDatagram& d, int) { s.reply(d, info_answer("Slow"), 120); });
         const std::optional<ServerInfo> info = query_a2s_info(QStringLiteral("127.0.0.1"), server.port(), 3s);
         QVERIFY(info);
         QVERIFY2(info->ping >= 119, qPrintable(QString::number(info->ping)));

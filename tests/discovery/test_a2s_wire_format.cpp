@@ -31,6 +31,8 @@ QList<QByteArray> hex_list(std::initializer_list<const char*> datagrams)
     return list;
 }
 
+// The byte strings keep their hand-made layout.
+// clang-format off
 // FF FF FF FF 'T' "Source Engine Query" 00
 const char* const INFO_REQUEST = "ffffffff 54 536f7572636520456e67696e65205175657279 00";
 // A challenge answer: FF FF FF FF 'A' and the four challenge bytes.
@@ -79,6 +81,7 @@ const char* const COMPRESSED_PART_1 =
 const char* const RULES_PART_0 = "feffffff 2fa10000 03 00 e004 ffffffff450300747261636b";
 const char* const RULES_PART_1 = "feffffff 2fa10000 03 01 e004 00537061006169006f666600";
 const char* const RULES_PART_2 = "feffffff 2fa10000 03 02 e004 6c61707300313200";
+// clang-format on
 }  // namespace
 
 class TestA2sWireFormat final : public QObject {
@@ -184,8 +187,8 @@ private slots:
         QTest::newRow("a single part") << hex_list({"feffffff 01000000 01 00 e004 ffffffff 45 0000"})
                                        << hex("ffffffff 45 0000");
         // The header written the wrong way round is no split answer at all.
-        QTest::newRow("header FF FF FF FE") << hex_list({"fffffffe 01000000 01 00 e004 ffffffff 45 0000"})
-                                            << QByteArray();
+        QTest::newRow("header FF FF FF FE")
+            << hex_list({"fffffffe 01000000 01 00 e004 ffffffff 45 0000"}) << QByteArray();
         QTest::newRow("compressed, CRC32 read the other way round")
             << hex_list({"feffffff 31000080 02 00 e004 1f000000 a845376c"
                          " 425a683931415926535983504f0700000fcd08f80004003400200184000000a00031",

@@ -59,44 +59,85 @@ void TestServerEntry::record_data()
     QTest::addColumn<QString>("players");
     QTest::addColumn<bool>("password");
 
-    QTest::newRow("complete") << R"({"addr":"1.2.3.4:27016","gameport":27015,"name":"Race","map":"Spa_Francorchamps","players":12,"max_players":24,"secure":false,"password":false})"
-                              << "1.2.3.4" << 27015 << 27016 << "Race" << "Spa Francorchamps" << "12/24" << false;
+    QTest::newRow("complete")
+        << R"({"addr":"1.2.3.4:27016","gameport":27015,"name":"Race","map":"Spa_Francorchamps","players":12,"max_players":24,"secure":false,"password":false})"
+        << "1.2.3.4" << 27015 << 27016 << "Race"
+        << "Spa Francorchamps"
+        << "12/24" << false;
     QTest::newRow("query port differs from game port") << R"({"addr":"10.0.0.1:27020","gameport":27030,"name":"X"})"
-                                                       << "10.0.0.1" << 27030 << 27020 << "X" << "?" << "0/0" << false;
+                                                       << "10.0.0.1" << 27030 << 27020 << "X"
+                                                       << "?"
+                                                       << "0/0" << false;
     QTest::newRow("no gameport uses 27015") << R"({"addr":"1.2.3.4:27016","name":"X"})"
-                                            << "1.2.3.4" << 27015 << 27016 << "X" << "?" << "0/0" << false;
+                                            << "1.2.3.4" << 27015 << 27016 << "X"
+                                            << "?"
+                                            << "0/0" << false;
     QTest::newRow("addr without colon uses game port") << R"({"addr":"1.2.3.4","gameport":27100})"
-                                                       << "1.2.3.4" << 27100 << 27100 << "1.2.3.4:27100" << "?" << "0/0" << false;
+                                                       << "1.2.3.4" << 27100 << 27100 << "1.2.3.4:27100"
+                                                       << "?"
+                                                       << "0/0" << false;
     QTest::newRow("addr port not a number gives 27015 both") << R"({"addr":"1.2.3.4:abc","gameport":27100})"
-                                                             << "1.2.3.4" << 27015 << 27015 << "1.2.3.4:27015" << "?" << "0/0" << false;
+                                                             << "1.2.3.4" << 27015 << 27015 << "1.2.3.4:27015"
+                                                             << "?"
+                                                             << "0/0" << false;
     QTest::newRow("addr with two colons takes the middle piece") << R"({"addr":"1.2.3.4:27016:9","gameport":27015})"
-                                                                 << "1.2.3.4" << 27015 << 27016 << "1.2.3.4:27015" << "?" << "0/0" << false;
+                                                                 << "1.2.3.4" << 27015 << 27016 << "1.2.3.4:27015"
+                                                                 << "?"
+                                                                 << "0/0" << false;
     QTest::newRow("gameport as decimal text") << R"({"addr":"1.2.3.4:27016","gameport":"27020"})"
-                                              << "1.2.3.4" << 27020 << 27016 << "1.2.3.4:27020" << "?" << "0/0" << false;
+                                              << "1.2.3.4" << 27020 << 27016 << "1.2.3.4:27020"
+                                              << "?"
+                                              << "0/0" << false;
     QTest::newRow("negative gameport is no port") << R"({"addr":"1.2.3.4:27016","gameport":-5})"
-                                                  << "1.2.3.4" << 27015 << 27015 << "1.2.3.4:27015" << "?" << "0/0" << false;
+                                                  << "1.2.3.4" << 27015 << 27015 << "1.2.3.4:27015"
+                                                  << "?"
+                                                  << "0/0" << false;
     QTest::newRow("gameport above 65535 is no port") << R"({"addr":"1.2.3.4:27016","gameport":70000})"
-                                                     << "1.2.3.4" << 27015 << 27015 << "1.2.3.4:27015" << "?" << "0/0" << false;
+                                                     << "1.2.3.4" << 27015 << 27015 << "1.2.3.4:27015"
+                                                     << "?"
+                                                     << "0/0" << false;
     QTest::newRow("empty name is kept") << R"({"addr":"1.2.3.4:1","gameport":2,"name":""})"
-                                        << "1.2.3.4" << 2 << 1 << "" << "?" << "0/0" << false;
+                                        << "1.2.3.4" << 2 << 1 << ""
+                                        << "?"
+                                        << "0/0" << false;
     QTest::newRow("name as a number reads as its text") << R"({"addr":"1.2.3.4:1","gameport":2,"name":42})"
-                                                        << "1.2.3.4" << 2 << 1 << "42" << "?" << "0/0" << false;
-    QTest::newRow("players as text are joined as they are") << R"({"addr":"1.2.3.4:1","gameport":2,"players":"7","max_players":20})"
-                                                            << "1.2.3.4" << 2 << 1 << "1.2.3.4:2" << "?" << "7/20" << false;
+                                                        << "1.2.3.4" << 2 << 1 << "42"
+                                                        << "?"
+                                                        << "0/0" << false;
+    QTest::newRow("players as text are joined as they are")
+        << R"({"addr":"1.2.3.4:1","gameport":2,"players":"7","max_players":20})"
+        << "1.2.3.4" << 2 << 1 << "1.2.3.4:2"
+        << "?"
+        << "7/20" << false;
     QTest::newRow("every underscore becomes a space") << R"({"addr":"1.2.3.4:1","gameport":2,"map":"_a__b_"})"
-                                                      << "1.2.3.4" << 2 << 1 << "1.2.3.4:2" << " a  b " << "0/0" << false;
+                                                      << "1.2.3.4" << 2 << 1 << "1.2.3.4:2"
+                                                      << " a  b "
+                                                      << "0/0" << false;
     QTest::newRow("secure true marks protected") << R"({"addr":"1.2.3.4:1","gameport":2,"secure":true})"
-                                                 << "1.2.3.4" << 2 << 1 << "1.2.3.4:2" << "?" << "0/0" << true;
+                                                 << "1.2.3.4" << 2 << 1 << "1.2.3.4:2"
+                                                 << "?"
+                                                 << "0/0" << true;
     QTest::newRow("secure 1 marks protected") << R"({"addr":"1.2.3.4:1","gameport":2,"secure":1,"password":false})"
-                                              << "1.2.3.4" << 2 << 1 << "1.2.3.4:2" << "?" << "0/0" << true;
+                                              << "1.2.3.4" << 2 << 1 << "1.2.3.4:2"
+                                              << "?"
+                                              << "0/0" << true;
     QTest::newRow("secure 1.0 marks protected") << R"({"addr":"1.2.3.4:1","gameport":2,"secure":1.0,"password":false})"
-                                                << "1.2.3.4" << 2 << 1 << "1.2.3.4:2" << "?" << "0/0" << true;
+                                                << "1.2.3.4" << 2 << 1 << "1.2.3.4:2"
+                                                << "?"
+                                                << "0/0" << true;
     QTest::newRow("secure 2 falls back to password") << R"({"addr":"1.2.3.4:1","gameport":2,"secure":2,"password":0})"
-                                                     << "1.2.3.4" << 2 << 1 << "1.2.3.4:2" << "?" << "0/0" << false;
+                                                     << "1.2.3.4" << 2 << 1 << "1.2.3.4:2"
+                                                     << "?"
+                                                     << "0/0" << false;
     QTest::newRow("password truthy number") << R"({"addr":"1.2.3.4:1","gameport":2,"password":1})"
-                                            << "1.2.3.4" << 2 << 1 << "1.2.3.4:2" << "?" << "0/0" << true;
-    QTest::newRow("non-ASCII name and track") << R"({"addr":"1.2.3.4:1","gameport":2,"name":"Süd Läufer 🏁","map":"Interlagos_Histórico"})"
-                                              << "1.2.3.4" << 2 << 1 << "Süd Läufer 🏁" << "Interlagos Histórico" << "0/0" << false;
+                                            << "1.2.3.4" << 2 << 1 << "1.2.3.4:2"
+                                            << "?"
+                                            << "0/0" << true;
+    QTest::newRow("non-ASCII name and track")
+        << R"({"addr":"1.2.3.4:1","gameport":2,"name":"Süd Läufer 🏁","map":"Interlagos_Histórico"})"
+        << "1.2.3.4" << 2 << 1 << "Süd Läufer 🏁"
+        << "Interlagos Histórico"
+        << "0/0" << false;
 }
 
 void TestServerEntry::record()
@@ -122,15 +163,29 @@ void TestServerEntry::player_numbers_data()
     QTest::addColumn<qlonglong>("count");  // -1: none
     QTest::addColumn<qlonglong>("max");    // -1: none
 
-    QTest::newRow("plain") << "12" << "24" << "12/24" << 12LL << 24LL;
-    QTest::newRow("zero of zero") << "0" << "0" << "0/0" << 0LL << 0LL;
-    QTest::newRow("white space and sign") << " +3 " << "-1" << " +3 /-1" << 3LL << -1LL;
-    QTest::newRow("fraction") << "3.5" << "24" << "3.5/24" << -1LL << 24LL;
-    QTest::newRow("word") << "True" << "x" << "True/x" << -1LL << -1LL;
+    QTest::newRow("plain") << "12"
+                           << "24"
+                           << "12/24" << 12LL << 24LL;
+    QTest::newRow("zero of zero") << "0"
+                                  << "0"
+                                  << "0/0" << 0LL << 0LL;
+    QTest::newRow("white space and sign") << " +3 "
+                                          << "-1"
+                                          << " +3 /-1" << 3LL << -1LL;
+    QTest::newRow("fraction") << "3.5"
+                              << "24"
+                              << "3.5/24" << -1LL << 24LL;
+    QTest::newRow("word") << "True"
+                          << "x"
+                          << "True/x" << -1LL << -1LL;
     // A count holding a slash of its own is read as the list shows it: before the first "/", and a
     // maximum only when the whole text has exactly two parts.
-    QTest::newRow("slash in count") << "0/6" << "7" << "0/6/7" << 0LL << -1LL;
-    QTest::newRow("slash in maximum") << "5" << "x/y" << "5/x/y" << 5LL << -1LL;
+    QTest::newRow("slash in count") << "0/6"
+                                    << "7"
+                                    << "0/6/7" << 0LL << -1LL;
+    QTest::newRow("slash in maximum") << "5"
+                                      << "x/y"
+                                      << "5/x/y" << 5LL << -1LL;
 }
 
 void TestServerEntry::player_numbers()
@@ -164,10 +219,14 @@ void TestServerEntry::wrong_types_fail_clearly_data()
 {
     QTest::addColumn<QString>("entry");
     QTest::addColumn<QString>("mentions");
-    QTest::newRow("entry is a list") << R"([1,2])" << "not an object";
-    QTest::newRow("name is an object") << R"({"addr":"1.2.3.4:1","name":{"a":1}})" << "'name'";
-    QTest::newRow("players is a list") << R"({"addr":"1.2.3.4:1","players":[1]})" << "'players'";
-    QTest::newRow("addr is an object") << R"({"addr":{"ip":"1.2.3.4"}})" << "'addr'";
+    QTest::newRow("entry is a list") << R"([1,2])"
+                                     << "not an object";
+    QTest::newRow("name is an object") << R"({"addr":"1.2.3.4:1","name":{"a":1}})"
+                                       << "'name'";
+    QTest::newRow("players is a list") << R"({"addr":"1.2.3.4:1","players":[1]})"
+                                       << "'players'";
+    QTest::newRow("addr is an object") << R"({"addr":{"ip":"1.2.3.4"}})"
+                                       << "'addr'";
 }
 
 void TestServerEntry::wrong_types_fail_clearly()
@@ -195,32 +254,34 @@ void TestServerEntry::body_shapes_data()
     QTest::newRow("JSON list") << QByteArray("[]") << -1;
     QTest::newRow("response is a string") << QByteArray(R"({"response":"x"})") << -1;
     QTest::newRow("servers is an object") << QByteArray(R"({"response":{"servers":{"a":1}}})") << -1;
-    QTest::newRow("number too large for any type") << QByteArray(R"({"response":{"servers":[{"players":)") + QByteArray(400, '9') + "}]}}" << -1;
+    QTest::newRow("number too large for any type")
+        << QByteArray(R"({"response":{"servers":[{"players":)") + QByteArray(400, '9') + "}]}}" << -1;
     // An entry nested two million levels deep (a few MB, well under the size cap) is refused
     // before it takes the stack or gigabytes of memory; a few levels more than usual are fine.
     QTest::newRow("deeply nested entry") << QByteArray(R"({"response":{"servers":[)") + QByteArray(2'000'000, '[') +
-                                                QByteArray(2'000'000, ']') + "]}}"
-                                         << -1;
+            QByteArray(2'000'000, ']') +
+            "]}}" << -1;
     QTest::newRow("entry with a nested member") << QByteArray(R"({"response":{"servers":[{"addr":"a","x":)") +
-                                                       QByteArray(20, '[') + QByteArray(20, ']') + "}]}}"
-                                                << 1;
+            QByteArray(20, '[') + QByteArray(20, ']') +
+            "}]}}" << 1;
     QTest::newRow("32 levels in all") << QByteArray(R"({"response":{"servers":[{"addr":"a","x":)") +
-                                             QByteArray(28, '[') + QByteArray(28, ']') + "}]}}"
-                                      << 1;
+            QByteArray(28, '[') + QByteArray(28, ']') +
+            "}]}}" << 1;
     QTest::newRow("33 levels in all") << QByteArray(R"({"response":{"servers":[{"addr":"a","x":)") +
-                                             QByteArray(29, '[') + QByteArray(29, ']') + "}]}}"
-                                      << -1;
+            QByteArray(29, '[') + QByteArray(29, ']') +
+            "}]}}" << -1;
     QTest::newRow("brackets inside texts do not count")
         << QByteArray(R"x({"response":{"servers":[{"addr":"a","name":")x") + QByteArray(100, '[') + "\\\"" +
-               QByteArray(100, '{') + R"x("}]}})x"
+            QByteArray(100, '{') + R"x("}]}})x"
         << 1;
     // A list that the depth callback of the JSON library turned into minutes of work; here it must
     // simply parse.
     QTest::newRow("300,000 sibling entries") << many_entries(300'000, "{}") << 300'000;
     QTest::newRow("300,000 sibling lists") << many_entries(300'000, "[]") << 300'000;
     QTest::newRow("100,000 real entries")
-        << many_entries(100'000, R"({"addr":"10.1.2.3:27016","gameport":27015,"name":"Club Race","map":"Spa",)"
-                                 R"("players":12,"max_players":24,"secure":true,"password":false})")
+        << many_entries(100'000,
+                        R"({"addr":"10.1.2.3:27016","gameport":27015,"name":"Club Race","map":"Spa",)"
+                        R"("players":12,"max_players":24,"secure":true,"password":false})")
         << 100'000;
 }
 
@@ -259,9 +320,10 @@ void TestServerEntry::body_errors_keep_their_words_data()
     // in the parentheses, as the load cuts it to length before it is shown.
     QTest::addColumn<QByteArray>("body");
     QTest::addColumn<QString>("message");
-    QTest::newRow("not JSON") << QByteArray("<html>busy</html>")
-                              << "Steam Web API answer is not JSON ([json.exception.parse_error.101] parse error at "
-                                 "line 1, column 1: syntax error while parsing value - invalid literal; last read: '<')";
+    QTest::newRow("not JSON")
+        << QByteArray("<html>busy</html>")
+        << "Steam Web API answer is not JSON ([json.exception.parse_error.101] parse error at "
+           "line 1, column 1: syntax error while parsing value - invalid literal; last read: '<')";
     QTest::newRow("stray comma") << QByteArray(R"({"response":{},})")
                                  << "Steam Web API answer is not JSON ([json.exception.parse_error.101] parse error "
                                     "at line 1, column 16: syntax error while parsing object key - unexpected '}'; "
@@ -379,7 +441,8 @@ void TestServerEntry::cancel_stops_the_parse()
 
 void TestServerEntry::live_info_replaces_values()
 {
-    auto record = record_from_entry(json::parse(R"({"addr":"1.2.3.4:1","name":"Web","map":"a","players":1,"max_players":2,"password":true})"));
+    auto record = record_from_entry(
+        json::parse(R"({"addr":"1.2.3.4:1","name":"Web","map":"a","players":1,"max_players":2,"password":true})"));
     QVERIFY(record);
     ServerInfo info;
     info.server_name = QStringLiteral("Live");
@@ -420,30 +483,36 @@ void TestServerEntry::network_texts_are_cut_data()
     QTest::addColumn<QString>("players");
     const QString a256 = text_of(256, QStringLiteral("a"));
     QTest::newRow("256 characters stay")
-        << QStringLiteral(R"({"addr":"1.2.3.4:1","name":%1,"map":%1})").arg(json_text(a256)) << a256 << a256
-        << "0/0";
+        << QStringLiteral(R"({"addr":"1.2.3.4:1","name":%1,"map":%1})").arg(json_text(a256)) << a256 << a256 << "0/0";
     QTest::newRow("257 characters are cut")
-        << QStringLiteral(R"({"addr":"1.2.3.4:1","name":%1,"map":%1})").arg(json_text(a256 + u'b')) << a256
-        << a256 << "0/0";
+        << QStringLiteral(R"({"addr":"1.2.3.4:1","name":%1,"map":%1})").arg(json_text(a256 + u'b')) << a256 << a256
+        << "0/0";
     QTest::newRow("a megabyte of name")
         << QStringLiteral(R"({"addr":"1.2.3.4:1","name":%1})").arg(json_text(text_of(1 << 20, QStringLiteral("n"))))
-        << text_of(256, QStringLiteral("n")) << "?" << "0/0";
+        << text_of(256, QStringLiteral("n")) << "?"
+        << "0/0";
     QTest::newRow("characters, not UTF-16 units")
         << QStringLiteral(R"({"addr":"1.2.3.4:1","name":%1})").arg(json_text(text_of(300, EMOJI)))
-        << text_of(256, EMOJI) << "?" << "0/0";
+        << text_of(256, EMOJI) << "?"
+        << "0/0";
     QTest::newRow("a pair at the cut stays whole")
-        << QStringLiteral(R"({"addr":"1.2.3.4:1","name":%1})").arg(json_text(text_of(255, QStringLiteral("x")) + EMOJI + EMOJI))
-        << text_of(255, QStringLiteral("x")) + EMOJI << "?" << "0/0";
+        << QStringLiteral(R"({"addr":"1.2.3.4:1","name":%1})")
+               .arg(json_text(text_of(255, QStringLiteral("x")) + EMOJI + EMOJI))
+        << text_of(255, QStringLiteral("x")) + EMOJI << "?"
+        << "0/0";
     QTest::newRow("underscores shown as spaces, then cut")
-        << QStringLiteral(R"({"addr":"1.2.3.4:1","name":"N","map":%1})").arg(json_text(text_of(200, QStringLiteral("a_"))))
+        << QStringLiteral(R"({"addr":"1.2.3.4:1","name":"N","map":%1})")
+               .arg(json_text(text_of(200, QStringLiteral("a_"))))
         << "N" << text_of(128, QStringLiteral("a ")) << "0/0";
     QTest::newRow("long players texts")
         << QStringLiteral(R"({"addr":"1.2.3.4:1","name":"N","players":%1,"max_players":%2})")
                .arg(json_text(text_of(300, QStringLiteral("7"))), json_text(text_of(300, QStringLiteral("9"))))
-        << "N" << "?" << text_of(256, QStringLiteral("7")) + u'/' + text_of(256, QStringLiteral("9"));
+        << "N"
+        << "?" << text_of(256, QStringLiteral("7")) + u'/' + text_of(256, QStringLiteral("9"));
     QTest::newRow("name made of a long address")
         << QStringLiteral(R"({"addr":%1,"gameport":27015})").arg(json_text(text_of(300, QStringLiteral("h"))))
-        << text_of(256, QStringLiteral("h")) << "?" << "0/0";
+        << text_of(256, QStringLiteral("h")) << "?"
+        << "0/0";
 }
 
 void TestServerEntry::network_texts_are_cut()
@@ -463,10 +532,12 @@ void TestServerEntry::live_texts_are_cut_data()
     QTest::addColumn<QString>("map_name");
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("map");
-    QTest::newRow("short") << "Live" << "Brands_Hatch" << "Live" << "Brands Hatch";
-    QTest::newRow("a full datagram of name")
-        << text_of(4000, QStringLiteral("L")) << text_of(4000, QStringLiteral("_")) << text_of(256, QStringLiteral("L"))
-        << text_of(256, QStringLiteral(" "));
+    QTest::newRow("short") << "Live"
+                           << "Brands_Hatch"
+                           << "Live"
+                           << "Brands Hatch";
+    QTest::newRow("a full datagram of name") << text_of(4000, QStringLiteral("L")) << text_of(4000, QStringLiteral("_"))
+                                             << text_of(256, QStringLiteral("L")) << text_of(256, QStringLiteral(" "));
     QTest::newRow("characters, not UTF-16 units") << text_of(1000, EMOJI) << text_of(257, QStringLiteral("ü"))
                                                   << text_of(256, EMOJI) << text_of(256, QStringLiteral("ü"));
 }

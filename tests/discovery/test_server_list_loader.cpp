@@ -21,8 +21,11 @@ const QString API_KEY = QStringLiteral("0123456789ABCDEF0123456789ABCDEF");
 nlohmann::json entry(int index)
 {
     const int port = 41000 + index;
-    return {{"addr", "127.0.0.1:" + std::to_string(port)}, {"gameport", port}, {"name", "S" + std::to_string(index)},
-            {"players", index % 5},                         {"max_players", 10}};
+    return {{"addr", "127.0.0.1:" + std::to_string(port)},
+            {"gameport", port},
+            {"name", "S" + std::to_string(index)},
+            {"players", index % 5},
+            {"max_players", 10}};
 }
 
 QByteArray servers_body(int count)
@@ -55,21 +58,24 @@ struct Fixture {
                          [this](int appid) { events << QStringLiteral("querying %1").arg(appid); });
         QObject::connect(l, &ServerListLoader::servers_found,
                          [this](qulonglong total) { events << QStringLiteral("found %1").arg(total); });
-        QObject::connect(l, &ServerListLoader::record_ready, [this](const std::shared_ptr<ServerRecord>& record) {
-            records.push_back(record);
-        });
-        QObject::connect(l, &ServerListLoader::progress, [this](int n) { events << QStringLiteral("progress %1").arg(n); });
+        QObject::connect(l, &ServerListLoader::record_ready,
+                         [this](const std::shared_ptr<ServerRecord>& record) { records.push_back(record); });
+        QObject::connect(l, &ServerListLoader::progress,
+                         [this](int n) { events << QStringLiteral("progress %1").arg(n); });
         QObject::connect(l, &ServerListLoader::no_servers, [this] { events << QStringLiteral("no servers"); });
-        QObject::connect(l, &ServerListLoader::http_failed, [this](int code) { events << QStringLiteral("http %1").arg(code); });
-        QObject::connect(l, &ServerListLoader::failed, [this](const QString& msg) { events << QStringLiteral("failed ") + msg; });
-        QObject::connect(l, &ServerListLoader::finished, [this](int n) { events << QStringLiteral("finished %1").arg(n); });
+        QObject::connect(l, &ServerListLoader::http_failed,
+                         [this](int code) { events << QStringLiteral("http %1").arg(code); });
+        QObject::connect(l, &ServerListLoader::failed,
+                         [this](const QString& msg) { events << QStringLiteral("failed ") + msg; });
+        QObject::connect(l, &ServerListLoader::finished,
+                         [this](int n) { events << QStringLiteral("finished %1").arg(n); });
     }
 
     static QByteArray config_for(const QUrl& service)
     {
-        return QByteArray::fromStdString(
-            nlohmann::json{{"steam_api_key", API_KEY.toStdString()}, {"steam_api_url", service.toString().toStdString()}}
-                .dump());
+        return QByteArray::fromStdString(nlohmann::json{{"steam_api_key", API_KEY.toStdString()},
+                                                        {"steam_api_url", service.toString().toStdString()}}
+                                             .dump());
     }
 
     bool wait_for_end(int timeout_ms = 20000)
@@ -106,8 +112,8 @@ private slots:
         Fixture f(Fixture::config_for(api.service_url()));
         QVERIFY(f.loader->start());
         QVERIFY(f.wait_for_end());
-        QCOMPARE(f.events, (QStringList{"asking", "querying 1066890", "found 45", "progress 20", "progress 40",
-                                        "finished 45"}));
+        QCOMPARE(f.events,
+                 (QStringList{"asking", "querying 1066890", "found 45", "progress 20", "progress 40", "finished 45"}));
         QCOMPARE(f.records.size(), std::size_t{45});
         for (int i = 0; i < 45; ++i) {
             QCOMPARE(f.records[static_cast<std::size_t>(i)]->name, QStringLiteral("S%1").arg(i));

@@ -63,14 +63,30 @@ QByteArray rules_request(const QByteArray& challenge)
 const QByteArray INFO_REQUEST = bytes("\xFF\xFF\xFF\xFFTSource Engine Query\0", 25);
 
 // Ana: score 3, 61.5 s; Zoë (UTF-8): score -1, 0.25 s.
-const QByteArray TWO_PLAYERS = bytes("\xFF\xFF\xFF\xFF" "D\x02"
-                                     "\x00" "Ana\0" "\x03\x00\x00\x00" "\x00\x00\x76\x42"
-                                     "\x01" "Zo\xC3\xAB\0" "\xFF\xFF\xFF\xFF" "\x00\x00\x80\x3E",
+const QByteArray TWO_PLAYERS = bytes("\xFF\xFF\xFF\xFF"
+                                     "D\x02"
+                                     "\x00"
+                                     "Ana\0"
+                                     "\x03\x00\x00\x00"
+                                     "\x00\x00\x76\x42"
+                                     "\x01"
+                                     "Zo\xC3\xAB\0"
+                                     "\xFF\xFF\xFF\xFF"
+                                     "\x00\x00\x80\x3E",
                                      4 + 2 + 1 + 4 + 4 + 4 + 1 + 5 + 4 + 4);
 // In the scenario's order, not sorted.
-const QByteArray TWO_RULES = bytes("\xFF\xFF\xFF\xFF" "E\x02\x00" "Zeta\0" "1\0" "Alpha\0" "x\0", 4 + 3 + 5 + 2 + 6 + 2);
+const QByteArray TWO_RULES = bytes("\xFF\xFF\xFF\xFF"
+                                   "E\x02\x00"
+                                   "Zeta\0"
+                                   "1\0"
+                                   "Alpha\0"
+                                   "x\0",
+                                   4 + 3 + 5 + 2 + 6 + 2);
 
-const QByteArray CHALLENGED_CHALLENGE_ANSWER = bytes("\xFF\xFF\xFF\xFF" "A", 5) + CHALLENGED_CHALLENGE;
+const QByteArray CHALLENGED_CHALLENGE_ANSWER = bytes("\xFF\xFF\xFF\xFF"
+                                                     "A",
+                                                     5) +
+    CHALLENGED_CHALLENGE;
 
 // The rules of the split servers: thirty of them, 937 bytes in all.
 Json thirty_rules()
@@ -85,7 +101,9 @@ Json thirty_rules()
 
 QByteArray thirty_rules_answer()
 {
-    QByteArray answer = bytes("\xFF\xFF\xFF\xFF" "E\x1E\x00", 7);
+    QByteArray answer = bytes("\xFF\xFF\xFF\xFF"
+                              "E\x1E\x00",
+                              7);
     for (int k = 1; k <= 30; ++k) {
         const QByteArray n = QByteArray::number(k).rightJustified(2, '0');
         answer += "Rule" + n + '\0' + "value " + n + " of the session" + '\0';
@@ -96,8 +114,8 @@ constexpr std::uint32_t THIRTY_RULES_CRC32 = 0x72F732D1;
 
 Json scenario_json()
 {
-    const Json two_players = Json::array({{{"name", "Ana"}, {"score", 3}, {"seconds", 61.5}},
-                                          {{"name", "Zoë"}, {"score", -1}, {"seconds", 0.25}}});
+    const Json two_players = Json::array(
+        {{{"name", "Ana"}, {"score", 3}, {"seconds", 61.5}}, {{"name", "Zoë"}, {"score", -1}, {"seconds", 0.25}}});
     Json two_rules = Json::object();
     two_rules["Zeta"] = "1";
     two_rules["Alpha"] = "x";
@@ -110,22 +128,29 @@ Json scenario_json()
     };
     Json servers = Json::array();
     servers.push_back({{"name", "Challenged"}, {"players_list", two_players}, {"rules", two_rules}});
-    servers.push_back({{"name", "Direct"}, {"players_list", two_players}, {"rules", two_rules},
-                       {"details_behaviour", "direct"}});
+    servers.push_back(
+        {{"name", "Direct"}, {"players_list", two_players}, {"rules", two_rules}, {"details_behaviour", "direct"}});
     servers.push_back({{"name", "Quiet details"}, {"details_behaviour", "silent"}});
     servers.push_back({{"name", "Silent"}, {"behaviour", "silent"}, {"details_behaviour", "direct"}});
     servers.push_back({{"name", "Junk"}, {"details_behaviour", "garbage"}});
-    servers.push_back({{"name", "Version test"}, {"map", "Brands_Hatch_Indy"}, {"players", 4}, {"max_players", 20},
-                       {"bots", 3}, {"version", "1.6.5.2"}});
+    servers.push_back({{"name", "Version test"},
+                       {"map", "Brands_Hatch_Indy"},
+                       {"players", 4},
+                       {"max_players", 20},
+                       {"bots", 3},
+                       {"version", "1.6.5.2"}});
     servers.push_back({{"name", "Probe"}});
     servers.push_back(split);
     servers.push_back(with(split, {{"split_order", "shuffled"}}));
     servers.push_back(with(split, {{"compressed", true}}));
     servers.push_back(with(split, {{"compressed", true}, {"split_order", "shuffled"}}));
     servers.push_back({{"name", "A server with a name long enough to split"}, {"split_size", SPLIT_SIZE}});
-    servers.push_back({{"name", "Full"}, {"max_players", 2}, {"details_behaviour", "direct"},
-                       {"players_list", Json::array({{{"name", "Ana"}, {"score", 3}, {"seconds", 61.5}},
-                                                     {{"name", "Bo"}, {"score", 0}, {"seconds", 1234.5}}})},
+    servers.push_back({{"name", "Full"},
+                       {"max_players", 2},
+                       {"details_behaviour", "direct"},
+                       {"players_list",
+                        Json::array({{{"name", "Ana"}, {"score", 3}, {"seconds", 61.5}},
+                                     {{"name", "Bo"}, {"score", 0}, {"seconds", 1234.5}}})},
                        {"players_drop_after_ms", 300}});
     servers.push_back({{"name", "Counted"}, {"players", 3}, {"details_behaviour", "direct"}});
     return {{"servers", servers}};
@@ -266,7 +291,8 @@ private slots:
         const QList<QByteArray> none;
         const QList<QByteArray> challenge{CHALLENGED_CHALLENGE_ANSWER};
         QTest::newRow("players: asks for a challenge") << int(challenged) << player_request(ASK) << challenge;
-        QTest::newRow("players: wrong challenge") << int(challenged) << player_request(bytes("\0\0\0\0", 4)) << challenge;
+        QTest::newRow("players: wrong challenge")
+            << int(challenged) << player_request(bytes("\0\0\0\0", 4)) << challenge;
         QTest::newRow("players: no challenge at all") << int(challenged) << player_request({}) << challenge;
         QTest::newRow("players: another server's challenge")
             << int(challenged) << player_request(DIRECT_CHALLENGE) << challenge;
@@ -286,22 +312,38 @@ private slots:
         QTest::newRow("silent server: players") << int(all_silent) << player_request(ASK) << none;
         QTest::newRow("silent server: rules") << int(all_silent) << rules_request(ASK) << none;
         QTest::newRow("silent server: info") << int(all_silent) << INFO_REQUEST << none;
-        QTest::newRow("garbage: players")
-            << int(garbage) << player_request(ASK)
-            << QList<QByteArray>{bytes("\xFF\xFF\xFF\xFF" "D\x05\x00" "Half a na", 16)};
-        QTest::newRow("garbage: rules")
-            << int(garbage) << rules_request(ASK)
-            << QList<QByteArray>{bytes("\xFF\xFF\xFF\xFF" "E\x10\x00" "ServerControlsTr", 23)};
-        QTest::newRow("info: version and bots")
-            << int(versioned) << INFO_REQUEST
-            << QList<QByteArray>{bytes("\xFF\xFF\xFF\xFF\x49\x11" "Version test\0" "Brands_Hatch_Indy\0" "ams2\0"
-                                       "Automobilista 2\0" "\x00\x00" "\x04\x14\x03" "dw\x00\x00" "1.6.5.2\0",
-                                       6 + 13 + 18 + 5 + 16 + 2 + 3 + 4 + 8)};
-        QTest::newRow("info: defaults as before")
-            << int(probe) << INFO_REQUEST
-            << QList<QByteArray>{bytes("\xFF\xFF\xFF\xFF\x49\x11" "Probe\0" "Interlagos_GP\0" "ams2\0"
-                                       "Automobilista 2\0" "\x00\x00" "\x00\x18\x00" "dw\x00\x00" "1.5.6.4\0",
-                                       6 + 6 + 14 + 5 + 16 + 2 + 3 + 4 + 8)};
+        QTest::newRow("garbage: players") << int(garbage) << player_request(ASK)
+                                          << QList<QByteArray>{bytes("\xFF\xFF\xFF\xFF"
+                                                                     "D\x05\x00"
+                                                                     "Half a na",
+                                                                     16)};
+        QTest::newRow("garbage: rules") << int(garbage) << rules_request(ASK)
+                                        << QList<QByteArray>{bytes("\xFF\xFF\xFF\xFF"
+                                                                   "E\x10\x00"
+                                                                   "ServerControlsTr",
+                                                                   23)};
+        QTest::newRow("info: version and bots") << int(versioned) << INFO_REQUEST
+                                                << QList<QByteArray>{bytes("\xFF\xFF\xFF\xFF\x49\x11"
+                                                                           "Version test\0"
+                                                                           "Brands_Hatch_Indy\0"
+                                                                           "ams2\0"
+                                                                           "Automobilista 2\0"
+                                                                           "\x00\x00"
+                                                                           "\x04\x14\x03"
+                                                                           "dw\x00\x00"
+                                                                           "1.6.5.2\0",
+                                                                           6 + 13 + 18 + 5 + 16 + 2 + 3 + 4 + 8)};
+        QTest::newRow("info: defaults as before") << int(probe) << INFO_REQUEST
+                                                  << QList<QByteArray>{bytes("\xFF\xFF\xFF\xFF\x49\x11"
+                                                                             "Probe\0"
+                                                                             "Interlagos_GP\0"
+                                                                             "ams2\0"
+                                                                             "Automobilista 2\0"
+                                                                             "\x00\x00"
+                                                                             "\x00\x18\x00"
+                                                                             "dw\x00\x00"
+                                                                             "1.5.6.4\0",
+                                                                             6 + 6 + 14 + 5 + 16 + 2 + 3 + 4 + 8)};
         QTest::newRow("no request: unknown type") << int(direct) << bytes("\xFF\xFF\xFF\xFFW", 5) << none;
     }
 
@@ -340,18 +382,26 @@ private slots:
         QTest::addColumn<bool>("compressed");
         QTest::addColumn<bool>("shuffled");
 
-        QTest::newRow("rules in order") << int(split_in_order) << rules_request(ASK) << thirty_rules_answer() << false << false;
-        QTest::newRow("rules shuffled") << int(split_shuffled) << rules_request(ASK) << thirty_rules_answer() << false << true;
+        QTest::newRow("rules in order") << int(split_in_order) << rules_request(ASK) << thirty_rules_answer() << false
+                                        << false;
+        QTest::newRow("rules shuffled") << int(split_shuffled) << rules_request(ASK) << thirty_rules_answer() << false
+                                        << true;
         QTest::newRow("rules compressed in order")
             << int(compressed_in_order) << rules_request(ASK) << thirty_rules_answer() << true << false;
         QTest::newRow("rules compressed shuffled")
             << int(compressed_shuffled) << rules_request(ASK) << thirty_rules_answer() << true << true;
-        QTest::newRow("info in order")
-            << int(split_info) << INFO_REQUEST
-            << bytes("\xFF\xFF\xFF\xFF\x49\x11" "A server with a name long enough to split\0" "Interlagos_GP\0" "ams2\0"
-                     "Automobilista 2\0" "\x00\x00" "\x00\x18\x00" "dw\x00\x00" "1.5.6.4\0",
-                     6 + 42 + 14 + 5 + 16 + 2 + 3 + 4 + 8)
-            << false << false;
+        QTest::newRow("info in order") << int(split_info) << INFO_REQUEST
+                                       << bytes("\xFF\xFF\xFF\xFF\x49\x11"
+                                                "A server with a name long enough to split\0"
+                                                "Interlagos_GP\0"
+                                                "ams2\0"
+                                                "Automobilista 2\0"
+                                                "\x00\x00"
+                                                "\x00\x18\x00"
+                                                "dw\x00\x00"
+                                                "1.5.6.4\0",
+                                                6 + 42 + 14 + 5 + 16 + 2 + 3 + 4 + 8)
+                                       << false << false;
     }
 
     void split()
@@ -428,8 +478,14 @@ private slots:
         QCOMPARE(simulator_->players(leaving), 1);
         const auto after = exchange(leaving, player_request(ASK));
         QVERIFY(after);
-        QCOMPARE(*after, QList<QByteArray>{bytes("\xFF\xFF\xFF\xFF" "D\x01" "\x00" "Ana\0" "\x03\x00\x00\x00" "\x00\x00\x76\x42",
-                                                 4 + 2 + 1 + 4 + 4 + 4)});
+        QCOMPARE(*after,
+                 QList<QByteArray>{bytes("\xFF\xFF\xFF\xFF"
+                                         "D\x01"
+                                         "\x00"
+                                         "Ana\0"
+                                         "\x03\x00\x00\x00"
+                                         "\x00\x00\x76\x42",
+                                         4 + 2 + 1 + 4 + 4 + 4)});
         QCOMPARE(info_players(leaving), 1);
     }
 
@@ -501,9 +557,8 @@ private slots:
         }
         QCOMPARE(names.size(), 12);
         QCOMPARE(twelve.back().name.isEmpty(), connecting);
-        QVERIFY(std::any_of(more.begin(), more.end(), [](const SimulatedPlayer& p) {
-            return p.name.toUtf8().size() != p.name.size();
-        }));
+        QVERIFY(std::any_of(more.begin(), more.end(),
+                            [](const SimulatedPlayer& p) { return p.name.toUtf8().size() != p.name.size(); }));
     }
 
     // Some servers' rules need more than one datagram of the usual size, others fit in one.
@@ -546,7 +601,8 @@ private slots:
         QTest::newRow("split size a text") << QByteArray(R"({"split_size": "1200"})") << "split_size";
         QTest::newRow("unknown split order") << QByteArray(R"({"split_order": "random"})") << "random";
         QTest::newRow("compressed a text") << QByteArray(R"({"compressed": "yes"})") << "compressed";
-        QTest::newRow("drop time negative") << QByteArray(R"({"players_drop_after_ms": -5})") << "players_drop_after_ms";
+        QTest::newRow("drop time negative")
+            << QByteArray(R"({"players_drop_after_ms": -5})") << "players_drop_after_ms";
     }
 
     void badMembers_areRefusedWithAReason()

@@ -52,10 +52,10 @@ void TestSteamWebApi::config_data()
                                       << "http://127.0.0.1:8080/x/" << false;
     QTest::newRow("http on localhost") << QByteArray(R"({"steam_api_url":"http://localhost:8080/x/"})") << ""
                                        << "http://localhost:8080/x/" << false;
-    QTest::newRow("plain http elsewhere refused") << QByteArray(R"({"steam_api_url":"http://example.net/x/"})")
-                                                  << "" << official << true;
-    QTest::newRow("other scheme refused") << QByteArray(R"({"steam_api_url":"file:///etc/passwd"})") << ""
-                                          << official << true;
+    QTest::newRow("plain http elsewhere refused")
+        << QByteArray(R"({"steam_api_url":"http://example.net/x/"})") << "" << official << true;
+    QTest::newRow("other scheme refused")
+        << QByteArray(R"({"steam_api_url":"file:///etc/passwd"})") << "" << official << true;
 }
 
 void TestSteamWebApi::config()
@@ -87,20 +87,21 @@ void TestSteamWebApi::two_files_data()
     const QByteArray user_key = R"({"steam_api_key":"BBBB"})";
     const QByteArray user_url_and_key = R"({"steam_api_url":"https://mine.example/y/","steam_api_key":"BBBB"})";
     QTest::newRow("nothing anywhere") << QByteArray() << QByteArray() << "" << official << false;
-    QTest::newRow("address from the installation, key from the user")
-        << site_url << user_key << "BBBB" << "https://site.example/x/" << false;
-    QTest::newRow("the user's key wins over the installation's")
-        << site_url_and_key << user_key << "BBBB" << "https://site.example/x/" << false;
-    QTest::newRow("the installation's key when the user has none")
-        << site_url_and_key << QByteArray("{}") << "AAAA" << "https://site.example/x/" << false;
+    QTest::newRow("address from the installation, key from the user") << site_url << user_key << "BBBB"
+                                                                      << "https://site.example/x/" << false;
+    QTest::newRow("the user's key wins over the installation's") << site_url_and_key << user_key << "BBBB"
+                                                                 << "https://site.example/x/" << false;
+    QTest::newRow("the installation's key when the user has none") << site_url_and_key << QByteArray("{}") << "AAAA"
+                                                                   << "https://site.example/x/" << false;
     QTest::newRow("an empty key of the user's counts as none")
-        << site_url_and_key << QByteArray(R"({"steam_api_key":" "})") << "AAAA" << "https://site.example/x/" << false;
-    QTest::newRow("the installation's address wins over the user's")
-        << site_url << user_url_and_key << "BBBB" << "https://site.example/x/" << false;
-    QTest::newRow("the user's address when the installation names none")
-        << QByteArray() << user_url_and_key << "BBBB" << "https://mine.example/y/" << false;
-    QTest::newRow("an unreadable installation file says nothing")
-        << QByteArray("{oops") << user_url_and_key << "BBBB" << "https://mine.example/y/" << false;
+        << site_url_and_key << QByteArray(R"({"steam_api_key":" "})") << "AAAA"
+        << "https://site.example/x/" << false;
+    QTest::newRow("the installation's address wins over the user's") << site_url << user_url_and_key << "BBBB"
+                                                                     << "https://site.example/x/" << false;
+    QTest::newRow("the user's address when the installation names none") << QByteArray() << user_url_and_key << "BBBB"
+                                                                         << "https://mine.example/y/" << false;
+    QTest::newRow("an unreadable installation file says nothing") << QByteArray("{oops") << user_url_and_key << "BBBB"
+                                                                  << "https://mine.example/y/" << false;
     QTest::newRow("a refused installation address is not replaced by the user's")
         << QByteArray(R"({"steam_api_url":"http://site.example/x/"})") << user_url_and_key << "BBBB" << official
         << true;
@@ -111,7 +112,8 @@ void TestSteamWebApi::two_files()
     QFETCH(QByteArray, installation);
     QFETCH(QByteArray, user);
     QTemporaryDir dir;
-    const ApiConfigFiles files{dir.filePath(QStringLiteral("installation.json")), dir.filePath(QStringLiteral("user.json"))};
+    const ApiConfigFiles files{dir.filePath(QStringLiteral("installation.json")),
+                               dir.filePath(QStringLiteral("user.json"))};
     for (const auto& [path, content] : {std::pair{files.installation, installation}, std::pair{files.user, user}}) {
         if (!content.isEmpty()) {
             QFile out(path);
@@ -166,12 +168,11 @@ void TestSteamWebApi::redirect_to_plain_http_elsewhere_is_refused()
                 }
                 requests << QString::fromLatin1(head->left(head->indexOf("\r\n")));
                 head->clear();
-                const QByteArray reply =
-                    requests.size() == 1
-                        ? "HTTP/1.1 302 Found\r\nLocation: " + target.toEncoded() + "?key=" + key.toLatin1() +
-                              "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n"
-                        : QByteArray("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 2\r\n"
-                                     "Connection: close\r\n\r\n{}");
+                const QByteArray reply = requests.size() == 1
+                    ? "HTTP/1.1 302 Found\r\nLocation: " + target.toEncoded() + "?key=" + key.toLatin1() +
+                        "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n"
+                    : QByteArray("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 2\r\n"
+                                 "Connection: close\r\n\r\n{}");
                 client->write(reply);
                 client->disconnectFromHost();
             });
@@ -216,7 +217,8 @@ void TestSteamWebApi::answer_cut_off_after_its_headers()
         }
     });
     const QString key = QStringLiteral("ABCDEF0123456789ABCDEF0123456789");
-    const QUrl service(QStringLiteral("http://127.0.0.1:%1/IGameServersService/GetServerList/v1/").arg(server.serverPort()));
+    const QUrl service(
+        QStringLiteral("http://127.0.0.1:%1/IGameServersService/GetServerList/v1/").arg(server.serverPort()));
     const HttpResult result = fetch_server_list(build_server_list_url(service, key, 1066890), key, nullptr);
     QCOMPARE(result.status, 0);
     QVERIFY2(!result.error.isEmpty(), "a failure needs a description");

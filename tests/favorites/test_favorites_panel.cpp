@@ -119,10 +119,7 @@ private:
 
     FavoritesPanel* panel() const { return app_->favorites_panel(); }
     QTreeView* fav_tree() const { return panel()->view(); }
-    QString fav_text(int row, int column) const
-    {
-        return fav_tree()->model()->index(row, column).data().toString();
-    }
+    QString fav_text(int row, int column) const { return fav_tree()->model()->index(row, column).data().toString(); }
     // Colour of a row's status dot at the centre of its cell.
     QColor dot_colour(int row) const
     {
@@ -238,7 +235,8 @@ private slots:
         QTest::newRow("from the favorite") << 0 << false << "Alpha" << 27015 << 27016 << QString() << QString();
         QTest::newRow("port written as text, with its password")
             << 1 << false << "Beta" << 27020 << 27021 << QString() << "pw2";
-        QTest::newRow("listed by the last load") << 1 << true << "Beta live" << 27020 << 27031 << "23/24" << "pw2";
+        QTest::newRow("listed by the last load") << 1 << true << "Beta live" << 27020 << 27031 << "23/24"
+                                                 << "pw2";
     }
     // The query port is read by the same rule as the game port; one that is no port means the
     // server is asked on its game port.
@@ -292,8 +290,9 @@ private slots:
             panel()->show_live_status({{live->address_key(), live}}, true);
         }
         std::optional<std::pair<ServerRecord, std::optional<QString>>> request;
-        connect(panel(), &FavoritesPanel::details_requested, this,
-                [&request](const ServerRecord& record, const std::optional<QString>& pw) { request.emplace(record, pw); });
+        connect(
+            panel(), &FavoritesPanel::details_requested, this,
+            [&request](const ServerRecord& record, const std::optional<QString>& pw) { request.emplace(record, pw); });
         if (selected >= 0) {
             select_fav(selected);
         }
@@ -330,10 +329,9 @@ private slots:
         QCOMPARE(panel()->password_button()->text(), QStringLiteral(" CHANGE PASSWORD"));
         QCOMPARE(panel()->remove_button()->text(), QStringLiteral(" REMOVE FROM FAVORITES"));
         QCOMPARE(panel()->add_manually_button()->text(), QStringLiteral(" ADD SERVER MANUALLY"));
-        for (QWidget* widget :
-             std::initializer_list<QWidget*>{fav_tree(), panel()->heading_label(), panel()->connect_button(),
-                                             panel()->password_button(), panel()->remove_button(),
-                                             panel()->add_manually_button()}) {
+        for (QWidget* widget : std::initializer_list<QWidget*>{
+                 fav_tree(), panel()->heading_label(), panel()->connect_button(), panel()->password_button(),
+                 panel()->remove_button(), panel()->add_manually_button()}) {
             QVERIFY2(!widget->accessibleName().isEmpty(), qPrintable(widget->objectName()));
         }
         QCOMPARE(fav_tree()->model()->rowCount(), 2);
@@ -358,9 +356,9 @@ private slots:
         // unknown before any load has ended.
         start(two_favorites());
         if (which != 2) {
-            panel()->show_live_status({{address_key("1.1.1.1", "27015"),
-                                        record(QStringLiteral("1.1.1.1"), 27015, QStringLiteral("1/2"))}},
-                                      true);
+            panel()->show_live_status(
+                {{address_key("1.1.1.1", "27015"), record(QStringLiteral("1.1.1.1"), 27015, QStringLiteral("1/2"))}},
+                true);
         }
         // A 12x12 circle in the middle of the cell: its colour at the centre and up to the edges
         // of that square, the cell's background at its corners.
@@ -448,9 +446,9 @@ private slots:
     {
         start(R"([{"ip": "3.3.3.3"}, {"name": "No port", "ip": "4.4.4.4"}])");
         // A finished load that listed 4.4.4.4:27015 only.
-        panel()->show_live_status({{address_key("4.4.4.4", "27015"),
-                                    record(QStringLiteral("4.4.4.4"), 27015, QStringLiteral("5/10"))}},
-                                  true);
+        panel()->show_live_status(
+            {{address_key("4.4.4.4", "27015"), record(QStringLiteral("4.4.4.4"), 27015, QStringLiteral("5/10"))}},
+            true);
         QCOMPARE(fav_text(0, 1), QStringLiteral("Unbekannt"));
         QCOMPARE(dot_colour(0), OFFLINE);
         QCOMPARE(fav_text(1, 2), QStringLiteral("5/10"));  // a missing port counts as 27015
@@ -595,10 +593,14 @@ private slots:
     {
         QTest::addColumn<QString>("button");
         QTest::addColumn<QString>("text");
-        QTest::newRow("add") << "add" << "Please select a server!";
-        QTest::newRow("connect") << "connect" << "Please select a favorite!";
-        QTest::newRow("password") << "password" << "Please select a favorite!";
-        QTest::newRow("remove") << "remove" << "Please select a favorite!";
+        QTest::newRow("add") << "add"
+                             << "Please select a server!";
+        QTest::newRow("connect") << "connect"
+                                 << "Please select a favorite!";
+        QTest::newRow("password") << "password"
+                                  << "Please select a favorite!";
+        QTest::newRow("remove") << "remove"
+                                << "Please select a favorite!";
     }
 
     void actionsWithoutSelection_warn()
@@ -641,9 +643,8 @@ private slots:
         start(two_favorites());
         QSignalSpy joins(panel(), &FavoritesPanel::join_requested);
         select_fav(1);
-        panel()->show_live_status({{address_key("2.2.2.2", "27020"),
-                                    record(QStringLiteral("2.2.2.2"), 27020, QStringLiteral("3/8"))}},
-                                  true);
+        panel()->show_live_status(
+            {{address_key("2.2.2.2", "27020"), record(QStringLiteral("2.2.2.2"), 27020, QStringLiteral("3/8"))}}, true);
         log_->text_answers = {QStringLiteral("Gamma"), QStringLiteral("3.3.3.3"), QStringLiteral("27030"), QString()};
         click(panel()->add_manually_button());
         QCOMPARE(fav_tree()->model()->rowCount(), 3);
@@ -668,8 +669,12 @@ private slots:
         click(app_->server_list()->add_favorite_button());
         nlohmann::ordered_json file = read_file_json(favorites_path());
         const std::string foreign = "lapwire-protected:1:dpapi:AQAAANCMnd8BFdERjHoAwE/Cl+s=";
-        file.push_back({{"game", "Automobilista 2"}, {"name", "Foreign"}, {"ip", "6.6.6.6"}, {"port", 27015},
-                        {"query_port", 27015}, {"password", foreign}});
+        file.push_back({{"game", "Automobilista 2"},
+                        {"name", "Foreign"},
+                        {"ip", "6.6.6.6"},
+                        {"port", 27015},
+                        {"query_port", 27015},
+                        {"password", foreign}});
         QFile out(favorites_path());
         QVERIFY(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
         out.write(QByteArray::fromStdString(file.dump(2)));
@@ -796,26 +801,25 @@ private slots:
     void addManually_data()
     {
         QTest::addColumn<QList<std::optional<QString>>>("answers");
-        QTest::addColumn<int>("prompts");       // how many prompts were shown
+        QTest::addColumn<int>("prompts");  // how many prompts were shown
         QTest::addColumn<bool>("added");
-        QTest::addColumn<QString>("message");   // the box shown at the end, "" for none
+        QTest::addColumn<QString>("message");  // the box shown at the end, "" for none
         using A = QList<std::optional<QString>>;
         const std::optional<QString> cancel;
         QTest::newRow("all answered") << A{QStringLiteral("Händisch"), QStringLiteral(" 7.7.7.7 "),
                                            QStringLiteral("27050"), QStringLiteral("Geheimes Passwort")}
                                       << 4 << true << "";
-        QTest::newRow("password cancelled") << A{QStringLiteral("H"), QStringLiteral("7.7.7.7"),
-                                                 QStringLiteral("27050"), cancel}
-                                            << 4 << true << "";
+        QTest::newRow("password cancelled")
+            << A{QStringLiteral("H"), QStringLiteral("7.7.7.7"), QStringLiteral("27050"), cancel} << 4 << true << "";
         QTest::newRow("name cancelled") << A{cancel} << 1 << false << "";
         QTest::newRow("name empty") << A{QString()} << 1 << false << "";
         QTest::newRow("address empty") << A{QStringLiteral("H"), QStringLiteral("  ")} << 2 << false << "";
-        QTest::newRow("port cancelled") << A{QStringLiteral("H"), QStringLiteral("7.7.7.7"), cancel}
-                                        << 3 << false << "";
-        QTest::newRow("bad address") << A{QStringLiteral("H"), QStringLiteral("1.2.3.4 +exec evil")}
-                                     << 2 << false << "warning";
-        QTest::newRow("bad port") << A{QStringLiteral("H"), QStringLiteral("7.7.7.7"), QStringLiteral("70000")}
-                                  << 3 << false << "warning";
+        QTest::newRow("port cancelled") << A{QStringLiteral("H"), QStringLiteral("7.7.7.7"), cancel} << 3 << false
+                                        << "";
+        QTest::newRow("bad address") << A{QStringLiteral("H"), QStringLiteral("1.2.3.4 +exec evil")} << 2 << false
+                                     << "warning";
+        QTest::newRow("bad port") << A{QStringLiteral("H"), QStringLiteral("7.7.7.7"), QStringLiteral("70000")} << 3
+                                  << false << "warning";
         QTest::newRow("duplicate by address and port")
             << A{QStringLiteral("Other name"), QStringLiteral("2.2.2.2"), QStringLiteral("27020"), QString()} << 4
             << false << "information";

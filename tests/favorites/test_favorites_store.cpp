@@ -14,10 +14,10 @@
 #endif
 
 // A call returning a failure's description, or nothing on success.
-#define QVERIFY_NO_ERROR(expr)                                                                     \
-    do {                                                                                           \
-        const std::optional<QString> failure_ = (expr);                                            \
-        QVERIFY2(!failure_, failure_ ? qPrintable(*failure_) : "");                                \
+#define QVERIFY_NO_ERROR(expr)                                                                                         \
+    do {                                                                                                               \
+        const std::optional<QString> failure_ = (expr);                                                                \
+        QVERIFY2(!failure_, failure_ ? qPrintable(*failure_) : "");                                                    \
     } while (false)
 
 namespace {
@@ -76,11 +76,21 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("ip");
         QTest::addColumn<QString>("password");
-        QTest::newRow("ascii") << "Sunday League" << "192.168.1.20" << "hunter2";
-        QTest::newRow("umlauts and emoji") << "Größter Rennspaß 🏁" << "rennen.münchen.example" << "pässwörd€";
-        QTest::newRow("cyrillic and cjk") << "Гонка 東京" << "сервер.example" << "пароль密码";
-        QTest::newRow("no password") << "Open Server" << "10.0.0.1" << "";
-        QTest::newRow("json characters") << "quote \" back\\slash" << "1.2.3.4" << "a\"b\\c/d {}";
+        QTest::newRow("ascii") << "Sunday League"
+                               << "192.168.1.20"
+                               << "hunter2";
+        QTest::newRow("umlauts and emoji") << "Größter Rennspaß 🏁"
+                                           << "rennen.münchen.example"
+                                           << "pässwörd€";
+        QTest::newRow("cyrillic and cjk") << "Гонка 東京"
+                                          << "сервер.example"
+                                          << "пароль密码";
+        QTest::newRow("no password") << "Open Server"
+                                     << "10.0.0.1"
+                                     << "";
+        QTest::newRow("json characters") << "quote \" back\\slash"
+                                         << "1.2.3.4"
+                                         << "a\"b\\c/d {}";
     }
 
     void saveThenLoad_roundTrip()
@@ -263,8 +273,8 @@ private slots:
         write_bytes(path_, bytes);
         QVERIFY_NO_ERROR(keep_unreadable_file_aside(path_));
         QVERIFY_NO_ERROR(keep_unreadable_file_aside(path_));
-        const QStringList kept = QDir(dir_->path())
-                                     .entryList({QStringLiteral("favorites.json.unreadable-*")}, QDir::Files);
+        const QStringList kept =
+            QDir(dir_->path()).entryList({QStringLiteral("favorites.json.unreadable-*")}, QDir::Files);
         QCOMPARE(kept.size(), 2);
         for (const QString& name : kept) {
             QCOMPARE(read_bytes(dir_->filePath(name)), bytes);
@@ -274,8 +284,9 @@ private slots:
 
     void plainPasswordFile_joinsAndIsProtectedAtNextSave()
     {
-        write_bytes(path_, R"([{"game": "Automobilista 2", "name": "Old", "ip": "1.2.3.4", "port": 27015,)"
-                           R"( "query_port": 27015, "password": "geheim/123"}])");
+        write_bytes(path_,
+                    R"([{"game": "Automobilista 2", "name": "Old", "ip": "1.2.3.4", "port": 27015,)"
+                    R"( "query_port": 27015, "password": "geheim/123"}])");
         FavoritesReadResult read = read_favorites_file(path_, protector_.get());
         QVERIFY(!read.error);
         QCOMPARE(read.favorites.at(0).join_password(), QStringLiteral("geheim/123"));
@@ -308,8 +319,7 @@ private slots:
         const nlohmann::ordered_json after = parse(read_bytes(path_));
         QVERIFY(after[0]["password"] == before[0]["password"]);
         QVERIFY(after[1]["password"] != before[1]["password"]);
-        QCOMPARE(read_favorites_file(path_, protector_.get()).favorites.at(1).join_password(),
-                 QStringLiteral("three"));
+        QCOMPARE(read_favorites_file(path_, protector_.get()).favorites.at(1).join_password(), QStringLiteral("three"));
     }
 
     void unopenablePassword_keptVerbatimAndJoinsWithout()
@@ -317,7 +327,8 @@ private slots:
         // One sealed under another user's key, one of the other system, one damaged.
 #ifdef Q_OS_WIN
         // DPAPI opens what the same account sealed, so the other user's is a Linux one here.
-        const QString foreign = QStringLiteral("lapwire-protected:1:sodium:AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA");
+        const QString foreign =
+            QStringLiteral("lapwire-protected:1:sodium:AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA");
         const QString windows = QStringLiteral("lapwire-protected:1:dpapi:AQAAANCMnd8BFdERjHoAwE/Cl+s=");
         const QString damaged = QStringLiteral("lapwire-protected:1:dpapi:%%%");
 #else

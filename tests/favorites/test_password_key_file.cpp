@@ -94,8 +94,8 @@ private slots:
     void staleSessionBus_fallsBackToKeyFile()
     {
         // A bus address left over from an ended session: libsecret fails at once, the key file serves.
-        qputenv("DBUS_SESSION_BUS_ADDRESS", QFile::encodeName(QStringLiteral("unix:path=") +
-                                                              dir_->filePath(QStringLiteral("no-bus"))));
+        qputenv("DBUS_SESSION_BUS_ADDRESS",
+                QFile::encodeName(QStringLiteral("unix:path=") + dir_->filePath(QStringLiteral("no-bus"))));
         auto protector = make_platform_password_protector(key_dir_);
         const std::optional<QString> stored = protector->protect(QStringLiteral("pw"));
         qunsetenv("DBUS_SESSION_BUS_ADDRESS");

@@ -58,8 +58,8 @@ struct DefaultCollection {
         service = secret_service_get_sync(SECRET_SERVICE_NONE, nullptr, &error);
         g_clear_error(&error);
         if (service) {
-            collection = secret_collection_for_alias_sync(service, SECRET_COLLECTION_DEFAULT,
-                                                          SECRET_COLLECTION_NONE, nullptr, &error);
+            collection = secret_collection_for_alias_sync(service, SECRET_COLLECTION_DEFAULT, SECRET_COLLECTION_NONE,
+                                                          nullptr, &error);
             g_clear_error(&error);
         }
     }
@@ -300,7 +300,8 @@ private slots:
         for (const QString& line : std::as_const(printed)) {
             QVERIFY2(!line.startsWith(QStringLiteral("Could not store the password key")), qPrintable(line));
         }
-        QVERIFY(printed.contains(QStringLiteral("The password key in the Secret Service is locked; using the key file")));
+        QVERIFY(
+            printed.contains(QStringLiteral("The password key in the Secret Service is locked; using the key file")));
         QCOMPARE(stored_key_items(), 1);
     }
 

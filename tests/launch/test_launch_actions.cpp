@@ -93,7 +93,7 @@ QStringList vr_arguments(const QString& runtime, const QString& address, const Q
 {
     return QStringList{QStringLiteral("-applaunch"), QStringLiteral("1066890"), QStringLiteral("-") + runtime,
                        QStringLiteral("+connect"), address} +
-           password;
+        password;
 }
 
 }  // namespace
@@ -254,7 +254,8 @@ void TestLaunchActions::invalidServer_showsErrorAndStartsNothing_data()
     QTest::addColumn<bool>("vr");
     for (const bool vr : {false, true}) {
         const char* mode = vr ? "VR" : "link";
-        QTest::addRow("%s: smuggled command in address", mode) << QStringLiteral("1.2.3.4 +quit") << QStringLiteral("27015") << vr;
+        QTest::addRow("%s: smuggled command in address", mode)
+            << QStringLiteral("1.2.3.4 +quit") << QStringLiteral("27015") << vr;
         QTest::addRow("%s: switch as address", mode) << QStringLiteral("-x") << QStringLiteral("27015") << vr;
         QTest::addRow("%s: empty address", mode) << QString() << QStringLiteral("27015") << vr;
         QTest::addRow("%s: port 0", mode) << QStringLiteral("1.2.3.4") << QStringLiteral("0") << vr;
@@ -413,7 +414,8 @@ void TestLaunchActions::connectButton_joinsTopmostSelectedRow()
     QCOMPARE(w.log->entries.size(), 0);
     QTRY_COMPARE_WITH_TIMEOUT(xdg_open_->starts().size(), 1, 10000);
     // The game port, not the query port; no password even for a protected server.
-    QCOMPARE(xdg_open_->starts().first(), QStringList{QStringLiteral("steam://run/1066890//%2Bconnect%2010.0.0.1%3A2001/")});
+    QCOMPARE(xdg_open_->starts().first(),
+             QStringList{QStringLiteral("steam://run/1066890//%2Bconnect%2010.0.0.1%3A2001/")});
 }
 
 void TestLaunchActions::connectButton_vrMode_usesSettings()
@@ -452,8 +454,8 @@ void TestLaunchActions::connectButton_rowWithoutAddress_saysDataNotFound()
 void TestLaunchActions::joinServer_link_reachesXdgOpen()
 {
     const std::optional<JoinFailure> failure =
-        join_server(JoinRequest{QStringLiteral("1.2.3.4"), QStringLiteral("27016"), QStringLiteral("se cret/ü")},
-                    false, QStringLiteral("openvr"));
+        join_server(JoinRequest{QStringLiteral("1.2.3.4"), QStringLiteral("27016"), QStringLiteral("se cret/ü")}, false,
+                    QStringLiteral("openvr"));
     QVERIFY(!failure);
     QTRY_COMPARE_WITH_TIMEOUT(xdg_open_->starts().size(), 1, 10000);
     QCOMPARE(xdg_open_->starts().first(),
@@ -502,9 +504,8 @@ void TestLaunchActions::joinServer_passwordWithControlCharacter_startsNothing()
     QFETCH(QString, password);
     const FakeXdgOpen opener;
     FakeSteam steam;
-    const std::optional<JoinFailure> failure =
-        join_server(JoinRequest{QStringLiteral("1.2.3.4"), QStringLiteral("27015"), password}, vr,
-                    QStringLiteral("openvr"));
+    const std::optional<JoinFailure> failure = join_server(
+        JoinRequest{QStringLiteral("1.2.3.4"), QStringLiteral("27015"), password}, vr, QStringLiteral("openvr"));
     QVERIFY(failure);
     QVERIFY(!failure->reason.contains(password));
     QTest::qWait(200);
@@ -515,9 +516,8 @@ void TestLaunchActions::joinServer_passwordWithControlCharacter_startsNothing()
 void TestLaunchActions::joinServer_vrMode_noSteam_saysSteamMissing()
 {
     FakeSteam steam(false);
-    const std::optional<JoinFailure> failure =
-        join_server(JoinRequest{QStringLiteral("1.2.3.4"), QStringLiteral("27015"), QString()}, true,
-                    QStringLiteral("openvr"));
+    const std::optional<JoinFailure> failure = join_server(
+        JoinRequest{QStringLiteral("1.2.3.4"), QStringLiteral("27015"), QString()}, true, QStringLiteral("openvr"));
     QVERIFY(failure);
     QVERIFY(failure->steam_missing);
     QCOMPARE(failure->reason, QStringLiteral("Steam installation not found!"));
@@ -527,9 +527,9 @@ void TestLaunchActions::joinServer_vrMode_noSteam_saysSteamMissing()
 void TestLaunchActions::joinServer_vrMode_startsSteam()
 {
     FakeSteam steam;
-    QVERIFY(!join_server(JoinRequest{QStringLiteral("1.2.3.4"), QStringLiteral("27015"),
-                                     QStringLiteral("my secret $(x) 'q'")},
-                         true, QStringLiteral("oculus")));
+    QVERIFY(!join_server(
+        JoinRequest{QStringLiteral("1.2.3.4"), QStringLiteral("27015"), QStringLiteral("my secret $(x) 'q'")}, true,
+        QStringLiteral("oculus")));
     QTRY_COMPARE_WITH_TIMEOUT(steam.starts().size(), 1, 10000);
     QCOMPARE(steam.starts().first(),
              vr_arguments(QStringLiteral("oculus"), QStringLiteral("1.2.3.4:27015"),

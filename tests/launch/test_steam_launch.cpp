@@ -35,18 +35,21 @@ void TestSteamLaunch::link_data()
     QTest::newRow("no password") << QStringLiteral("1.2.3.4") << 27015 << QString()
                                  << QStringLiteral("steam://run/1066890//%2Bconnect%201.2.3.4%3A27015/");
     QTest::newRow("password") << QStringLiteral("1.2.3.4") << 27015 << QStringLiteral("secret")
-                              << QStringLiteral("steam://run/1066890//%2Bconnect%201.2.3.4%3A27015%20%2Bpassword%20secret/");
+                              << QStringLiteral(
+                                     "steam://run/1066890//%2Bconnect%201.2.3.4%3A27015%20%2Bpassword%20secret/");
     QTest::newRow("slash in password stays")
         << QStringLiteral("1.2.3.4") << 27015 << QStringLiteral("a/b")
         << QStringLiteral("steam://run/1066890//%2Bconnect%201.2.3.4%3A27015%20%2Bpassword%20a/b/");
     QTest::newRow("reserved characters in password")
         << QStringLiteral("10.0.0.1") << 2005 << QStringLiteral("p&s=1?#%+ ~_.-")
-        << QStringLiteral("steam://run/1066890//%2Bconnect%2010.0.0.1%3A2005%20%2Bpassword%20p%26s%3D1%3F%23%25%2B%20~_.-/");
+        << QStringLiteral(
+               "steam://run/1066890//%2Bconnect%2010.0.0.1%3A2005%20%2Bpassword%20p%26s%3D1%3F%23%25%2B%20~_.-/");
     QTest::newRow("non-ASCII password as UTF-8 bytes")
         << QStringLiteral("1.2.3.4") << 27015 << QStringLiteral("grün€")
         << QStringLiteral("steam://run/1066890//%2Bconnect%201.2.3.4%3A27015%20%2Bpassword%20gr%C3%BCn%E2%82%AC/");
-    QTest::newRow("astral character") << QStringLiteral("1.2.3.4") << 27015 << QStringLiteral("🏁")
-                                      << QStringLiteral("steam://run/1066890//%2Bconnect%201.2.3.4%3A27015%20%2Bpassword%20%F0%9F%8F%81/");
+    QTest::newRow("astral character")
+        << QStringLiteral("1.2.3.4") << 27015 << QStringLiteral("🏁")
+        << QStringLiteral("steam://run/1066890//%2Bconnect%201.2.3.4%3A27015%20%2Bpassword%20%F0%9F%8F%81/");
     QTest::newRow("host name") << QStringLiteral("race.example-host.net") << 1 << QString()
                                << QStringLiteral("steam://run/1066890//%2Bconnect%20race.example-host.net%3A1/");
 }

@@ -43,12 +43,11 @@ private slots:
             << QStringList{"-applaunch", "1066890", "-openvr", "+connect", "203.0.113.7:27016"};
         QTest::newRow("Oculus, a password with a space and quotes")
             << "oculus" << QStringLiteral("pit \"lane\" 7")
-            << QStringList{"-applaunch", "1066890", "-oculus", "+connect", "203.0.113.7:27016", "+password",
-                           "pit \"lane\" 7"};
+            << QStringList{"-applaunch",        "1066890",   "-oculus",       "+connect",
+                           "203.0.113.7:27016", "+password", "pit \"lane\" 7"};
         QTest::newRow("a password that looks like a command")
             << "openvr" << QStringLiteral("x +quit")
-            << QStringList{"-applaunch", "1066890", "-openvr", "+connect", "203.0.113.7:27016", "+password",
-                           "x +quit"};
+            << QStringList{"-applaunch", "1066890", "-openvr", "+connect", "203.0.113.7:27016", "+password", "x +quit"};
     }
 
     void startsTheRegisteredSteam()
@@ -56,7 +55,8 @@ private slots:
         QFETCH(QString, runtime);
         QFETCH(QString, password);
         QFETCH(QStringList, arguments);
-        const QString out = dir_.filePath(QStringLiteral("arguments-%1.txt").arg(QTest::currentDataTag()).replace(u' ', u'_'));
+        const QString out =
+            dir_.filePath(QStringLiteral("arguments-%1.txt").arg(QTest::currentDataTag()).replace(u' ', u'_'));
         qputenv("LAPWIRE_STAND_IN_OUT", QDir::toNativeSeparators(out).toUtf8());
         const std::optional<JoinFailure> failure =
             join_server(JoinRequest{QStringLiteral("203.0.113.7"), QStringLiteral("27016"), password}, true, runtime);

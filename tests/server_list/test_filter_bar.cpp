@@ -49,8 +49,9 @@ void TestFilterBar::bar_isBuiltAboveTheListWithNames()
     QCOMPARE(bar->hide_empty_box()->text(), QStringLiteral("Empty"));
     QCOMPARE(bar->hide_full_box()->text(), QStringLiteral("Full"));
     QCOMPARE(bar->hide_protected_box()->text(), QStringLiteral("Password-protected"));
-    for (QWidget* control : {static_cast<QWidget*>(bar->hide_empty_box()), static_cast<QWidget*>(bar->hide_full_box()),
-                             static_cast<QWidget*>(bar->hide_protected_box()), static_cast<QWidget*>(bar->search_box())}) {
+    for (QWidget* control :
+         {static_cast<QWidget*>(bar->hide_empty_box()), static_cast<QWidget*>(bar->hide_full_box()),
+          static_cast<QWidget*>(bar->hide_protected_box()), static_cast<QWidget*>(bar->search_box())}) {
         QVERIFY(!control->accessibleName().isEmpty());
     }
     QVERIFY(!bar->hide_empty_box()->isChecked() && !bar->hide_full_box()->isChecked() &&
@@ -67,13 +68,11 @@ void TestFilterBar::checkBoxes_data()
     QTest::addColumn<bool>("locked");
     QTest::addColumn<QStringList>("names");  // in the load's sort: players descending
 
-    QTest::newRow("none") << false << false << false
-                          << QStringList{"Delta", "Charlie", "Echo", "Alpha", "Bravo"};
+    QTest::newRow("none") << false << false << false << QStringList{"Delta", "Charlie", "Echo", "Alpha", "Bravo"};
     QTest::newRow("empty: 0/0 hidden") << true << false << false << QStringList{"Delta", "Charlie", "Echo", "Alpha"};
     QTest::newRow("full: 24/24 and 25/24 hidden, 0/0 kept")
         << false << true << false << QStringList{"Echo", "Alpha", "Bravo"};
-    QTest::newRow("password-protected") << false << false << true
-                                        << QStringList{"Delta", "Charlie", "Echo", "Bravo"};
+    QTest::newRow("password-protected") << false << false << true << QStringList{"Delta", "Charlie", "Echo", "Bravo"};
     QTest::newRow("all three") << true << true << true << QStringList{"Echo"};
 }
 
@@ -193,11 +192,21 @@ void TestFilterBar::searchBox_placeholderFollowsLanguage_data()
     QTest::addColumn<QString>("language");
     QTest::addColumn<QString>("placeholder");
     QTest::addColumn<QString>("clear_name");
-    QTest::newRow("en") << "en" << "Search servers or tracks" << "Clear search";
-    QTest::newRow("de") << "de" << "Server oder Strecken suchen" << "Suche leeren";
-    QTest::newRow("fr") << "fr" << "Rechercher des serveurs ou des circuits" << "Effacer la recherche";
-    QTest::newRow("es") << "es" << "Buscar servidores o circuitos" << "Borrar búsqueda";
-    QTest::newRow("it") << "it" << "Cerca server o tracciati" << "Cancella ricerca";
+    QTest::newRow("en") << "en"
+                        << "Search servers or tracks"
+                        << "Clear search";
+    QTest::newRow("de") << "de"
+                        << "Server oder Strecken suchen"
+                        << "Suche leeren";
+    QTest::newRow("fr") << "fr"
+                        << "Rechercher des serveurs ou des circuits"
+                        << "Effacer la recherche";
+    QTest::newRow("es") << "es"
+                        << "Buscar servidores o circuitos"
+                        << "Borrar búsqueda";
+    QTest::newRow("it") << "it"
+                        << "Cerca server o tracciati"
+                        << "Cancella ricerca";
 }
 
 void TestFilterBar::searchBox_placeholderFollowsLanguage()
@@ -290,9 +299,9 @@ void TestFilterBar::f5_asksForRefresh()
     Window w;
     w.load(sample(), true);
     QVERIFY(w.show(true));
-    QWidget* target = focused == QStringLiteral("list")     ? static_cast<QWidget*>(w.panel.view())
-                      : focused == QStringLiteral("search") ? static_cast<QWidget*>(w.bar()->search_box())
-                                                            : static_cast<QWidget*>(w.bar()->hide_full_box());
+    QWidget* target = focused == QStringLiteral("list") ? static_cast<QWidget*>(w.panel.view())
+        : focused == QStringLiteral("search")           ? static_cast<QWidget*>(w.bar()->search_box())
+                                                        : static_cast<QWidget*>(w.bar()->hide_full_box());
     target->setFocus();
     QTRY_VERIFY(target->hasFocus());
     QSignalSpy refresh(&w.panel, &ServerListPanel::refresh_requested);

@@ -52,12 +52,12 @@ void TestServerFilter::filteredOut_data()
     QTest::newRow("track, upper case, leading space")
         << QStringLiteral("3/24") << false << int(NONE) << QStringLiteral(" SPA") << false;
     QTest::newRow("no match") << QStringLiteral("3/24") << false << int(NONE) << QStringLiteral("monza") << true;
-    QTest::newRow("only spaces match all") << QStringLiteral("3/24") << false << int(NONE) << QStringLiteral("   ")
-                                           << false;
+    QTest::newRow("only spaces match all")
+        << QStringLiteral("3/24") << false << int(NONE) << QStringLiteral("   ") << false;
     QTest::newRow("match, but full") << QStringLiteral("24/24") << false << int(FULL) << QStringLiteral("alpha")
                                      << true;
-    QTest::newRow("match, all filters pass") << QStringLiteral("3/24") << true << int(FULL | EMPTY)
-                                             << QStringLiteral("alpha") << false;
+    QTest::newRow("match, all filters pass")
+        << QStringLiteral("3/24") << true << int(FULL | EMPTY) << QStringLiteral("alpha") << false;
 }
 
 void TestServerFilter::filteredOut()

@@ -41,8 +41,8 @@ std::vector<std::shared_ptr<ServerRecord>> records(bool with_text_count)
 }
 
 // What a fresh list shows: the records that pass, in arrival order, sorted by the pure order.
-QList<int> expected_rows(const ServerTableModel& model, const FilterState& filters, const QString& search,
-                         int column, bool reverse)
+QList<int> expected_rows(const ServerTableModel& model, const FilterState& filters, const QString& search, int column,
+                         bool reverse)
 {
     std::vector<int> shown;
     for (int row = 0; row < model.rowCount(); ++row) {
@@ -103,7 +103,8 @@ private slots:
         model.set_values_shown(values_shown);
         const int columns[] = {-1, ServerTableModel::NameColumn, ServerTableModel::MapColumn,
                                ServerTableModel::PlayersColumn, ServerTableModel::PingColumn};
-        const QString searches[] = {QString(), QStringLiteral(" SPA"), QStringLiteral("server b"), QStringLiteral("zzz")};
+        const QString searches[] = {QString(), QStringLiteral(" SPA"), QStringLiteral("server b"),
+                                    QStringLiteral("zzz")};
         for (const int column : columns) {
             for (const bool reverse : {false, true}) {
                 // Each combination twice, and between the passes a heading sort by another
@@ -133,7 +134,8 @@ private slots:
         // Equal player counts keep the name order they had.
         std::vector<SortRow> rows;
         for (int row : by_name) {
-            rows.push_back(SortRow{model.cell_text(row, ServerTableModel::PlayersColumn), static_cast<std::uint64_t>(row)});
+            rows.push_back(
+                SortRow{model.cell_text(row, ServerTableModel::PlayersColumn), static_cast<std::uint64_t>(row)});
         }
         QList<int> expected;
         for (std::size_t index : sorted_order(rows, ServerTableModel::PlayersColumn, true)) {

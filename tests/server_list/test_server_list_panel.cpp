@@ -102,8 +102,8 @@ void TestServerListPanel::sortArrow_followsHeadingClicks_data()
     QTest::newRow("players: fewest first after the load's most first")
         << QList<int>{3} << 3 << Qt::AscendingOrder << QStringLiteral("Bravo");
     QTest::newRow("ping once") << QList<int>{4} << 4 << Qt::AscendingOrder << QStringLiteral("Charlie");
-    QTest::newRow("lock heading: nothing changes") << QList<int>{0} << 3 << Qt::DescendingOrder
-                                                   << QStringLiteral("Delta");
+    QTest::newRow("lock heading: nothing changes")
+        << QList<int>{0} << 3 << Qt::DescendingOrder << QStringLiteral("Delta");
     QTest::newRow("lock heading twice: nothing changes")
         << QList<int>{0, 0} << 3 << Qt::DescendingOrder << QStringLiteral("Delta");
     QTest::newRow("name, then lock heading: name stays A to Z")

@@ -14,8 +14,7 @@
 
 struct AppUnderTest {
     AppUnderTest(const AppPaths& paths, std::unique_ptr<Dialogs> dialogs)
-        : core_(std::make_unique<BrowserCore>(paths)),
-          window_(std::make_unique<MainWindow>(*core_, std::move(dialogs)))
+        : core_(std::make_unique<BrowserCore>(paths)), window_(std::make_unique<MainWindow>(*core_, std::move(dialogs)))
     {
     }
     ~AppUnderTest()

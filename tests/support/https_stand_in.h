@@ -23,8 +23,8 @@ public:
         int status = 200;
         QByteArray body;
         QByteArray content_type = "application/json";
-        int delay_ms = 0;          // wait before answering
-        bool never_answer = false; // accept and read, then stay silent
+        int delay_ms = 0;           // wait before answering
+        bool never_answer = false;  // accept and read, then stay silent
     };
 
     explicit HttpsStandIn(Certificate certificate = Certificate::TrustedByTestCa, QObject* parent = nullptr);

@@ -11,14 +11,19 @@
 inline bool uses_only_our_words(const QString& message)
 {
     static const QSet<QString> words = [] {
-        const QStringList list = QStringLiteral(
-            "a an are arrays after allow backslash be before begins belong break byte-order bytes character closed "
-            "column comment complete control correctly could deeper does double ended ends entry Error escape expected "
-            "false favorites file has hold holds in inside is it JSON known large levels line list loading mark member "
-            "more name need nested never no not null number object objects of or quotes read settings something starts "
-            "tab text texts than that the to too true truth UTF-8 valid value vr_mode was where which with word written "
-            "yes \\u [ ] { }")
-                                     .split(u' ');
+        const QStringList list =
+            QStringLiteral(
+                "a an are arrays after allow backslash be before begins belong break byte-order bytes character closed "
+                "column comment complete control correctly could deeper does double ended ends entry Error escape "
+                "expected "
+                "false favorites file has hold holds in inside is it JSON known large levels line list loading mark "
+                "member "
+                "more name need nested never no not null number object objects of or quotes read settings something "
+                "starts "
+                "tab text texts than that the to too true truth UTF-8 valid value vr_mode was where which with word "
+                "written "
+                "yes \\u [ ] { }")
+                .split(u' ');
         return QSet<QString>(list.begin(), list.end());
     }();
     static const QRegularExpression separators(QStringLiteral("[\\s,:()']+"));

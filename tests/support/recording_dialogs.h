@@ -19,8 +19,8 @@ struct DialogLog final {
         QString initial;
     };
     QList<Entry> entries;
-    QList<bool> question_answers;                 // consumed in order; default no
-    QList<std::optional<QString>> text_answers;   // consumed in order; default cancelled
+    QList<bool> question_answers;                // consumed in order; default no
+    QList<std::optional<QString>> text_answers;  // consumed in order; default cancelled
 
     void clear() { entries.clear(); }
     int count(const QString& kind) const;

@@ -41,10 +41,7 @@ struct Window {
         }
     }
 
-    QString cell(int row, int column) const
-    {
-        return panel.view()->model()->index(row, column).data().toString();
-    }
+    QString cell(int row, int column) const { return panel.view()->model()->index(row, column).data().toString(); }
 
     QStringList names() const
     {
@@ -72,7 +69,7 @@ struct Window {
 };
 
 inline ServerRecord server(const QString& name, const QString& map, const QString& players, bool password = false,
-                    std::optional<int> ping = 50)
+                           std::optional<int> ping = 50)
 {
     ServerRecord record;
     record.name = name;

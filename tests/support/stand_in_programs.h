@@ -12,7 +12,7 @@
 // Writes a stand-in program at `path`: a shell script that runs `before_log` first, then appends
 // its arguments, each ended by a NUL byte, and a line end per start to `log_path`.
 inline void write_stand_in(const QString& path, const QString& log_path, const QByteArray& interpreter,
-                    const QByteArray& before_log = {})
+                           const QByteArray& before_log = {})
 {
     QFile script(path);
     if (!script.open(QIODevice::WriteOnly)) {
@@ -81,4 +81,3 @@ struct FakeXdgOpen {
     // One list of arguments per start; a link opened is a start with the link as its only item.
     QList<QStringList> starts() const { return starts_in(log_path); }
 };
-

@@ -14,11 +14,26 @@ QByteArray read_cert_file(const char* name)
 }
 }  // namespace
 
-QSslCertificate test_ca_certificate() { return QSslCertificate(read_cert_file("ca.pem")); }
-QSslCertificate test_server_certificate() { return QSslCertificate(read_cert_file("server.pem")); }
-QSslKey test_server_key() { return QSslKey(read_cert_file("server.key"), QSsl::Rsa); }
-QSslCertificate untrusted_certificate() { return QSslCertificate(read_cert_file("untrusted.pem")); }
-QSslKey untrusted_key() { return QSslKey(read_cert_file("untrusted.key"), QSsl::Rsa); }
+QSslCertificate test_ca_certificate()
+{
+    return QSslCertificate(read_cert_file("ca.pem"));
+}
+QSslCertificate test_server_certificate()
+{
+    return QSslCertificate(read_cert_file("server.pem"));
+}
+QSslKey test_server_key()
+{
+    return QSslKey(read_cert_file("server.key"), QSsl::Rsa);
+}
+QSslCertificate untrusted_certificate()
+{
+    return QSslCertificate(read_cert_file("untrusted.pem"));
+}
+QSslKey untrusted_key()
+{
+    return QSslKey(read_cert_file("untrusted.key"), QSsl::Rsa);
+}
 
 void trust_test_ca_in_this_process()
 {

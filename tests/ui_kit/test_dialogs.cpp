@@ -66,9 +66,8 @@ private slots:
             displayed = field->displayText();
             QTest::keyClick(field, Qt::Key_Return);
         });
-        const std::optional<QString> answer =
-            dialogs->ask_text(nullptr, QStringLiteral("Password"), QStringLiteral("Password for <b>x</b>:"), QString(),
-                              masked);
+        const std::optional<QString> answer = dialogs->ask_text(
+            nullptr, QStringLiteral("Password"), QStringLiteral("Password for <b>x</b>:"), QString(), masked);
         QTEST(displayed, "shown");
         QCOMPARE(answer, std::optional<QString>(QStringLiteral("pa ss")));
     }
@@ -148,8 +147,8 @@ private slots:
             QCOMPARE(shown, expected);
             if (QLineEdit* field = dialog->findChild<QLineEdit*>()) {
                 QTest::keyClicks(field, QStringLiteral("ab"));
-                QCOMPARE(field->displayText(), kind == QStringLiteral("masked prompt") ? QStringLiteral("**")
-                                                                                      : QStringLiteral("ab"));
+                QCOMPARE(field->displayText(),
+                         kind == QStringLiteral("masked prompt") ? QStringLiteral("**") : QStringLiteral("ab"));
             }
             checked = true;
             QTest::keyClick(dialog, Qt::Key_Escape);

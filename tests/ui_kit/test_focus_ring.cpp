@@ -27,8 +27,8 @@ struct Window {
     {
         auto* layout = new QVBoxLayout(&window);
         layout->setContentsMargins(20, 20, 20, 20);
-        for (QWidget* control : {static_cast<QWidget*>(first), static_cast<QWidget*>(box),
-                                 static_cast<QWidget*>(field), static_cast<QWidget*>(last)}) {
+        for (QWidget* control : {static_cast<QWidget*>(first), static_cast<QWidget*>(box), static_cast<QWidget*>(field),
+                                 static_cast<QWidget*>(last)}) {
             layout->addWidget(control);
         }
         window.resize(300, 260);

@@ -25,8 +25,8 @@ private:
     {
         int worst = std::abs(qAlpha(a) - qAlpha(b));
         if (std::max(qAlpha(a), qAlpha(b)) >= 16) {
-            worst = std::max({worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
-                              std::abs(qBlue(a) - qBlue(b))});
+            worst = std::max(
+                {worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
         }
         return worst;
     }
@@ -37,10 +37,14 @@ private slots:
         QTest::addColumn<QString>("input");
         QTest::addColumn<QString>("reference");
         QTest::addColumn<QSize>("size");
-        QTest::newRow("shrink to a 16 px lock cell") << "lock_64.png" << "lock_16.png" << QSize(16, 16);
-        QTest::newRow("shrink, not square") << "lock_64.png" << "lock_20x24.png" << QSize(20, 24);
-        QTest::newRow("wide header-like shrink") << "pattern_90x45.png" << "pattern_80x40.png" << QSize(80, 40);
-        QTest::newRow("enlarge a one-pixel checkerboard") << "checker_12.png" << "checker_30.png" << QSize(30, 30);
+        QTest::newRow("shrink to a 16 px lock cell") << "lock_64.png"
+                                                     << "lock_16.png" << QSize(16, 16);
+        QTest::newRow("shrink, not square") << "lock_64.png"
+                                            << "lock_20x24.png" << QSize(20, 24);
+        QTest::newRow("wide header-like shrink") << "pattern_90x45.png"
+                                                 << "pattern_80x40.png" << QSize(80, 40);
+        QTest::newRow("enlarge a one-pixel checkerboard") << "checker_12.png"
+                                                          << "checker_30.png" << QSize(30, 30);
     }
 
     void matches_reference()

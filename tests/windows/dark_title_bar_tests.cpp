@@ -49,7 +49,7 @@ std::uintptr_t handle_of(HWND window)
     return reinterpret_cast<std::uintptr_t>(window);
 }
 
-} // namespace
+}  // namespace
 
 TEST_CASE(darkTitleBar_frameWindow_isTheTopLevelWindowNotItsOwner)
 {

@@ -16,8 +16,8 @@ struct Password {
 const Password PASSWORDS[] = {
     {"ascii", "hunter2"},
     {"empty", ""},
-    {"german", "P\xC3\xA4sSw\xC3\xB6rt\xC3\x9F"},          // PäsSwörtß
-    {"cyrillic", "\xD0\xBF\xD0\xB0\xD1\x80\xD0\xBE\xD0\xBB\xD1\x8C"}, // пароль
+    {"german", "P\xC3\xA4sSw\xC3\xB6rt\xC3\x9F"},                      // PäsSwörtß
+    {"cyrillic", "\xD0\xBF\xD0\xB0\xD1\x80\xD0\xBE\xD0\xBB\xD1\x8C"},  // пароль
     {"cjk and emoji", "\xE5\xAF\x86\xE7\xA0\x81\xF0\x9F\x94\x91"},     // 密码🔑
     {"spaces quotes backslashes", "a b \"c\" \\d\\ 'e' %f% +g"},
     {"long", std::string(1000, 'x') + "\xC3\xA9"},
@@ -31,7 +31,7 @@ std::string replace_payload_byte(const std::string& stored, std::size_t at)
     return std::string(DPAPI_STORED_PREFIX) + base64_encode(damaged);
 }
 
-} // namespace
+}  // namespace
 
 TEST_CASE(dpapi_roundTrip_keepsUtf8BytesExactly)
 {
@@ -64,7 +64,8 @@ TEST_CASE(dpapi_damagedOrForeignValue_opensToNothing)
         {"unknown version", "lapwire-protected:2:dpapi:" + payload},
         {"bad base64 characters", "lapwire-protected:1:dpapi:!!!!"},
         {"base64 cut short", good.substr(0, good.size() - 1)},
-        {"base64 with a line break", std::string(DPAPI_STORED_PREFIX) + payload.substr(0, 4) + "\n" + payload.substr(4)},
+        {"base64 with a line break",
+         std::string(DPAPI_STORED_PREFIX) + payload.substr(0, 4) + "\n" + payload.substr(4)},
         {"garbage bytes", std::string(DPAPI_STORED_PREFIX) + base64_encode("not a dpapi blob at all")},
         {"blob truncated", std::string(DPAPI_STORED_PREFIX) + base64_encode(blob.substr(0, blob.size() / 2))},
         {"last byte changed", replace_payload_byte(good, blob.size() - 1)},
@@ -125,8 +126,14 @@ TEST_CASE(base64_knownVectors_encodeAndDecode)
         const char* bytes;
         const char* text;
     } vectors[] = {
-        {"", ""}, {"f", "Zg=="}, {"fo", "Zm8="}, {"foo", "Zm9v"}, {"foob", "Zm9vYg=="},
-        {"fooba", "Zm9vYmE="}, {"foobar", "Zm9vYmFy"}, {"\xFB\xFF\xBF", "+/+/"},
+        {"", ""},
+        {"f", "Zg=="},
+        {"fo", "Zm8="},
+        {"foo", "Zm9v"},
+        {"foob", "Zm9vYg=="},
+        {"fooba", "Zm9vYmE="},
+        {"foobar", "Zm9vYmFy"},
+        {"\xFB\xFF\xBF", "+/+/"},
     };
     for (const auto& v : vectors) {
         CHECK_EQ(base64_encode(v.bytes), std::string(v.text));

@@ -58,7 +58,7 @@ bool set_string_value(const std::wstring& value)
 {
     const auto bytes = static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t));
     return RegSetKeyValueW(HKEY_CURRENT_USER, STEAM_REGISTRY_KEY, STEAM_EXE_VALUE, REG_SZ, value.c_str(), bytes) ==
-           ERROR_SUCCESS;
+        ERROR_SUCCESS;
 }
 
 void delete_value()
@@ -103,7 +103,7 @@ struct Probe {
     }
 };
 
-} // namespace
+}  // namespace
 
 TEST_CASE(registry_valueRead_isUsedUnchanged)
 {
@@ -111,11 +111,11 @@ TEST_CASE(registry_valueRead_isUsedUnchanged)
     const std::wstring existing = make_existing_file();
     const std::wstring values[] = {
         existing,
-        L"C:\\Nowhere\\Steam\\steam.exe",                      // names a missing file: starting it fails later
-        L"c:/program files (x86)/steam/steam.exe",             // how Steam itself writes it
-        L"D:\\Spiele\\St\u00EBam \u6E38\u620F\\steam.exe",     // non-ASCII folder names
-        L"  C:\\Steam\\steam.exe  ",                           // not trimmed
-        L"C:\\" + std::wstring(600, L'd') + L"\\steam.exe",    // longer than MAX_PATH
+        L"C:\\Nowhere\\Steam\\steam.exe",                    // names a missing file: starting it fails later
+        L"c:/program files (x86)/steam/steam.exe",           // how Steam itself writes it
+        L"D:\\Spiele\\St\u00EBam \u6E38\u620F\\steam.exe",   // non-ASCII folder names
+        L"  C:\\Steam\\steam.exe  ",                         // not trimmed
+        L"C:\\" + std::wstring(600, L'd') + L"\\steam.exe",  // longer than MAX_PATH
     };
     for (const std::wstring& value : values) {
         REQUIRE(set_string_value(value));
@@ -147,11 +147,15 @@ TEST_CASE(registry_valueMissingOrUnreadable_fallsBackToFixedPaths)
         void (*prepare)();
     } cases[] = {
         {"key missing", [] { delete_key(); }},
-        {"value missing", [] { set_string_value(L"x"); delete_value(); }},
-        {"value not a string", [] {
+        {"value missing",
+         [] {
+             set_string_value(L"x");
+             delete_value();
+         }},
+        {"value not a string",
+         [] {
              const DWORD number = 42;
-             RegSetKeyValueW(HKEY_CURRENT_USER, STEAM_REGISTRY_KEY, STEAM_EXE_VALUE, REG_DWORD, &number,
-                             sizeof number);
+             RegSetKeyValueW(HKEY_CURRENT_USER, STEAM_REGISTRY_KEY, STEAM_EXE_VALUE, REG_DWORD, &number, sizeof number);
          }},
     };
     for (const auto& c : cases) {

@@ -27,49 +27,48 @@ std::string describe(const std::string& value);
 std::string describe(const std::wstring& value);
 std::string describe(const char* value);
 std::string describe(const wchar_t* value);
-template <typename T>
-std::string describe(const T& value)
+template <typename T> std::string describe(const T& value)
 {
     std::ostringstream out;
     out << value;
     return out.str();
 }
 
-} // namespace wintest
+}  // namespace wintest
 
 #define WINTEST_JOIN2(a, b) a##b
 #define WINTEST_JOIN(a, b) WINTEST_JOIN2(a, b)
 
-#define TEST_CASE(name)                                                                                              \
-    static void WINTEST_JOIN(test_, name)();                                                                         \
-    static const wintest::Registration WINTEST_JOIN(registration_, name)(#name, WINTEST_JOIN(test_, name));          \
+#define TEST_CASE(name)                                                                                                \
+    static void WINTEST_JOIN(test_, name)();                                                                           \
+    static const wintest::Registration WINTEST_JOIN(registration_, name)(#name, WINTEST_JOIN(test_, name));            \
     static void WINTEST_JOIN(test_, name)()
 
 // Records a failure and goes on with the case.
-#define CHECK(condition)                                                                                             \
-    do {                                                                                                             \
-        if (!(condition)) {                                                                                          \
-            wintest::record_failure(__FILE__, __LINE__, "CHECK(" #condition ")");                                    \
-        }                                                                                                            \
+#define CHECK(condition)                                                                                               \
+    do {                                                                                                               \
+        if (!(condition)) {                                                                                            \
+            wintest::record_failure(__FILE__, __LINE__, "CHECK(" #condition ")");                                      \
+        }                                                                                                              \
     } while (false)
 
-#define CHECK_EQ(actual, expected)                                                                                   \
-    do {                                                                                                             \
-        const auto& wintest_actual = (actual);                                                                       \
-        const auto& wintest_expected = (expected);                                                                   \
-        if (!(wintest_actual == wintest_expected)) {                                                                 \
-            wintest::record_failure(__FILE__, __LINE__,                                                              \
-                                    std::string(#actual " == " #expected ": got \"") +                               \
-                                        wintest::describe(wintest_actual) + "\", expected \"" +                      \
-                                        wintest::describe(wintest_expected) + "\"");                                 \
-        }                                                                                                            \
+#define CHECK_EQ(actual, expected)                                                                                     \
+    do {                                                                                                               \
+        const auto& wintest_actual = (actual);                                                                         \
+        const auto& wintest_expected = (expected);                                                                     \
+        if (!(wintest_actual == wintest_expected)) {                                                                   \
+            wintest::record_failure(__FILE__, __LINE__,                                                                \
+                                    std::string(#actual " == " #expected ": got \"") +                                 \
+                                        wintest::describe(wintest_actual) + "\", expected \"" +                        \
+                                        wintest::describe(wintest_expected) + "\"");                                   \
+        }                                                                                                              \
     } while (false)
 
 // Stops the case when a precondition fails, so later lines do not run on garbage.
-#define REQUIRE(condition)                                                                                           \
-    do {                                                                                                             \
-        if (!(condition)) {                                                                                          \
-            wintest::record_failure(__FILE__, __LINE__, "REQUIRE(" #condition ")");                                  \
-            return;                                                                                                  \
-        }                                                                                                            \
+#define REQUIRE(condition)                                                                                             \
+    do {                                                                                                               \
+        if (!(condition)) {                                                                                            \
+            wintest::record_failure(__FILE__, __LINE__, "REQUIRE(" #condition ")");                                    \
+            return;                                                                                                    \
+        }                                                                                                              \
     } while (false)

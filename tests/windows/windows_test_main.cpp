@@ -32,11 +32,10 @@ std::string describe(const std::wstring& value)
     if (value.empty()) {
         return {};
     }
-    const int size = WideCharToMultiByte(CP_UTF8, 0, value.data(), static_cast<int>(value.size()), nullptr, 0,
-                                         nullptr, nullptr);
+    const int size =
+        WideCharToMultiByte(CP_UTF8, 0, value.data(), static_cast<int>(value.size()), nullptr, 0, nullptr, nullptr);
     std::string text(static_cast<std::size_t>(size), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, value.data(), static_cast<int>(value.size()), text.data(), size, nullptr,
-                        nullptr);
+    WideCharToMultiByte(CP_UTF8, 0, value.data(), static_cast<int>(value.size()), text.data(), size, nullptr, nullptr);
     return text;
 }
 
@@ -50,7 +49,7 @@ std::string describe(const wchar_t* value)
     return value == nullptr ? std::string("(null)") : describe(std::wstring(value));
 }
 
-} // namespace wintest
+}  // namespace wintest
 
 // Runs every case, or those whose name contains the first argument.
 int main(int argc, char** argv)

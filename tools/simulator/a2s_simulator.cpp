@@ -28,7 +28,9 @@
 namespace {
 using Json = nlohmann::ordered_json;
 
-const QByteArray REQUEST("\xFF\xFF\xFF\xFF" "TSource Engine Query", 25);
+const QByteArray REQUEST("\xFF\xFF\xFF\xFF"
+                         "TSource Engine Query",
+                         25);
 const QByteArray CHALLENGE("\x5a\x17\xc0\x42", 4);
 const QByteArray HEADER("\xFF\xFF\xFF\xFF", 4);
 // The 32-bit little-endian -2 that opens every part of a split answer.
@@ -43,11 +45,16 @@ constexpr int MAX_PARTS = 255;
 
 SimulatedBehaviour behaviour_from_text(const std::string& text)
 {
-    if (text == "answer") return SimulatedBehaviour::answer;
-    if (text == "silent") return SimulatedBehaviour::silent;
-    if (text == "challenge") return SimulatedBehaviour::challenge;
-    if (text == "garbage") return SimulatedBehaviour::garbage;
-    if (text == "truncated") return SimulatedBehaviour::truncated;
+    if (text == "answer")
+        return SimulatedBehaviour::answer;
+    if (text == "silent")
+        return SimulatedBehaviour::silent;
+    if (text == "challenge")
+        return SimulatedBehaviour::challenge;
+    if (text == "garbage")
+        return SimulatedBehaviour::garbage;
+    if (text == "truncated")
+        return SimulatedBehaviour::truncated;
     throw std::runtime_error("unknown behaviour \"" + text + "\" (answer, silent, challenge, garbage, truncated)");
 }
 
@@ -157,20 +164,28 @@ void read_details(const Json& entry, std::size_t index, SimulatedServer& server)
     }
     if (const auto it = entry.find("details_behaviour"); it != entry.end()) {
         const std::string text = it->is_string() ? it->get<std::string>() : it->dump();
-        if (text == "challenge") server.details_behaviour = SimulatedDetailsBehaviour::challenge;
-        else if (text == "direct") server.details_behaviour = SimulatedDetailsBehaviour::direct;
-        else if (text == "silent") server.details_behaviour = SimulatedDetailsBehaviour::silent;
-        else if (text == "garbage") server.details_behaviour = SimulatedDetailsBehaviour::garbage;
-        else refuse(index, "unknown \"details_behaviour\" " + text + " (challenge, direct, silent, garbage)");
+        if (text == "challenge")
+            server.details_behaviour = SimulatedDetailsBehaviour::challenge;
+        else if (text == "direct")
+            server.details_behaviour = SimulatedDetailsBehaviour::direct;
+        else if (text == "silent")
+            server.details_behaviour = SimulatedDetailsBehaviour::silent;
+        else if (text == "garbage")
+            server.details_behaviour = SimulatedDetailsBehaviour::garbage;
+        else
+            refuse(index, "unknown \"details_behaviour\" " + text + " (challenge, direct, silent, garbage)");
     }
     if (const auto it = entry.find("split_size"); it != entry.end()) {
         server.split_size = checked_int(*it, index, "\"split_size\"", MIN_SPLIT_SIZE, MAX_SPLIT_SIZE);
     }
     if (const auto it = entry.find("split_order"); it != entry.end()) {
         const std::string text = it->is_string() ? it->get<std::string>() : it->dump();
-        if (text == "in_order") server.split_order = SimulatedSplitOrder::in_order;
-        else if (text == "shuffled") server.split_order = SimulatedSplitOrder::shuffled;
-        else refuse(index, "unknown \"split_order\" " + text + " (in_order, shuffled)");
+        if (text == "in_order")
+            server.split_order = SimulatedSplitOrder::in_order;
+        else if (text == "shuffled")
+            server.split_order = SimulatedSplitOrder::shuffled;
+        else
+            refuse(index, "unknown \"split_order\" " + text + " (in_order, shuffled)");
     }
     if (const auto it = entry.find("compressed"); it != entry.end()) {
         if (!it->is_boolean()) {
@@ -256,11 +271,16 @@ Scenario scenario_from_json(const nlohmann::ordered_json& json)
             server.gameport = int_of(entry, "gameport", 0);
             server.listed = bool_of(entry, "listed", true);
             if (const auto api = entry.find("api"); api != entry.end() && api->is_object()) {
-                if (api->contains("name")) server.api_name = text_of(*api, "name", {});
-                if (api->contains("map")) server.api_map = text_of(*api, "map", {});
-                if (api->contains("players")) server.api_players = int_of(*api, "players", 0);
-                if (api->contains("max_players")) server.api_max_players = int_of(*api, "max_players", 0);
-                if (api->contains("password")) server.api_password = bool_of(*api, "password", false);
+                if (api->contains("name"))
+                    server.api_name = text_of(*api, "name", {});
+                if (api->contains("map"))
+                    server.api_map = text_of(*api, "map", {});
+                if (api->contains("players"))
+                    server.api_players = int_of(*api, "players", 0);
+                if (api->contains("max_players"))
+                    server.api_max_players = int_of(*api, "max_players", 0);
+                if (api->contains("password"))
+                    server.api_password = bool_of(*api, "password", false);
             }
             read_details(entry, scenario.servers.size(), server);
             scenario.servers.push_back(std::move(server));
@@ -282,7 +302,8 @@ Scenario read_scenario_file(const QString& path)
     }
     const QByteArray bytes = file.readAll();
     // Ordered, so that "rules" are told in the order the scenario lists them.
-    const auto json = nlohmann::ordered_json::parse(bytes.constData(), bytes.constData() + bytes.size(), nullptr, false);
+    const auto json =
+        nlohmann::ordered_json::parse(bytes.constData(), bytes.constData() + bytes.size(), nullptr, false);
     if (json.is_discarded()) {
         throw std::runtime_error(path.toStdString() + " is not JSON");
     }
@@ -301,10 +322,10 @@ QByteArray build_a2s_info_answer(const QString& name, const QString& map, int pl
     bytes.append(static_cast<char>(players & 0xFF));
     bytes.append(static_cast<char>(max_players & 0xFF));
     bytes.append(static_cast<char>(bots & 0xFF));
-    bytes.append('d');                      // dedicated
-    bytes.append('w');                      // Windows
-    bytes.append(password ? '\x01' : '\0'); // visibility
-    bytes.append('\0');                     // VAC
+    bytes.append('d');                       // dedicated
+    bytes.append('w');                       // Windows
+    bytes.append(password ? '\x01' : '\0');  // visibility
+    bytes.append('\0');                      // VAC
     append_text(bytes, version);
     return bytes;
 }
@@ -343,14 +364,16 @@ std::vector<SimulatedPlayer> made_up_players(std::size_t seed, int count)
 {
     // Nicknames as they show up in a sim-racing lobby, some with letters beyond ASCII.
     static const std::array<const char*, 40> names = {
-        "Max_Verstappen_Fan", "J. Kowalski", "Zoë Lindqvist", "Łukasz \"Apex\" Nowak", "FlatOutFred",
-        "Jörg Brückner", "Sebastián R.", "TrailBraker", "鈴木 隼人", "Ayrton_Forever",
-        "pitlane_pete", "René Arnoux Jr", "Ðorđe Marković", "Kimi-R", "Søren Kjær",
-        "LateApexLuca", "DriftKing_BR", "Çağlar Yılmaz", "M. Hakkinen", "SlowInFastOut",
-        "🏁 Chequered", "Giuseppe Rossi", "NightStint", "Ana Gonçalves", "HairpinHero",
-        "Tomáš Novák", "VintageV8", "Oscar P.", "Früh-Bremser", "Rubens_B",
-        "Kerb Hopper", "Αλέξανδρος Π.", "GT3_Gabi", "Ivan Petrov", "Copa_Classic_Carl",
-        "Pedro Méndez", "WetWeatherWill", "Dani Sordo", "StintMaster", "Yuki T.",
+        "Max_Verstappen_Fan", "J. Kowalski",    "Zoë Lindqvist",     "Łukasz \"Apex\" Nowak",
+        "FlatOutFred",        "Jörg Brückner",  "Sebastián R.",      "TrailBraker",
+        "鈴木 隼人",          "Ayrton_Forever", "pitlane_pete",      "René Arnoux Jr",
+        "Ðorđe Marković",     "Kimi-R",         "Søren Kjær",        "LateApexLuca",
+        "DriftKing_BR",       "Çağlar Yılmaz",  "M. Hakkinen",       "SlowInFastOut",
+        "🏁 Chequered",        "Giuseppe Rossi", "NightStint",        "Ana Gonçalves",
+        "HairpinHero",        "Tomáš Novák",    "VintageV8",         "Oscar P.",
+        "Früh-Bremser",       "Rubens_B",       "Kerb Hopper",       "Αλέξανδρος Π.",
+        "GT3_Gabi",           "Ivan Petrov",    "Copa_Classic_Carl", "Pedro Méndez",
+        "WetWeatherWill",     "Dani Sordo",     "StintMaster",       "Yuki T.",
     };
     std::vector<SimulatedPlayer> players;
     const std::uint64_t base = mix(seed);
@@ -428,11 +451,18 @@ std::vector<SimulatedRule> default_rules(std::size_t seed)
     // Every third server restricts the cars to a long list: its answer needs more than one datagram.
     if (seed % 3 == 1) {
         QStringList cars;
-        static const std::array<const char*, 12> makes = {
-            "Formula_Classic_Gen1_Model1", "Formula_Classic_Gen1_Model2", "Formula_Classic_Gen2_Model1",
-            "Formula_Classic_Gen2_Model2", "Formula_Classic_Gen3_Model1", "Formula_Classic_Gen3_Model2",
-            "Copa_Classic_B", "Copa_Classic_FL", "Super_V8_Camaro", "Super_V8_Mustang",
-            "GT3_Gen2_Porsche", "GT3_Gen2_Mercedes"};
+        static const std::array<const char*, 12> makes = {"Formula_Classic_Gen1_Model1",
+                                                          "Formula_Classic_Gen1_Model2",
+                                                          "Formula_Classic_Gen2_Model1",
+                                                          "Formula_Classic_Gen2_Model2",
+                                                          "Formula_Classic_Gen3_Model1",
+                                                          "Formula_Classic_Gen3_Model2",
+                                                          "Copa_Classic_B",
+                                                          "Copa_Classic_FL",
+                                                          "Super_V8_Camaro",
+                                                          "Super_V8_Mustang",
+                                                          "GT3_Gen2_Porsche",
+                                                          "GT3_Gen2_Mercedes"};
         for (int copy = 0; copy < 4; ++copy) {
             for (const char* make : makes) {
                 cars << QStringLiteral("%1_Livery%2").arg(QString::fromUtf8(make)).arg(copy + 1);
@@ -502,7 +532,8 @@ public:
     {
         api_ = new QTcpServer(this);
         if (!api_->listen(QHostAddress::LocalHost, static_cast<quint16>(scenario_.api.port))) {
-            if (error) *error = QStringLiteral("Web API stand-in: ") + api_->errorString();
+            if (error)
+                *error = QStringLiteral("Web API stand-in: ") + api_->errorString();
             return false;
         }
         api_port_ = api_->serverPort();
@@ -598,10 +629,9 @@ private:
                 ++api_requests_;
                 body = status == 200 ? api_body() : QByteArray(R"({"response":{}})");
             }
-            const QByteArray reply = "HTTP/1.1 " + QByteArray::number(status) + " " +
-                                     (status == 200 ? "OK" : "Error") +
-                                     "\r\nContent-Type: application/json\r\nContent-Length: " +
-                                     QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+            const QByteArray reply = "HTTP/1.1 " + QByteArray::number(status) + " " + (status == 200 ? "OK" : "Error") +
+                "\r\nContent-Type: application/json\r\nContent-Length: " + QByteArray::number(body.size()) +
+                "\r\nConnection: close\r\n\r\n" + body;
             QPointer<QTcpSocket> guard(client);
             QTimer::singleShot(scenario_.api.delay_ms, this, [guard, reply] {
                 if (guard) {
@@ -651,8 +681,8 @@ private:
         }
         // Players leave from the end of the list.
         const auto kept = std::min(server.players_list->size(), static_cast<std::size_t>(count));
-        return build_a2s_player_answer(
-            std::vector<SimulatedPlayer>(server.players_list->begin(), server.players_list->begin() + static_cast<std::ptrdiff_t>(kept)));
+        return build_a2s_player_answer(std::vector<SimulatedPlayer>(
+            server.players_list->begin(), server.players_list->begin() + static_cast<std::ptrdiff_t>(kept)));
     }
 
     // The datagrams one answer leaves in: itself when it fits in split_size, the parts otherwise.
@@ -720,8 +750,14 @@ private:
         case SimulatedDetailsBehaviour::silent:
             return {};
         case SimulatedDetailsBehaviour::garbage:
-            return for_players ? QByteArray("\xFF\xFF\xFF\xFF" "D\x05\x00" "Half a na", 16)
-                           : QByteArray("\xFF\xFF\xFF\xFF" "E\x10\x00" "ServerControlsTr", 23);
+            return for_players ? QByteArray("\xFF\xFF\xFF\xFF"
+                                            "D\x05\x00"
+                                            "Half a na",
+                                            16)
+                               : QByteArray("\xFF\xFF\xFF\xFF"
+                                            "E\x10\x00"
+                                            "ServerControlsTr",
+                                            23);
         case SimulatedDetailsBehaviour::challenge:
             if (!knows_challenge) {
                 return HEADER + 'A' + details_challenge(i);
@@ -764,8 +800,8 @@ private:
                     break;
                 case SimulatedBehaviour::challenge:
                     answer = data.size() == REQUEST.size() + CHALLENGE.size() && data.endsWith(CHALLENGE)
-                                 ? info
-                                 : HEADER + 'A' + CHALLENGE;
+                        ? info
+                        : HEADER + 'A' + CHALLENGE;
                     break;
                 case SimulatedBehaviour::garbage:
                     answer = QByteArray("\xFF\xFF\xFF\xFFnot an answer \x00\x01\x02", 21);
@@ -832,7 +868,8 @@ bool Simulator::start(QString* error)
     core_->moveToThread(thread_.get());
     thread_->start();
     bool ok = false;
-    QMetaObject::invokeMethod(core_, [this, &ok, error] { ok = core_->setup(error); }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        core_, [this, &ok, error] { ok = core_->setup(error); }, Qt::BlockingQueuedConnection);
     if (!ok) {
         stop();
     }
@@ -844,7 +881,8 @@ void Simulator::stop()
     if (!thread_) {
         return;
     }
-    QMetaObject::invokeMethod(core_, [this] { core_->teardown(); }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        core_, [this] { core_->teardown(); }, Qt::BlockingQueuedConnection);
     thread_->quit();
     thread_->wait();
     delete core_;

@@ -56,10 +56,10 @@ struct SimulatedServer final {
     int max_players = 0;
     bool password = false;
     SimulatedBehaviour behaviour = SimulatedBehaviour::answer;
-    int delay_ms = 0;       // simulated round trip: every answer leaves this long after its request
-    int port = 0;           // UDP query port on 127.0.0.1; 0 takes a free one
-    int gameport = 0;       // game port in the Web API entry; 0 uses the query port
-    bool listed = true;     // appears in the Web API answer
+    int delay_ms = 0;    // simulated round trip: every answer leaves this long after its request
+    int port = 0;        // UDP query port on 127.0.0.1; 0 takes a free one
+    int gameport = 0;    // game port in the Web API entry; 0 uses the query port
+    bool listed = true;  // appears in the Web API answer
     // What the Web API says about the server; each defaults to the live value.
     std::optional<QString> api_name;
     std::optional<QString> api_map;
@@ -86,8 +86,8 @@ struct SimulatedServer final {
 };
 
 struct SimulatedApi final {
-    int port = 0;     // TCP port on 127.0.0.1; 0 takes a free one
-    int status = 200; // HTTP status of every answer
+    int port = 0;      // TCP port on 127.0.0.1; 0 takes a free one
+    int status = 200;  // HTTP status of every answer
     int delay_ms = 0;
 };
 

@@ -72,7 +72,7 @@ int main(int argc, char* argv[])
             QByteArray report = "api " + QByteArray::number(simulator->api_requests()) + '\n';
             for (std::size_t i = 0; i < count; ++i) {
                 report += "server " + QByteArray::number(static_cast<qulonglong>(i)) + " info " +
-                          QByteArray::number(simulator->requests(i)) + '\n';
+                    QByteArray::number(simulator->requests(i)) + '\n';
             }
             QSaveFile file(report_file);
             if (file.open(QIODevice::WriteOnly) && file.write(report) >= 0) {
