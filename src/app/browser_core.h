@@ -30,8 +30,6 @@ class BrowserCore final : public QObject {
     Q_OBJECT
 
 public:
-    // Address key -> the record last loaded under it. A server stays in it once listed.
-    using ServerIndex = QHash<QString, std::shared_ptr<ServerRecord>>;
     enum class LoadFailure { Empty, HttpStatus, Other };
 
     // Reads the settings and the favorites; the first load starts half a second later.
@@ -67,6 +65,7 @@ public:
     // Adds the finished load's records to the index.
     void index_records(const std::vector<std::shared_ptr<ServerRecord>>& records);
     bool servers_loaded() const { return servers_loaded_; }
+    // A server stays in the index once a load listed it.
     const ServerIndex& server_index() const { return server_index_; }
     // Delayed steps not yet run, a load's results still on their way counting as one (tests wait
     // for a load's last step with it).

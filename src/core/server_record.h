@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
 
+#include <memory>
 #include <optional>
 
 // One listed server, owned by the record lists of the load that made it.
@@ -33,6 +35,10 @@ struct ServerRecord final {
         return ip + QChar(u'\x1f') + port_text;
     }
 };
+
+// Address key -> the record last loaded under it: what a finished load listed, as the favorites'
+// statuses read it.
+using ServerIndex = QHash<QString, std::shared_ptr<ServerRecord>>;
 
 // Python-like whole-number reading: optional sign, decimal digits, surrounding white space allowed.
 bool parse_whole_number(const QString& text, long long& value);

@@ -27,7 +27,7 @@ public:
     // when a finished load did not, unknown before any load has finished.
     enum class Status { Unknown, Online, Offline };
     // The records of the last finished load, by address key.
-    using LiveIndex = QHash<QString, std::shared_ptr<ServerRecord>>;
+    using LiveIndex = ServerIndex;
 
     explicit FavoritesModel(const FavoritesBook& book, QObject* parent = nullptr);
 
@@ -46,8 +46,6 @@ public:
     // The book got a favorite at its end / lost the one at `index`.
     void favorite_added();
     void favorite_removed(int index);
-
-    Status status(int row) const { return rows_.at(static_cast<std::size_t>(row)).status; }
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;

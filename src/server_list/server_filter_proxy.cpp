@@ -113,7 +113,7 @@ void ServerFilterProxy::sort(int column, Qt::SortOrder order)
     QSortFilterProxyModel::sort(column, order);
 }
 
-template <typename Rows> bool ServerFilterProxy::players_as_text(const Rows& rows) const
+bool ServerFilterProxy::players_as_text(const std::vector<int>& rows) const
 {
     return source_->values_shown() &&
         std::any_of(rows.begin(), rows.end(), [this](int row) { return !source_->record(row).player_count; });

@@ -46,7 +46,7 @@ protected:
 private:
     bool passes(int source_row) const;
     // Whether players sort by their text for these rows: some count there is no whole number.
-    template <typename Rows> bool players_as_text(const Rows& rows) const;
+    bool players_as_text(const std::vector<int>& rows) const;
     // Fills keys_ for a sort by `column`.
     void prepare_keys(int column);
     // Each record row's place in the order of every record by this column's text (code points,

@@ -2,6 +2,7 @@
 // tables show, without a display.
 #include "app/details_tables.h"
 
+#include <QAbstractItemModelTester>
 #include <QTextDocument>
 #include <QtTest>
 
@@ -85,6 +86,7 @@ private slots:
     void player_table_shows_the_players()
     {
         PlayerTableModel model(english());
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
         model.set_players({player(QStringLiteral("Łukasz 🏎"), 4, 75), player(QString(), 0, 3),
                            player(QStringLiteral("<b>Max</b>"), 20, 3725.9)});
         QCOMPARE(model.rowCount(), 3);
@@ -124,6 +126,7 @@ private slots:
     void rule_table_keeps_the_servers_order()
     {
         RuleTableModel model(english());
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
         model.set_rules({{QStringLiteral("RaceLength"), QStringLiteral("20")},
                          {QStringLiteral("Damage"), QStringLiteral("<i>Full</i>")},
                          {QStringLiteral("AllowAI"), QString()}});

@@ -26,7 +26,6 @@ struct AppUnderTest {
     AppUnderTest(const AppUnderTest&) = delete;
     AppUnderTest& operator=(const AppUnderTest&) = delete;
 
-    BrowserCore& core() const { return *core_; }
     MainWindow& window() const { return *window_; }
 
     // ---- The window's parts ----
@@ -70,7 +69,7 @@ struct AppUnderTest {
     std::uint64_t load_generation() const { return core_->load_generation(); }
     std::size_t pending_tasks() const { return core_->pending_tasks(); }
     bool servers_loaded() const { return core_->servers_loaded(); }
-    const BrowserCore::ServerIndex& server_index() const { return core_->server_index(); }
+    const ServerIndex& server_index() const { return core_->server_index(); }
     // A load's steps as the loader takes them.
     void add_loaded_record(const std::shared_ptr<ServerRecord>& record) const { core_->add_loaded_record(record); }
     void finish_load(int found_count) const { core_->finish_load(found_count); }
