@@ -1,6 +1,7 @@
 #include "app/browser_core.h"
 
 #include "core/texts.h"
+#include "discovery/live_queries.h"
 #include "discovery/server_list_loader.h"
 #include "favorites/favorites_book.h"
 
@@ -27,11 +28,21 @@ BrowserCore::BrowserCore(AppPaths paths, QObject* parent) : QObject(parent), pat
     favorites_->load();
     loader_ = new ServerListLoader(api_config_files(), this);
     connect_loader();
+    roster_query_ = new RosterCollector(this);
+    connect(roster_query_, &RosterCollector::roster_settled, this, &BrowserCore::on_roster_settled);
+    live_pass_ = new LivePass(this);
+    connect(live_pass_, &LivePass::finished, this, &BrowserCore::live_values_ready);
+    live_timer_.setInterval(LIVE_INTERVAL);
+    connect(&live_timer_, &QTimer::timeout, this, &BrowserCore::run_live_pass);
+    follow_live_setting();
     after(std::chrono::milliseconds(500), [this] { load_servers(); });
 }
 
 BrowserCore::~BrowserCore()
 {
+    live_timer_.stop();
+    live_pass_->cancel();
+    roster_query_->cancel();
     loader_->stop();
 }
 
@@ -44,6 +55,7 @@ bool BrowserCore::apply_settings(const SettingsValues& values)
 {
     const QString previous_language = settings_.current_language;
     settings_ = values;
+    follow_live_setting();
     if (settings_.current_language != previous_language) {
         emit language_changed();
     }
@@ -118,7 +130,16 @@ void BrowserCore::load_servers()
         return;
     }
     servers_loaded_ = false;
+    // A pass or rosters of the old list would only be dropped when the new one arrives.
+    live_pass_->cancel();
+    roster_query_->cancel();
+    listed_.clear();
+    rosters_.clear();
+    asked_rosters_.clear();
+    rosters_asked_ = 0;
+    rosters_settled_ = 0;
     emit load_started();
+    emit rosters_changed();
     loader_->start();
 }
 
@@ -139,11 +160,101 @@ void BrowserCore::finish_load(int found_count)
     });
 }
 
-void BrowserCore::index_records(const std::vector<std::shared_ptr<ServerRecord>>& records)
+void BrowserCore::take_listed_records(const std::vector<std::shared_ptr<ServerRecord>>& records)
 {
     for (const auto& record : records) {
         server_index_.insert(record->address_key(), record);
     }
+    listed_ = records;
+    collect_rosters();
+}
+
+// ---- Rosters ----
+
+void BrowserCore::collect_rosters()
+{
+    roster_query_->cancel();
+    rosters_.clear();
+    asked_rosters_.clear();
+    std::vector<std::shared_ptr<ServerRecord>> asked;
+    for (const auto& record : listed_) {
+        ServerRoster roster{record, ServerRoster::State::answered, {}};
+        // A server that said it is empty has nobody to name; one whose count is unreadable is asked.
+        if (record->player_count.value_or(1) > 0) {
+            roster.state = ServerRoster::State::asking;
+            asked_rosters_.push_back(rosters_.size());
+            asked.push_back(record);
+        }
+        rosters_.push_back(std::move(roster));
+    }
+    rosters_asked_ = asked.size();
+    rosters_settled_ = 0;
+    if (!asked.empty()) {
+        roster_query_->start(asked);
+    }
+    emit rosters_changed();
+}
+
+void BrowserCore::on_roster_settled(std::size_t asked_index, const std::optional<std::vector<PlayerEntry>>& players)
+{
+    if (asked_index >= asked_rosters_.size()) {
+        return;
+    }
+    ServerRoster& roster = rosters_[asked_rosters_[asked_index]];
+    if (roster.state != ServerRoster::State::asking) {
+        return;
+    }
+    ++rosters_settled_;
+    if (players) {
+        roster.state = ServerRoster::State::answered;
+        for (const PlayerEntry& player : *players) {
+            if (!player.name.isEmpty()) {
+                roster.drivers.append(player.name);
+            }
+        }
+    } else {
+        roster.state = ServerRoster::State::silent;
+    }
+    emit rosters_changed();
+}
+
+bool BrowserCore::rosters_collecting() const
+{
+    return rosters_settled_ < rosters_asked_;
+}
+
+// ---- Live passes ----
+
+void BrowserCore::follow_live_setting()
+{
+    if (settings_.live_updates && !live_timer_.isActive()) {
+        live_timer_.start();
+    } else if (!settings_.live_updates) {
+        live_timer_.stop();
+        live_pass_->cancel();
+    }
+}
+
+void BrowserCore::set_live_interval(std::chrono::milliseconds interval)
+{
+    live_timer_.setInterval(interval);
+}
+
+bool BrowserCore::run_live_pass()
+{
+    // A pass never overlaps a load, another pass or the rosters' questions: each would compete
+    // for the same servers' answers, and a load replaces the records anyway.
+    if (loader_->is_running() || loader_->delivering() || !servers_loaded_ || listed_.empty() ||
+        live_pass_->running() || roster_query_->running()) {
+        return false;
+    }
+    live_pass_->start(listed_);
+    return true;
+}
+
+bool BrowserCore::live_pass_running() const
+{
+    return live_pass_->running();
 }
 
 std::optional<JoinFailure> BrowserCore::join(const JoinRequest& request, bool vr_mode) const

@@ -125,6 +125,31 @@ void MainWindow::open_details(const ServerRecord& record, const std::optional<QS
     details_window_->show();
 }
 
+// ---- Find a driver ----
+
+void MainWindow::open_find_driver()
+{
+    if (find_window_) {
+        find_window_->raise();
+        find_window_->activateWindow();
+        return;
+    }
+    find_window_ = new FindDriverWindow(this, theme_, [this](const QString& key) { return t(key); }, *dialogs_);
+    connect(find_window_, &FindDriverWindow::join_requested, this, &MainWindow::join_listed_server);
+    connect(find_window_, &FindDriverWindow::details_requested, this,
+            [this](const ServerRecord& record) { open_details(record); });
+    show_rosters();
+    find_window_->show();
+}
+
+void MainWindow::show_rosters()
+{
+    if (find_window_) {
+        find_window_->show_rosters(core_.rosters(), core_.servers_loaded(), core_.rosters_asked(),
+                                   core_.rosters_settled());
+    }
+}
+
 // ---- Widgets ----
 
 void MainWindow::create_widgets()
@@ -230,6 +255,7 @@ void MainWindow::connect_panels()
     connect(server_list_, &ServerListPanel::add_to_favorites_requested, favorites_panel_, &FavoritesPanel::add_server);
     connect(server_list_, &ServerListPanel::details_requested, this,
             [this](const ServerRecord& record) { open_details(record); });
+    connect(server_list_, &ServerListPanel::find_driver_requested, this, &MainWindow::open_find_driver);
     connect(
         favorites_panel_, &FavoritesPanel::details_requested, this,
         [this](const ServerRecord& record, const std::optional<QString>& password) { open_details(record, password); });
@@ -248,6 +274,18 @@ void MainWindow::connect_core()
     connect(&core_, &BrowserCore::load_finished, this, &MainWindow::on_load_finished);
     connect(&core_, &BrowserCore::load_failed, this, &MainWindow::on_load_failed);
     connect(&core_, &BrowserCore::live_status_due, this, &MainWindow::show_favorites_status);
+    connect(&core_, &BrowserCore::rosters_changed, this, &MainWindow::show_rosters);
+    connect(&core_, &BrowserCore::live_values_ready, this, &MainWindow::apply_live_values);
+}
+
+void MainWindow::apply_live_values(const std::vector<LiveUpdate>& updates)
+{
+    // The records are shared with the index, so the favorites read the new numbers from there.
+    server_list_->apply_live_values(updates);
+    show_favorites_status();
+    if (find_window_) {
+        find_window_->refresh_values();
+    }
 }
 
 void MainWindow::on_load_started()
@@ -261,7 +299,7 @@ void MainWindow::on_load_started()
 void MainWindow::on_load_finished(int found_count)
 {
     // The list's model holds the load's records.
-    core_.index_records(server_list_->model()->records());
+    core_.take_listed_records(server_list_->model()->records());
     server_list_->set_status(QString::number(found_count) + u' ' + t(QStringLiteral("servers_loaded")));
     server_list_->finish_load();
 }

@@ -2,6 +2,7 @@
 
 #include "app/about_window.h"
 #include "app/browser_core.h"
+#include "app/find_driver_window.h"
 #include "app/server_details_window.h"
 #include "app/settings_window.h"
 #include "ui_kit/dialogs.h"
@@ -38,6 +39,8 @@ public:
     void open_info();
     // Opens the details of `record`; `stored_password` is a favorite's, for a wait for a seat.
     void open_details(const ServerRecord& record, const std::optional<QString>& stored_password = std::nullopt);
+    // Opens the find window over the rosters the core holds; asks nothing new.
+    void open_find_driver();
 
     // The date the About window's ownership line reads its year from; tests fix one.
     void set_today(std::function<QDate()> today) { today_ = std::move(today); }
@@ -67,6 +70,8 @@ private:
     void on_load_failed(BrowserCore::LoadFailure kind, const QString& status, const QString& title,
                         const QString& text);
     void show_favorites_status();
+    void show_rosters();
+    void apply_live_values(const std::vector<LiveUpdate>& updates);
     // CONNECT of the server list: the selected record, without a password.
     void join_listed_server(const ServerRecord& record);
     // Starts the join, or says why it could not start.
@@ -88,4 +93,5 @@ private:
     QPointer<SettingsWindow> settings_window_;
     QPointer<AboutWindow> info_window_;
     QPointer<ServerDetailsWindow> details_window_;
+    QPointer<FindDriverWindow> find_window_;
 };

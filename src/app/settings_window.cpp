@@ -72,6 +72,8 @@ SettingsWindow::SettingsWindow(QWidget* root, const Theme& theme, Translate t, c
     build_vr_section(content_layout);
     content_layout->addSpacing(20);
     build_api_key_section(content_layout);
+    content_layout->addSpacing(15);
+    build_live_updates_choice(content_layout);
     content_layout->addStretch(1);
     build_buttons(layout);
 }
@@ -169,6 +171,18 @@ void SettingsWindow::build_vr_section(QVBoxLayout* content_layout)
     }
     row->addStretch(1);
     content_layout->addLayout(row);
+}
+
+void SettingsWindow::build_live_updates_choice(QVBoxLayout* content_layout)
+{
+    auto* live_check = new QCheckBox(t_(QStringLiteral("live_updates")), content_);
+    live_check->setObjectName(QStringLiteral("live_updates_cb"));
+    live_check->setFont(ui_font(10));
+    live_check->setCursor(Qt::PointingHandCursor);
+    live_check->setAccessibleName(live_check->text());
+    live_check->setChecked(choice_.live_updates);
+    connect(live_check, &QCheckBox::toggled, this, [this](bool on) { choice_.live_updates = on; });
+    content_layout->addWidget(live_check, 0, Qt::AlignLeft);
 }
 
 void SettingsWindow::build_api_key_section(QVBoxLayout* content_layout)

@@ -41,6 +41,7 @@ private:
     void build_language_section(QVBoxLayout* content_layout);
     void build_vr_section(QVBoxLayout* content_layout);
     void build_api_key_section(QVBoxLayout* content_layout);
+    void build_live_updates_choice(QVBoxLayout* content_layout);
     void build_buttons(QVBoxLayout* layout);
     // Stores the typed key, if any; true when config.json now holds a different key.
     bool store_typed_key();

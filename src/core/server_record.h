@@ -36,6 +36,12 @@ struct ServerRecord final {
     }
 };
 
+// A record's values after its server was asked again, for the record they belong to.
+struct LiveUpdate final {
+    std::shared_ptr<ServerRecord> record;
+    ServerRecord values;
+};
+
 // Address key -> the record last loaded under it: what a finished load listed, as the favorites'
 // statuses read it.
 using ServerIndex = QHash<QString, std::shared_ptr<ServerRecord>>;

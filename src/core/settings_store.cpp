@@ -69,6 +69,12 @@ std::optional<QString> read_values(const nlohmann::ordered_json& settings, Setti
             values.vr_type = runtime;
         }
     }
+    // Newer than the other three: a value this program cannot read leaves the updates off rather
+    // than costing the user the language of a file that is otherwise fine.
+    values.live_updates = false;
+    if (const auto live = settings.find("live_updates"); live != settings.end()) {
+        values.live_updates = truth_value(*live).value_or(false);
+    }
     return std::nullopt;
 }
 
@@ -93,6 +99,7 @@ bool save_settings_file(const QString& path, const SettingsValues& values)
     settings["language"] = values.current_language.toStdString();
     settings["vr_mode"] = values.vr_mode;
     settings["vr_type"] = values.vr_type.toStdString();
+    settings["live_updates"] = values.live_updates;
     if (const std::optional<QString> error = write_json_file(path, settings)) {
         print_line(QStringLiteral("Error saving settings: ") + *error);
         return false;

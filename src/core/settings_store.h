@@ -2,16 +2,19 @@
 
 #include <QString>
 
-// The three user choices that outlive a run.
+// The user choices that outlive a run.
 struct SettingsValues final {
     QString current_language = QStringLiteral("en");
     bool vr_mode = false;
     QString vr_type = QStringLiteral("openvr");  // "openvr" or "oculus"
+    // Asks the listed servers again every 30 seconds. Off when the file does not say, so files
+    // written before the choice existed read as before.
+    bool live_updates = false;
 };
 
 // Reads settings.json into values. A missing file keeps the values; a broken one prints
 // "Error loading settings: {e}" and falls back to English. vr_type is "openvr" or "oculus",
-// whatever the file says.
+// whatever the file says; live_updates is on only where the file holds a truth value that says so.
 void load_settings_file(const QString& path, SettingsValues& values);
 
 // Writes settings.json atomically; prints "Error saving settings: {e}" and returns false on failure.

@@ -16,6 +16,8 @@ struct PlayerEntry final {
     QString name;  // empty while a player is still connecting
     std::int32_t score = 0;
     double seconds = 0;  // time on the server; never negative, never NaN
+
+    bool operator==(const PlayerEntry& other) const = default;
 };
 
 struct ServerRule final {

@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -103,6 +104,8 @@ void ServerListPanel::build_shortcuts()
     });
     auto* refresh = new QShortcut(QKeySequence(Qt::Key_F5), this);
     connect(refresh, &QShortcut::activated, this, &ServerListPanel::refresh_requested);
+    auto* find_driver = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F), this);
+    connect(find_driver, &QShortcut::activated, this, &ServerListPanel::find_driver_requested);
 }
 
 ServerListPanel::~ServerListPanel() = default;
@@ -198,6 +201,9 @@ void ServerListPanel::build_buttons(const Theme& theme)
                                       secondary_button_look(theme.colors, 10, 12), theme.icon("details"));
     refresh_btn_ = make_action_button(buttons, QString(), theme.button_font(10),
                                       secondary_button_look(theme.colors, 10, 12), theme.icon("reload"));
+    find_driver_btn_ = make_action_button(buttons, QString(), theme.button_font(10),
+                                          secondary_button_look(theme.colors, 10, 12), theme.icon("search"));
+    find_driver_btn_->setObjectName(QStringLiteral("find_driver_button"));
     connect(connect_btn_, &QPushButton::clicked, this, [this] {
         if (const auto record = selected_or_warn()) {
             emit join_requested(*record);
@@ -214,9 +220,11 @@ void ServerListPanel::build_buttons(const Theme& theme)
         }
     });
     connect(refresh_btn_, &QPushButton::clicked, this, &ServerListPanel::refresh_requested);
+    connect(find_driver_btn_, &QPushButton::clicked, this, &ServerListPanel::find_driver_requested);
     buttons_layout->addWidget(connect_btn_);
     buttons_layout->addWidget(add_fav_main_btn_);
     buttons_layout->addWidget(details_btn_);
+    buttons_layout->addWidget(find_driver_btn_);
     buttons_layout->addStretch(1);
     buttons_layout->addWidget(refresh_btn_);
     layout()->addWidget(buttons);
@@ -246,6 +254,7 @@ void ServerListPanel::retranslate()
     set_button_text(add_fav_main_btn_, upper(t_(QStringLiteral("add_favorite"))));
     set_button_text(details_btn_, upper(t_(QStringLiteral("details"))));
     set_button_text(refresh_btn_, upper(t_(QStringLiteral("refresh"))));
+    set_button_text(find_driver_btn_, upper(t_(QStringLiteral("find_driver"))));
     status_label_->setAccessibleName(t_(QStringLiteral("status")));
     no_match_label_->setText(t_(QStringLiteral("no_match")));
     if (is_loading_text(loading_spinner_->text())) {
@@ -296,6 +305,35 @@ void ServerListPanel::finish_load()
     hide_loading_overlay();
     // Most players first; the heading's own next click direction stays as it was.
     sort_rows(ServerTableModel::PlayersColumn, Qt::DescendingOrder);
+}
+
+void ServerListPanel::apply_live_values(const std::vector<LiveUpdate>& updates)
+{
+    const std::shared_ptr<ServerRecord> selected = selected_record();
+    const QModelIndex before = server_tree_->currentIndex();
+    const bool selected_in_view =
+        selected && before.isValid() && server_tree_->viewport()->rect().intersects(server_tree_->visualRect(before));
+    const int scroll = server_tree_->verticalScrollBar()->value();
+    if (!model_->update_values(updates)) {
+        return;
+    }
+    // One repaint for the whole change instead of one per step.
+    server_tree_->setUpdatesEnabled(false);
+    proxy_->apply_filters(filter_bar_->filters(), filter_bar_->search_text(), sorted_column(), sorted_order());
+    server_tree_->verticalScrollBar()->setValue(scroll);
+    server_tree_->clearSelection();
+    if (const int row = selected ? model_->row_of(selected.get()) : -1; row >= 0) {
+        const QModelIndex shown = proxy_->mapFromSource(model_->index(row, 0));
+        if (shown.isValid()) {
+            server_tree_->selectionModel()->setCurrentIndex(
+                shown, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+            if (selected_in_view) {
+                server_tree_->scrollTo(shown, QAbstractItemView::EnsureVisible);
+            }
+        }
+    }
+    server_tree_->setUpdatesEnabled(true);
+    update_no_match_line();
 }
 
 void ServerListPanel::show_loading_overlay()

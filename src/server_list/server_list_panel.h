@@ -9,6 +9,7 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 class Dialogs;
 class FilterBar;
@@ -39,6 +40,11 @@ public:
     void add_record(std::shared_ptr<ServerRecord> record);
     // Fills in players and ping, hides the overlay and sorts by players, most first.
     void finish_load();
+    // Writes a live pass's values into the records shown and filters and sorts again by the
+    // current rules, in one repaint: the selected server stays selected (unless the filters now
+    // hide it), a selected row that was in view stays in view, and the list does not scroll
+    // otherwise. Values for records no longer listed are dropped.
+    void apply_live_values(const std::vector<LiveUpdate>& updates);
     void show_loading_overlay();
     void hide_loading_overlay();
     bool loading_overlay_shown() const;
@@ -80,6 +86,7 @@ public:
     QPushButton* add_favorite_button() const { return add_fav_main_btn_; }
     QPushButton* details_button() const { return details_btn_; }
     QPushButton* refresh_button() const { return refresh_btn_; }
+    QPushButton* find_driver_button() const { return find_driver_btn_; }
     QLabel* status_label() const { return status_label_; }
     QFrame* loading_overlay() const { return loading_overlay_; }
     QWidget* list_area() const { return list_area_; }
@@ -89,6 +96,8 @@ signals:
     void add_to_favorites_requested(const ServerRecord& record);
     void details_requested(const ServerRecord& record);
     void refresh_requested();
+    // FIND DRIVER (its button, or Ctrl+Shift+F anywhere in the window).
+    void find_driver_requested();
     // Every new text of the status line, for screen readers and observers.
     void status_changed(const QString& text);
 
@@ -122,6 +131,7 @@ private:
     QPushButton* add_fav_main_btn_ = nullptr;
     QPushButton* details_btn_ = nullptr;
     QPushButton* refresh_btn_ = nullptr;
+    QPushButton* find_driver_btn_ = nullptr;
     QLabel* status_label_ = nullptr;
 
     // The direction of each heading's next click, by column; each heading keeps its own.

@@ -45,6 +45,47 @@ void ServerTableModel::set_values_shown(bool shown)
     }
 }
 
+bool ServerTableModel::update_values(const std::vector<LiveUpdate>& updates)
+{
+    QHash<const ServerRecord*, std::size_t> rows;
+    rows.reserve(static_cast<qsizetype>(records_.size()));
+    for (std::size_t row = 0; row < records_.size(); ++row) {
+        rows.insert(records_[row].get(), row);
+    }
+    bool changed = false;
+    for (const LiveUpdate& update : updates) {
+        const auto found = rows.constFind(update.record.get());
+        if (found == rows.constEnd()) {
+            continue;
+        }
+        ServerRecord& record = *records_[found.value()];
+        const ServerRecord& values = update.values;
+        record.name = values.name;
+        record.map = values.map;
+        record.players = values.players;
+        record.player_count = values.player_count;
+        record.max_players = values.max_players;
+        record.password_protected = values.password_protected;
+        record.ping = values.ping;
+        search_keys_[found.value()] = {unicode_lower(record.name), unicode_lower(record.map)};
+        changed = true;
+    }
+    if (changed) {
+        emit dataChanged(index(0, 0), index(rowCount() - 1, ColumnCount - 1));
+    }
+    return changed;
+}
+
+int ServerTableModel::row_of(const ServerRecord* record) const
+{
+    for (std::size_t row = 0; row < records_.size(); ++row) {
+        if (records_[row].get() == record) {
+            return static_cast<int>(row);
+        }
+    }
+    return -1;
+}
+
 std::shared_ptr<ServerRecord> ServerTableModel::record_at(int row) const
 {
     if (row < 0 || row >= rowCount()) {

@@ -36,6 +36,11 @@ public:
     void clear();
     void append(std::shared_ptr<ServerRecord> record);
     void set_values_shown(bool shown);
+    // Writes a live pass's values (name, track, players, lock, ping) into the records they belong
+    // to; the addresses stay. False when none of the records is in the list any more.
+    bool update_values(const std::vector<LiveUpdate>& updates);
+    // The row of a record, or -1.
+    int row_of(const ServerRecord* record) const;
     bool values_shown() const { return values_shown_; }
 
     const std::vector<std::shared_ptr<ServerRecord>>& records() const { return records_; }

@@ -25,6 +25,8 @@ private slots:
     void load_unreadableFile_printsAndFallsBackToEnglish();
     void load_failure_namesThePlaceNotTheText_data();
     void load_failure_namesThePlaceNotTheText();
+    void load_liveUpdates_data();
+    void load_liveUpdates();
 
     void save_thenLoad_roundTrip();
     void save_writesMembersInOrderWithTwoSpacesAndUtf8AsIs();
@@ -202,15 +204,47 @@ void TestSettingsStore::load_failure_namesThePlaceNotTheText()
     QCOMPARE(values.current_language, QStringLiteral("en"));
 }
 
+void TestSettingsStore::load_liveUpdates_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<bool>("live_updates");
+    QTest::addColumn<QString>("language");
+    // Files written before the choice existed have no such member: off, as before.
+    QTest::newRow("missing") << QByteArray(R"({"language": "de", "vr_mode": false, "vr_type": "openvr"})") << false
+                             << QStringLiteral("de");
+    QTest::newRow("true") << QByteArray(R"({"language": "de", "live_updates": true})") << true << QStringLiteral("de");
+    QTest::newRow("false") << QByteArray(R"({"live_updates": false})") << false << QStringLiteral("en");
+    QTest::newRow("on") << QByteArray(R"({"live_updates": "on"})") << true << QStringLiteral("en");
+    QTest::newRow("1") << QByteArray(R"({"live_updates": 1})") << true << QStringLiteral("en");
+    // An unreadable value switches the updates off and costs nothing else.
+    QTest::newRow("unreadable") << QByteArray(R"({"language": "it", "live_updates": "sometimes"})") << false
+                                << QStringLiteral("it");
+    QTest::newRow("null") << QByteArray(R"({"language": "it", "live_updates": null})") << false << QStringLiteral("it");
+}
+
+void TestSettingsStore::load_liveUpdates()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(bool, live_updates);
+    QFETCH(QString, language);
+    SettingsValues values;
+    values.live_updates = !live_updates;
+    load_settings_file(write_file(content), values);
+    QCOMPARE(values.live_updates, live_updates);
+    QCOMPARE(values.current_language, language);
+    QVERIFY2(printed_.isEmpty(), qPrintable(printed_.join(u'\n')));
+}
+
 void TestSettingsStore::save_thenLoad_roundTrip()
 {
     const QString path = dir_.filePath(QStringLiteral("settings.json"));
-    QVERIFY(save_settings_file(path, SettingsValues{QStringLiteral("de"), true, QStringLiteral("oculus")}));
+    QVERIFY(save_settings_file(path, SettingsValues{QStringLiteral("de"), true, QStringLiteral("oculus"), true}));
     SettingsValues values;
     load_settings_file(path, values);
     QCOMPARE(values.current_language, QStringLiteral("de"));
     QCOMPARE(values.vr_mode, true);
     QCOMPARE(values.vr_type, QStringLiteral("oculus"));
+    QCOMPARE(values.live_updates, true);
     QVERIFY(printed_.isEmpty());
 }
 
@@ -221,7 +255,8 @@ void TestSettingsStore::save_writesMembersInOrderWithTwoSpacesAndUtf8AsIs()
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(QString::fromUtf8(file.readAll()),
-             QStringLiteral("{\n  \"language\": \"fr\",\n  \"vr_mode\": false,\n  \"vr_type\": \"réalité\"\n}"));
+             QStringLiteral("{\n  \"language\": \"fr\",\n  \"vr_mode\": false,\n  \"vr_type\": \"réalité\",\n"
+                            "  \"live_updates\": false\n}"));
 }
 
 void TestSettingsStore::save_unwritableFolder_printsAndKeepsValues()

@@ -1,0 +1,224 @@
+#include "app/find_driver_window.h"
+
+#include "app/child_window.h"
+#include "server_list/driver_search.h"
+#include "server_list/server_row_delegate.h"
+#include "server_list/server_table_model.h"
+#include "ui_kit/dialogs.h"
+#include "ui_kit/theme.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int WINDOW_WIDTH = 760;
+constexpr int WINDOW_HEIGHT = 560;
+// Servers named in the status line when some did not answer; the rest are counted.
+constexpr int SILENT_NAMES_SHOWN = 3;
+
+// The server list's delegate paints these rows too: the lock, and names cut off with a tool tip.
+static_assert(int(DriverResultsModel::LockColumn) == int(ServerTableModel::LockColumn));
+static_assert(int(DriverResultsModel::DriverColumn) == int(ServerTableModel::NameColumn));
+static_assert(int(DriverResultsModel::ServerColumn) == int(ServerTableModel::MapColumn));
+static_assert(int(DriverResultsModel::ProtectedRole) == int(ServerTableModel::ProtectedRole));
+
+}  // namespace
+
+FindDriverWindow::FindDriverWindow(QWidget* root, const Theme& theme, Translate t, Dialogs& dialogs)
+    : QDialog(root), t_(std::move(t)), dialogs_(dialogs), results_model_(new DriverResultsModel(this))
+{
+    setup_child_window(this, root, theme.colors, t_(QStringLiteral("find_driver")), WINDOW_WIDTH, WINDOW_HEIGHT);
+    setObjectName(QStringLiteral("find_driver_window"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(25, 20, 25, 0);
+    layout->setSpacing(0);
+    build_search(theme);
+    build_results(theme);
+    build_buttons(theme);
+    search_box_->setFocus();
+}
+
+void FindDriverWindow::build_search(const Theme& theme)
+{
+    const Palette& colors = theme.colors;
+    auto* layout = static_cast<QVBoxLayout*>(this->layout());
+    QLabel* heading = make_plain_label(this, t_(QStringLiteral("find_driver")), ui_font(14, true), colors.accent);
+    layout->addWidget(heading);
+    layout->addSpacing(12);
+    search_box_ = new QLineEdit(this);
+    search_box_->setObjectName(QStringLiteral("driver_search"));
+    search_box_->setFont(ui_font(11));
+    search_box_->setPlaceholderText(t_(QStringLiteral("driver_search")));
+    search_box_->setAccessibleName(t_(QStringLiteral("driver_search")));
+    search_box_->setClearButtonEnabled(true);
+    search_box_->setStyleSheet(QStringLiteral("QLineEdit { background: %1; color: %2; border: 1px solid %2; padding: 3px; }")
+                                   .arg(colors.bg_medium, colors.text));
+    connect(search_box_, &QLineEdit::textChanged, this, [this](const QString& text) {
+        results_model_->set_search(text);
+        update_no_match_line();
+    });
+    layout->addWidget(search_box_);
+    layout->addSpacing(8);
+    status_line_ = make_plain_label(this, QString(), ui_font(9), colors.text_secondary);
+    status_line_->setObjectName(QStringLiteral("rosters_status"));
+    status_line_->setWordWrap(true);
+    status_line_->setMinimumHeight(32);
+    layout->addWidget(status_line_);
+    layout->addSpacing(6);
+}
+
+void FindDriverWindow::build_results(const Theme& theme)
+{
+    auto* area = new QWidget(this);
+    auto* area_layout = new QGridLayout(area);
+    area_layout->setContentsMargins(0, 0, 0, 0);
+    results_view_ = new QTreeView(area);
+    results_view_->setObjectName(QStringLiteral("driver_results"));
+    results_view_->setModel(results_model_);
+    set_up_list_view(results_view_, theme.colors, 16);
+    results_view_->setSelectionMode(QAbstractItemView::SingleSelection);
+    results_view_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    results_view_->setAccessibleName(t_(QStringLiteral("find_driver")));
+    auto* delegate = new ServerRowDelegate(QColor(theme.colors.list_text), results_view_);
+    delegate->set_lock_image(theme.red_lock_image);
+    results_model_->set_lock_symbol_shown(!theme.red_lock_image);
+    results_view_->setItemDelegate(delegate);
+    results_model_->set_headings({t_(QStringLiteral("password")), t_(QStringLiteral("driver_column")),
+                                  t_(QStringLiteral("name")), t_(QStringLiteral("players")), t_(QStringLiteral("ping"))});
+    QHeaderView* header = results_view_->header();
+    header->setSectionResizeMode(QHeaderView::Fixed);
+    header->resizeSection(DriverResultsModel::LockColumn, 40);
+    header->resizeSection(DriverResultsModel::DriverColumn, 200);
+    header->resizeSection(DriverResultsModel::PlayersColumn, 80);
+    header->resizeSection(DriverResultsModel::PingColumn, 60);
+    header->setSectionResizeMode(DriverResultsModel::ServerColumn, QHeaderView::Stretch);
+    header->setStretchLastSection(false);
+    // A double click joins, as in the server list.
+    connect(results_view_, &QTreeView::doubleClicked, this, [this](const QModelIndex& index) {
+        if (const auto server = results_model_->server(index.row())) {
+            emit join_requested(*server);
+        }
+    });
+    area_layout->addWidget(results_view_, 0, 0);
+    no_match_line_ = make_plain_label(area, t_(QStringLiteral("no_driver_found")), ui_font(11), theme.colors.list_text);
+    no_match_line_->setObjectName(QStringLiteral("no_driver_match"));
+    no_match_line_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    area_layout->addWidget(no_match_line_, 0, 0, Qt::AlignCenter);
+    no_match_line_->hide();
+    static_cast<QVBoxLayout*>(layout())->addWidget(area, 1);
+}
+
+void FindDriverWindow::build_buttons(const Theme& theme)
+{
+    const Palette& colors = theme.colors;
+    auto* row = new QHBoxLayout;
+    row->setContentsMargins(0, 12, 0, 20);
+    row->setSpacing(10);
+    connect_btn_ =
+        make_window_button(this, upper(t_(QStringLiteral("connect"))), colors.accent, colors.text_black, colors.accent_hover);
+    connect_btn_->setObjectName(QStringLiteral("connect_btn"));
+    details_btn_ =
+        make_window_button(this, upper(t_(QStringLiteral("details"))), colors.bg_light, colors.text, colors.bg_medium);
+    details_btn_->setObjectName(QStringLiteral("details_btn"));
+    close_btn_ = make_window_button(this, upper(t_(QStringLiteral("close"))), colors.bg_light, colors.text, colors.bg_medium);
+    close_btn_->setObjectName(QStringLiteral("close_btn"));
+    connect(connect_btn_, &QPushButton::clicked, this, [this] {
+        if (const auto server = selected_server_or_warn()) {
+            emit join_requested(*server);
+        }
+    });
+    connect(details_btn_, &QPushButton::clicked, this, [this] {
+        if (const auto server = selected_server_or_warn()) {
+            emit details_requested(*server);
+        }
+    });
+    connect(close_btn_, &QPushButton::clicked, this, &QDialog::close);
+    row->addWidget(connect_btn_);
+    row->addWidget(details_btn_);
+    row->addStretch(1);
+    row->addWidget(close_btn_);
+    static_cast<QVBoxLayout*>(layout())->addLayout(row);
+}
+
+void FindDriverWindow::show_rosters(const RosterList& rosters, bool list_loaded, std::size_t asked,
+                                    std::size_t settled)
+{
+    // The selected driver stays selected when fresh rosters still list them on the same server.
+    const int selected_row = results_view_->currentIndex().row();
+    const QString selected_driver = results_model_->driver(selected_row);
+    const std::shared_ptr<ServerRecord> selected_server = results_model_->server(selected_row);
+    results_model_->set_rosters(rosters);
+    for (int row = 0; selected_server && row < results_model_->rowCount(); ++row) {
+        if (results_model_->server(row) == selected_server && results_model_->driver(row) == selected_driver) {
+            results_view_->selectionModel()->setCurrentIndex(
+                results_model_->index(row, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+            break;
+        }
+    }
+    update_no_match_line();
+
+    if (!list_loaded) {
+        status_line_->setText(t_(QStringLiteral("rosters_after_load")));
+        return;
+    }
+    if (settled < asked) {
+        status_line_->setText(t_(QStringLiteral("rosters_asking")).arg(settled).arg(asked));
+        return;
+    }
+    std::size_t drivers = 0;
+    std::size_t servers = 0;
+    QStringList silent;
+    for (const ServerRoster& roster : rosters) {
+        drivers += static_cast<std::size_t>(roster.drivers.size());
+        servers += roster.drivers.isEmpty() ? 0 : 1;
+        if (roster.state == ServerRoster::State::silent) {
+            silent.append(roster.server->name);
+        }
+    }
+    QString text = t_(QStringLiteral("rosters_done")).arg(drivers).arg(servers);
+    if (!silent.isEmpty()) {
+        const qsizetype more = silent.size() - SILENT_NAMES_SHOWN;
+        QStringList named = silent.mid(0, SILENT_NAMES_SHOWN);
+        if (more > 0) {
+            named.append(QStringLiteral("+%1").arg(more));
+        }
+        text += u'\n' + t_(QStringLiteral("rosters_silent")).arg(named.join(QStringLiteral(", ")));
+    }
+    status_line_->setText(text);
+    status_line_->setToolTip(silent.isEmpty() ? QString() : plain_tool_tip(silent.join(u'\n')));
+}
+
+void FindDriverWindow::refresh_values()
+{
+    results_model_->refresh_values();
+}
+
+void FindDriverWindow::update_no_match_line()
+{
+    // Only when a search hides drivers there are: an empty list before the rosters is said by the
+    // status line.
+    const bool nothing_found = results_model_->rowCount() == 0 && !search_box_->text().trimmed().isEmpty() &&
+        results_model_->rosters().size() > 0;
+    no_match_line_->setVisible(nothing_found);
+    if (nothing_found) {
+        no_match_line_->raise();
+    }
+}
+
+std::shared_ptr<ServerRecord> FindDriverWindow::selected_server_or_warn()
+{
+    std::shared_ptr<ServerRecord> server = results_model_->server(results_view_->currentIndex().row());
+    if (!server || !results_view_->selectionModel()->hasSelection()) {
+        dialogs_.warning(this, t_(QStringLiteral("no_selection")), t_(QStringLiteral("select_driver")));
+        return nullptr;
+    }
+    return server;
+}

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "core/server_record.h"
+#include "core/server_roster.h"
+#include "core/texts.h"
+
+#include <QDialog>
+#include <QString>
+
+#include <cstddef>
+#include <memory>
+
+class Dialogs;
+class DriverResultsModel;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTreeView;
+struct Theme;
+
+// Where are my friends racing: a search field over the drivers of every listed server, with the
+// server each one is on, its players and ping, and a lock where it is protected. A result is
+// joined or opened in the details window. Says while the rosters are still coming and which
+// servers did not answer. Everything from the servers is shown as plain text.
+class FindDriverWindow final : public QDialog {
+    Q_OBJECT
+
+public:
+    FindDriverWindow(QWidget* root, const Theme& theme, Translate t, Dialogs& dialogs);
+
+    // The rosters as they stand: `list_loaded` is false before a load has finished (nothing is
+    // known yet), `asked` servers were asked and `settled` of them have answered or timed out.
+    void show_rosters(const RosterList& rosters, bool list_loaded, std::size_t asked, std::size_t settled);
+    // The listed servers' numbers changed in place.
+    void refresh_values();
+
+    // ---- Parts, for tests and tools ----
+    QLineEdit* search_box() const { return search_box_; }
+    QTreeView* results_view() const { return results_view_; }
+    DriverResultsModel* results_model() const { return results_model_; }
+    QLabel* status_line() const { return status_line_; }
+    QLabel* no_match_line() const { return no_match_line_; }
+    QPushButton* connect_button() const { return connect_btn_; }
+    QPushButton* details_button() const { return details_btn_; }
+    QPushButton* close_button() const { return close_btn_; }
+
+signals:
+    // CONNECT on a result: join its server as the server list's CONNECT would.
+    void join_requested(const ServerRecord& server);
+    void details_requested(const ServerRecord& server);
+
+private:
+    void build_search(const Theme& theme);
+    void build_results(const Theme& theme);
+    void build_buttons(const Theme& theme);
+    void update_no_match_line();
+    // The server of the selected result, or a "select a driver" warning and null.
+    std::shared_ptr<ServerRecord> selected_server_or_warn();
+
+    Translate t_;
+    Dialogs& dialogs_;
+    DriverResultsModel* results_model_ = nullptr;
+    QLineEdit* search_box_ = nullptr;
+    QTreeView* results_view_ = nullptr;
+    QLabel* status_line_ = nullptr;
+    QLabel* no_match_line_ = nullptr;
+    QPushButton* connect_btn_ = nullptr;
+    QPushButton* details_btn_ = nullptr;
+    QPushButton* close_btn_ = nullptr;
+};

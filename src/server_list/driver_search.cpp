@@ -1,0 +1,140 @@
+#include "server_list/driver_search.h"
+
+#include "server_list/server_filter.h"
+
+QString driver_search_key(const QString& text)
+{
+    return unicode_lower(text.normalized(QString::NormalizationForm_C)).trimmed();
+}
+
+DriverDirectory::DriverDirectory(const RosterList& rosters)
+{
+    for (std::size_t i = 0; i < rosters.size(); ++i) {
+        if (rosters[i].state != ServerRoster::State::answered) {
+            continue;
+        }
+        for (const QString& driver : rosters[i].drivers) {
+            entries_.push_back(Entry{driver, driver_search_key(driver), i});
+        }
+    }
+}
+
+std::vector<const DriverDirectory::Entry*> DriverDirectory::find(const QString& search_text) const
+{
+    const QString key = driver_search_key(search_text);
+    std::vector<const Entry*> found;
+    for (const Entry& entry : entries_) {
+        if (entry.folded.contains(key)) {
+            found.push_back(&entry);
+        }
+    }
+    return found;
+}
+
+DriverResultsModel::DriverResultsModel(QObject* parent) : QAbstractTableModel(parent) {}
+
+void DriverResultsModel::set_headings(const QStringList& headings)
+{
+    headings_ = headings;
+    emit headerDataChanged(Qt::Horizontal, 0, ColumnCount - 1);
+}
+
+void DriverResultsModel::set_lock_symbol_shown(bool shown)
+{
+    lock_symbol_shown_ = shown;
+}
+
+void DriverResultsModel::set_rosters(RosterList rosters)
+{
+    beginResetModel();
+    rosters_ = std::move(rosters);
+    directory_ = DriverDirectory(rosters_);
+    shown_ = directory_.find(search_text_);
+    endResetModel();
+}
+
+void DriverResultsModel::set_search(const QString& search_text)
+{
+    beginResetModel();
+    search_text_ = search_text;
+    shown_ = directory_.find(search_text_);
+    endResetModel();
+}
+
+void DriverResultsModel::refresh_values()
+{
+    if (!shown_.empty()) {
+        emit dataChanged(index(0, 0), index(rowCount() - 1, ColumnCount - 1));
+    }
+}
+
+QString DriverResultsModel::driver(int row) const
+{
+    return row >= 0 && row < rowCount() ? shown_[static_cast<std::size_t>(row)]->driver : QString();
+}
+
+std::shared_ptr<ServerRecord> DriverResultsModel::server(int row) const
+{
+    if (row < 0 || row >= rowCount()) {
+        return nullptr;
+    }
+    return rosters_[shown_[static_cast<std::size_t>(row)]->roster].server;
+}
+
+int DriverResultsModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : static_cast<int>(shown_.size());
+}
+
+int DriverResultsModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : ColumnCount;
+}
+
+QVariant DriverResultsModel::data(const QModelIndex& index, int role) const
+{
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid)) {
+        return {};
+    }
+    const DriverDirectory::Entry& entry = *shown_[static_cast<std::size_t>(index.row())];
+    const ServerRecord& server = *rosters_[entry.roster].server;
+    if (role == ProtectedRole) {
+        return server.password_protected;
+    }
+    if (role != Qt::DisplayRole && role != Qt::AccessibleTextRole) {
+        if (role == Qt::TextAlignmentRole && index.column() != DriverColumn && index.column() != ServerColumn) {
+            return QVariant::fromValue(Qt::Alignment(Qt::AlignCenter));
+        }
+        return {};
+    }
+    switch (index.column()) {
+    case LockColumn:
+        if (role == Qt::AccessibleTextRole) {
+            return server.password_protected ? headings_.value(LockColumn) : QString();
+        }
+        return server.password_protected && lock_symbol_shown_ ? QStringLiteral("🔴") : QString();
+    case DriverColumn:
+        return entry.driver;
+    case ServerColumn:
+        return server.name;
+    case PlayersColumn:
+        return server.players;
+    case PingColumn:
+        return server.ping_text();
+    default:
+        return {};
+    }
+}
+
+QVariant DriverResultsModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= ColumnCount) {
+        return {};
+    }
+    return headings_.value(section);
+}
+
+Qt::ItemFlags DriverResultsModel::flags(const QModelIndex& index) const
+{
+    return index.isValid() ? Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemNeverHasChildren : Qt::NoItemFlags;
+}

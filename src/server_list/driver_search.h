@@ -1,0 +1,79 @@
+#pragma once
+
+#include "core/server_roster.h"
+
+#include <QAbstractTableModel>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <vector>
+
+// A driver's name as it is matched: canonically composed (an "ö" typed as "o" and a combining
+// diaeresis matches the single "ö"), lower-cased by the full Unicode rules and trimmed.
+QString driver_search_key(const QString& text);
+
+// The drivers of the answered rosters, ready to be searched as the user types: every name is
+// folded once, so a keystroke only compares.
+class DriverDirectory final {
+public:
+    struct Entry final {
+        QString driver;      // as the server sent it
+        QString folded;      // driver_search_key(driver)
+        std::size_t roster;  // index into the roster list it was made from
+    };
+
+    DriverDirectory() = default;
+    explicit DriverDirectory(const RosterList& rosters);
+
+    // The entries whose name contains `search_text` (as driver_search_key() folds it), in roster
+    // order and, within a roster, in the order the server sent its players. An empty search lists
+    // every driver.
+    std::vector<const Entry*> find(const QString& search_text) const;
+    const std::vector<Entry>& entries() const { return entries_; }
+
+private:
+    std::vector<Entry> entries_;
+};
+
+// The drivers the find window shows: lock cell, driver, server, players and ping. Cells come from
+// the server's record as it is now, so a live pass's numbers show at the next repaint. Needs Qt
+// Core only; the lock picture, where there is one, is the delegate's.
+class DriverResultsModel final : public QAbstractTableModel {
+    Q_OBJECT
+
+public:
+    enum Column { LockColumn = 0, DriverColumn, ServerColumn, PlayersColumn, PingColumn, ColumnCount };
+    enum Role { ProtectedRole = Qt::UserRole + 2 };
+
+    explicit DriverResultsModel(QObject* parent = nullptr);
+
+    void set_headings(const QStringList& headings);
+    // Whether a protected server's lock cell holds a red circle symbol as its text.
+    void set_lock_symbol_shown(bool shown);
+
+    // Takes new rosters and shows what the current search finds in them.
+    void set_rosters(RosterList rosters);
+    // Shows the drivers whose name contains `search_text`.
+    void set_search(const QString& search_text);
+    // The server list's numbers changed: every cell is repainted from the records.
+    void refresh_values();
+
+    const RosterList& rosters() const { return rosters_; }
+    QString driver(int row) const;
+    std::shared_ptr<ServerRecord> server(int row) const;
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+private:
+    RosterList rosters_;
+    DriverDirectory directory_;
+    QString search_text_;
+    std::vector<const DriverDirectory::Entry*> shown_;
+    QStringList headings_;
+    bool lock_symbol_shown_ = true;
+};
