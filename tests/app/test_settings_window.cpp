@@ -97,6 +97,7 @@ private slots:
     void failed_save_says_so_and_keeps_the_choices_for_this_run();
     void no_text_is_cut_off_data();
     void no_text_is_cut_off();
+    void live_updates_box_is_saved_and_starts_the_timer();
 };
 
 void TestSettingsWindow::window_shows_current_choices()
@@ -467,6 +468,37 @@ void TestSettingsWindow::no_text_is_cut_off()
         const QRect inside = QRect(widget->mapTo(window, QPoint(0, 0)), widget->size());
         QVERIFY2(window->rect().contains(inside), qPrintable(what + QStringLiteral(" outside the window")));
     }
+}
+
+void TestSettingsWindow::live_updates_box_is_saved_and_starts_the_timer()
+{
+    TestApp w(R"({"language": "de"})");
+    w.wait_for_first_load();
+    QVERIFY(!w.app->core().live_timer_active());
+    w.app->open_settings();
+    QDialog* window = w.app->settings_window();
+    auto* box = child<QCheckBox>(window, "live_updates_cb");
+    QVERIFY(box);
+    QVERIFY(!box->isChecked());
+    QCOMPARE(box->text(), text(QStringLiteral("de"), "live_updates"));
+    QCOMPARE(box->accessibleName(), box->text());
+    QTest::mouseClick(box, Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(window, "apply_btn"), Qt::LeftButton);
+    QTRY_VERIFY(!w.app->settings_window());
+    QCOMPARE(read_settings(w).value(QStringLiteral("live_updates")).toBool(), true);
+    QCOMPARE(read_settings(w).value(QStringLiteral("language")).toString(), QStringLiteral("de"));
+    QVERIFY(w.app->core().live_timer_active());
+
+    // Opened again, the box shows the choice; switched off, the timer stops.
+    w.app->open_settings();
+    window = w.app->settings_window();
+    box = child<QCheckBox>(window, "live_updates_cb");
+    QVERIFY(box->isChecked());
+    QTest::mouseClick(box, Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(window, "apply_btn"), Qt::LeftButton);
+    QTRY_VERIFY(!w.app->settings_window());
+    QCOMPARE(read_settings(w).value(QStringLiteral("live_updates")).toBool(), false);
+    QVERIFY(!w.app->core().live_timer_active());
 }
 
 QTEST_MAIN(TestSettingsWindow)

@@ -40,6 +40,7 @@ struct AppUnderTest {
     SettingsWindow* settings_window() const { return window_->settings_window_; }
     AboutWindow* info_window() const { return window_->info_window_; }
     ServerDetailsWindow* details_window() const { return window_->details_window_; }
+    FindDriverWindow* find_window() const { return window_->find_window_; }
 
     // ---- What the user does ----
     void open_settings() const { window_->open_settings(); }
@@ -58,6 +59,7 @@ struct AppUnderTest {
     void set_seat_watch_timing(const SeatWatchTiming& timing) const { window_->set_seat_watch_timing(timing); }
 
     // ---- The core ----
+    BrowserCore& core() const { return *core_; }
     QString t(const QString& key) const { return core_->t(key); }
     const QString& current_language() const { return core_->settings().current_language; }
     bool vr_mode() const { return core_->settings().vr_mode; }

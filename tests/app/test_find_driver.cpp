@@ -1,0 +1,249 @@
+// Finding a driver through the main window against the loopback simulator: the rosters asked
+// after a load (challenge, split, silent, empty servers), the find window's search and status
+// line, joining and opening details from a result, and REFRESH renewing the rosters.
+#include "a2s_simulator.h"
+#include "app/find_driver_window.h"
+#include "launch/steam_launch.h"
+#include "server_list/driver_search.h"
+#include "support/stand_in_programs.h"
+#include "support/test_app.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTreeView>
+
+#include <nlohmann/json.hpp>
+
+using json = nlohmann::ordered_json;
+
+namespace {
+
+json driver(const char* name, int score = 10)
+{
+    return {{"name", name}, {"score", score}, {"seconds", 600.0}};
+}
+
+// Server 0 guards its players behind a challenge, 1 answers at once, 2 splits a long roster over
+// compressed parts sent out of order, 3 never tells its players, 4 is empty and 5 does not answer
+// at all (its players come from the Web API).
+json league_servers()
+{
+    json long_roster = json::array();
+    for (int i = 0; i < 40; ++i) {
+        long_roster.push_back(driver(("Grid filler number " + std::to_string(i)).c_str(), i));
+    }
+    long_roster[7] = driver("Max Verstappen", 99);
+    return json::array({
+        {{"name", "GT3 Sprint"}, {"map", "Spa"}, {"max_players", 24}, {"details_behaviour", "challenge"},
+         {"players_list", json::array({driver("Max Verstappen"), driver("Jo\u0308rg Bru\u0308ckner"), driver("")})}},
+        {{"name", "Endurance League"}, {"map", "Le_Mans"}, {"max_players", 30}, {"password", true},
+         {"details_behaviour", "direct"}, {"players_list", json::array({driver("Lena Ortiz"), driver("Ayrton")})}},
+        {{"name", "Full grid"}, {"map", "Interlagos"}, {"max_players", 64}, {"details_behaviour", "challenge"},
+         {"split_size", 200}, {"split_order", "shuffled"}, {"compressed", true}, {"players_list", long_roster}},
+        {{"name", "Quiet one"}, {"map", "Imola"}, {"players", 4}, {"max_players", 20}, {"details_behaviour", "silent"}},
+        {{"name", "Empty lobby"}, {"map", "Monza"}, {"players", 0}, {"max_players", 20}},
+        {{"name", "Gone"}, {"map", "Suzuka"}, {"players", 3}, {"max_players", 20}, {"behaviour", "silent"},
+         {"api", {{"players", 3}, {"max_players", 20}}}},
+    });
+}
+
+struct Fixture {
+    FakeXdgOpen opener;
+    Simulator simulator{scenario_from_json(json{{"servers", league_servers()}})};
+    std::unique_ptr<TestApp> test;
+
+    explicit Fixture(bool load_at_start = true)
+    {
+        QString error;
+        if (!simulator.start(&error)) {
+            qFatal("simulator: %s", qPrintable(error));
+        }
+        TestApp::Options options;
+        options.config = QByteArray::fromStdString(
+            json{{"steam_api_key", "0123456789ABCDEF0123456789ABCDEF"},
+                 {"steam_api_url", simulator.api_url().toString().toStdString()}}
+                .dump());
+        options.keep_first_load_away = !load_at_start;
+        test = std::make_unique<TestApp>(options);
+        test->root.show();
+    }
+
+    AppUnderTest& app() const { return *test->app; }
+
+    bool rosters_in() const
+    {
+        return app().servers_loaded() && !app().core().rosters_collecting() && !app().core().rosters().empty();
+    }
+
+    FindDriverWindow* open_find_window() const
+    {
+        QTest::mouseClick(app().server_list()->find_driver_button(), Qt::LeftButton);
+        return app().find_window();
+    }
+
+    const ServerRoster& roster_of(const QString& name) const
+    {
+        for (const ServerRoster& roster : app().core().rosters()) {
+            if (roster.server->name == name) {
+                return roster;
+            }
+        }
+        qFatal("no roster for %s", qPrintable(name));
+    }
+
+    QStringList links() const
+    {
+        QStringList result;
+        for (const QStringList& start : opener.starts()) {
+            result.append(start.join(u' '));
+        }
+        return result;
+    }
+};
+
+QStringList results(const FindDriverWindow& window)
+{
+    QStringList result;
+    const DriverResultsModel& model = *window.results_model();
+    for (int row = 0; row < model.rowCount(); ++row) {
+        result.append(model.driver(row) + QStringLiteral(" @ ") + model.server(row)->name);
+    }
+    return result;
+}
+
+}  // namespace
+
+class TestFindDriver final : public QObject {
+    Q_OBJECT
+
+private slots:
+    void rosters_areAskedAfterTheLoad()
+    {
+        Fixture f;
+        QTRY_VERIFY_WITH_TIMEOUT(f.rosters_in(), 15000);
+        using State = ServerRoster::State;
+        QCOMPARE(f.app().core().rosters().size(), std::size_t{6});
+        // The connecting player without a name is left out.
+        QCOMPARE(f.roster_of(QStringLiteral("GT3 Sprint")).state, State::answered);
+        QCOMPARE(f.roster_of(QStringLiteral("GT3 Sprint")).drivers,
+                 (QStringList{QStringLiteral("Max Verstappen"), QStringLiteral("Jo\u0308rg Bru\u0308ckner")}));
+        QCOMPARE(f.roster_of(QStringLiteral("Endurance League")).drivers,
+                 (QStringList{QStringLiteral("Lena Ortiz"), QStringLiteral("Ayrton")}));
+        const ServerRoster& split = f.roster_of(QStringLiteral("Full grid"));
+        QCOMPARE(split.state, State::answered);
+        QCOMPARE(split.drivers.size(), 40);
+        QCOMPARE(split.drivers[7], QStringLiteral("Max Verstappen"));
+        QCOMPARE(f.roster_of(QStringLiteral("Quiet one")).state, State::silent);
+        QCOMPARE(f.roster_of(QStringLiteral("Gone")).state, State::silent);
+        // An empty server is not asked: it has nobody to name.
+        QCOMPARE(f.roster_of(QStringLiteral("Empty lobby")).state, State::answered);
+        QCOMPARE(f.simulator.player_requests(4), 0);
+        QCOMPARE(f.app().core().rosters_asked(), std::size_t{5});
+        QCOMPARE(f.app().core().rosters_settled(), std::size_t{5});
+        // Asked with the challenge round: a request without one, then one that echoes it.
+        QCOMPARE(f.simulator.player_requests(0), 2);
+    }
+
+    void findWindow_searchesAcrossServers()
+    {
+        Fixture f;
+        QTRY_VERIFY_WITH_TIMEOUT(f.rosters_in(), 15000);
+        FindDriverWindow* window = f.open_find_window();
+        QVERIFY(window);
+        QVERIFY(window->isVisible());
+        QCOMPARE(window->status_line()->text(),
+                 QStringLiteral("44 drivers on 3 servers\nNo answer from: Quiet one, Gone"));
+        QCOMPARE(window->results_model()->rowCount(), 44);
+
+        QTest::keyClicks(window->search_box(), QStringLiteral("VERSTAPPEN"));
+        QCOMPARE(results(*window),
+                 (QStringList{QStringLiteral("Max Verstappen @ GT3 Sprint"), QStringLiteral("Max Verstappen @ Full grid")}));
+        QVERIFY(window->no_match_line()->isHidden());
+
+        // Typed with the single "ö", found in the name the server sent with a combining diaeresis.
+        window->search_box()->clear();
+        QTest::keyClicks(window->search_box(), QStringLiteral("jörg"));
+        QCOMPARE(results(*window), QStringList{QStringLiteral("Jo\u0308rg Bru\u0308ckner @ GT3 Sprint")});
+
+        window->search_box()->clear();
+        QTest::keyClicks(window->search_box(), QStringLiteral("nobody like this"));
+        QCOMPARE(window->results_model()->rowCount(), 0);
+        QVERIFY(!window->no_match_line()->isHidden());
+        QCOMPARE(window->no_match_line()->text(), QStringLiteral("No driver matches"));
+
+        // Every control is named for screen readers.
+        QCOMPARE(window->search_box()->accessibleName(), QStringLiteral("Driver name"));
+        QCOMPARE(window->results_view()->accessibleName(), QStringLiteral("Find Driver"));
+        QCOMPARE(window->connect_button()->accessibleName().trimmed(), QStringLiteral("CONNECT"));
+    }
+
+    void ctrlShiftF_opensTheWindow()
+    {
+        Fixture f(false);
+        f.test->root.activateWindow();
+        QTest::keyClick(&f.test->root, Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier);
+        QVERIFY(f.app().find_window());
+    }
+
+    void result_joinsAndOpensDetails()
+    {
+        Fixture f;
+        QTRY_VERIFY_WITH_TIMEOUT(f.rosters_in(), 15000);
+        FindDriverWindow* window = f.open_find_window();
+        QTest::keyClicks(window->search_box(), QStringLiteral("ortiz"));
+        QCOMPARE(window->results_model()->rowCount(), 1);
+
+        // Nothing selected: a warning, no join.
+        QTest::mouseClick(window->connect_button(), Qt::LeftButton);
+        QCOMPARE(f.test->log->entries.size(), qsizetype{1});
+        QCOMPARE(f.test->log->entries.last().text, QStringLiteral("Please select a driver!"));
+        QVERIFY(f.links().isEmpty());
+
+        window->results_view()->setCurrentIndex(window->results_model()->index(0, 1));
+        QTest::mouseClick(window->connect_button(), Qt::LeftButton);
+        const ServerRecord& server = *window->results_model()->server(0);
+        // Joined like the server list's CONNECT: the game port, no password from here.
+        QTRY_COMPARE(f.links(), QStringList{steam_run_link(QStringLiteral("127.0.0.1"), server.port, QString())});
+
+        QTest::mouseClick(window->details_button(), Qt::LeftButton);
+        QVERIFY(f.app().details_window());
+        QCOMPARE(f.app().details_window()->windowTitle(), QStringLiteral("Endurance League"));
+    }
+
+    void openedBeforeTheLoad_asksNothing()
+    {
+        Fixture f(false);
+        FindDriverWindow* window = f.open_find_window();
+        QCOMPARE(window->status_line()->text(),
+                 QStringLiteral("The drivers are known once the server list has loaded."));
+        QCOMPARE(window->results_model()->rowCount(), 0);
+        QTest::qWait(300);
+        for (std::size_t i = 0; i < f.simulator.scenario().servers.size(); ++i) {
+            QCOMPARE(f.simulator.player_requests(i), 0);
+        }
+    }
+
+    void refresh_renewsTheRosters()
+    {
+        Fixture f;
+        QTRY_VERIFY_WITH_TIMEOUT(f.rosters_in(), 15000);
+        FindDriverWindow* window = f.open_find_window();
+        QTest::keyClicks(window->search_box(), QStringLiteral("ayrton"));
+        QCOMPARE(window->results_model()->rowCount(), 1);
+        const int asked_before = f.simulator.player_requests(1);
+        // REFRESH (the window is modal, so as the core takes it).
+        f.app().load_servers();
+        QCOMPARE(window->results_model()->rowCount(), 0);
+        QCOMPARE(window->status_line()->text(),
+                 QStringLiteral("The drivers are known once the server list has loaded."));
+        QTRY_VERIFY_WITH_TIMEOUT(f.rosters_in(), 15000);
+        QCOMPARE(f.simulator.player_requests(1), asked_before + 1);
+        // The search typed before stays and finds the driver in the new rosters.
+        QCOMPARE(results(*window), QStringList{QStringLiteral("Ayrton @ Endurance League")});
+    }
+};
+
+QTEST_MAIN(TestFindDriver)
+#include "test_find_driver.moc"
