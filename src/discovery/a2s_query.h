@@ -38,6 +38,16 @@ void query_a2s_batch(const std::vector<A2sTarget>& targets, std::chrono::millise
                      const std::function<void(std::size_t, std::optional<ServerInfo>)>& on_settled,
                      const std::atomic_bool* cancel = nullptr);
 
+// Asks every target for its players (A2S_PLAYER), paced and spread over sockets like
+// query_a2s_batch: the challenge round first (a server answering the first request directly is
+// accepted too), split answers reassembled. Each target has its own deadline from its first send.
+// on_settled is called on the calling thread as each target settles, in whatever order they
+// settle: with the roster, or nothing for a server that stayed silent or answered garbage.
+// Blocks until every target is settled or `cancel` becomes true.
+void query_a2s_player_batch(const std::vector<A2sTarget>& targets, std::chrono::milliseconds timeout,
+                            const std::function<void(std::size_t, std::optional<std::vector<PlayerEntry>>)>& on_settled,
+                            const std::atomic_bool* cancel = nullptr);
+
 // What one server tells about itself on request; each part is missing when the server did not
 // give it within the deadline (or gave something unusable).
 struct ServerDetails final {
