@@ -8,6 +8,7 @@
 #include "a2s_simulator.h"
 #include "discovery/a2s_query.h"
 #include "discovery/seat_watcher.h"
+#include "median.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -21,13 +22,6 @@
 
 namespace {
 constexpr int SIMULATED_ROUND_TRIP_MS = 40;
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const std::size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
 }  // namespace
 
 int main(int argc, char* argv[])

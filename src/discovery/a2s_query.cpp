@@ -26,7 +26,7 @@ constexpr milliseconds MAX_TIMEOUT = std::chrono::hours(24);
 
 enum class TargetState { waiting, sent, settled };
 
-struct TargetSlot final {
+template <typename Answer> struct TargetSlot final {
     QHostAddress address;  // null when the target is no IPv4 literal
     quint16 port = 0;
     std::size_t socket = 0;
@@ -34,7 +34,8 @@ struct TargetSlot final {
     bool challenged = false;
     nanoseconds first_send{0};  // the deadline runs from here, challenge round included
     nanoseconds last_send{0};   // the ping runs from here
-    std::optional<ServerInfo> info;
+    std::optional<Answer> answer;
+    std::optional<A2sSplitAssembler> parts;  // a split answer being collected
 };
 
 quint64 endpoint_key(const QHostAddress& address, quint16 port)
@@ -99,15 +100,49 @@ template <typename F> void run_guarded(QEventLoop& loop, std::exception_ptr& fai
     }
 }
 
-class Batch final {
+// What a batch asks every target for, and how it reads the answers.
+struct InfoRequest final {
+    using Answer = ServerInfo;
+    // A load fills its list top to bottom: reports keep the order of the targets.
+    static constexpr bool reports_in_target_order = true;
+    // A2S_INFO fits one datagram; a split one is as unusable as any other unexpected answer.
+    static constexpr bool reassembles_split_answers = false;
+
+    static QByteArray request(const QByteArray& challenge) { return a2s_info_request(challenge); }
+    static std::optional<ServerInfo> parse(const QByteArray& answer, nanoseconds round_trip)
+    {
+        // As if read into a buffer of the A2S_INFO size: anything longer is cut there.
+        std::optional<ServerInfo> info = parse_a2s_info(answer.left(static_cast<qsizetype>(A2S_MAX_ANSWER_BYTES)));
+        if (info) {
+            info->ping = ping_of(round_trip);
+        }
+        return info;
+    }
+};
+
+struct PlayerRequest final {
+    using Answer = std::vector<PlayerEntry>;
+    // Rosters fill rows already shown: each is wanted as soon as it is in.
+    static constexpr bool reports_in_target_order = false;
+    // A full server's roster can outgrow one datagram.
+    static constexpr bool reassembles_split_answers = true;
+
+    static QByteArray request(const QByteArray& challenge) { return a2s_player_request(challenge); }
+    static std::optional<Answer> parse(const QByteArray& answer, nanoseconds) { return parse_a2s_player(answer); }
+};
+
+template <typename Request> class Batch final {
 public:
-    Batch(const std::vector<A2sTarget>& targets, std::chrono::milliseconds timeout,
-          const std::function<void(std::size_t, std::optional<ServerInfo>)>& on_settled, const std::atomic_bool* cancel)
+    using Answer = typename Request::Answer;
+    using OnSettled = std::function<void(std::size_t, std::optional<Answer>)>;
+
+    Batch(const std::vector<A2sTarget>& targets, std::chrono::milliseconds timeout, const OnSettled& on_settled,
+          const std::atomic_bool* cancel)
         : on_settled_(on_settled), cancel_(cancel), timeout_(timeout)
     {
         slots_.resize(targets.size());
         for (std::size_t i = 0; i < targets.size(); ++i) {
-            TargetSlot& slot = slots_[i];
+            Slot& slot = slots_[i];
             if (targets[i].port > 0 && targets[i].port <= 65535) {
                 slot.address = ipv4_literal(targets[i].ip);
                 slot.port = static_cast<quint16>(targets[i].port);
@@ -118,15 +153,11 @@ public:
     void run()
     {
         clock_.start();
-        if (!assign_sockets()) {
-            // No socket to send from: every server counts as silent.
-            for (TargetSlot& slot : slots_) {
-                slot.state = TargetState::settled;
-            }
-        }
-        for (TargetSlot& slot : slots_) {
-            if (slot.address.isNull()) {
-                slot.state = TargetState::settled;
+        // No socket to send from: every server counts as silent.
+        const bool can_send = assign_sockets();
+        for (std::size_t i = 0; i < slots_.size(); ++i) {
+            if (!can_send || slots_[i].address.isNull()) {
+                settle(i);
             }
         }
         report_ready();
@@ -157,13 +188,15 @@ public:
     }
 
 private:
+    using Slot = TargetSlot<Answer>;
+
     // Spreads the targets over sockets, never putting two targets with the same address and port
     // on one socket, so that an answer always names exactly one target.
     bool assign_sockets()
     {
         std::vector<std::size_t> load;
         for (std::size_t i = 0; i < slots_.size(); ++i) {
-            TargetSlot& slot = slots_[i];
+            Slot& slot = slots_[i];
             if (slot.address.isNull()) {
                 continue;
             }
@@ -194,7 +227,19 @@ private:
     template <typename F> void guarded(F&& body) { run_guarded(loop_, failure_, std::forward<F>(body)); }
 
     bool cancelled() const { return cancel_ && cancel_->load(); }
-    bool done() const { return next_report_ == slots_.size(); }
+    bool done() const { return reported_ == slots_.size(); }
+
+    void settle(std::size_t index)
+    {
+        if (slots_[index].state == TargetState::settled) {
+            return;
+        }
+        slots_[index].state = TargetState::settled;
+        slots_[index].parts.reset();
+        if constexpr (!Request::reports_in_target_order) {
+            settle_order_.push_back(index);
+        }
+    }
 
     void on_tick()
     {
@@ -205,17 +250,17 @@ private:
         const nanoseconds now = since(clock_);
         // Sends are due one interval apart from the start; a late tick catches up.
         while (next_send_ < slots_.size() && static_cast<qint64>(sent_count_) * A2S_SEND_INTERVAL <= now) {
-            TargetSlot& slot = slots_[next_send_++];
-            if (slot.state != TargetState::waiting) {
+            const std::size_t index = next_send_++;
+            if (slots_[index].state != TargetState::waiting) {
                 continue;
             }
             ++sent_count_;
-            send(slot, a2s_info_request());
-            slot.first_send = slot.last_send;
+            send(index, Request::request({}));
+            slots_[index].first_send = slots_[index].last_send;
         }
-        for (TargetSlot& slot : slots_) {
-            if (slot.state == TargetState::sent && now - slot.first_send >= timeout_) {
-                slot.state = TargetState::settled;
+        for (std::size_t i = 0; i < slots_.size(); ++i) {
+            if (slots_[i].state == TargetState::sent && now - slots_[i].first_send >= timeout_) {
+                settle(i);
             }
         }
         report_ready();
@@ -224,19 +269,23 @@ private:
         }
     }
 
-    void send(TargetSlot& slot, const QByteArray& request)
+    void send(std::size_t index, const QByteArray& request)
     {
+        Slot& slot = slots_[index];
         slot.last_send = since(clock_);
-        const qint64 written = sockets_[slot.socket]->writeDatagram(request, slot.address, slot.port);
-        slot.state = written == request.size() ? TargetState::sent : TargetState::settled;
+        if (sockets_[slot.socket]->writeDatagram(request, slot.address, slot.port) == request.size()) {
+            slot.state = TargetState::sent;
+        } else {
+            settle(index);
+        }
     }
 
     void read_socket(std::size_t s)
     {
         QUdpSocket& socket = *sockets_[s];
         while (socket.hasPendingDatagrams()) {
-            // Read whole and cut here: Windows sockets drop a datagram longer than the buffer
-            // given, where other systems hand over its start.
+            // Read whole: Windows sockets drop a datagram longer than the buffer given, where
+            // other systems hand over its start.
             const QNetworkDatagram datagram = socket.receiveDatagram();
             const nanoseconds received = since(clock_);
             bool is_ipv4 = false;
@@ -249,15 +298,15 @@ private:
             if (found == by_endpoint_[s].constEnd()) {
                 continue;  // not from an address and port asked on this socket
             }
-            TargetSlot& slot = slots_[found.value()];
-            if (slot.state != TargetState::sent) {
+            const std::size_t index = found.value();
+            if (slots_[index].state != TargetState::sent) {
                 continue;  // duplicates and answers after the deadline
             }
-            if (received - slot.first_send >= timeout_) {
-                slot.state = TargetState::settled;
+            if (received - slots_[index].first_send >= timeout_) {
+                settle(index);
                 continue;
             }
-            accept_answer(slot, datagram.data().left(static_cast<qsizetype>(A2S_MAX_ANSWER_BYTES)), received);
+            accept_datagram(index, datagram.data(), received);
         }
         report_ready();
         if (done()) {
@@ -265,51 +314,102 @@ private:
         }
     }
 
-    void accept_answer(TargetSlot& slot, const QByteArray& answer, nanoseconds received)
+    void accept_datagram(std::size_t index, const QByteArray& datagram, nanoseconds received)
     {
+        if constexpr (Request::reassembles_split_answers) {
+            if (is_a2s_split_datagram(datagram)) {
+                // A server owes each target one answer at a time, so one set of parts per target.
+                std::optional<A2sSplitAssembler>& parts = slots_[index].parts;
+                if (!parts) {
+                    parts.emplace();
+                }
+                switch (parts->add(datagram)) {
+                case A2sSplitAssembler::State::collecting:
+                    return;
+                case A2sSplitAssembler::State::broken:
+                    settle(index);
+                    return;
+                case A2sSplitAssembler::State::complete: {
+                    const QByteArray answer = parts->answer();
+                    parts.reset();
+                    accept_answer(index, answer, received);
+                    return;
+                }
+                }
+            }
+        }
+        accept_answer(index, datagram, received);
+    }
+
+    void accept_answer(std::size_t index, const QByteArray& answer, nanoseconds received)
+    {
+        Slot& slot = slots_[index];
         if (const auto challenge = parse_a2s_challenge(answer)) {
             // Servers that guard against reflection ask for their challenge to be echoed once,
             // within the same deadline; a second challenge means no answer.
             if (slot.challenged) {
-                slot.state = TargetState::settled;
+                settle(index);
                 return;
             }
             slot.challenged = true;
-            send(slot, a2s_info_request(*challenge));
+            send(index, Request::request(*challenge));
             return;
         }
-        slot.info = parse_a2s_info(answer);
-        if (slot.info) {
-            slot.info->ping = ping_of(received - slot.last_send);
-        }
-        slot.state = TargetState::settled;
+        slot.answer = Request::parse(answer, received - slot.last_send);
+        settle(index);
     }
 
     void report_ready()
     {
-        while (next_report_ < slots_.size() && slots_[next_report_].state == TargetState::settled) {
+        for (;;) {
+            std::size_t index = 0;
+            if constexpr (Request::reports_in_target_order) {
+                if (reported_ == slots_.size() || slots_[reported_].state != TargetState::settled) {
+                    return;
+                }
+                index = reported_;
+            } else {
+                if (reported_ == settle_order_.size()) {
+                    return;
+                }
+                index = settle_order_[reported_];
+            }
             if (cancelled()) {
                 loop_.quit();
                 return;
             }
-            const std::size_t index = next_report_++;
-            on_settled_(index, std::move(slots_[index].info));
+            ++reported_;
+            on_settled_(index, std::move(slots_[index].answer));
         }
     }
 
-    const std::function<void(std::size_t, std::optional<ServerInfo>)>& on_settled_;
+    const OnSettled& on_settled_;
     const std::atomic_bool* cancel_;
     const nanoseconds timeout_;
-    std::vector<TargetSlot> slots_;
+    std::vector<Slot> slots_;
     std::vector<std::unique_ptr<QUdpSocket>> sockets_;
     std::vector<QHash<quint64, std::size_t>> by_endpoint_;  // per socket: endpoint -> target
+    std::vector<std::size_t> settle_order_;                 // when reports go as targets settle
     QElapsedTimer clock_;
     QEventLoop loop_;
     std::size_t next_send_ = 0;
     std::size_t sent_count_ = 0;
-    std::size_t next_report_ = 0;
+    std::size_t reported_ = 0;
     std::exception_ptr failure_;
 };
+
+template <typename Request>
+void run_batch(const std::vector<A2sTarget>& targets, std::chrono::milliseconds timeout,
+               const typename Batch<Request>::OnSettled& on_settled, const std::atomic_bool* cancel)
+{
+    if (targets.empty()) {
+        return;
+    }
+    // Capped at a day, so that a deadline in nanoseconds cannot overflow.
+    Batch<Request> batch(targets, std::min(timeout, MAX_TIMEOUT), on_settled, cancel);
+    batch.run();
+}
+
 // The three queries of one server's details over one socket. A challenge names no query, so
 // challenges are matched to the requests still waiting for their first answer in the order they
 // were sent, which is the order a server answers them in. A split answer names its query only
@@ -520,9 +620,8 @@ std::optional<ServerInfo> query_a2s_info(const QString& ip, int port, std::chron
         return std::nullopt;
     }
     std::optional<ServerInfo> result;
-    // Capped at a day, so that the deadline in nanoseconds cannot overflow.
     query_a2s_batch(
-        {A2sTarget{ip, port}}, std::min(timeout, MAX_TIMEOUT),
+        {A2sTarget{ip, port}}, timeout,
         [&result](std::size_t, std::optional<ServerInfo> info) { result = std::move(info); }, cancel);
     return result;
 }
@@ -531,11 +630,14 @@ void query_a2s_batch(const std::vector<A2sTarget>& targets, std::chrono::millise
                      const std::function<void(std::size_t, std::optional<ServerInfo>)>& on_settled,
                      const std::atomic_bool* cancel)
 {
-    if (targets.empty()) {
-        return;
-    }
-    Batch batch(targets, timeout, on_settled, cancel);
-    batch.run();
+    run_batch<InfoRequest>(targets, timeout, on_settled, cancel);
+}
+
+void query_a2s_player_batch(const std::vector<A2sTarget>& targets, std::chrono::milliseconds timeout,
+                            const std::function<void(std::size_t, std::optional<std::vector<PlayerEntry>>)>& on_settled,
+                            const std::atomic_bool* cancel)
+{
+    run_batch<PlayerRequest>(targets, timeout, on_settled, cancel);
 }
 
 ServerDetails query_a2s_details(const QString& ip, int port, std::chrono::milliseconds timeout,

@@ -4,6 +4,8 @@ lapwire_add_test(test_a2s_details SOURCES test_a2s_details.cpp a2s_details_fixtu
                  LIBS lapwire_discovery BZip2::BZip2)
 lapwire_add_test(test_a2s_details_query SOURCES test_a2s_details_query.cpp a2s_details_fixtures.h
                  LIBS lapwire_discovery BZip2::BZip2)
+# Rosters of many servers at once: hand-typed answers on loopback, and the simulator.
+lapwire_add_test(test_a2s_player_batch SOURCES test_a2s_player_batch.cpp LIBS lapwire_discovery lapwire_simulator)
 
 # Fuzz entry points of the parsers and of the reassembly: replayed over their corpora by ./test,
 # libFuzzer targets with LAPWIRE_FUZZ=ON (see tests/fuzz_targets.cmake for running and merging).

@@ -274,6 +274,45 @@ private slots:
         QCOMPARE(details.rules->at(1).value, QStringLiteral("off"));
     }
 
+    // The roster batch against two loopback servers speaking only these byte strings: one behind
+    // the challenge with the players compressed in 2 parts arriving 1, 0, one answering directly.
+    void playerBatch_overTheWire()
+    {
+        QList<QByteArray> unknown;
+        ScriptedServer challenging([&](ScriptedServer& s, const QNetworkDatagram& d, int) {
+            if (d.data() == hex("ffffffff 55 ffffffff")) {
+                s.reply(d, hex(CHALLENGE_ANSWER));
+            } else if (d.data() == hex("ffffffff 55 4a8b2c1d")) {
+                s.reply(d, hex(COMPRESSED_PART_1));
+                s.reply(d, hex(COMPRESSED_PART_0), 5);
+            } else {
+                unknown.append(d.data());
+            }
+        });
+        ScriptedServer direct([&](ScriptedServer& s, const QNetworkDatagram& d, int) {
+            if (d.data() == hex("ffffffff 55 ffffffff")) {
+                s.reply(d, hex(PLAYER_ANSWER));
+            } else {
+                unknown.append(d.data());
+            }
+        });
+        std::vector<std::optional<std::vector<PlayerEntry>>> rosters(2);
+        query_a2s_player_batch({A2sTarget{QStringLiteral("127.0.0.1"), challenging.port()},
+                                A2sTarget{QStringLiteral("127.0.0.1"), direct.port()}},
+                               3000ms, [&](std::size_t i, std::optional<std::vector<PlayerEntry>> players) {
+                                   rosters.at(i) = std::move(players);
+                               });
+        QVERIFY2(unknown.isEmpty(), unknown.value(0).toHex(' ').constData());
+        QCOMPARE(challenging.requests.size(), 2);
+        QVERIFY(rosters[0] && rosters[1]);
+        QCOMPARE(rosters[0]->size(), std::size_t(2));
+        QCOMPARE(rosters[0]->at(1).name, QStringLiteral("Bo"));
+        QCOMPARE(rosters[0]->at(0).seconds, 90.0);
+        QCOMPARE(rosters[1]->at(0).seconds, 3725.5);
+        QCOMPARE(rosters[1]->at(1).name, QStringLiteral("Zoë"));
+        QCOMPARE(rosters[1]->at(1).score, -5);
+    }
+
     // The live query of the list answers the same challenge the same way.
     void infoQuery_behindAChallenge()
     {

@@ -1,7 +1,8 @@
 // The simulator's player and rules answers, byte for byte, over a real loopback socket: the
 // challenge round, servers that answer directly, stay silent or send junk, split answers in order,
 // shuffled and bzip2-compressed, the A2S_INFO version and bots, the timed departure of a player and
-// live player counts set from the test, and the scenario members it refuses.
+// live player counts set from the test, counts and round trips that change by themselves, and the
+// scenario members it refuses.
 #include "a2s_simulator.h"
 
 #include "discovery/a2s_details.h"
@@ -37,6 +38,7 @@ enum Server : int {
     split_info,
     leaving,
     counted,
+    churning,
 };
 
 constexpr int SPLIT_SIZE = 64;
@@ -153,6 +155,11 @@ Json scenario_json()
                                      {{"name", "Bo"}, {"score", 0}, {"seconds", 1234.5}}})},
                        {"players_drop_after_ms", 300}});
     servers.push_back({{"name", "Counted"}, {"players", 3}, {"details_behaviour", "direct"}});
+    servers.push_back({{"name", "Busy"},
+                       {"players", 2},
+                       {"max_players", 4},
+                       {"details_behaviour", "direct"},
+                       {"churn_every_ms", 30}});
     return {{"servers", servers}};
 }
 
@@ -583,6 +590,96 @@ private slots:
                             [](const SimulatedRule& r) { return r.name == QStringLiteral("ServerControlsVehicle"); }));
     }
 
+    // Every churn step moves the count by one within its bounds, both ways, the same on every run
+    // and differently on different servers.
+    void churnedPlayers_data()
+    {
+        QTest::addColumn<int>("seed");
+        QTest::addColumn<int>("start");
+        QTest::addColumn<int>("most");
+        QTest::newRow("server 0, empty") << 0 << 0 << 24;
+        QTest::newRow("server 1, full") << 1 << 16 << 16;
+        QTest::newRow("server 2, one seat") << 2 << 1 << 1;
+        QTest::newRow("server 5, midway") << 5 << 10 << 20;
+    }
+
+    void churnedPlayers()
+    {
+        QFETCH(int, seed);
+        QFETCH(int, start);
+        QFETCH(int, most);
+        const auto walk = [&](std::size_t server) {
+            std::vector<int> counts{start};
+            for (std::uint64_t step = 0; step < 400; ++step) {
+                counts.push_back(churned_players(server, step, counts.back(), most));
+            }
+            return counts;
+        };
+        const std::vector<int> counts = walk(static_cast<std::size_t>(seed));
+        QCOMPARE(walk(static_cast<std::size_t>(seed)), counts);
+        if (most >= 2) {  // with one seat there is only one way to go
+            QVERIFY(walk(static_cast<std::size_t>(seed) + 100) != counts);
+        }
+        bool rose = false;
+        bool fell = false;
+        for (std::size_t k = 1; k < counts.size(); ++k) {
+            QVERIFY(counts[k] >= 0 && counts[k] <= most);
+            QCOMPARE(std::abs(counts[k] - counts[k - 1]), 1);
+            rose = rose || counts[k] > counts[k - 1];
+            fell = fell || counts[k] < counts[k - 1];
+        }
+        QVERIFY(rose && fell);
+        QCOMPARE(churned_players(static_cast<std::size_t>(seed), 0, 0, 0), 0);  // no seats, nobody
+    }
+
+    // The round trip of a churning server varies, within a fifth of the simulated one either way.
+    void churnedDelay_data()
+    {
+        QTest::addColumn<int>("delay");
+        QTest::newRow("150 ms") << 150;
+        QTest::newRow("20 ms") << 20;
+        QTest::newRow("4 ms: too short to vary") << 4;
+        QTest::newRow("none") << 0;
+    }
+
+    void churnedDelay()
+    {
+        QFETCH(int, delay);
+        QSet<int> seen;
+        for (std::uint64_t answer = 0; answer < 50; ++answer) {
+            const int d = churned_delay(3, answer, delay);
+            QCOMPARE(churned_delay(3, answer, delay), d);
+            QVERIFY(d >= delay - delay / 5 && d <= delay + delay / 5);
+            seen.insert(d);
+        }
+        QCOMPARE(seen.size() > 1, delay >= 5);
+    }
+
+    // A churning server's live count moves on by itself, in A2S_INFO, in its roster and in the
+    // Web API list alike, never leaving its bounds.
+    void churn_movesTheLiveCount()
+    {
+        QList<int> seen;  // every count A2S_INFO told, in order
+        QTRY_VERIFY_WITH_TIMEOUT((seen.append(info_players(churning)), QSet<int>(seen.begin(), seen.end()).size() >= 3),
+                                 10000);
+        for (const int count : seen) {
+            QVERIFY2(count >= 0 && count <= 4, qPrintable(QString::number(count)));
+        }
+        // A roster asked between two looks at the count holds one of them.
+        const int before = simulator_->players(churning);
+        const auto answer = exchange(churning, player_request(ASK));
+        const int after = simulator_->players(churning);
+        QVERIFY(answer && answer->size() == 1);
+        const int listed = static_cast<std::uint8_t>(answer->front().at(5));
+        QVERIFY2(
+            listed == before || listed == after || (listed - before) * (listed - after) < 0,
+            qPrintable(QStringLiteral("%1 players listed, %2 before, %3 after").arg(listed).arg(before).arg(after)));
+        // Setting the count stops the churn.
+        simulator_->set_players(churning, 3);
+        QTest::qWait(100);
+        QCOMPARE(info_players(churning), 3);
+    }
+
     void badMembers_areRefusedWithAReason_data()
     {
         QTest::addColumn<QByteArray>("server");
@@ -603,6 +700,8 @@ private slots:
         QTest::newRow("compressed a text") << QByteArray(R"({"compressed": "yes"})") << "compressed";
         QTest::newRow("drop time negative")
             << QByteArray(R"({"players_drop_after_ms": -5})") << "players_drop_after_ms";
+        QTest::newRow("churn negative") << QByteArray(R"({"churn_every_ms": -1})") << "churn_every_ms";
+        QTest::newRow("churn a text") << QByteArray(R"({"churn_every_ms": "20000"})") << "churn_every_ms";
     }
 
     void badMembers_areRefusedWithAReason()

@@ -197,6 +197,9 @@ void read_details(const Json& entry, std::size_t index, SimulatedServer& server)
         server.players_drop_after_ms =
             checked_int(*it, index, "\"players_drop_after_ms\"", 0, std::numeric_limits<int>::max());
     }
+    if (const auto it = entry.find("churn_every_ms"); it != entry.end()) {
+        server.churn_every_ms = checked_int(*it, index, "\"churn_every_ms\"", 0, std::numeric_limits<int>::max());
+    }
 }
 
 void append_text(QByteArray& bytes, const QString& text)
@@ -473,12 +476,37 @@ std::vector<SimulatedRule> default_rules(std::size_t seed)
     return rules;
 }
 
+int churned_players(std::size_t seed, std::uint64_t step, int players, int most)
+{
+    if (most <= 0) {
+        return 0;
+    }
+    bool up = (mix(mix(seed) + step) & 1u) != 0;
+    if (players <= 0) {
+        up = true;
+    } else if (players >= most) {
+        up = false;
+    }
+    return players + (up ? 1 : -1);
+}
+
+int churned_delay(std::size_t seed, std::uint64_t answer, int delay_ms)
+{
+    const int spread = delay_ms / 5;
+    if (spread <= 0) {
+        return delay_ms;
+    }
+    const auto roll = mix(mix(seed ^ 0xD31A7ull) + answer);
+    return delay_ms - spread + static_cast<int>(roll % static_cast<std::uint64_t>(2 * spread + 1));
+}
+
 // Lives on the simulator's thread; every socket belongs to it.
 class SimulatorCore final : public QObject {
 public:
     explicit SimulatorCore(const Scenario& scenario)
         : scenario_(scenario), requests_(scenario.servers.size()), player_requests_(scenario.servers.size()),
-          rules_requests_(scenario.servers.size()), live_(scenario.servers.size())
+          rules_requests_(scenario.servers.size()), live_(scenario.servers.size()),
+          answers_sent_(scenario.servers.size(), 0)
     {
         clock_.start();
         for (std::size_t i = 0; i < scenario_.servers.size(); ++i) {
@@ -486,6 +514,7 @@ public:
             live_[i].players = s.players;
             live_[i].password = s.password;
             live_[i].drop_pending = s.players_drop_after_ms >= 0;
+            live_[i].churning = s.churn_every_ms > 0;
             rules_answers_.push_back(build_a2s_rules_answer(s.rules ? *s.rules : default_rules(i)));
         }
     }
@@ -505,6 +534,7 @@ public:
     int players(std::size_t i)
     {
         const std::lock_guard lock(live_mutex_);
+        apply_churn(i);
         apply_drop(i);
         return live_[i].players;
     }
@@ -514,6 +544,7 @@ public:
         const std::lock_guard lock(live_mutex_);
         live_[i].players = count;
         live_[i].drop_pending = false;
+        live_[i].churning = false;
     }
 
     void set_password(std::size_t i, bool password)
@@ -648,7 +679,26 @@ private:
         bool password = false;
         bool drop_pending = false;
         qint64 first_request_ms = -1;
+        bool churning = false;
+        std::uint64_t churn_steps = 0;  // taken so far, one per churn_every_ms since the start
     };
+
+    // Needs live_mutex_. Steps are taken when the count is looked at, as many as are due.
+    void apply_churn(std::size_t i)
+    {
+        const SimulatedServer& server = scenario_.servers[i];
+        Live& live = live_[i];
+        if (!live.churning) {
+            return;
+        }
+        const int most = server.players_list
+            ? std::min(server.max_players, static_cast<int>(server.players_list->size()))
+            : server.max_players;
+        const auto due = static_cast<std::uint64_t>(clock_.elapsed() / server.churn_every_ms);
+        for (; live.churn_steps < due; ++live.churn_steps) {
+            live.players = churned_players(i, live.churn_steps, live.players, most);
+        }
+    }
 
     // Needs live_mutex_.
     void apply_drop(std::size_t i)
@@ -668,6 +718,7 @@ private:
         if (live_[i].first_request_ms < 0) {
             live_[i].first_request_ms = clock_.elapsed();
         }
+        apply_churn(i);
         apply_drop(i);
         return live_[i].players;
     }
@@ -826,8 +877,10 @@ private:
                     }
                 }
             };
-            if (server.delay_ms > 0) {
-                QTimer::singleShot(server.delay_ms, Qt::PreciseTimer, this, send);
+            const int delay_ms =
+                server.churn_every_ms > 0 ? churned_delay(i, answers_sent_[i]++, server.delay_ms) : server.delay_ms;
+            if (delay_ms > 0) {
+                QTimer::singleShot(delay_ms, Qt::PreciseTimer, this, send);
             } else {
                 send();
             }
@@ -844,6 +897,7 @@ private:
     QElapsedTimer clock_;
     std::mutex live_mutex_;
     std::vector<Live> live_;
+    std::vector<std::uint64_t> answers_sent_;  // per server, for the round trips of churning ones
     std::uint32_t next_answer_id_ = 1;
     std::atomic_int api_requests_{0};
     std::atomic_int api_port_{0};

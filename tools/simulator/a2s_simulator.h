@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -83,6 +84,12 @@ struct SimulatedServer final {
     // This long after the first request of any kind reached the server, one player leaves (the
     // last of the list); a full server so frees a seat. Negative: nobody leaves.
     int players_drop_after_ms = -1;
+    // Numbers that change over time: every this many milliseconds the live player count moves by
+    // one, up or down, within [0, max_players] (within the length of players_list when the
+    // scenario names the players, so that every player counted has a name); which way each step
+    // goes follows from the server's index, the same on every run. Each answer then leaves
+    // delay_ms plus or minus up to a fifth of it after its request. 0: nothing changes by itself.
+    int churn_every_ms = 0;
 };
 
 struct SimulatedApi final {
@@ -107,7 +114,7 @@ struct Scenario final {
 //                 "version": "1.5.6.4", "bots": 0,
 //                 "details_behaviour": "challenge|direct|silent|garbage",
 //                 "split_size": 1200, "split_order": "in_order|shuffled", "compressed": false,
-//                 "players_drop_after_ms": 25000}]}
+//                 "players_drop_after_ms": 25000, "churn_every_ms": 30000}]}
 // Every member is optional. Without "players", a server with a "players_list" has as many players
 // as the list. Only the ordered overload keeps the order of "rules"; the other sorts them by name.
 // Throws std::runtime_error with a readable reason for a scenario it cannot use.
@@ -125,6 +132,12 @@ QByteArray build_a2s_rules_answer(const std::vector<SimulatedRule>& rules);
 // The entries a server without its own list or rules tells; `seed` (the server's index) picks them.
 std::vector<SimulatedPlayer> made_up_players(std::size_t seed, int count);
 std::vector<SimulatedRule> default_rules(std::size_t seed);
+// One churn step of server `seed`: the live count after step number `step` (from 0) given the
+// count before it; moves by exactly one within [0, most] (stays at 0 when `most` is 0).
+int churned_players(std::size_t seed, std::uint64_t step, int players, int most);
+// The round trip of answer number `answer` (from 0) of a churning server simulating `delay_ms`:
+// within a fifth of it either way.
+int churned_delay(std::size_t seed, std::uint64_t answer, int delay_ms);
 
 class SimulatorCore;
 class QThread;
@@ -154,7 +167,8 @@ public:
     int api_requests() const;
     // The live player count of server i (what A2S_INFO tells now); after start().
     int players(std::size_t i) const;
-    // Sets it from any thread; a pending players_drop_after_ms is dropped, the count given stands.
+    // Sets it from any thread; a pending players_drop_after_ms and churn_every_ms are dropped, the
+    // count given stands.
     void set_players(std::size_t i, int count);
     // Sets from any thread whether server i tells A2S_INFO askers that it has a password.
     void set_password(std::size_t i, bool password);
