@@ -46,7 +46,7 @@ SettingsWindow::SettingsWindow(QWidget* root, const Theme& theme, Translate t, c
     : QDialog(root), theme_(theme), t_(std::move(t)), choice_(current), dialogs_(dialogs),
       config_files_(std::move(config_files))
 {
-    setup_child_window(this, root, theme.colors, t_(QStringLiteral("settings")), 400, 560);
+    setup_child_window(this, root, theme.colors, t_(QStringLiteral("settings")), 400, 600);
     setObjectName(QStringLiteral("settings_window"));
 
     auto* layout = new QVBoxLayout(this);
@@ -67,7 +67,7 @@ SettingsWindow::SettingsWindow(QWidget* root, const Theme& theme, Translate t, c
     layout->addWidget(content_, 1);
 
     build_language_section(content_layout);
-    // An empty line between the two sections.
+    // An empty line between the sections.
     content_layout->addSpacing(20);
     build_vr_section(content_layout);
     content_layout->addSpacing(20);

@@ -5,6 +5,7 @@
 #include "app/find_driver_window.h"
 #include "launch/steam_launch.h"
 #include "server_list/driver_search.h"
+#include "server_list/filter_bar.h"
 #include "support/stand_in_programs.h"
 #include "support/test_app.h"
 
@@ -164,7 +165,8 @@ private slots:
 
         // Typed with the single "ö", found in the name the server sent with a combining diaeresis.
         window->search_box()->clear();
-        QTest::keyClicks(window->search_box(), QStringLiteral("jörg"));
+        // Typed as a keyboard with the letter would (QTest types ASCII only).
+        window->search_box()->insert(QStringLiteral("jörg"));
         QCOMPARE(results(*window), QStringList{QStringLiteral("Jo\u0308rg Bru\u0308ckner @ GT3 Sprint")});
 
         window->search_box()->clear();
@@ -182,9 +184,21 @@ private slots:
     void ctrlShiftF_opensTheWindow()
     {
         Fixture f(false);
-        f.test->root.activateWindow();
-        QTest::keyClick(&f.test->root, Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier);
+        QVERIFY(QTest::qWaitForWindowActive(&f.test->root));
+        QTreeView* list = f.app().server_list()->view();
+        list->setFocus();
+        QTRY_VERIFY(list->hasFocus());
+        QTest::keyClick(list, Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier);
         QVERIFY(f.app().find_window());
+        // Ctrl+F without Shift still goes to the server search.
+        f.app().find_window()->close();
+        QTRY_VERIFY(!f.app().find_window());
+        f.test->root.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&f.test->root));
+        list->setFocus();
+        QTest::keyClick(list, Qt::Key_F, Qt::ControlModifier);
+        QTRY_VERIFY(f.app().server_list()->filter_bar()->search_box()->hasFocus());
+        QVERIFY(!f.app().find_window());
     }
 
     void result_joinsAndOpensDetails()

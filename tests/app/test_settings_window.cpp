@@ -106,7 +106,7 @@ void TestSettingsWindow::window_shows_current_choices()
     w.app->open_settings();
     QDialog* window = w.app->settings_window();
     QVERIFY(window);
-    QCOMPARE(window->size(), QSize(400, 560));
+    QCOMPARE(window->size(), QSize(400, 600));
     QCOMPARE(window->windowTitle(), text(QStringLiteral("de"), "settings"));
     QVERIFY(window->isModal());
     QVERIFY(child<QRadioButton>(window, "language_de")->isChecked());
