@@ -1,0 +1,192 @@
+// The two UI-thread costs of the live features, each including the repaint that follows, against
+// filling a plain QTreeWidget with the same rows in the same run:
+//  - a keystroke in the find window over 200 servers with 64 drivers each;
+//  - writing one live pass's 200 updated records into the server list (re-filter, re-sort).
+#include "app/find_driver_window.h"
+#include "core/texts.h"
+#include "median.h"
+#include "server_list/driver_search.h"
+#include "server_list/server_list_panel.h"
+#include "ui_kit/dialogs.h"
+#include "ui_kit/theme.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QTreeWidget>
+
+#include <cstdio>
+#include <memory>
+#include <random>
+#include <vector>
+
+namespace {
+
+constexpr int SERVERS = 200;
+constexpr int DRIVERS_PER_SERVER = 64;
+
+const char* const FIRST[] = {"Max", "Lena", "Jörg", "Ayrton", "Søren", "Łukasz", "Ana", "Giulia", "Nico", "Emma"};
+const char* const LAST[] = {"Verstappen", "Ortiz", "Brückner", "Kjær", "Wiśniewski", "Gonçalves", "Ferraro",
+                            "Hartmann", "Lindström", "Bellini", "Conti", "Silva", "Novak"};
+
+std::vector<std::shared_ptr<ServerRecord>> make_servers(std::mt19937& random)
+{
+    std::vector<std::shared_ptr<ServerRecord>> servers;
+    for (int i = 0; i < SERVERS; ++i) {
+        auto record = std::make_shared<ServerRecord>();
+        record->name = QStringLiteral("AMS2 League Server #%1 - GT3 Sprint").arg(i);
+        record->map = QStringLiteral("Spa Francorchamps");
+        record->set_players(QString::number(static_cast<int>(random() % 65)), QStringLiteral("64"));
+        record->password_protected = random() % 4 == 0;
+        record->ping = 20 + static_cast<int>(random() % 200);
+        record->ip = QStringLiteral("10.0.%1.%2").arg(i / 256).arg(i % 256);
+        servers.push_back(record);
+    }
+    return servers;
+}
+
+RosterList make_rosters(const std::vector<std::shared_ptr<ServerRecord>>& servers, std::mt19937& random)
+{
+    RosterList rosters;
+    for (const auto& server : servers) {
+        ServerRoster roster{server, ServerRoster::State::answered, {}};
+        for (int d = 0; d < DRIVERS_PER_SERVER; ++d) {
+            roster.drivers.append(QString::fromUtf8(FIRST[random() % std::size(FIRST)]) + u' ' +
+                                  QString::fromUtf8(LAST[random() % std::size(LAST)]) + QString::number(d));
+        }
+        rosters.push_back(std::move(roster));
+    }
+    return rosters;
+}
+
+template <typename Step> double time_ms(Step step)
+{
+    QElapsedTimer timer;
+    timer.start();
+    step();
+    QCoreApplication::processEvents();
+    return static_cast<double>(timer.nsecsElapsed()) / 1e6;
+}
+
+// A plain QTreeWidget of the same size, emptied and filled with these rows.
+double yardstick_ms(const std::vector<QStringList>& rows, QSize size)
+{
+    QTreeWidget tree;
+    tree.setColumnCount(5);
+    tree.setUniformRowHeights(true);
+    tree.resize(size);
+    tree.show();
+    QCoreApplication::processEvents();
+    std::vector<double> fills;
+    for (int round = 0; round < 7; ++round) {
+        fills.push_back(time_ms([&] {
+            tree.setUpdatesEnabled(false);
+            tree.clear();
+            QList<QTreeWidgetItem*> items;
+            items.reserve(static_cast<qsizetype>(rows.size()));
+            for (const QStringList& row : rows) {
+                items.push_back(new QTreeWidgetItem(row));
+            }
+            tree.addTopLevelItems(items);
+            tree.setUpdatesEnabled(true);
+        }));
+    }
+    return median(fills);
+}
+
+Translate english()
+{
+    return [](const QString& key) { return translate(QStringLiteral("en"), key); };
+}
+
+void find_keystrokes(const Theme& theme, Dialogs& dialogs, const RosterList& rosters)
+{
+    std::vector<QStringList> rows;
+    for (const ServerRoster& roster : rosters) {
+        for (const QString& driver : roster.drivers) {
+            rows.push_back({QString(), driver, roster.server->name, roster.server->players, roster.server->ping_text()});
+        }
+    }
+    QWidget root;
+    root.resize(1100, 750);
+    root.show();
+    FindDriverWindow window(&root, theme, english(), dialogs);
+    window.setModal(false);
+    window.show();
+    window.show_rosters(rosters, true, rosters.size(), rosters.size());
+    QCoreApplication::processEvents();
+    const double yardstick = yardstick_ms(rows, window.results_view()->size());
+
+    // Typing a surname letter by letter and deleting it again, then a name that matches nothing.
+    QLineEdit* search = window.search_box();
+    std::vector<double> keys;
+    for (int round = 0; round < 3; ++round) {
+        for (const QString& word : {QStringLiteral("hartm"), QStringLiteral("qqq")}) {
+            for (const QChar c : word) {
+                keys.push_back(time_ms([search, c] { search->insert(QString(c)); }));
+            }
+            for (qsizetype i = 0; i < word.size(); ++i) {
+                keys.push_back(time_ms([search] { search->backspace(); }));
+            }
+        }
+    }
+    const double key_ms = median(keys);
+    const double worst = *std::max_element(keys.begin(), keys.end());
+    std::printf("find window, %d drivers: yardstick (fill a QTreeWidget with every driver) %7.2f ms | keystroke "
+                "median %6.2f ms (x%.3f), slowest %6.2f ms (target: 16 ms or less)\n",
+                static_cast<int>(rows.size()), yardstick, key_ms, key_ms / yardstick, worst);
+}
+
+void live_pass(const Theme& theme, Dialogs& dialogs, const std::vector<std::shared_ptr<ServerRecord>>& servers,
+               std::mt19937& random)
+{
+    std::vector<QStringList> rows;
+    for (const auto& server : servers) {
+        rows.push_back({QString(), server->name, server->map, server->players, server->ping_text()});
+    }
+    ServerListPanel panel(theme, english(), dialogs);
+    panel.resize(760, 620);
+    panel.show();
+    for (const auto& server : servers) {
+        panel.add_record(server);
+    }
+    panel.finish_load();
+    QCoreApplication::processEvents();
+    const double yardstick = yardstick_ms(rows, panel.view()->size());
+
+    std::vector<double> passes;
+    for (int round = 0; round < 9; ++round) {
+        std::vector<LiveUpdate> updates;
+        for (const auto& server : servers) {
+            ServerRecord values = *server;
+            values.set_players(QString::number(static_cast<int>(random() % 65)), QStringLiteral("64"));
+            values.ping = 20 + static_cast<int>(random() % 200);
+            updates.push_back(LiveUpdate{server, values});
+        }
+        passes.push_back(time_ms([&] { panel.apply_live_values(updates); }));
+    }
+    const double pass_ms = median(passes);
+    std::printf("live pass, %d records: yardstick (fill a QTreeWidget) %7.2f ms | applying one pass %6.2f ms "
+                "(x%.2f) (target: 5 ms or less)\n",
+                SERVERS, yardstick, pass_ms, pass_ms / yardstick);
+}
+
+}  // namespace
+
+int main(int argc, char* argv[])
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    QApplication application(argc, argv);
+    std::mt19937 random(7);
+    Theme theme;
+    QPixmap lock(16, 16);
+    lock.fill(Qt::red);
+    theme.red_lock_image = lock;
+    const std::unique_ptr<Dialogs> dialogs = make_qt_dialogs();
+    const std::vector<std::shared_ptr<ServerRecord>> servers = make_servers(random);
+    find_keystrokes(theme, *dialogs, make_rosters(servers, random));
+    live_pass(theme, *dialogs, servers, random);
+    return 0;
+}
