@@ -113,6 +113,7 @@ const QHash<QString, TextTable> TRANSLATIONS = {
         {"no_driver_found", "No driver matches"},
         {"select_driver", "Please select a driver!"},
         {"live_updates", "Update the list every 30 seconds"},
+        {"find_driver_button", "Find Driver"},
     })},
     {QStringLiteral("de"), table({
         {"title", "Lapwire - Orvanti"},
@@ -211,6 +212,7 @@ const QHash<QString, TextTable> TRANSLATIONS = {
         {"no_driver_found", "Kein Fahrer gefunden"},
         {"select_driver", "Bitte einen Fahrer auswählen!"},
         {"live_updates", "Liste alle 30 Sekunden aktualisieren"},
+        {"find_driver_button", "Fahrer"},
     })},
     {QStringLiteral("fr"), table({
         {"title", "Lapwire - Orvanti"},
@@ -309,6 +311,7 @@ const QHash<QString, TextTable> TRANSLATIONS = {
         {"no_driver_found", "Aucun pilote trouvé"},
         {"select_driver", "Veuillez sélectionner un pilote !"},
         {"live_updates", "Mettre à jour la liste toutes les 30 secondes"},
+        {"find_driver_button", "Trouver un pilote"},
     })},
     {QStringLiteral("es"), table({
         {"title", "Lapwire - Orvanti"},
@@ -407,6 +410,7 @@ const QHash<QString, TextTable> TRANSLATIONS = {
         {"no_driver_found", "Ningún piloto coincide"},
         {"select_driver", "¡Selecciona un piloto!"},
         {"live_updates", "Actualizar la lista cada 30 segundos"},
+        {"find_driver_button", "Buscar piloto"},
     })},
     {QStringLiteral("it"), table({
         {"title", "Lapwire - Orvanti"},
@@ -505,6 +509,7 @@ const QHash<QString, TextTable> TRANSLATIONS = {
         {"no_driver_found", "Nessun pilota trovato"},
         {"select_driver", "Seleziona un pilota!"},
         {"live_updates", "Aggiorna la lista ogni 30 secondi"},
+        {"find_driver_button", "Trova pilota"},
     })},
 };
 // clang-format on

@@ -254,7 +254,11 @@ void ServerListPanel::retranslate()
     set_button_text(add_fav_main_btn_, upper(t_(QStringLiteral("add_favorite"))));
     set_button_text(details_btn_, upper(t_(QStringLiteral("details"))));
     set_button_text(refresh_btn_, upper(t_(QStringLiteral("refresh"))));
-    set_button_text(find_driver_btn_, upper(t_(QStringLiteral("find_driver"))));
+    // The button's text may be shorter than the action's name (the row has little room in some
+    // languages); the magnifier and the spoken name say the rest.
+    set_button_text(find_driver_btn_, upper(t_(QStringLiteral("find_driver_button"))));
+    find_driver_btn_->setAccessibleName(t_(QStringLiteral("find_driver")));
+    find_driver_btn_->setToolTip(t_(QStringLiteral("find_driver")) + QStringLiteral(" (Ctrl+Shift+F)"));
     status_label_->setAccessibleName(t_(QStringLiteral("status")));
     no_match_label_->setText(t_(QStringLiteral("no_match")));
     if (is_loading_text(loading_spinner_->text())) {

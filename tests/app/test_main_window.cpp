@@ -143,8 +143,8 @@ void TestMainWindow::every_control_has_an_accessible_name()
     QCOMPARE(list->details_button()->accessibleName(), details);
     QCOMPARE(w.app->favorites_panel()->details_button()->accessibleName(), details);
     // The row of buttons under the list has room for every text in every language.
-    for (const QPushButton* button :
-         {list->connect_button(), list->add_favorite_button(), list->details_button(), list->refresh_button()}) {
+    for (const QPushButton* button : {list->connect_button(), list->add_favorite_button(), list->details_button(),
+                                      list->find_driver_button(), list->refresh_button()}) {
         QVERIFY2(button->width() >= button->sizeHint().width(), qPrintable(button->accessibleName()));
     }
     // The search box and the server list show no label of their own: they are named in the language.
