@@ -4,14 +4,13 @@
 #include "core/texts.h"
 #include "server_list/filter_bar.h"
 #include "server_list/server_list_panel.h"
+#include "tree_yardstick.h"
 #include "ui_kit/dialogs.h"
 #include "ui_kit/theme.h"
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QElapsedTimer>
 #include <QLineEdit>
-#include <QTreeWidget>
 
 #include <algorithm>
 #include <cstdio>
@@ -43,47 +42,16 @@ std::vector<std::shared_ptr<ServerRecord>> make_records(int count)
     return records;
 }
 
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
-template <typename Step> double time_ms(Step step)
-{
-    QElapsedTimer timer;
-    timer.start();
-    step();
-    QCoreApplication::processEvents();
-    return static_cast<double>(timer.nsecsElapsed()) / 1e6;
-}
-
 // The yardstick: a plain QTreeWidget of the same size, emptied and filled with every record's
 // five cells, nothing filtered, nothing sorted.
 double yardstick_ms(const std::vector<std::shared_ptr<ServerRecord>>& records)
 {
-    QTreeWidget tree;
-    tree.setColumnCount(5);
-    tree.setUniformRowHeights(true);
-    tree.resize(700, 520);
-    tree.show();
-    QCoreApplication::processEvents();
-    std::vector<double> fills;
-    for (int round = 0; round < 5; ++round) {
-        fills.push_back(time_ms([&] {
-            tree.setUpdatesEnabled(false);
-            tree.clear();
-            QList<QTreeWidgetItem*> items;
-            items.reserve(static_cast<qsizetype>(records.size()));
-            for (const auto& record : records) {
-                items.push_back(new QTreeWidgetItem(
-                    QStringList{QString(), record->name, record->map, record->players, record->ping_text()}));
-            }
-            tree.addTopLevelItems(items);
-            tree.setUpdatesEnabled(true);
-        }));
+    std::vector<QStringList> rows;
+    rows.reserve(records.size());
+    for (const auto& record : records) {
+        rows.push_back({QString(), record->name, record->map, record->players, record->ping_text()});
     }
-    return median(fills);
+    return fill_tree_ms(rows, QSize(700, 520), 5);
 }
 
 void run(int count)

@@ -4,16 +4,14 @@
 //  - writing one live pass's 200 updated records into the server list (re-filter, re-sort).
 #include "app/find_driver_window.h"
 #include "core/texts.h"
-#include "median.h"
 #include "server_list/driver_search.h"
 #include "server_list/server_list_panel.h"
+#include "tree_yardstick.h"
 #include "ui_kit/dialogs.h"
 #include "ui_kit/theme.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QLineEdit>
-#include <QTreeWidget>
 
 #include <cstdio>
 #include <memory>
@@ -59,41 +57,6 @@ RosterList make_rosters(const std::vector<std::shared_ptr<ServerRecord>>& server
     return rosters;
 }
 
-template <typename Step> double time_ms(Step step)
-{
-    QElapsedTimer timer;
-    timer.start();
-    step();
-    QCoreApplication::processEvents();
-    return static_cast<double>(timer.nsecsElapsed()) / 1e6;
-}
-
-// A plain QTreeWidget of the same size, emptied and filled with these rows.
-double yardstick_ms(const std::vector<QStringList>& rows, QSize size)
-{
-    QTreeWidget tree;
-    tree.setColumnCount(5);
-    tree.setUniformRowHeights(true);
-    tree.resize(size);
-    tree.show();
-    QCoreApplication::processEvents();
-    std::vector<double> fills;
-    for (int round = 0; round < 7; ++round) {
-        fills.push_back(time_ms([&] {
-            tree.setUpdatesEnabled(false);
-            tree.clear();
-            QList<QTreeWidgetItem*> items;
-            items.reserve(static_cast<qsizetype>(rows.size()));
-            for (const QStringList& row : rows) {
-                items.push_back(new QTreeWidgetItem(row));
-            }
-            tree.addTopLevelItems(items);
-            tree.setUpdatesEnabled(true);
-        }));
-    }
-    return median(fills);
-}
-
 Translate english()
 {
     return [](const QString& key) { return translate(QStringLiteral("en"), key); };
@@ -115,7 +78,7 @@ void find_keystrokes(const Theme& theme, Dialogs& dialogs, const RosterList& ros
     window.show();
     window.show_rosters(rosters, true, rosters.size(), rosters.size());
     QCoreApplication::processEvents();
-    const double yardstick = yardstick_ms(rows, window.results_view()->size());
+    const double yardstick = fill_tree_ms(rows, window.results_view()->size(), 7);
 
     // Typing a surname letter by letter and deleting it again, then a name that matches nothing.
     QLineEdit* search = window.search_box();
@@ -152,7 +115,7 @@ void live_pass(const Theme& theme, Dialogs& dialogs, const std::vector<std::shar
     }
     panel.finish_load();
     QCoreApplication::processEvents();
-    const double yardstick = yardstick_ms(rows, panel.view()->size());
+    const double yardstick = fill_tree_ms(rows, panel.view()->size(), 7);
 
     std::vector<double> passes;
     for (int round = 0; round < 9; ++round) {
