@@ -51,9 +51,8 @@ std::optional<QString> FavoritesBook::save()
 bool FavoritesBook::contains(const QString& ip, const QString& port_text) const
 {
     for (const Favorite& favorite : favorites_) {
-        const std::optional<QString> fav_ip = favorite.text("ip");
-        const std::optional<QString> fav_port = favorite.port_text();
-        if (fav_ip && fav_port && *fav_ip == ip && *fav_port == port_text) {
+        const std::optional<QString> fav_port = ::port_text(favorite.port);
+        if (favorite.ip && fav_port && *favorite.ip == ip && *fav_port == port_text) {
             return true;
         }
     }
@@ -78,11 +77,11 @@ void FavoritesBook::set_password(std::size_t index, const QString& plain)
 Favorite FavoritesBook::make(const QString& name, const QString& ip, int port, int query_port, const QString& password)
 {
     Favorite favorite;
-    favorite.data["game"] = AMS2_CONFIG.game_name_text().toStdString();
-    favorite.data["name"] = name.toStdString();
-    favorite.data["ip"] = ip.toStdString();
-    favorite.data["port"] = port;
-    favorite.data["query_port"] = query_port;
-    favorite.data["password"] = password.toStdString();
+    favorite.game = AMS2_CONFIG.game_name_text();
+    favorite.name = name;
+    favorite.ip = ip;
+    favorite.port = FavoritePort(port);
+    favorite.query_port = FavoritePort(query_port);
+    favorite.password = password;
     return favorite;
 }

@@ -28,10 +28,10 @@ FavoritesModel::Row FavoritesModel::row_for(std::size_t index) const
     const Favorite& favorite = book_.at(index);
     Row row;
     // A favorite without a name keeps the name older versions of the program gave it.
-    row.name = favorite.text("name").value_or(QStringLiteral("Unbekannt"));
+    row.name = favorite.name.value_or(QStringLiteral("Unbekannt"));
     if (servers_loaded_) {
-        const QString ip = favorite.text("ip").value_or(QString());
-        const QString port = favorite.port_text().value_or(QString::number(AMS2_CONFIG.default_port));
+        const QString ip = favorite.ip.value_or(QString());
+        const QString port = port_text(favorite.port).value_or(QString::number(AMS2_CONFIG.default_port));
         const auto found = live_index_.constFind(ServerRecord::make_address_key(ip, port));
         if (found != live_index_.constEnd() && *found) {
             row.status = Status::Online;

@@ -334,10 +334,8 @@ void FavoritesPanel::connect_to_favorite()
         return;
     }
     const Favorite& favorite = book_.at(*index);
-    const std::optional<QString> ip = favorite.text("ip");
-    const std::optional<QString> port = favorite.port_text();
-    const std::optional<QString> name = favorite.text("name");
-    if (!ip || !port || !name) {
+    const std::optional<QString> port = port_text(favorite.port);
+    if (!favorite.ip || !port || !favorite.name) {
         return;
     }
     const QString password = favorite.join_password();
@@ -346,7 +344,7 @@ void FavoritesPanel::connect_to_favorite()
         dialogs_.error(window(), t_(QStringLiteral("error")), t_(QStringLiteral("stored_password_control_chars")));
         return;
     }
-    emit join_requested(JoinRequest{*ip, *port, password, *name});
+    emit join_requested(JoinRequest{*favorite.ip, *port, password, *favorite.name});
 }
 
 void FavoritesPanel::show_favorite_details()
@@ -356,26 +354,24 @@ void FavoritesPanel::show_favorite_details()
         return;
     }
     const Favorite& favorite = book_.at(*index);
-    const std::optional<QString> ip = favorite.text("ip");
-    const std::optional<QString> port_text = favorite.port_text();
-    const std::optional<QString> name = favorite.text("name");
-    const std::optional<int> parsed_port = port_text ? parse_server_port(*port_text) : std::nullopt;
-    if (!ip || !parsed_port || !name) {
+    const std::optional<QString> game_port_text = port_text(favorite.port);
+    const std::optional<int> parsed_port = game_port_text ? parse_server_port(*game_port_text) : std::nullopt;
+    if (!favorite.ip || !parsed_port || !favorite.name) {
         dialogs_.error(window(), t_(QStringLiteral("error")), t_(QStringLiteral("incomplete_server_info")));
         return;
     }
     const int port = parsed_port.value();
     ServerRecord record;
     const LiveIndex& live_index = model_->live_index();
-    if (const auto live = live_index.constFind(ServerRecord::make_address_key(*ip, QString::number(port)));
+    if (const auto live = live_index.constFind(ServerRecord::make_address_key(*favorite.ip, QString::number(port)));
         model_->servers_loaded() && live != live_index.constEnd() && *live) {
         record = **live;
     } else {
-        record.name = *name;
-        record.ip = *ip;
+        record.name = *favorite.name;
+        record.ip = *favorite.ip;
         record.port = port;
         // A favorite without a usable query port is asked on its game port.
-        const std::optional<QString> query_port_text = favorite.port_text("query_port");
+        const std::optional<QString> query_port_text = port_text(favorite.query_port);
         const std::optional<int> parsed_query_port =
             query_port_text ? parse_server_port(*query_port_text) : std::nullopt;
         record.query_port = parsed_query_port.value_or(port);
@@ -391,7 +387,7 @@ void FavoritesPanel::change_favorite_password()
     if (!index) {
         return;
     }
-    const std::optional<QString> name = book_.at(*index).text("name");
+    const std::optional<QString> name = book_.at(*index).name;
     if (!name) {
         return;
     }

@@ -9,28 +9,22 @@
 
 namespace {
 
-// Opens a protected password in place; leaves plain passwords and other values alone.
+// Opens a protected password; leaves plain passwords alone.
 void open_password(Favorite& favorite, PasswordProtector* protector)
 {
-    const auto it = favorite.data.find("password");
-    if (it == favorite.data.end() || !it->is_string()) {
-        return;
+    if (!favorite.password || !PasswordProtector::is_protected_form(*favorite.password)) {
+        return;  // none, or a plain one from an older or hand-written file: protected at the next save
     }
-    const std::string stored = it->get<std::string>();
-    if (!PasswordProtector::is_protected_form(QString::fromStdString(stored))) {
-        return;  // a plain password from an older or hand-written file; protected at the next save
-    }
-    const std::optional<QString> plain =
-        protector ? protector->unprotect(QString::fromStdString(stored)) : std::nullopt;
+    const std::string stored = favorite.password->toStdString();
+    const std::optional<QString> plain = protector ? protector->unprotect(*favorite.password) : std::nullopt;
+    favorite.stored_password = stored;
     if (!plain) {
         favorite.password_unopened = true;
-        favorite.stored_password = stored;
+        favorite.password.reset();
         return;
     }
-    const std::string plain_text = plain->toStdString();
-    *it = plain_text;
-    favorite.stored_password = stored;
-    favorite.opened_password = plain_text;
+    favorite.password = *plain;
+    favorite.opened_password = plain->toStdString();
 }
 
 }  // namespace
@@ -38,7 +32,7 @@ void open_password(Favorite& favorite, PasswordProtector* protector)
 FavoritesReadResult read_favorites_file(const QString& path, PasswordProtector* protector)
 {
     FavoritesReadResult result;
-    const JsonReadResult read = read_json_file(path);
+    JsonReadResult read = read_json_file(path);
     if (read.missing) {
         return result;
     }
@@ -46,7 +40,7 @@ FavoritesReadResult read_favorites_file(const QString& path, PasswordProtector* 
         result.error = read.error;
         return result;
     }
-    const nlohmann::ordered_json& value = *read.value;
+    nlohmann::ordered_json& value = *read.value;
     if (!value.is_array()) {
         result.error = QStringLiteral("the file does not hold a list of favorites");
         return result;
@@ -58,8 +52,7 @@ FavoritesReadResult read_favorites_file(const QString& path, PasswordProtector* 
             result.error = QStringLiteral("entry %1 of the favorites list is not an object").arg(i + 1);
             return result;
         }
-        Favorite favorite;
-        favorite.data = value[i];
+        Favorite favorite = Favorite::from_json(std::move(value[i]));
         open_password(favorite, protector);
         favorites.push_back(std::move(favorite));
     }
@@ -72,33 +65,22 @@ std::optional<nlohmann::ordered_json> favorites_to_json(std::vector<Favorite>& f
 {
     nlohmann::ordered_json array = nlohmann::ordered_json::array();
     for (Favorite& favorite : favorites) {
-        nlohmann::ordered_json entry = favorite.data;
-        const auto it = entry.find("password");
-        if (it != entry.end() && !favorite.password_unopened) {
-            std::optional<std::string> plain;
-            if (it->is_string()) {
-                plain = it->get<std::string>();
-            } else if (it->is_number_integer()) {
-                plain = it->dump();
-            }
-            if (plain && !plain->empty()) {
-                if (favorite.stored_password && favorite.opened_password == *plain) {
-                    *it = *favorite.stored_password;
-                } else {
-                    const std::optional<QString> stored =
-                        protector ? protector->protect(QString::fromStdString(*plain)) : std::nullopt;
-                    if (!stored) {
-                        error = QStringLiteral("the join passwords cannot be protected on this system, "
-                                               "so they were not written");
-                        return std::nullopt;
-                    }
-                    favorite.stored_password = stored->toStdString();
-                    favorite.opened_password = *plain;
-                    *it = *favorite.stored_password;
+        // An unopened password is written back in its stored form, as read.
+        nlohmann::ordered_json entry = favorite.to_json_as_held();
+        if (favorite.password && !favorite.password_unopened && !favorite.password->isEmpty()) {
+            const std::string plain = favorite.password->toStdString();
+            if (!favorite.stored_password || favorite.opened_password != plain) {
+                const std::optional<QString> stored = protector ? protector->protect(*favorite.password) : std::nullopt;
+                if (!stored) {
+                    error = QStringLiteral("the join passwords cannot be protected on this system, "
+                                           "so they were not written");
+                    return std::nullopt;
                 }
+                favorite.stored_password = stored->toStdString();
+                favorite.opened_password = plain;
             }
+            entry["password"] = *favorite.stored_password;
         }
-        // An unopened password is still the exact stored text in `data`.
         array.push_back(std::move(entry));
     }
     return array;

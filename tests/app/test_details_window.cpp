@@ -360,7 +360,8 @@ private slots:
             Favorite favorite = FavoritesBook::make(record.name, record.ip, record.port, record.query_port,
                                                     origin == u"unopened" ? QString() : origin);
             if (origin == u"unopened") {
-                favorite.data["password"] = "sealed on another account";
+                favorite.password.reset();
+                favorite.stored_password = "sealed on another account";
                 favorite.password_unopened = true;
             }
             book.add(favorite);

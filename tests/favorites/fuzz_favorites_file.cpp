@@ -15,17 +15,22 @@
 #include <cstdlib>
 
 namespace {
-// Every member but the password as held; the password as it would be joined with.
+// Every member but the password as held, typed and kept aside alike; the password as it would be
+// joined with.
 bool same_favorite(const Favorite& a, const Favorite& b)
 {
     if (a.join_password() != b.join_password() || a.password_unopened != b.password_unopened) {
         return false;
     }
-    nlohmann::ordered_json left = a.data;
-    nlohmann::ordered_json right = b.data;
+    if (a.game != b.game || a.name != b.name || a.ip != b.ip || a.port != b.port || a.query_port != b.query_port ||
+        a.member_order != b.member_order) {
+        return false;
+    }
+    nlohmann::ordered_json left = a.to_json_as_held();
+    nlohmann::ordered_json right = b.to_json_as_held();
     left.erase("password");
     right.erase("password");
-    return left == right;
+    return left == right && left.dump() == right.dump();
 }
 }  // namespace
 
@@ -50,9 +55,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     for (const Favorite& favorite : read.favorites) {
         // What the panel and a join read from each entry.
-        static_cast<void>(favorite.port_text());
-        static_cast<void>(favorite.text("name"));
-        static_cast<void>(favorite.text("ip"));
+        static_cast<void>(port_text(favorite.port));
+        static_cast<void>(port_text(favorite.query_port));
+        static_cast<void>(favorite.known_join_password());
     }
     std::vector<Favorite> kept = read.favorites;
     fuzz_check(!write_favorites_file(saved, read.favorites, protector.get()).has_value());

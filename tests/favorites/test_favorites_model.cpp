@@ -44,7 +44,7 @@ private slots:
         book_ = std::make_unique<FavoritesBook>(dir_->filePath(QStringLiteral("favorites.json")), dir_->path());
         book_->add(FavoritesBook::make(QStringLiteral("Alpha"), QStringLiteral("1.1.1.1"), 27015, 27016, QString()));
         Favorite nameless = FavoritesBook::make(QString(), QStringLiteral("2.2.2.2"), 27020, 27020, QString());
-        nameless.data.erase("name");
+        nameless.name.reset();
         book_->add(nameless);
     }
 

@@ -766,7 +766,7 @@ private slots:
         QCOMPARE(question->title, QStringLiteral("Confirm"));
         QCOMPARE(question->text, QStringLiteral("Twin Remove from favorites?"));
         QCOMPARE(favorites().size(), std::size_t{1});
-        QCOMPARE(favorites()[0].text("ip"), std::optional<QString>(QStringLiteral("1.1.1.1")));
+        QCOMPARE(favorites()[0].ip, std::optional<QString>(QStringLiteral("1.1.1.1")));
         const nlohmann::ordered_json stored = read_file_json(favorites_path());
         QCOMPARE(stored.size(), std::size_t{1});
         QVERIFY(stored[0]["ip"] == "1.1.1.1");

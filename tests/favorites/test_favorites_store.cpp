@@ -99,13 +99,16 @@ private slots:
         QFETCH(QString, ip);
         QFETCH(QString, password);
         std::vector<Favorite> favorites(1);
-        favorites[0].data = nlohmann::ordered_json{{"game", "Automobilista 2"}, {"name", name.toStdString()},
-                                                   {"ip", ip.toStdString()},    {"port", 27016},
-                                                   {"query_port", 27017},       {"password", password.toStdString()}};
-        const nlohmann::ordered_json in_memory = favorites[0].data;
+        favorites[0].game = QStringLiteral("Automobilista 2");
+        favorites[0].name = name;
+        favorites[0].ip = ip;
+        favorites[0].port = FavoritePort(27016);
+        favorites[0].query_port = FavoritePort(27017);
+        favorites[0].password = password;
+        const nlohmann::ordered_json in_memory = favorites[0].to_json_as_held();
         QVERIFY_NO_ERROR(write_favorites_file(path_, favorites, protector_.get()));
         // Writing does not change what the program holds.
-        QVERIFY(favorites[0].data == in_memory);
+        QVERIFY(favorites[0].to_json_as_held() == in_memory);
 
         const QByteArray bytes = read_bytes(path_);
         // UTF-8 as it is, two-space indentation, members in their order.
@@ -129,7 +132,8 @@ private slots:
         const FavoritesReadResult read = read_favorites_file(path_, protector_.get());
         QVERIFY(!read.error);
         QCOMPARE(read.favorites.size(), std::size_t{1});
-        QVERIFY(read.favorites[0].data == in_memory);
+        QVERIFY(read.favorites[0].to_json_as_held() == in_memory);
+        QCOMPARE(read.favorites[0].name, std::optional<QString>(name));
         QCOMPARE(read.favorites[0].join_password(), password);
     }
 
@@ -181,9 +185,8 @@ private slots:
     {
         QFETCH(QByteArray, entry);
         QFETCH(QString, expected);
-        Favorite favorite;
-        favorite.data = parse(entry);
-        QCOMPARE(favorite.port_text().value_or(QStringLiteral("<none>")), expected);
+        const Favorite favorite = Favorite::from_json(parse(entry));
+        QCOMPARE(port_text(favorite.port).value_or(QStringLiteral("<none>")), expected);
     }
 
     void unreadableFile_startsEmptyWithError_data()
@@ -248,7 +251,7 @@ private slots:
         // Addresses and sealed passwords, and a kept-aside copy that may hold plain passwords.
         const mode_t previous = ::umask(022);
         std::vector<Favorite> favorites(1);
-        favorites[0].data = {{"name", "A"}, {"ip", "1.2.3.4"}, {"password", "secret"}};
+        favorites[0] = Favorite::from_json({{"name", "A"}, {"ip", "1.2.3.4"}, {"password", "secret"}});
         const std::optional<QString> error = write_favorites_file(path_, favorites, protector_.get());
         write_bytes(dir_->filePath(QStringLiteral("broken.json")), R"([{"password": "plain",}])");
         QVERIFY(::chmod(QFile::encodeName(dir_->filePath(QStringLiteral("broken.json"))).constData(), 0644) == 0);
@@ -305,8 +308,8 @@ private slots:
     void untouchedPassword_keepsItsStoredForm()
     {
         std::vector<Favorite> favorites(2);
-        favorites[0].data = {{"name", "A"}, {"password", "one"}};
-        favorites[1].data = {{"name", "B"}, {"password", "two"}};
+        favorites[0] = Favorite::from_json({{"name", "A"}, {"password", "one"}});
+        favorites[1] = Favorite::from_json({{"name", "B"}, {"password", "two"}});
         QVERIFY_NO_ERROR(write_favorites_file(path_, favorites, protector_.get()));
         const QByteArray first = read_bytes(path_);
         FavoritesReadResult read = read_favorites_file(path_, protector_.get());
@@ -364,7 +367,7 @@ private slots:
         const QByteArray before = R"([{"name": "Kept"}])";
         write_bytes(path_, before);
         std::vector<Favorite> favorites(1);
-        favorites[0].data = {{"name", "A"}, {"password", "secret"}};
+        favorites[0] = Favorite::from_json({{"name", "A"}, {"password", "secret"}});
         const std::optional<QString> error = write_favorites_file(path_, favorites, nullptr);
         QVERIFY(error);
         QCOMPARE(read_bytes(path_), before);
@@ -399,7 +402,7 @@ private slots:
             QVERIFY(QDir().mkpath(path_));
         }
         std::vector<Favorite> favorites(1);
-        favorites[0].data = {{"name", "A"}, {"password", "secret"}};
+        favorites[0] = Favorite::from_json({{"name", "A"}, {"password", "secret"}});
         const std::optional<QString> error = write_favorites_file(path, favorites, protector_.get());
         read_only.reset();
         QVERIFY(error);

@@ -1,12 +1,15 @@
 # The favorites file and password protection, without a display.
 lapwire_add_test(test_favorites_store SOURCES test_favorites_store.cpp LIBS lapwire_favorites_core)
 lapwire_add_test(test_favorites_model SOURCES test_favorites_model.cpp LIBS lapwire_favorites_core)
+# Typed members, what is kept aside, and hand-written files that survive a save byte for byte.
+lapwire_add_test(test_favorite SOURCES test_favorite.cpp LIBS lapwire_favorites_core)
 # A float port out of the integer range must be range-checked, never cast: undefined behaviour
 # that x86 hides, so the check that reads ports (inline in favorite.h) traps here.
 if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang" AND NOT WIN32)
-  target_compile_options(test_favorites_store PRIVATE -fsanitize=float-cast-overflow
-                         -fno-sanitize-recover=float-cast-overflow)
-  target_link_options(test_favorites_store PRIVATE -fsanitize=float-cast-overflow)
+  foreach(test IN ITEMS test_favorites_store test_favorite)
+    target_compile_options(${test} PRIVATE -fsanitize=float-cast-overflow -fno-sanitize-recover=float-cast-overflow)
+    target_link_options(${test} PRIVATE -fsanitize=float-cast-overflow)
+  endforeach()
 endif()
 if(NOT WIN32)
   lapwire_add_test(test_password_key_file SOURCES test_password_key_file.cpp LIBS lapwire_favorites_core)
