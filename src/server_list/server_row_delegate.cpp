@@ -45,19 +45,38 @@ const QStaticText& ServerRowDelegate::laid_out(const QString& text, const QFont&
 
 void ServerRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
-    QStyleOptionViewItem cell = option;
-    initStyleOption(&cell, index);
-    const QString text = cell.text;
+    // The lists this delegate paints give no background, font or colour of their own, so a cell
+    // that is neither selected nor focused shows the list's background, which the view has painted
+    // already: only its text and lock are drawn. Asking the style to draw such a cell, and
+    // gathering every role of the cell for it, was about a tenth of a filter pass (bench_filters).
+    const bool plain = !(option.state & (QStyle::State_Selected | QStyle::State_HasFocus)) &&
+        !(option.features & QStyleOptionViewItem::Alternate);
+    QString text;
+    Qt::Alignment alignment = option.displayAlignment;
+    QFont font = option.font;
+    if (plain) {
+        text = index.data(Qt::DisplayRole).toString();
+        if (const QVariant align = index.data(Qt::TextAlignmentRole); align.isValid()) {
+            // As initStyleOption() reads it: the flags type, or a plain number.
+            alignment = align.userType() == QMetaType::fromType<Qt::Alignment>().id() ? align.value<Qt::Alignment>()
+                                                                                      : Qt::Alignment(align.toInt());
+        }
+    } else {
+        QStyleOptionViewItem cell = option;
+        initStyleOption(&cell, index);
+        text = cell.text;
+        alignment = cell.displayAlignment;
+        font = cell.font;
+        cell.text.clear();
+        cell.icon = QIcon();
+        cell.features &= ~QStyleOptionViewItem::HasDecoration;
+        const QWidget* widget = option.widget;
+        QStyle* style = widget ? widget->style() : QApplication::style();
+        style->drawControl(QStyle::CE_ItemViewItem, &cell, painter, widget);
+    }
     const bool lock = index.column() == ServerTableModel::LockColumn && !lock_icon_.isNull() &&
         index.data(ServerTableModel::ProtectedRole).toBool();
     const QIcon icon = lock ? lock_icon_ : QIcon();
-    const Qt::Alignment alignment = cell.displayAlignment;
-    cell.text.clear();
-    cell.icon = QIcon();
-    cell.features &= ~QStyleOptionViewItem::HasDecoration;
-    const QWidget* widget = option.widget;
-    QStyle* style = widget ? widget->style() : QApplication::style();
-    style->drawControl(QStyle::CE_ItemViewItem, &cell, painter, widget);
 
     if (!icon.isNull()) {
         QRect target(QPoint(0, 0), option.decorationSize);
@@ -68,7 +87,7 @@ void ServerRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
         return;
     }
     const QRect area = text_area(option);
-    const QStaticText& shown = laid_out(text, cell.font, area.width());
+    const QStaticText& shown = laid_out(text, font, area.width());
     const QSizeF size = shown.size();
     qreal x = area.left();
     if (alignment & Qt::AlignHCenter) {
@@ -78,7 +97,7 @@ void ServerRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
     }
     const qreal y = area.top() + (area.height() - size.height()) / 2;
     painter->save();
-    painter->setFont(cell.font);
+    painter->setFont(font);
     painter->setPen(text_color_);
     painter->setClipRect(option.rect);
     painter->drawStaticText(QPointF(x, y), shown);
