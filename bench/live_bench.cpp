@@ -24,8 +24,8 @@ constexpr int SERVERS = 200;
 constexpr int DRIVERS_PER_SERVER = 64;
 
 const char* const FIRST[] = {"Max", "Lena", "Jörg", "Ayrton", "Søren", "Łukasz", "Ana", "Giulia", "Nico", "Emma"};
-const char* const LAST[] = {"Verstappen", "Ortiz", "Brückner", "Kjær", "Wiśniewski", "Gonçalves", "Ferraro",
-                            "Hartmann", "Lindström", "Bellini", "Conti", "Silva", "Novak"};
+const char* const LAST[] = {"Verstappen", "Ortiz",     "Brückner", "Kjær",  "Wiśniewski", "Gonçalves", "Ferraro",
+                            "Hartmann",   "Lindström", "Bellini",  "Conti", "Silva",      "Novak"};
 
 std::vector<std::shared_ptr<ServerRecord>> make_servers(std::mt19937& random)
 {
@@ -67,7 +67,8 @@ void find_keystrokes(const Theme& theme, Dialogs& dialogs, const RosterList& ros
     std::vector<QStringList> rows;
     for (const ServerRoster& roster : rosters) {
         for (const QString& driver : roster.drivers) {
-            rows.push_back({QString(), driver, roster.server->name, roster.server->players, roster.server->ping_text()});
+            rows.push_back(
+                {QString(), driver, roster.server->name, roster.server->players, roster.server->ping_text()});
         }
     }
     QWidget root;

@@ -59,8 +59,9 @@ void FindDriverWindow::build_search(const Theme& theme)
     search_box_->setPlaceholderText(t_(QStringLiteral("driver_search")));
     search_box_->setAccessibleName(t_(QStringLiteral("driver_search")));
     search_box_->setClearButtonEnabled(true);
-    search_box_->setStyleSheet(QStringLiteral("QLineEdit { background: %1; color: %2; border: 1px solid %2; padding: 3px; }")
-                                   .arg(colors.bg_medium, colors.text));
+    search_box_->setStyleSheet(
+        QStringLiteral("QLineEdit { background: %1; color: %2; border: 1px solid %2; padding: 3px; }")
+            .arg(colors.bg_medium, colors.text));
     connect(search_box_, &QLineEdit::textChanged, this, [this](const QString& text) {
         results_model_->set_search(text);
         update_no_match_line();
@@ -92,7 +93,8 @@ void FindDriverWindow::build_results(const Theme& theme)
     results_model_->set_lock_symbol_shown(!theme.red_lock_image);
     results_view_->setItemDelegate(delegate);
     results_model_->set_headings({t_(QStringLiteral("password")), t_(QStringLiteral("driver_column")),
-                                  t_(QStringLiteral("name")), t_(QStringLiteral("players")), t_(QStringLiteral("ping"))});
+                                  t_(QStringLiteral("name")), t_(QStringLiteral("players")),
+                                  t_(QStringLiteral("ping"))});
     QHeaderView* header = results_view_->header();
     header->setSectionResizeMode(QHeaderView::Fixed);
     header->resizeSection(DriverResultsModel::LockColumn, 40);
@@ -122,13 +124,14 @@ void FindDriverWindow::build_buttons(const Theme& theme)
     auto* row = new QHBoxLayout;
     row->setContentsMargins(0, 12, 0, 20);
     row->setSpacing(10);
-    connect_btn_ =
-        make_window_button(this, upper(t_(QStringLiteral("connect"))), colors.accent, colors.text_black, colors.accent_hover);
+    connect_btn_ = make_window_button(this, upper(t_(QStringLiteral("connect"))), colors.accent, colors.text_black,
+                                      colors.accent_hover);
     connect_btn_->setObjectName(QStringLiteral("connect_btn"));
     details_btn_ =
         make_window_button(this, upper(t_(QStringLiteral("details"))), colors.bg_light, colors.text, colors.bg_medium);
     details_btn_->setObjectName(QStringLiteral("details_btn"));
-    close_btn_ = make_window_button(this, upper(t_(QStringLiteral("close"))), colors.bg_light, colors.text, colors.bg_medium);
+    close_btn_ =
+        make_window_button(this, upper(t_(QStringLiteral("close"))), colors.bg_light, colors.text, colors.bg_medium);
     close_btn_->setObjectName(QStringLiteral("close_btn"));
     connect(connect_btn_, &QPushButton::clicked, this, [this] {
         if (const auto server = selected_server_or_warn()) {
@@ -148,8 +151,7 @@ void FindDriverWindow::build_buttons(const Theme& theme)
     static_cast<QVBoxLayout*>(layout())->addLayout(row);
 }
 
-void FindDriverWindow::show_rosters(const RosterList& rosters, bool list_loaded, std::size_t asked,
-                                    std::size_t settled)
+void FindDriverWindow::show_rosters(const RosterList& rosters, bool list_loaded, std::size_t asked, std::size_t settled)
 {
     // The selected driver stays selected when fresh rosters still list them on the same server.
     const int selected_row = results_view_->currentIndex().row();

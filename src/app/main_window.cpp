@@ -134,12 +134,26 @@ void MainWindow::open_find_driver()
         find_window_->activateWindow();
         return;
     }
-    find_window_ = new FindDriverWindow(this, theme_, [this](const QString& key) { return t(key); }, *dialogs_);
+    find_window_ = new FindDriverWindow(
+        this, theme_, [this](const QString& key) { return t(key); }, *dialogs_);
     connect(find_window_, &FindDriverWindow::join_requested, this, &MainWindow::join_listed_server);
     connect(find_window_, &FindDriverWindow::details_requested, this,
             [this](const ServerRecord& record) { open_details(record); });
     show_rosters();
     find_window_->show();
+}
+
+void MainWindow::on_rosters_changed()
+{
+    if (!find_window_) {
+        return;
+    }
+    if (!core_.rosters_collecting()) {
+        roster_refresh_.stop();
+        show_rosters();
+    } else if (!roster_refresh_.isActive()) {
+        roster_refresh_.start();
+    }
 }
 
 void MainWindow::show_rosters()
@@ -274,7 +288,10 @@ void MainWindow::connect_core()
     connect(&core_, &BrowserCore::load_finished, this, &MainWindow::on_load_finished);
     connect(&core_, &BrowserCore::load_failed, this, &MainWindow::on_load_failed);
     connect(&core_, &BrowserCore::live_status_due, this, &MainWindow::show_favorites_status);
-    connect(&core_, &BrowserCore::rosters_changed, this, &MainWindow::show_rosters);
+    roster_refresh_.setSingleShot(true);
+    roster_refresh_.setInterval(std::chrono::milliseconds(100));
+    connect(&roster_refresh_, &QTimer::timeout, this, &MainWindow::show_rosters);
+    connect(&core_, &BrowserCore::rosters_changed, this, &MainWindow::on_rosters_changed);
     connect(&core_, &BrowserCore::live_values_ready, this, &MainWindow::apply_live_values);
 }
 

@@ -10,6 +10,7 @@
 
 #include <QDate>
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
 
 #include <functional>
@@ -71,6 +72,8 @@ private:
                         const QString& text);
     void show_favorites_status();
     void show_rosters();
+    // A roster came in: shown at once when it was the last, else with the next refresh.
+    void on_rosters_changed();
     void apply_live_values(const std::vector<LiveUpdate>& updates);
     // CONNECT of the server list: the selected record, without a password.
     void join_listed_server(const ServerRecord& record);
@@ -94,4 +97,7 @@ private:
     QPointer<AboutWindow> info_window_;
     QPointer<ServerDetailsWindow> details_window_;
     QPointer<FindDriverWindow> find_window_;
+    // Gathers the rosters arriving one by one into one refresh of the find window every tenth of
+    // a second: each refresh folds every name again.
+    QTimer roster_refresh_;
 };

@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTreeView>
 
@@ -37,15 +38,32 @@ json league_servers()
     }
     long_roster[7] = driver("Max Verstappen", 99);
     return json::array({
-        {{"name", "GT3 Sprint"}, {"map", "Spa"}, {"max_players", 24}, {"details_behaviour", "challenge"},
+        {{"name", "GT3 Sprint"},
+         {"map", "Spa"},
+         {"max_players", 24},
+         {"details_behaviour", "challenge"},
          {"players_list", json::array({driver("Max Verstappen"), driver("Jo\u0308rg Bru\u0308ckner"), driver("")})}},
-        {{"name", "Endurance League"}, {"map", "Le_Mans"}, {"max_players", 30}, {"password", true},
-         {"details_behaviour", "direct"}, {"players_list", json::array({driver("Lena Ortiz"), driver("Ayrton")})}},
-        {{"name", "Full grid"}, {"map", "Interlagos"}, {"max_players", 64}, {"details_behaviour", "challenge"},
-         {"split_size", 200}, {"split_order", "shuffled"}, {"compressed", true}, {"players_list", long_roster}},
+        {{"name", "Endurance League"},
+         {"map", "Le_Mans"},
+         {"max_players", 30},
+         {"password", true},
+         {"details_behaviour", "direct"},
+         {"players_list", json::array({driver("Lena Ortiz"), driver("Ayrton")})}},
+        {{"name", "Full grid"},
+         {"map", "Interlagos"},
+         {"max_players", 64},
+         {"details_behaviour", "challenge"},
+         {"split_size", 200},
+         {"split_order", "shuffled"},
+         {"compressed", true},
+         {"players_list", long_roster}},
         {{"name", "Quiet one"}, {"map", "Imola"}, {"players", 4}, {"max_players", 20}, {"details_behaviour", "silent"}},
         {{"name", "Empty lobby"}, {"map", "Monza"}, {"players", 0}, {"max_players", 20}},
-        {{"name", "Gone"}, {"map", "Suzuka"}, {"players", 3}, {"max_players", 20}, {"behaviour", "silent"},
+        {{"name", "Gone"},
+         {"map", "Suzuka"},
+         {"players", 3},
+         {"max_players", 20},
+         {"behaviour", "silent"},
          {"api", {{"players", 3}, {"max_players", 20}}}},
     });
 }
@@ -62,10 +80,9 @@ struct Fixture {
             qFatal("simulator: %s", qPrintable(error));
         }
         TestApp::Options options;
-        options.config = QByteArray::fromStdString(
-            json{{"steam_api_key", "0123456789ABCDEF0123456789ABCDEF"},
-                 {"steam_api_url", simulator.api_url().toString().toStdString()}}
-                .dump());
+        options.config = QByteArray::fromStdString(json{{"steam_api_key", "0123456789ABCDEF0123456789ABCDEF"},
+                                                        {"steam_api_url", simulator.api_url().toString().toStdString()}}
+                                                       .dump());
         options.keep_first_load_away = !load_at_start;
         test = std::make_unique<TestApp>(options);
         test->root.show();
@@ -159,8 +176,9 @@ private slots:
         QCOMPARE(window->results_model()->rowCount(), 44);
 
         QTest::keyClicks(window->search_box(), QStringLiteral("VERSTAPPEN"));
-        QCOMPARE(results(*window),
-                 (QStringList{QStringLiteral("Max Verstappen @ GT3 Sprint"), QStringLiteral("Max Verstappen @ Full grid")}));
+        QCOMPARE(
+            results(*window),
+            (QStringList{QStringLiteral("Max Verstappen @ GT3 Sprint"), QStringLiteral("Max Verstappen @ Full grid")}));
         QVERIFY(window->no_match_line()->isHidden());
 
         // Typed with the single "ö", found in the name the server sent with a combining diaeresis.
@@ -179,6 +197,20 @@ private slots:
         QCOMPARE(window->search_box()->accessibleName(), QStringLiteral("Driver name"));
         QCOMPARE(window->results_view()->accessibleName(), QStringLiteral("Find Driver"));
         QCOMPARE(window->connect_button()->accessibleName().trimmed(), QStringLiteral("CONNECT"));
+    }
+
+    void findWindow_saysWhileRostersAreComing()
+    {
+        Fixture f;
+        QTRY_VERIFY_WITH_TIMEOUT(f.app().servers_loaded(), 15000);
+        // Two servers keep the collection open for their whole deadline.
+        QVERIFY(f.app().core().rosters_collecting());
+        FindDriverWindow* window = f.open_find_window();
+        const QRegularExpression asking(QStringLiteral("^Asked [0-4] of 5 servers who is driving\\.\\.\\.$"));
+        QVERIFY2(asking.match(window->status_line()->text()).hasMatch(), qPrintable(window->status_line()->text()));
+        QTRY_COMPARE_WITH_TIMEOUT(window->status_line()->text(),
+                                  QStringLiteral("44 drivers on 3 servers\nNo answer from: Quiet one, Gone"), 10000);
+        QCOMPARE(window->results_model()->rowCount(), 44);
     }
 
     void ctrlShiftF_opensTheWindow()

@@ -52,10 +52,9 @@ struct Fixture {
         }
         TestApp::Options options;
         options.settings = settings;
-        options.config = QByteArray::fromStdString(
-            json{{"steam_api_key", "0123456789ABCDEF0123456789ABCDEF"},
-                 {"steam_api_url", simulator.api_url().toString().toStdString()}}
-                .dump());
+        options.config = QByteArray::fromStdString(json{{"steam_api_key", "0123456789ABCDEF0123456789ABCDEF"},
+                                                        {"steam_api_url", simulator.api_url().toString().toStdString()}}
+                                                       .dump());
         // Server 5 is a favorite.
         const int favorite_port = simulator.query_port(5);
         options.prepare = [favorite_port](const QString& res) {

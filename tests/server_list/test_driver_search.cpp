@@ -67,7 +67,8 @@ private slots:
         QTest::newRow("white space around is dropped") << "  max  " << both_max;
         QTest::newRow("inside a name") << "rtiz" << QStringList{QStringLiteral("Lena Ortiz @ GT3 Sprint")};
         // Typed with the single "Ö", found in the name as the server sent it.
-        QTest::newRow("upper-case umlaut") << QStringLiteral("JÖRG") << QStringList{QStringLiteral("Jörg Brückner @ GT3 Sprint")};
+        QTest::newRow("upper-case umlaut")
+            << QStringLiteral("JÖRG") << QStringList{QStringLiteral("Jörg Brückner @ GT3 Sprint")};
         // "o" followed by a combining diaeresis is the same letter as "ö".
         QTest::newRow("combining diaeresis typed")
             << QStringLiteral("jo\u0308rg") << QStringList{QStringLiteral("Jörg Brückner @ GT3 Sprint")};
@@ -75,10 +76,11 @@ private slots:
         // Silent servers and servers still asked have no drivers to find.
         QTest::newRow("silent server's old names are not searched") << "ghost" << QStringList{};
         QTest::newRow("empty search lists every driver")
-            << "" << QStringList{QStringLiteral("Max Verstappen @ GT3 Sprint"), QStringLiteral("Jörg Brückner @ GT3 Sprint"),
-                                 QStringLiteral("Lena Ortiz @ GT3 Sprint"),
-                                 QStringLiteral("max verstappen @ Endurance League"),
-                                 QStringLiteral("Ayrton @ Endurance League")};
+            << ""
+            << QStringList{QStringLiteral("Max Verstappen @ GT3 Sprint"), QStringLiteral("Jörg Brückner @ GT3 Sprint"),
+                           QStringLiteral("Lena Ortiz @ GT3 Sprint"),
+                           QStringLiteral("max verstappen @ Endurance League"),
+                           QStringLiteral("Ayrton @ Endurance League")};
     }
 
     void find()
@@ -95,7 +97,8 @@ private slots:
         const RosterList rosters = {roster(server(QStringLiteral("Lisboa"), QStringLiteral("1/10"), 20),
                                            {QStringLiteral("Jose\u0301 Mendes")})};
         const DriverDirectory directory(rosters);
-        QCOMPARE(found(directory, rosters, QStringLiteral("JOSÉ")), QStringList{QStringLiteral("Jose\u0301 Mendes @ Lisboa")});
+        QCOMPARE(found(directory, rosters, QStringLiteral("JOSÉ")),
+                 QStringList{QStringLiteral("Jose\u0301 Mendes @ Lisboa")});
         QCOMPARE(found(directory, rosters, QStringLiteral("jose")).size(), 0);
     }
 
@@ -117,10 +120,12 @@ private slots:
             }
             return result;
         };
-        QCOMPARE(cells(0), (QStringList{QString(), QStringLiteral("Max Verstappen"), QStringLiteral("GT3 Sprint"),
-                                        QStringLiteral("3/24"), QStringLiteral("35")}));
-        QCOMPARE(cells(1), (QStringList{QStringLiteral("🔴"), QStringLiteral("max verstappen"),
-                                        QStringLiteral("Endurance League"), QStringLiteral("2/30"), QStringLiteral("-")}));
+        QCOMPARE(cells(0),
+                 (QStringList{QString(), QStringLiteral("Max Verstappen"), QStringLiteral("GT3 Sprint"),
+                              QStringLiteral("3/24"), QStringLiteral("35")}));
+        QCOMPARE(cells(1),
+                 (QStringList{QStringLiteral("🔴"), QStringLiteral("max verstappen"), QStringLiteral("Endurance League"),
+                              QStringLiteral("2/30"), QStringLiteral("-")}));
         QCOMPARE(model.index(1, 0).data(DriverResultsModel::ProtectedRole).toBool(), true);
         QCOMPARE(model.server(1), endurance);
         QCOMPARE(model.driver(1), QStringLiteral("max verstappen"));
