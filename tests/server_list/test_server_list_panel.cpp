@@ -55,6 +55,7 @@ private slots:
     void noMatchLine_data();
     void noMatchLine();
     void noMatchLine_notWithoutRecordsNorOverTheLoadingOverlay();
+    void painting_selectedRowAloneIsHighlighted();
     void toolTip_data();
     void toolTip();
 };
@@ -286,6 +287,34 @@ void TestServerListPanel::toolTip()
     } else {
         QVERIFY(tip.isEmpty());
     }
+}
+
+void TestServerListPanel::painting_selectedRowAloneIsHighlighted()
+{
+    // Plain cells are drawn without asking the style; the selected row still gets its colour and
+    // every other row the list's background, text and all.
+    Window w;
+    w.load(sample(), true);
+    QVERIFY(w.show());
+    QTreeView* view = w.panel.view();
+    view->selectionModel()->setCurrentIndex(view->model()->index(1, 0),
+                                            QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    QCoreApplication::processEvents();
+    const QImage shown = view->viewport()->grab().toImage();
+    const auto colour_near_the_end = [&](int row) {
+        const QRect cell = view->visualRect(view->model()->index(row, ServerTableModel::NameColumn));
+        return shown.pixelColor(cell.right() - 3, cell.center().y()).name();
+    };
+    QCOMPARE(colour_near_the_end(1), QColor(w.theme.colors.accent).name());
+    QCOMPARE(colour_near_the_end(0), QColor(w.theme.colors.list_background).name());
+    QCOMPARE(colour_near_the_end(2), QColor(w.theme.colors.list_background).name());
+    // The text of a plain cell is painted.
+    const QRect name = view->visualRect(view->model()->index(0, ServerTableModel::NameColumn));
+    bool text_painted = false;
+    for (int x = name.left(); x < name.left() + 40 && !text_painted; ++x) {
+        text_painted = shown.pixelColor(x, name.center().y()).name() != QColor(w.theme.colors.list_background).name();
+    }
+    QVERIFY(text_painted);
 }
 
 QTEST_MAIN(TestServerListPanel)
