@@ -1,6 +1,7 @@
 // The Steam Web API key in the Settings window: what it shows, what Apply stores and where, what it
 // refuses, and the load a new key starts.
 #include "support/https_stand_in.h"
+#include "support/file_bytes.h"
 #include "support/test_app.h"
 
 #include "core/texts.h"
@@ -31,12 +32,6 @@ QString text(const QString& language, const char* key)
 template <typename T> T* child(QDialog* window, const char* name)
 {
     return window ? window->findChild<T*>(QString::fromLatin1(name)) : nullptr;
-}
-
-QByteArray read_bytes(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 // Opens the window, optionally picks a language, types `typed` into the key field and presses Apply.

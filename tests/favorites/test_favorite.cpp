@@ -4,33 +4,13 @@
 #include "favorites/favorites_book.h"
 #include "favorites/favorites_store.h"
 #include "favorites/password_protection.h"
+#include "support/file_bytes.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
 namespace {
-
-QByteArray read_bytes(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        return {};
-    }
-    return file.readAll();
-}
-
-void write_bytes(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(file.write(bytes), bytes.size());
-}
-
-nlohmann::ordered_json parse(const QByteArray& bytes)
-{
-    return nlohmann::ordered_json::parse(bytes.constBegin(), bytes.constEnd());
-}
 
 QString shown(const std::optional<QString>& value)
 {
@@ -221,9 +201,9 @@ private slots:
         write_bytes(path_, bytes);
         FavoritesReadResult read = read_favorites_file(path_, protector_.get());
         QVERIFY2(!read.error, read.error ? qPrintable(*read.error) : "");
-        QCOMPARE(read.favorites.size(), parse(bytes).size());
+        QCOMPARE(read.favorites.size(), parse_json_bytes(bytes).size());
         // The file is the writer's own layout, so nothing but a change could make it differ.
-        QCOMPARE(dump_json(parse(bytes)), bytes);
+        QCOMPARE(dump_json(parse_json_bytes(bytes)), bytes);
         for (int save = 1; save <= 2; ++save) {
             const std::optional<QString> failure = write_favorites_file(path_, read.favorites, protector_.get());
             QVERIFY2(!failure, failure ? qPrintable(*failure) : "");
@@ -329,7 +309,7 @@ private slots:
         QFETCH(QString, query_port);
         QFETCH(QString, password);
         QFETCH(QStringList, kept_aside);
-        const nlohmann::ordered_json json = parse(entry);
+        const nlohmann::ordered_json json = parse_json_bytes(entry);
         const Favorite favorite = Favorite::from_json(json);
         QCOMPARE(shown(favorite.game), game);
         QCOMPARE(shown(favorite.name), name);
@@ -443,7 +423,7 @@ private slots:
         read.favorites[1].set_password(QStringLiteral("second"));
         read.favorites[1].name = QStringLiteral("Renamed");
         QVERIFY(!write_favorites_file(path_, read.favorites, protector_.get()));
-        nlohmann::ordered_json stored = parse(read_bytes(path_));
+        nlohmann::ordered_json stored = parse_json_bytes(read_bytes(path_));
         QCOMPARE(names_of(stored[0]), (QStringList{"password", "name", "note"}));
         // A password the file did not have follows the members it had.
         QCOMPARE(names_of(stored[1]), (QStringList{"name", "port", "note", "password"}));

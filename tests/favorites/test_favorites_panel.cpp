@@ -2,6 +2,7 @@
 #include "core/diagnostics.h"
 #include "core/texts.h"
 #include "support/app_under_test.h"
+#include "support/file_bytes.h"
 #include "favorites/favorites_book.h"
 #include "favorites/favorites_panel.h"
 #include "server_list/server_list_panel.h"
@@ -31,16 +32,9 @@
 
 namespace {
 
-QByteArray read_bytes(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 nlohmann::ordered_json read_file_json(const QString& path)
 {
-    const QByteArray bytes = read_bytes(path);
-    return nlohmann::ordered_json::parse(bytes.constBegin(), bytes.constEnd());
+    return parse_json_bytes(read_bytes(path));
 }
 
 std::shared_ptr<ServerRecord> record(const QString& ip, int port, const QString& players)

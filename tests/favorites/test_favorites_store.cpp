@@ -2,6 +2,7 @@
 #include "core/json_file.h"
 #include "favorites/favorites_store.h"
 #include "favorites/password_protection.h"
+#include "support/file_bytes.h"
 #include "support/read_only_folder.h"
 
 #include <QDir>
@@ -21,27 +22,6 @@
     } while (false)
 
 namespace {
-
-QByteArray read_bytes(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        return {};
-    }
-    return file.readAll();
-}
-
-void write_bytes(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(file.write(bytes), bytes.size());
-}
-
-nlohmann::ordered_json parse(const QByteArray& bytes)
-{
-    return nlohmann::ordered_json::parse(bytes.constBegin(), bytes.constEnd());
-}
 
 }  // namespace
 
@@ -114,7 +94,7 @@ private slots:
         // UTF-8 as it is, two-space indentation, members in their order.
         QVERIFY(bytes.contains(name.toUtf8().replace("\\", "\\\\").replace("\"", "\\\"")));
         QVERIFY(bytes.startsWith("[\n  {\n    \"game\": \"Automobilista 2\",\n    \"name\": "));
-        const nlohmann::ordered_json stored = parse(bytes);
+        const nlohmann::ordered_json stored = parse_json_bytes(bytes);
         std::vector<std::string> order;
         for (const auto& item : stored[0].items()) {
             order.push_back(item.key());
@@ -154,7 +134,7 @@ private slots:
         QVERIFY(!read.error);
         QCOMPARE(read.favorites.size(), std::size_t{2});
         QVERIFY_NO_ERROR(write_favorites_file(path_, read.favorites, protector_.get()));
-        const nlohmann::ordered_json stored = parse(read_bytes(path_));
+        const nlohmann::ordered_json stored = parse_json_bytes(read_bytes(path_));
         QCOMPARE(QByteArray::fromStdString(stored.dump()),
                  QByteArray(R"([{"name":"Hand written","note":{"owner":"Jörg","tags":[1,2]},"ip":"5.6.7.8",)"
                             R"("port":"27015"},{"zzz":true}])"));
@@ -185,7 +165,7 @@ private slots:
     {
         QFETCH(QByteArray, entry);
         QFETCH(QString, expected);
-        const Favorite favorite = Favorite::from_json(parse(entry));
+        const Favorite favorite = Favorite::from_json(parse_json_bytes(entry));
         QCOMPARE(port_text(favorite.port).value_or(QStringLiteral("<none>")), expected);
     }
 
@@ -318,8 +298,8 @@ private slots:
 
         read.favorites[1].set_password(QStringLiteral("three"));
         QVERIFY_NO_ERROR(write_favorites_file(path_, read.favorites, protector_.get()));
-        const nlohmann::ordered_json before = parse(first);
-        const nlohmann::ordered_json after = parse(read_bytes(path_));
+        const nlohmann::ordered_json before = parse_json_bytes(first);
+        const nlohmann::ordered_json after = parse_json_bytes(read_bytes(path_));
         QVERIFY(after[0]["password"] == before[0]["password"]);
         QVERIFY(after[1]["password"] != before[1]["password"]);
         QCOMPARE(read_favorites_file(path_, protector_.get()).favorites.at(1).join_password(), QStringLiteral("three"));
@@ -354,7 +334,7 @@ private slots:
             QCOMPARE(favorite.join_password(), QString());
         }
         QVERIFY_NO_ERROR(write_favorites_file(path_, read.favorites, protector_.get()));
-        QVERIFY(parse(read_bytes(path_)) == file);
+        QVERIFY(parse_json_bytes(read_bytes(path_)) == file);
 
         // A new password replaces the unopened one.
         read.favorites[0].set_password(QStringLiteral("mine"));
