@@ -132,14 +132,10 @@ void BrowserCore::load_servers()
     servers_loaded_ = false;
     // A pass or rosters of the old list would only be dropped when the new one arrives.
     live_pass_->cancel();
-    roster_query_->cancel();
     listed_.clear();
-    rosters_.clear();
-    asked_rosters_.clear();
-    rosters_asked_ = 0;
-    rosters_settled_ = 0;
     emit load_started();
-    emit rosters_changed();
+    // With nothing listed this only cancels the old questions and empties the rosters.
+    collect_rosters();
     loader_->start();
 }
 

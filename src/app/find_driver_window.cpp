@@ -28,7 +28,6 @@ constexpr int SILENT_NAMES_SHOWN = 3;
 static_assert(int(DriverResultsModel::LockColumn) == int(ServerTableModel::LockColumn));
 static_assert(int(DriverResultsModel::DriverColumn) == int(ServerTableModel::NameColumn));
 static_assert(int(DriverResultsModel::ServerColumn) == int(ServerTableModel::MapColumn));
-static_assert(int(DriverResultsModel::ProtectedRole) == int(ServerTableModel::ProtectedRole));
 
 }  // namespace
 

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "core/server_record.h"
-#include "core/server_roster.h"
 #include "discovery/a2s_details.h"
 
 #include <QObject>

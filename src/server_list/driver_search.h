@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/server_roster.h"
+#include "server_list/server_table_model.h"
 
 #include <QAbstractTableModel>
 #include <QString>
@@ -44,7 +45,8 @@ class DriverResultsModel final : public QAbstractTableModel {
 
 public:
     enum Column { LockColumn = 0, DriverColumn, ServerColumn, PlayersColumn, PingColumn, ColumnCount };
-    enum Role { ProtectedRole = Qt::UserRole + 2 };
+    // The same role as the server list's, so that one delegate draws the lock in both.
+    enum Role { ProtectedRole = ServerTableModel::ProtectedRole };
 
     explicit DriverResultsModel(QObject* parent = nullptr);
 
