@@ -1,9 +1,12 @@
 // The two UI-thread costs of the live features, each including the repaint that follows, against
 // filling a plain QTreeWidget with the same rows in the same run:
-//  - a keystroke in the find window over 200 servers with 64 drivers each;
+//  - a keystroke in the find window over 200 servers with 64 drivers each, and over the largest
+//    list there can be, 200 servers with a full roster of 256 drivers each; beside it, one more
+//    roster arriving in that list (the whole list is passed on, one roster's names are new);
 //  - writing one live pass's 200 updated records into the server list (re-filter, re-sort).
 #include "app/find_driver_window.h"
 #include "core/texts.h"
+#include "discovery/a2s_details.h"
 #include "server_list/driver_search.h"
 #include "server_list/server_list_panel.h"
 #include "tree_yardstick.h"
@@ -22,6 +25,7 @@ namespace {
 
 constexpr int SERVERS = 200;
 constexpr int DRIVERS_PER_SERVER = 64;
+constexpr int MOST_DRIVERS_PER_SERVER = static_cast<int>(A2S_MAX_ROSTER_PLAYERS);
 
 const char* const FIRST[] = {"Max", "Lena", "Jörg", "Ayrton", "Søren", "Łukasz", "Ana", "Giulia", "Nico", "Emma"};
 const char* const LAST[] = {"Verstappen", "Ortiz",     "Brückner", "Kjær",  "Wiśniewski", "Gonçalves", "Ferraro",
@@ -43,12 +47,13 @@ std::vector<std::shared_ptr<ServerRecord>> make_servers(std::mt19937& random)
     return servers;
 }
 
-RosterList make_rosters(const std::vector<std::shared_ptr<ServerRecord>>& servers, std::mt19937& random)
+RosterList make_rosters(const std::vector<std::shared_ptr<ServerRecord>>& servers, std::mt19937& random,
+                        int drivers_per_server)
 {
     RosterList rosters;
     for (const auto& server : servers) {
         ServerRoster roster{server, ServerRoster::State::answered, {}};
-        for (int d = 0; d < DRIVERS_PER_SERVER; ++d) {
+        for (int d = 0; d < drivers_per_server; ++d) {
             roster.drivers.append(QString::fromUtf8(FIRST[random() % std::size(FIRST)]) + u' ' +
                                   QString::fromUtf8(LAST[random() % std::size(LAST)]) + QString::number(d));
         }
@@ -62,7 +67,7 @@ Translate english()
     return [](const QString& key) { return translate(QStringLiteral("en"), key); };
 }
 
-void find_keystrokes(const Theme& theme, Dialogs& dialogs, const RosterList& rosters)
+void find_keystrokes(const Theme& theme, Dialogs& dialogs, const RosterList& rosters, bool arrivals)
 {
     std::vector<QStringList> rows;
     for (const ServerRoster& roster : rosters) {
@@ -99,6 +104,26 @@ void find_keystrokes(const Theme& theme, Dialogs& dialogs, const RosterList& ros
     std::printf("find window, %d drivers: yardstick (fill a QTreeWidget with every driver) %7.2f ms | keystroke "
                 "median %6.2f ms (x%.3f), slowest %6.2f ms (target: 16 ms or less)\n",
                 static_cast<int>(rows.size()), yardstick, key_ms, key_ms / yardstick, worst);
+    std::fflush(stdout);
+    if (!arrivals) {
+        return;
+    }
+
+    // The last roster still out, then in: each refresh passes the whole list on, and only the
+    // roster that came in has names to fold. Measured with an empty search, every driver listed.
+    search->clear();
+    RosterList asking = rosters;
+    asking.back().state = ServerRoster::State::asking;
+    asking.back().drivers.clear();
+    std::vector<double> shows;
+    for (int round = 0; round < 9; ++round) {
+        window.show_rosters(asking, true, asking.size(), asking.size() - 1);
+        QCoreApplication::processEvents();
+        shows.push_back(time_ms([&] { window.show_rosters(rosters, true, rosters.size(), rosters.size()); }));
+    }
+    const double show_ms = median(shows);
+    std::printf("find window, %d drivers: one more roster arriving %6.2f ms (x%.3f of the yardstick)\n",
+                static_cast<int>(rows.size()), show_ms, show_ms / yardstick);
 }
 
 void live_pass(const Theme& theme, Dialogs& dialogs, const std::vector<std::shared_ptr<ServerRecord>>& servers,
@@ -150,7 +175,8 @@ int main(int argc, char* argv[])
     theme.red_lock_image = lock;
     const std::unique_ptr<Dialogs> dialogs = make_qt_dialogs();
     const std::vector<std::shared_ptr<ServerRecord>> servers = make_servers(random);
-    find_keystrokes(theme, *dialogs, make_rosters(servers, random));
+    find_keystrokes(theme, *dialogs, make_rosters(servers, random, DRIVERS_PER_SERVER), false);
+    find_keystrokes(theme, *dialogs, make_rosters(servers, random, MOST_DRIVERS_PER_SERVER), true);
     live_pass(theme, *dialogs, servers, random);
     return 0;
 }

@@ -137,6 +137,9 @@ std::optional<std::vector<PlayerEntry>> parse_a2s_player(const QByteArray& answe
     if (!count) {
         return std::nullopt;
     }
+    // The count byte is at most 255, within the bound: every counted entry is read, so an answer
+    // cut off before its count is still refused.
+    static_assert(A2S_MAX_ROSTER_PLAYERS > 255);
     std::vector<PlayerEntry> players;
     players.reserve(*count);
     for (std::uint32_t i = 0; i < *count; ++i) {
@@ -148,8 +151,9 @@ std::optional<std::vector<PlayerEntry>> parse_a2s_player(const QByteArray& answe
     }
     // The count is a single byte, which wraps on a server with more than 255 slots, and some
     // servers count only the players in the race while listing those still connecting too. So
-    // whole entries beyond the count are kept; a piece too short for an entry ends the list.
-    while (!reader.at_end()) {
+    // whole entries beyond the count are kept, up to the bound; a piece too short for an entry
+    // ends the list.
+    while (players.size() < A2S_MAX_ROSTER_PLAYERS && !reader.at_end()) {
         auto entry = read_player(reader);
         if (!entry) {
             break;

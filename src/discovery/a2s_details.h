@@ -32,7 +32,8 @@ QByteArray a2s_rules_request(const QByteArray& challenge = {});
 
 // A whole answer (single datagram, or the payload of a reassembled split answer), header
 // FF FF FF FF included. Nothing when it is of another type, cut off, or claims more entries than
-// it holds (whole player entries beyond the count byte are kept: that byte is often off). Texts
+// it holds (whole player entries beyond the count byte are kept: that byte is often off), and never
+// more than A2S_MAX_ROSTER_PLAYERS players, whatever the answer holds. Texts
 // are decoded like the A2S_INFO texts (invalid UTF-8 dropped) and cut at MAX_NETWORK_TEXT.
 std::optional<std::vector<PlayerEntry>> parse_a2s_player(const QByteArray& answer);
 std::optional<std::vector<ServerRule>> parse_a2s_rules(const QByteArray& answer);
@@ -43,6 +44,13 @@ std::optional<std::vector<ServerRule>> parse_a2s_rules(const QByteArray& answer)
 // CRC32 (4 bytes each).
 inline constexpr int A2S_MAX_SPLIT_PARTS = 32;
 inline constexpr std::size_t A2S_MAX_REASSEMBLED_BYTES = 256 * 1024;
+
+// Players kept of one roster; entries beyond are dropped unread. No game server has more seats
+// (the count byte reaches 255), but a reassembled answer may be 256 KiB, and a compressed one
+// packs that into a hundred bytes: over 11,000 short entries, which over a few dozen servers
+// would fill the find window with half a million rows. The bound holds a full server whose count
+// byte has wrapped and keeps a whole list at 200 servers x 256 drivers.
+inline constexpr std::size_t A2S_MAX_ROSTER_PLAYERS = 256;
 
 // True when the datagram starts with the split header.
 bool is_a2s_split_datagram(const QByteArray& datagram);

@@ -23,6 +23,11 @@ using std::chrono::nanoseconds;
 constexpr milliseconds TICK{2};
 // Longer time-outs are cut to this, so that a deadline in nanoseconds cannot overflow.
 constexpr milliseconds MAX_TIMEOUT = std::chrono::hours(24);
+// Datagrams read from a socket per wake-up. A flood arrives faster than it is read, so reading
+// until the socket is empty would never end: the rest wait for the next turn of the event loop,
+// in which the timer runs too (deadlines, sends), and the cancel flag is looked at before each
+// datagram, so a cancel waits for one datagram at most, never for the flood to stop.
+constexpr int DATAGRAMS_PER_WAKE_UP = 64;
 
 enum class TargetState { waiting, sent, settled };
 
@@ -283,7 +288,11 @@ private:
     void read_socket(std::size_t s)
     {
         QUdpSocket& socket = *sockets_[s];
-        while (socket.hasPendingDatagrams()) {
+        for (int read = 0; read < DATAGRAMS_PER_WAKE_UP && socket.hasPendingDatagrams(); ++read) {
+            if (cancelled()) {
+                loop_.quit();
+                return;
+            }
             // Read whole: Windows sockets drop a datagram longer than the buffer given, where
             // other systems hand over its start.
             const QNetworkDatagram datagram = socket.receiveDatagram();
@@ -495,7 +504,11 @@ private:
 
     void read_socket()
     {
-        while (socket_.hasPendingDatagrams()) {
+        for (int read = 0; read < DATAGRAMS_PER_WAKE_UP && socket_.hasPendingDatagrams(); ++read) {
+            if (cancelled()) {
+                loop_.quit();
+                return;
+            }
             // Whole datagrams: split parts and single answers of details can exceed the A2S_INFO buffer.
             const QNetworkDatagram datagram = socket_.receiveDatagram(65535);
             const nanoseconds received = since(clock_);

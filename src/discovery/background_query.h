@@ -15,9 +15,11 @@ class QThread;
 // Runs one blocking query at a time on a worker thread of its own and hands what it finds to the
 // thread that owns this object, as tasks that run there in the order they were posted. Starting
 // another query, cancel() and the destructor cancel the one running, wait for its worker (the
-// queries look at their cancel flag every few milliseconds) and drop every task it has not yet
-// handed over: each run has its own generation, and a task of an older one never runs, so a
-// REFRESH during a load or a window that closes mid-query never hears of the old answer.
+// queries look at their cancel flag every few milliseconds and before each datagram they read,
+// so neither a slow server nor a flood of datagrams holds the wait up) and drop every task it
+// has not yet handed over: each run has its own generation, and a task of an older one never
+// runs, so a REFRESH during a load or a window that closes mid-query never hears of the old
+// answer.
 //
 // The queries are plain blocking functions that take a cancel flag, so a function object per run
 // is all they need; a worker QObject with queued signals would need a class and a set of signals

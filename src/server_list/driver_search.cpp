@@ -9,13 +9,32 @@ QString driver_search_key(const QString& text)
 
 DriverDirectory::DriverDirectory(const RosterList& rosters)
 {
+    update(rosters);
+}
+
+void DriverDirectory::update(const RosterList& rosters)
+{
+    rosters_.resize(rosters.size());
     for (std::size_t i = 0; i < rosters.size(); ++i) {
-        if (rosters[i].state != ServerRoster::State::answered) {
+        const ServerRoster& now = rosters[i];
+        Roster& known = rosters_[i];
+        // Lists that share their data compare equal at once; only a list rebuilt with the same
+        // names is compared name by name, which still costs less than folding them.
+        if (known.server == now.server && known.state == now.state && known.drivers == now.drivers) {
             continue;
         }
-        for (const QString& driver : rosters[i].drivers) {
-            entries_.push_back(Entry{driver, driver_search_key(driver), i});
+        known.server = now.server;
+        known.state = now.state;
+        known.drivers = now.drivers;
+        known.entries.clear();
+        if (now.state != ServerRoster::State::answered) {
+            continue;
         }
+        known.entries.reserve(static_cast<std::size_t>(now.drivers.size()));
+        for (const QString& driver : now.drivers) {
+            known.entries.push_back(Entry{driver, driver_search_key(driver), i});
+        }
+        names_folded_ += known.entries.size();
     }
 }
 
@@ -23,9 +42,11 @@ std::vector<const DriverDirectory::Entry*> DriverDirectory::find(const QString& 
 {
     const QString key = driver_search_key(search_text);
     std::vector<const Entry*> found;
-    for (const Entry& entry : entries_) {
-        if (entry.folded.contains(key)) {
-            found.push_back(&entry);
+    for (const Roster& roster : rosters_) {
+        for (const Entry& entry : roster.entries) {
+            if (entry.folded.contains(key)) {
+                found.push_back(&entry);
+            }
         }
     }
     return found;
@@ -48,7 +69,7 @@ void DriverResultsModel::set_rosters(RosterList rosters)
 {
     beginResetModel();
     rosters_ = std::move(rosters);
-    directory_ = DriverDirectory(rosters_);
+    directory_.update(rosters_);
     shown_ = directory_.find(search_text_);
     endResetModel();
 }

@@ -15,7 +15,9 @@
 QString driver_search_key(const QString& text);
 
 // The drivers of the answered rosters, ready to be searched as the user types: every name is
-// folded once, so a keystroke only compares.
+// folded once, so a keystroke only compares. The rosters arrive one by one and the find window
+// passes the whole list on each time, so a roster that has not changed since the last update
+// keeps its folded names: over a load, each name is folded once, not once per refresh.
 class DriverDirectory final {
 public:
     struct Entry final {
@@ -27,14 +29,27 @@ public:
     DriverDirectory() = default;
     explicit DriverDirectory(const RosterList& rosters);
 
+    // Takes the rosters as they are now. A roster at the same place with the same server, state
+    // and names as at the last update keeps its entries; any other is folded afresh.
+    void update(const RosterList& rosters);
+
     // The entries whose name contains `search_text` (as driver_search_key() folds it), in roster
     // order and, within a roster, in the order the server sent its players. An empty search lists
-    // every driver.
+    // every driver. The pointers hold until the next update.
     std::vector<const Entry*> find(const QString& search_text) const;
-    const std::vector<Entry>& entries() const { return entries_; }
+    // How many names have been folded since the directory was made.
+    std::size_t names_folded() const { return names_folded_; }
 
 private:
-    std::vector<Entry> entries_;
+    struct Roster final {
+        std::shared_ptr<ServerRecord> server;
+        ServerRoster::State state = ServerRoster::State::asking;
+        QStringList drivers;  // shares the caller's list while it stays unchanged
+        std::vector<Entry> entries;
+    };
+
+    std::vector<Roster> rosters_;
+    std::size_t names_folded_ = 0;
 };
 
 // The drivers the find window shows: lock cell, driver, server, players and ping. Cells come from

@@ -139,6 +139,67 @@ private slots:
         QVERIFY(parse_a2s_player(full));
     }
 
+    // However many entries an answer carries, plain or packed, a roster keeps the first 256; the
+    // count byte, wrapped on servers with more than 255 players, still needs its entries.
+    void players_bounded_data()
+    {
+        QTest::addColumn<QList<QByteArray>>("datagrams");  // one answer, or the parts of a split one
+        QTest::addColumn<int>("kept");
+        QTest::addColumn<bool>("numbered");  // names "d0", "d1", ... in order
+
+        const auto numbered = [](int entries, unsigned char count) {
+            QByteArray bytes;
+            for (int k = 0; k < entries; ++k) {
+                bytes += player("d" + QByteArray::number(k), k, 1.0f, static_cast<unsigned char>(k));
+            }
+            return player_answer(count, bytes);
+        };
+        QTest::newRow("255 counted, 255 listed") << QList<QByteArray>{numbered(255, 255)} << 255 << true;
+        QTest::newRow("256 listed, count wrapped to 0") << QList<QByteArray>{numbered(256, 0)} << 256 << true;
+        QTest::newRow("300 listed, count wrapped to 44") << QList<QByteArray>{numbered(300, 44)} << 256 << true;
+        QTest::newRow("300 listed, 255 counted") << QList<QByteArray>{numbered(300, 255)} << 256 << true;
+        QTest::newRow("count wrapped to 44, 30 listed: cut off") << QList<QByteArray>{numbered(30, 44)} << -1 << true;
+
+        // 11,000 entries of 23 bytes: 253,006 bytes, within the reassembly cap.
+        const QByteArray flood =
+            player_answer(static_cast<unsigned char>(11000 % 256), player("Hostile racer", 7, 30.0f).repeated(11000));
+        QCOMPARE(flood.size(), 253006);
+        QTest::newRow("11,000 in a plain split answer") << split(flood, 0x42, 8000) << 256 << false;
+        const QByteArray packed = bzip2(flood);
+        QVERIFY2(packed.size() < 200, qPrintable(QString::number(packed.size())));
+        // FE FF FF FF, id 0x80000031 (top bit: compressed), 1 part, part number 0, part size 1248,
+        // then the uncompressed size 253,006 and the CRC32 of the answer.
+        const QByteArray header = QByteArray::fromHex("FEFFFFFF 31000080 01 00 E004 4EDC0300");
+        QTest::newRow("11,000 in a 1-part bzip2 answer")
+            << QList<QByteArray>{header + little_endian(crc32_bitwise(flood), 4) + packed} << 256 << false;
+    }
+
+    void players_bounded()
+    {
+        QFETCH(QList<QByteArray>, datagrams);
+        QFETCH(int, kept);
+        QFETCH(bool, numbered);
+        QByteArray answer = datagrams.front();
+        if (is_a2s_split_datagram(answer)) {
+            A2sSplitAssembler assembler;
+            for (const QByteArray& datagram : datagrams) {
+                assembler.add(datagram);
+            }
+            QCOMPARE(assembler.state(), A2sSplitAssembler::State::complete);
+            answer = assembler.answer();
+        }
+        const auto players = parse_a2s_player(answer);
+        QCOMPARE(players.has_value(), kept >= 0);
+        if (!players) {
+            return;
+        }
+        QCOMPARE(players->size(), static_cast<std::size_t>(kept));
+        for (std::size_t k = 0; k < players->size(); ++k) {
+            const QString name = numbered ? QStringLiteral("d%1").arg(k) : QStringLiteral("Hostile racer");
+            QCOMPARE((*players)[k].name, name);
+        }
+    }
+
     void rules_data()
     {
         QTest::addColumn<QByteArray>("answer");

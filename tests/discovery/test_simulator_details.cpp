@@ -39,6 +39,7 @@ enum Server : int {
     leaving,
     counted,
     churning,
+    flooding,
 };
 
 constexpr int SPLIT_SIZE = 64;
@@ -160,6 +161,11 @@ Json scenario_json()
                        {"max_players", 4},
                        {"details_behaviour", "direct"},
                        {"churn_every_ms", 30}});
+    servers.push_back({{"name", "Hostile"},
+                       {"players", 3},
+                       {"details_behaviour", "direct"},
+                       {"compressed", true},
+                       {"flood_roster", 11000}});
     return {{"servers", servers}};
 }
 
@@ -465,6 +471,31 @@ private slots:
         QCOMPARE(decompressed(data.mid(8), size), whole);
     }
 
+    // A hostile server packs 11,000 entries into one compressed part of a few hundred bytes at most;
+    // the program keeps the first 256 of them.
+    void floodRoster_isOneSmallCompressedPart()
+    {
+        const auto datagrams = exchange(flooding, player_request(ASK));
+        QVERIFY(datagrams);
+        QCOMPARE(datagrams->size(), 1);
+        const QByteArray& part = datagrams->front();
+        QVERIFY2(part.size() < 300, qPrintable(QString::number(part.size())));
+        // FE FF FF FF, a compressed id, 1 part, number 0, then 253,006 bytes once unpacked.
+        QCOMPARE(part.left(4).toHex(), QByteArray("feffffff"));
+        QVERIFY((le(part, 4, 4) & 0x80000000u) != 0);
+        QCOMPARE(part.mid(8, 2).toHex(), QByteArray("0100"));
+        QCOMPARE(part.mid(12, 4).toHex(), QByteArray("4edc0300"));
+        A2sSplitAssembler assembler;
+        QCOMPARE(assembler.add(part), A2sSplitAssembler::State::complete);
+        const QByteArray& whole = assembler.answer();
+        QCOMPARE(whole.size(), 253006);
+        QCOMPARE(whole.left(6).toHex(), QByteArray("ffffffff44f8"));  // 11,000 counted in one byte: 248
+        const auto players = parse_a2s_player(whole);
+        QVERIFY(players);
+        QCOMPARE(players->size(), A2S_MAX_ROSTER_PLAYERS);
+        QCOMPARE(players->back().name, QStringLiteral("Hostile racer"));
+    }
+
     // Every split answer has its own id, also when the same server sends the same answer again.
     void split_idsDiffer()
     {
@@ -702,6 +733,7 @@ private slots:
             << QByteArray(R"({"players_drop_after_ms": -5})") << "players_drop_after_ms";
         QTest::newRow("churn negative") << QByteArray(R"({"churn_every_ms": -1})") << "churn_every_ms";
         QTest::newRow("churn a text") << QByteArray(R"({"churn_every_ms": "20000"})") << "churn_every_ms";
+        QTest::newRow("flood roster negative") << QByteArray(R"({"flood_roster": -1})") << "flood_roster";
     }
 
     void badMembers_areRefusedWithAReason()

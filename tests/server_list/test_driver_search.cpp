@@ -102,6 +102,49 @@ private slots:
         QCOMPARE(found(directory, rosters, QStringLiteral("jose")).size(), 0);
     }
 
+    // The rosters come in one by one and the whole list is passed on each time: a roster folds its
+    // names when it is answered, and again only when its server, state or names change.
+    void directory_foldsEachRosterOnce()
+    {
+        RosterList rosters = league_night();
+        DriverDirectory directory;
+        directory.update(rosters);
+        QCOMPARE(directory.names_folded(), std::size_t{5});  // the silent and the asking ones fold nothing
+        directory.update(RosterList(rosters));
+        QCOMPARE(directory.names_folded(), std::size_t{5});
+
+        rosters[4].state = ServerRoster::State::answered;
+        rosters[4].drivers = QStringList{QStringLiteral("Ana Max"), QStringLiteral("Bo")};
+        directory.update(rosters);
+        QCOMPARE(directory.names_folded(), std::size_t{7});
+        QCOMPARE(
+            found(directory, rosters, QStringLiteral("MAX")),
+            (QStringList{QStringLiteral("Max Verstappen @ GT3 Sprint"),
+                         QStringLiteral("max verstappen @ Endurance League"), QStringLiteral("Ana Max @ Asking")}));
+
+        // Equal names in a list built afresh are not folded again; other names, another server
+        // at the same place or a roster gone silent are.
+        rosters[0].drivers = QStringList{QStringLiteral("Max Verstappen"), QStringLiteral("Jörg Brückner"),
+                                         QStringLiteral("Lena Ortiz")};
+        directory.update(rosters);
+        QCOMPARE(directory.names_folded(), std::size_t{7});
+        rosters[0].drivers.append(QStringLiteral("Giulia"));
+        directory.update(rosters);
+        QCOMPARE(directory.names_folded(), std::size_t{11});
+        rosters[2].server = server(QStringLiteral("Endurance League II"), QStringLiteral("2/30"), 50);
+        rosters[4].state = ServerRoster::State::silent;
+        directory.update(rosters);
+        QCOMPARE(directory.names_folded(), std::size_t{13});
+        QCOMPARE(found(directory, rosters, QStringLiteral("MAX")),
+                 (QStringList{QStringLiteral("Max Verstappen @ GT3 Sprint"),
+                              QStringLiteral("max verstappen @ Endurance League II")}));
+
+        // A shorter list (a new load) leaves nothing of the longer one behind.
+        rosters.resize(1);
+        directory.update(rosters);
+        QCOMPARE(found(directory, rosters, QString()).size(), 4);
+    }
+
     void model_cellsComeFromTheRecordsAsTheyAreNow()
     {
         DriverResultsModel model;

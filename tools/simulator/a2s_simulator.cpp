@@ -193,6 +193,9 @@ void read_details(const Json& entry, std::size_t index, SimulatedServer& server)
         }
         server.compressed = it->get<bool>();
     }
+    if (const auto it = entry.find("flood_roster"); it != entry.end()) {
+        server.flood_roster = checked_int(*it, index, "\"flood_roster\"", 0, 1'000'000);
+    }
     if (const auto it = entry.find("players_drop_after_ms"); it != entry.end()) {
         server.players_drop_after_ms =
             checked_int(*it, index, "\"players_drop_after_ms\"", 0, std::numeric_limits<int>::max());
@@ -726,6 +729,14 @@ private:
     QByteArray player_answer(std::size_t i, int live_players)
     {
         const SimulatedServer& server = scenario_.servers[i];
+        if (server.flood_roster > 0) {
+            const QByteArray entry =
+                build_a2s_player_answer({SimulatedPlayer{QStringLiteral("Hostile racer"), 7, 30.0}})
+                    .mid(6);  // after the header, type and count bytes
+            QByteArray answer = HEADER + 'D';
+            answer.append(static_cast<char>(server.flood_roster & 0xFF));
+            return answer + entry.repeated(server.flood_roster);
+        }
         const int count = std::clamp(live_players, 0, 255);
         if (!server.players_list) {
             return build_a2s_player_answer(made_up_players(i, count));

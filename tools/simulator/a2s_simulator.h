@@ -81,6 +81,11 @@ struct SimulatedServer final {
     int split_size = 1200;
     SimulatedSplitOrder split_order = SimulatedSplitOrder::in_order;
     bool compressed = false;  // split answers are bzip2-compressed
+    // A hostile server's roster: when positive, every A2S_PLAYER answer lists this many entries of
+    // one player, "Hostile racer" (23 bytes each), whatever the live count, the count byte wrapped.
+    // 11,000 of them come to 253,006 bytes, which bzip2 packs into a single part of about a
+    // hundred bytes when compressed.
+    int flood_roster = 0;
     // This long after the first request of any kind reached the server, one player leaves (the
     // last of the list); a full server so frees a seat. Negative: nobody leaves.
     int players_drop_after_ms = -1;
@@ -114,6 +119,7 @@ struct Scenario final {
 //                 "version": "1.5.6.4", "bots": 0,
 //                 "details_behaviour": "challenge|direct|silent|garbage",
 //                 "split_size": 1200, "split_order": "in_order|shuffled", "compressed": false,
+//                 "flood_roster": 0,
 //                 "players_drop_after_ms": 25000, "churn_every_ms": 30000}]}
 // Every member is optional. Without "players", a server with a "players_list" has as many players
 // as the list. Only the ordered overload keeps the order of "rules"; the other sorts them by name.
