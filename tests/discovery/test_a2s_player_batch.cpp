@@ -315,6 +315,7 @@ private slots:
             simulated(QStringLiteral("split, shuffled"), 24, SimulatedDetailsBehaviour::direct, 15),
             simulated(QStringLiteral("split, compressed, challenge"), 30, SimulatedDetailsBehaviour::challenge, 25),
             simulated(QStringLiteral("silent server"), 4, SimulatedDetailsBehaviour::direct, 0),
+            simulated(QStringLiteral("hostile: 11,000 packed, challenge"), 3, SimulatedDetailsBehaviour::challenge, 20),
         };
         scenario.servers[5].players_list = named;  // 2 of the 3 are on
         scenario.servers[6].split_size = 100;
@@ -322,6 +323,8 @@ private slots:
         scenario.servers[7].split_size = 120;
         scenario.servers[7].compressed = true;
         scenario.servers[8].behaviour = SimulatedBehaviour::silent;
+        scenario.servers[9].flood_roster = 11000;
+        scenario.servers[9].compressed = true;
         Simulator simulator(scenario);
         QVERIFY(simulator.start());
         std::vector<A2sTarget> targets;
@@ -343,6 +346,9 @@ private slots:
             std::vector<SimulatedPlayer> expected =
                 s.players_list ? *s.players_list : made_up_players(report.index, s.players);
             expected.resize(static_cast<std::size_t>(s.players));
+            if (s.flood_roster > 0) {  // the first of its entries, as many as a roster keeps
+                expected.assign(A2S_MAX_ROSTER_PLAYERS, SimulatedPlayer{QStringLiteral("Hostile racer"), 7, 30.0});
+            }
             QCOMPARE(report.players->size(), expected.size());
             for (std::size_t k = 0; k < expected.size(); ++k) {
                 const PlayerEntry& got = (*report.players)[k];

@@ -759,17 +759,25 @@ private:
         QByteArray first_extra;
         if (server.compressed) {
             id |= 0x80000000u;
-            // bzip2's own bound for the worst case: 1% more and 600 bytes.
-            auto length = static_cast<unsigned int>(answer.size() + answer.size() / 100 + 600);
-            QByteArray packed(static_cast<qsizetype>(length), '\0');
-            if (BZ2_bzBuffToBuffCompress(packed.data(), &length, const_cast<char*>(answer.constData()),
-                                         static_cast<unsigned int>(answer.size()), 9, 0, 0) != BZ_OK) {
-                return {};
+            // Packing a few hundred kilobytes takes tens of milliseconds, and a hostile roster is
+            // the same answer every time: the last answer packed is kept, so that many such
+            // servers still answer within their round trips.
+            if (answer != last_unpacked_) {
+                // bzip2's own bound for the worst case: 1% more and 600 bytes.
+                auto length = static_cast<unsigned int>(answer.size() + answer.size() / 100 + 600);
+                QByteArray packed(static_cast<qsizetype>(length), '\0');
+                if (BZ2_bzBuffToBuffCompress(packed.data(), &length, const_cast<char*>(answer.constData()),
+                                             static_cast<unsigned int>(answer.size()), 9, 0, 0) != BZ_OK) {
+                    return {};
+                }
+                packed.truncate(static_cast<qsizetype>(length));
+                last_unpacked_ = answer;
+                last_packed_ = packed;
+                last_crc_ = crc32_of(answer);
             }
-            packed.truncate(static_cast<qsizetype>(length));
-            data = packed;
+            data = last_packed_;
             append_le(first_extra, static_cast<std::uint32_t>(answer.size()), 4);
-            append_le(first_extra, crc32_of(answer), 4);
+            append_le(first_extra, last_crc_, 4);
         }
         const auto size = static_cast<qsizetype>(server.split_size);
         const auto total = static_cast<int>((data.size() + size - 1) / size);
@@ -910,6 +918,9 @@ private:
     std::vector<Live> live_;
     std::vector<std::uint64_t> answers_sent_;  // per server, for the round trips of churning ones
     std::uint32_t next_answer_id_ = 1;
+    QByteArray last_unpacked_;  // the last answer datagrams_of() compressed, what it gave, its CRC32
+    QByteArray last_packed_;
+    std::uint32_t last_crc_ = 0;
     std::atomic_int api_requests_{0};
     std::atomic_int api_port_{0};
     std::map<QTcpSocket*, QByteArray> http_buffers_;
