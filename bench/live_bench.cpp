@@ -101,9 +101,19 @@ void find_keystrokes(const Theme& theme, Dialogs& dialogs, const RosterList& ros
     }
     const double key_ms = median(keys);
     const double worst = *std::max_element(keys.begin(), keys.end());
+    // The search alone, without the model and the view, for every text typed above.
+    const DriverDirectory directory(rosters);
+    std::vector<double> finds;
+    for (const QString& word : {QStringLiteral("hartm"), QStringLiteral("qqq")}) {
+        for (qsizetype n = 0; n <= word.size(); ++n) {
+            finds.push_back(time_ms([&] { return directory.find(word.left(n)).size(); }));
+        }
+    }
     std::printf("find window, %d drivers: yardstick (fill a QTreeWidget with every driver) %7.2f ms | keystroke "
-                "median %6.2f ms (x%.3f), slowest %6.2f ms (target: 16 ms or less)\n",
-                static_cast<int>(rows.size()), yardstick, key_ms, key_ms / yardstick, worst);
+                "median %6.2f ms (x%.3f), slowest %6.2f ms (target: 16 ms or less); the search alone: median "
+                "%.2f ms, slowest %.2f ms\n",
+                static_cast<int>(rows.size()), yardstick, key_ms, key_ms / yardstick, worst, median(finds),
+                *std::max_element(finds.begin(), finds.end()));
     std::fflush(stdout);
     if (!arrivals) {
         return;

@@ -34,30 +34,16 @@ void run_handed_over_tasks()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
 }
 
-// Sends A2S_INFO answers from a port of its own to 127.0.0.1:`port` as fast as it can, on a
-// thread of its own, until stopped. As a guard against a test that would hang, it gives up by
-// itself after a minute and says so.
+// Sends A2S_INFO answers to 127.0.0.1:`port` as fast as it can, from several threads with a port
+// each, so that they arrive faster than one reader takes them, until stopped. As a guard against
+// a test that would hang, it gives up by itself after a minute and says so.
 class Flooder final {
 public:
     explicit Flooder(quint16 port)
-        : thread_([this, port] {
-              QUdpSocket socket;
-              const QByteArray answer = QByteArray("\xFF\xFF\xFF\xFF\x49\x11", 6) + "Flood" + '\0' + "Spa" + '\0' +
-                  "ams2" + '\0' + "Automobilista 2" + '\0' + QByteArray("\x00\x00\x03\x18\x00\x64\x77\x00\x00", 9) +
-                  "1.5.6.4" + '\0';
-              QElapsedTimer clock;
-              clock.start();
-              while (!stop_.load()) {
-                  if (clock.elapsed() > 60'000) {
-                      gave_up_ = true;
-                      return;
-                  }
-                  if (socket.writeDatagram(answer, QHostAddress::LocalHost, port) > 0) {
-                      ++sent_;
-                  }
-              }
-          })
     {
+        for (int k = 0; k < THREADS; ++k) {
+            threads_.emplace_back([this, port] { flood(port); });
+        }
     }
     ~Flooder() { stop(); }
 
@@ -70,16 +56,38 @@ public:
     void stop()
     {
         stop_ = true;
-        if (thread_.joinable()) {
-            thread_.join();
+        for (std::thread& thread : threads_) {
+            if (thread.joinable()) {
+                thread.join();
+            }
         }
     }
 
 private:
+    static constexpr int THREADS = 3;
+
+    void flood(quint16 port)
+    {
+        QUdpSocket socket;
+        const QByteArray answer = QByteArray("\xFF\xFF\xFF\xFF\x49\x11", 6) + "Flood" + '\0' + "Spa" + '\0' + "ams2" +
+            '\0' + "Automobilista 2" + '\0' + QByteArray("\x00\x00\x03\x18\x00\x64\x77\x00\x00", 9) + "1.5.6.4" + '\0';
+        QElapsedTimer clock;
+        clock.start();
+        while (!stop_.load()) {
+            if (clock.elapsed() > 60'000) {
+                gave_up_ = true;
+                return;
+            }
+            if (socket.writeDatagram(answer, QHostAddress::LocalHost, port) > 0) {
+                ++sent_;
+            }
+        }
+    }
+
     std::atomic_bool stop_{false};
     std::atomic_bool gave_up_{false};
     std::atomic_int sent_{0};
-    std::thread thread_;
+    std::vector<std::thread> threads_;
 };
 
 }  // namespace
