@@ -47,9 +47,9 @@ inline constexpr std::size_t A2S_MAX_REASSEMBLED_BYTES = 256 * 1024;
 
 // Players kept of one roster; entries beyond are dropped unread. No game server has more seats
 // (the count byte reaches 255), but a reassembled answer may be 256 KiB, and a compressed one
-// packs that into a hundred bytes: over 11,000 short entries, which over a few dozen servers
-// would fill the find window with half a million rows. The bound holds a full server whose count
-// byte has wrapped and keeps a whole list at 200 servers x 256 drivers.
+// packs that into little more than a hundred bytes: over 11,000 short entries, which over a few
+// dozen servers would fill the find window with half a million rows. The bound holds a full
+// server whose count byte has wrapped and keeps a whole list at 200 servers x 256 drivers.
 inline constexpr std::size_t A2S_MAX_ROSTER_PLAYERS = 256;
 
 // True when the datagram starts with the split header.

@@ -23,8 +23,8 @@ using std::chrono::nanoseconds;
 constexpr milliseconds TICK{2};
 // Longer time-outs are cut to this, so that a deadline in nanoseconds cannot overflow.
 constexpr milliseconds MAX_TIMEOUT = std::chrono::hours(24);
-// Datagrams read from a socket per wake-up. A flood arrives faster than it is read, so reading
-// until the socket is empty would never end: the rest wait for the next turn of the event loop,
+// Datagrams read from a socket per wake-up. A flood can arrive faster than it is read, so reading
+// until the socket is empty might never end: the rest wait for the next turn of the event loop,
 // in which the timer runs too (deadlines, sends), and the cancel flag is looked at before each
 // datagram, so a cancel waits for one datagram at most, never for the flood to stop.
 constexpr int DATAGRAMS_PER_WAKE_UP = 64;
