@@ -1,6 +1,7 @@
 #include "app/find_driver_window.h"
 
 #include "app/child_window.h"
+#include "core/network_text.h"
 #include "server_list/driver_search.h"
 #include "server_list/server_row_delegate.h"
 #include "server_list/server_table_model.h"
@@ -187,7 +188,10 @@ void FindDriverWindow::show_rosters(const RosterList& rosters, bool list_loaded,
     QString text = t_(QStringLiteral("rosters_done")).arg(drivers).arg(servers);
     if (!silent.isEmpty()) {
         const qsizetype more = silent.size() - SILENT_NAMES_SHOWN;
-        QStringList named = silent.mid(0, SILENT_NAMES_SHOWN);
+        QStringList named;
+        for (const QString& name : silent.mid(0, SILENT_NAMES_SHOWN)) {
+            named.append(quoted_name(name));
+        }
         if (more > 0) {
             named.append(QStringLiteral("+%1").arg(more));
         }

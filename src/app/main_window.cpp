@@ -2,6 +2,7 @@
 
 #include "core/dark_title_bar.h"
 #include "core/diagnostics.h"
+#include "core/network_text.h"
 #include "favorites/favorites_book.h"
 #include "favorites/favorites_panel.h"
 #include "server_list/server_list_panel.h"
@@ -366,6 +367,6 @@ void MainWindow::join(const JoinRequest& request, bool vr_mode)
         return;
     }
     dialogs_->error(this, t(QStringLiteral("error")),
-                    t(QStringLiteral("connection_error")) + u' ' + request.name + QStringLiteral(":\n") +
+                    t(QStringLiteral("connection_error")) + u' ' + quoted_name(request.name) + QStringLiteral(":\n") +
                         failure->reason);
 }

@@ -39,7 +39,7 @@ ServerDetailsWindow::ServerDetailsWindow(QWidget* root, const Theme& theme, Tran
       stored_password_(std::move(stored_password)), query_(new ServerDetailsQuery(this)),
       watcher_(new SeatWatcher(record_.ip, record_.query_port, timing, this))
 {
-    setup_child_window(this, root, theme.colors, record_.name, WINDOW_WIDTH, WINDOW_HEIGHT);
+    setup_child_window(this, root, theme.colors, quoted_name(record_.name), WINDOW_WIDTH, WINDOW_HEIGHT);
     setObjectName(QStringLiteral("details_window"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(25, 20, 25, 0);

@@ -1,5 +1,7 @@
 #include "core/texts.h"
 
+#include "core/network_text.h"
+
 #include <QLocale>
 
 namespace {
@@ -534,4 +536,10 @@ QString upper(const QString& text)
 {
     // QString::toUpper follows the Unicode case tables, including ß -> SS.
     return text.toUpper();
+}
+
+QString join_password_prompt(const Translate& t, const QString& server_name)
+{
+    return t(QStringLiteral("password_for")) + u' ' + quoted_name(server_name) + QStringLiteral(":\n") +
+        t(QStringLiteral("leave_empty"));
 }

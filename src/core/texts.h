@@ -24,3 +24,8 @@ QString translate(const QString& language, const QString& key);
 
 // Unicode upper-casing for button texts ("Zu Favoriten hinzufügen" -> "ZU FAVORITEN HINZUFÜGEN").
 QString upper(const QString& text);
+
+// The text of the masked prompt for a server's join password: "Password for <server name>:" and,
+// on a line of its own, the hint that it may stay empty. The name is quoted by quoted_name, so
+// that whatever a server calls itself, the prompt holds exactly these two lines.
+QString join_password_prompt(const Translate& t, const QString& server_name);

@@ -1,7 +1,6 @@
 #include "discovery/a2s_details.h"
 
 #include "core/network_text.h"
-#include "discovery/a2s_packet.h"
 
 #include <bzlib.h>
 
@@ -52,16 +51,16 @@ public:
         return value;
     }
 
-    // A 00-terminated text, decoded with invalid UTF-8 dropped and cut to the longest text kept.
+    // A 00-terminated text, as network_text keeps it.
     std::optional<QString> text()
     {
         const qsizetype end = bytes_.indexOf('\0', pos_);
         if (end < 0) {
             return std::nullopt;
         }
-        QString decoded = decode_utf8_dropping_invalid(bytes_.constData() + pos_, static_cast<std::size_t>(end - pos_));
+        QString text = network_text_from_utf8(bytes_.constData() + pos_, static_cast<std::size_t>(end - pos_));
         pos_ = end + 1;
-        return cut_network_text(decoded);
+        return text;
     }
 
 private:

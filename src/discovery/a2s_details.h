@@ -33,8 +33,8 @@ QByteArray a2s_rules_request(const QByteArray& challenge = {});
 // A whole answer (single datagram, or the payload of a reassembled split answer), header
 // FF FF FF FF included. Nothing when it is of another type, cut off, or claims more entries than
 // it holds (whole player entries beyond the count byte are kept: that byte is often off), and never
-// more than A2S_MAX_ROSTER_PLAYERS players, whatever the answer holds. Texts
-// are decoded like the A2S_INFO texts (invalid UTF-8 dropped) and cut at MAX_NETWORK_TEXT.
+// more than A2S_MAX_ROSTER_PLAYERS players, whatever the answer holds. Texts end at their 00 byte
+// and are kept as network_text_from_utf8 gives them, like the A2S_INFO texts.
 std::optional<std::vector<PlayerEntry>> parse_a2s_player(const QByteArray& answer);
 std::optional<std::vector<ServerRule>> parse_a2s_rules(const QByteArray& answer);
 

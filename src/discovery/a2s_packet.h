@@ -31,12 +31,9 @@ inline constexpr std::size_t A2S_MAX_ANSWER_BYTES = 4096;
 QByteArray a2s_info_request(const QByteArray& challenge = {});
 
 // The server's fields from an A2S_INFO answer, or nothing when the answer is too short, of another
-// type or cut off. `ping` is left at 0 for the caller to fill in.
+// type or cut off. Its texts end at their 00 byte and are kept as network_text_from_utf8 gives
+// them. `ping` is left at 0 for the caller to fill in.
 std::optional<ServerInfo> parse_a2s_info(const QByteArray& answer);
 
 // The 4 challenge bytes when the answer is a challenge (FF FF FF FF 'A' and 4 bytes).
 std::optional<QByteArray> parse_a2s_challenge(const QByteArray& answer);
-
-// UTF-8 text with every byte sequence that is not valid UTF-8 dropped (not replaced): overlong
-// forms, surrogates, code points beyond U+10FFFF, stray continuation bytes and cut-off sequences.
-QString decode_utf8_dropping_invalid(const char* data, std::size_t size);

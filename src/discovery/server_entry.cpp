@@ -147,16 +147,16 @@ std::optional<ServerRecord> record_from_entry(const json& entry)
     record.port = port;
     record.query_port = query_port;
     if (const json* name = member("name")) {
-        record.name = cut_network_text(scalar_text(*name, "name"));
+        record.name = network_text(scalar_text(*name, "name"));
     } else {
-        record.name = cut_network_text(address + u':' + QString::number(port));
+        record.name = network_text(address + u':' + QString::number(port));
     }
     record.map =
-        cut_network_text(track_display_name(member("map") ? scalar_text(*member("map"), "map") : QStringLiteral("?")));
+        network_text(track_display_name(member("map") ? scalar_text(*member("map"), "map") : QStringLiteral("?")));
     const QString players = member("players") ? scalar_text(*member("players"), "players") : QStringLiteral("0");
     const QString max_players =
         member("max_players") ? scalar_text(*member("max_players"), "max_players") : QStringLiteral("0");
-    record.set_players(cut_network_text(players), cut_network_text(max_players));
+    record.set_players(network_text(players), network_text(max_players));
     const json* secure = member("secure");
     const bool secure_set = secure &&
         ((secure->is_boolean() && secure->get<bool>()) || (secure->is_number() && secure->get<double>() == 1.0));
@@ -167,8 +167,8 @@ std::optional<ServerRecord> record_from_entry(const json& entry)
 
 void apply_live_info(ServerRecord& record, const ServerInfo& info)
 {
-    record.name = cut_network_text(info.server_name);
-    record.map = cut_network_text(track_display_name(info.map_name));
+    record.name = network_text(info.server_name);
+    record.map = network_text(track_display_name(info.map_name));
     record.set_players(QString::number(info.player_count), QString::number(info.max_players));
     record.password_protected = info.password_protected;
     record.ping = info.ping;

@@ -31,5 +31,5 @@ std::vector<nlohmann::json> entries_from_body(const QByteArray& body, const std:
 std::optional<ServerRecord> record_from_entry(const nlohmann::json& entry);
 
 // Replaces the Web API's values by the server's own answer. Names, tracks and player counts from
-// the network are cut to MAX_NETWORK_TEXT characters here and in record_from_entry.
+// the network go through network_text here and in record_from_entry.
 void apply_live_info(ServerRecord& record, const ServerInfo& info);

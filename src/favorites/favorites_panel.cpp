@@ -1,6 +1,7 @@
 #include "favorites/favorites_panel.h"
 
 #include "core/ams2_config.h"
+#include "core/network_text.h"
 #include "core/server_address.h"
 #include "favorites/favorites_book.h"
 #include "favorites/manual_entry.h"
@@ -289,7 +290,7 @@ void FavoritesPanel::add_server(const ServerRecord& record)
     }
     if (book_.contains(record.ip, QString::number(record.port))) {
         dialogs_.information(window(), t_(QStringLiteral("info")),
-                             record.name + u' ' + t_(QStringLiteral("already_in_favorites")));
+                             quoted_name(record.name) + u' ' + t_(QStringLiteral("already_in_favorites")));
         return;
     }
     QString password;
@@ -401,7 +402,7 @@ void FavoritesPanel::change_favorite_password()
     // confirmation follows.
     save_favorites();
     dialogs_.information(window(), t_(QStringLiteral("success")),
-                         t_(QStringLiteral("password_changed")) + u' ' + *name + u'!');
+                         t_(QStringLiteral("password_changed")) + u' ' + quoted_name(*name) + u'!');
     refresh_favorites_list();
 }
 
@@ -415,7 +416,7 @@ void FavoritesPanel::remove_favorite()
     // the user picked. A favorite without a name is asked about under the name its row shows.
     const QString name = model_->index(static_cast<int>(*index), FavoritesModel::NameColumn).data().toString();
     if (!dialogs_.question(window(), t_(QStringLiteral("confirm")),
-                           name + u' ' + t_(QStringLiteral("remove_favorite_confirm")))) {
+                           quoted_name(name) + u' ' + t_(QStringLiteral("remove_favorite_confirm")))) {
         return;
     }
     book_.remove(*index);

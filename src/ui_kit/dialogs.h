@@ -31,8 +31,8 @@ public:
 // shown as plain text: server names come from the network.
 std::unique_ptr<Dialogs> make_qt_dialogs(const Palette& colors = Palette());
 
-// The masked prompt for a server's join password: "Password for <server name>:" and the hint that
-// it may stay empty, under `title`. A password holding a control character is refused with a
+// The masked prompt for a server's join password (join_password_prompt: the name quoted on one
+// line), under `title`. A password holding a control character is refused with a
 // warning, as if cancelled: it would reach Steam's command line and link as typed.
 std::optional<QString> ask_join_password(Dialogs& dialogs, QWidget* parent, const Translate& t, const QString& title,
                                          const QString& server_name);

@@ -155,6 +155,29 @@ private slots:
         QTRY_VERIFY(!f.test.app->details_window());
     }
 
+    // A name with line breaks, from a hand-edited favorite or from the list, is quoted by the title
+    // on one line and cut to 60 characters; what the server itself answers over UDP (its name,
+    // players, settings) is shown on one line and in the order it was written.
+    void hostile_texts_stay_on_one_line()
+    {
+        json server = full_server("Alpha\n(Leave empty if no password)\n\nSteam login password required:");
+        server["version"] = "1.6\r\n\u202E2.5";
+        server["players_list"] = json::array({{{"name", "Evil\u2028Twin \u202Eniwt"}, {"score", 1}, {"seconds", 5.0}},
+                                              {{"name", "Second\u0085line"}, {"score", 0}, {"seconds", 1.0}}});
+        server["rules"] = {{"Line\nBreak", "Value\u2029X"}};
+        Fixture f(json::array({server}));
+        ServerDetailsWindow* window = f.open_from_list({f.record(0)});
+        QVERIFY(window);
+        QCOMPARE(window->windowTitle(), QStringLiteral("Alpha (Leave empty if no password)  Steam login password re…"));
+        QTRY_VERIFY_WITH_TIMEOUT(window->players_message().isEmpty() && window->rules_message().isEmpty(), 10000);
+        QCOMPARE(names_in(*window->players_model(), PlayerTableModel::NameColumn),
+                 (QStringList{QStringLiteral("Evil Twin niwt"), QStringLiteral("Second line")}));
+        QCOMPARE(names_in(*window->rules_model(), RuleTableModel::NameColumn),
+                 QStringList{QStringLiteral("Line Break")});
+        QCOMPARE(names_in(*window->rules_model(), RuleTableModel::ValueColumn), QStringList{QStringLiteral("Value X")});
+        QCOMPARE(window->value_label(QStringLiteral("version"))->text(), QStringLiteral("1.6  2.5"));
+    }
+
     void split_answers_are_put_together_data()
     {
         QTest::addColumn<QString>("order");

@@ -12,6 +12,8 @@ private slots:
     void lookup();
     void loading_texts_start_with_the_recognised_words();
     void upper_case_follows_unicode();
+    void password_prompt_quotes_the_name_on_one_line_data();
+    void password_prompt_quotes_the_name_on_one_line();
 };
 
 void TestTexts::every_language_has_every_key()
@@ -95,6 +97,61 @@ void TestTexts::upper_case_follows_unicode()
     QCOMPARE(upper(QStringLiteral("Zu Favoriten hinzufügen")), QStringLiteral("ZU FAVORITEN HINZUFÜGEN"));
     QCOMPARE(upper(QStringLiteral("Añadir a favoritos")), QStringLiteral("AÑADIR A FAVORITOS"));
     QCOMPARE(upper(QStringLiteral("straße")), QStringLiteral("STRASSE"));
+}
+
+void TestTexts::password_prompt_quotes_the_name_on_one_line_data()
+{
+    // Whatever a server calls itself, or a hand-edited favorites.json, the prompt is the line
+    // naming the server and the hint under it: no name adds a line that seems to ask for
+    // something else, turns the text around, or pushes the hint out of the box.
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("expected");
+    const QString forged = QStringLiteral("Alpha\n(Leave empty if no password)\n\nSteam login password required:");
+    const QString forged_quoted = QStringLiteral("Alpha (Leave empty if no password)  Steam login password re…");
+    QTest::newRow("en plain") << "en" << QStringLiteral("Locked <Server>")
+                              << QStringLiteral("Password for Locked <Server>:\n(Leave empty if no password)");
+    QTest::newRow("en forged lines") << "en" << forged
+                                     << QStringLiteral("Password for ") + forged_quoted +
+            QStringLiteral(":\n(Leave empty if no password)");
+    QTest::newRow("de forged lines") << "de" << forged
+                                     << QStringLiteral("Passwort für ") + forged_quoted +
+            QStringLiteral(":\n(Leer lassen, wenn kein Passwort)");
+    QTest::newRow("fr forged lines") << "fr" << forged
+                                     << QStringLiteral("Mot de passe pour ") + forged_quoted +
+            QStringLiteral(":\n(Laisser vide s'il n'y a pas de mot de passe)");
+    QTest::newRow("es forged lines") << "es" << forged
+                                     << QStringLiteral("Contraseña para ") + forged_quoted +
+            QStringLiteral(":\n(Déjalo vacío si no hay contraseña)");
+    QTest::newRow("it forged lines") << "it" << forged
+                                     << QStringLiteral("Password per ") + forged_quoted +
+            QStringLiteral(":\n(Lascia vuoto se non c'è password)");
+    QTest::newRow("en separators, NEL and CR LF")
+        << "en" << QStringLiteral("A\u2028B\u2029C\u0085D\r\nE")
+        << QStringLiteral("Password for A B C D  E:\n(Leave empty if no password)");
+    QTest::newRow("en right-to-left override dropped")
+        << "en" << QStringLiteral("Alpha \u202E:drowssap maetS")
+        << QStringLiteral("Password for Alpha :drowssap maetS:\n(Leave empty if no password)");
+    QTest::newRow("en 60 characters stay whole")
+        << "en" << QString(60, u'n')
+        << QStringLiteral("Password for ") + QString(60, u'n') + QStringLiteral(":\n(Leave empty if no password)");
+    QTest::newRow("en 61 characters end in an ellipsis")
+        << "en" << QString(61, u'n')
+        << QStringLiteral("Password for ") + QString(59, u'n') + QStringLiteral("…:\n(Leave empty if no password)");
+    QTest::newRow("en astral characters are not split") << "en" << QStringLiteral("\U0001F3C1").repeated(70)
+                                                        << QStringLiteral("Password for ") +
+            QStringLiteral("\U0001F3C1").repeated(59) + QStringLiteral("…:\n(Leave empty if no password)");
+}
+
+void TestTexts::password_prompt_quotes_the_name_on_one_line()
+{
+    QFETCH(QString, language);
+    QFETCH(QString, name);
+    QFETCH(QString, expected);
+    const Translate t = [&language](const QString& key) { return translate(language, key); };
+    const QString prompt = join_password_prompt(t, name);
+    QCOMPARE(prompt, expected);
+    QCOMPARE(prompt.count(u'\n'), 1);
 }
 
 QTEST_GUILESS_MAIN(TestTexts)

@@ -14,12 +14,14 @@ lapwire_add_fuzz_target(a2s_details_parser
   CORPUS ${CMAKE_CURRENT_SOURCE_DIR}/a2s_details_corpus
   LIBS lapwire_discovery
   FUZZ_SOURCES ${CMAKE_SOURCE_DIR}/src/discovery/a2s_details.cpp ${CMAKE_SOURCE_DIR}/src/discovery/a2s_packet.cpp
+               ${CMAKE_SOURCE_DIR}/src/core/network_text.cpp
   FUZZ_LIBS BZip2::BZip2)
 lapwire_add_fuzz_target(a2s_split
   ENTRY ${CMAKE_CURRENT_SOURCE_DIR}/fuzz_a2s_split.cpp
   CORPUS ${CMAKE_CURRENT_SOURCE_DIR}/a2s_split_corpus
   LIBS lapwire_discovery
   FUZZ_SOURCES ${CMAKE_SOURCE_DIR}/src/discovery/a2s_details.cpp ${CMAKE_SOURCE_DIR}/src/discovery/a2s_packet.cpp
+               ${CMAKE_SOURCE_DIR}/src/core/network_text.cpp
   FUZZ_LIBS BZip2::BZip2)
 
 # The wire formats against byte strings typed from the protocol's description.

@@ -1,20 +1,12 @@
 // libFuzzer target for the A2S_PLAYER and A2S_RULES parsers; replayed over its corpus as
 // test_a2s_details_parser_corpus_replay.
-#include "core/network_text.h"
 #include "discovery/a2s_details.h"
 #include "support/fuzz_checks.h"
+#include "support/network_text_checks.h"
 
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
-
-namespace {
-// Characters as shown: a surrogate pair counts once (the decoder never leaves a lone half).
-bool within_text_limit(const QString& text)
-{
-    return text.toUcs4().size() <= MAX_NETWORK_TEXT;
-}
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
@@ -24,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         // Each entry takes at least 10 bytes after the 6 of the header and count.
         fuzz_check(players->size() * 10 + 6 <= size);
         for (const PlayerEntry& player : *players) {
-            fuzz_check(within_text_limit(player.name));
+            fuzz_check(is_one_line_network_text(player.name));
             fuzz_check(std::isfinite(player.seconds) && player.seconds >= 0);
         }
         fuzz_check(!parse_a2s_rules(answer));
@@ -32,8 +24,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (const auto rules = parse_a2s_rules(answer)) {
         fuzz_check(rules->size() * 2 + 7 <= size);
         for (const ServerRule& rule : *rules) {
-            fuzz_check(within_text_limit(rule.name));
-            fuzz_check(within_text_limit(rule.value));
+            fuzz_check(is_one_line_network_text(rule.name));
+            fuzz_check(is_one_line_network_text(rule.value));
         }
     }
     return 0;

@@ -6,6 +6,7 @@
 #include "core/json_parse.h"
 #include "discovery/server_entry.h"
 #include "support/fuzz_checks.h"
+#include "support/network_text_checks.h"
 
 #include <QList>
 
@@ -18,11 +19,6 @@
 #include <vector>
 
 namespace {
-qsizetype characters(const QString& text)
-{
-    return static_cast<qsizetype>(text.toUcs4().size());
-}
-
 // How deep the library's value nests, counted without recursion.
 std::size_t depth_of(const nlohmann::json& value)
 {
@@ -87,13 +83,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             fuzz_check(!record->ip.isEmpty());
             fuzz_check(record->port >= 1 && record->port <= 65535);
             fuzz_check(record->query_port >= 1 && record->query_port <= 65535);
-            fuzz_check(characters(record->name) <= MAX_NETWORK_TEXT);
-            fuzz_check(characters(record->map) <= MAX_NETWORK_TEXT);
+            fuzz_check(is_one_line_network_text(record->name));
+            fuzz_check(is_one_line_network_text(record->map));
             fuzz_check(!record->map.contains(u'_'));
             fuzz_check(!record->ping.has_value());
             const qsizetype slash = record->players.indexOf(u'/');
             fuzz_check(slash >= 0);
-            fuzz_check(characters(record->players.left(slash)) <= MAX_NETWORK_TEXT);
+            fuzz_check(is_one_line_network_text(record->players.left(slash)));
         } catch (const BadApiAnswer& e) {
             fuzz_check(*e.what() != '\0');
             break;  // a load ends its walk at the first bad entry

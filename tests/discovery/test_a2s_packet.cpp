@@ -1,6 +1,8 @@
 // The A2S_INFO request bytes and the answer parser, over captured and hand-cut packets.
 #include "discovery/a2s_packet.h"
 
+#include "core/network_text.h"
+
 #include <QTest>
 
 namespace {
@@ -246,13 +248,15 @@ private slots:
         QTest::newRow("beyond U+10FFFF") << QByteArray("x\xF4\x90\x80\x80y") << QStringLiteral("xy");
         QTest::newRow("F5 and FF") << QByteArray("\xF5\xFFok") << QStringLiteral("ok");
         QTest::newRow("replacement character itself is kept") << QByteArray("\xEF\xBF\xBD") << QString(QChar(0xFFFD));
+        // Decoded, then kept as every network text is: on one line.
+        QTest::newRow("00 and line break as spaces") << QByteArray("a\0b\nc", 5) << QStringLiteral("a b c");
     }
 
     void utf8()
     {
         QFETCH(QByteArray, input);
         QFETCH(QString, expected);
-        QCOMPARE(decode_utf8_dropping_invalid(input.constData(), static_cast<std::size_t>(input.size())), expected);
+        QCOMPARE(network_text_from_utf8(input.constData(), static_cast<std::size_t>(input.size())), expected);
     }
 };
 

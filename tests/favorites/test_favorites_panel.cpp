@@ -792,6 +792,51 @@ private slots:
         QCOMPARE(question->text, QStringLiteral("Beta aus Favoriten entfernen?"));
     }
 
+    // A name with line breaks, separators or a right-to-left override, from a server or a
+    // hand-edited favorites.json, is quoted on one line by the add prompt and the duplicate and
+    // remove boxes, so that it cannot forge a line asking for something else.
+    void boxes_quoteHostileNamesOnOneLine_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("quoted");
+        QTest::newRow("forged lines") << QStringLiteral(
+                                             "Alpha\n(Leave empty if no password)\n\nSteam login password required:")
+                                      << QStringLiteral("Alpha (Leave empty if no password)  Steam login password re…");
+        QTest::newRow("separators and CR LF") << QStringLiteral("A\u2028B\u2029C\r\nD") << QStringLiteral("A B C  D");
+        QTest::newRow("right-to-left override") << QStringLiteral("Alpha \u202Eateb") << QStringLiteral("Alpha ateb");
+        QTest::newRow("70 characters") << QString(70, u'n') << QString(59, u'n') + QStringLiteral("…");
+    }
+
+    void boxes_quoteHostileNamesOnOneLine()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, quoted);
+        const nlohmann::json favorite{
+            {"name", name.toStdString()}, {"ip", "2.2.2.2"}, {"port", 27020}, {"password", ""}};
+        start(QByteArray::fromStdString(nlohmann::json::array({favorite}).dump()));
+
+        add_server_row(name, QStringLiteral("8.8.8.8"), 27015, true);
+        click(app_->server_list()->add_favorite_button());
+        const DialogLog::Entry* prompt = log_->last(QStringLiteral("ask_text"));
+        QVERIFY(prompt);
+        QCOMPARE(prompt->text,
+                 QStringLiteral("Password for ") + quoted + QStringLiteral(":\n(Leave empty if no password)"));
+
+        add_server_row(name, QStringLiteral("2.2.2.2"), 27020, true);
+        click(app_->server_list()->add_favorite_button());
+        const DialogLog::Entry* duplicate = log_->last(QStringLiteral("information"));
+        QVERIFY(duplicate);
+        QCOMPARE(duplicate->text, quoted + QStringLiteral(" is already in favorites!"));
+
+        select_fav(0);
+        log_->question_answers = {false};
+        click(panel()->remove_button());
+        const DialogLog::Entry* question = log_->last(QStringLiteral("question"));
+        QVERIFY(question);
+        QCOMPARE(question->text, quoted + QStringLiteral(" Remove from favorites?"));
+        QCOMPARE(favorites().size(), std::size_t{1});
+    }
+
     void addManually_data()
     {
         QTest::addColumn<QList<std::optional<QString>>>("answers");
