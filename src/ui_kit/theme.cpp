@@ -97,6 +97,8 @@ protected:
         }
         arrow.closeSubpath();
         painter->save();
+        // The style leaves the painter clipped to the heading's text.
+        painter->setClipRect(rect);
         painter->setRenderHint(QPainter::Antialiasing);
         painter->fillPath(arrow, color_);
         painter->restore();

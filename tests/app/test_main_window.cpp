@@ -158,6 +158,9 @@ void TestMainWindow::every_control_has_an_accessible_name()
     Window w(settings);
     w.root.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w.root));
+    // The find window's controls count too, the clear button inside its field among them.
+    w.app->window().open_find_driver();
+    QVERIFY(w.app->find_window());
     const auto controls = w.root.findChildren<QWidget*>();
     int checked = 0;
     for (QWidget* widget : controls) {

@@ -197,19 +197,19 @@ void TestFilterBar::searchBox_placeholderFollowsLanguage_data()
     QTest::addColumn<QString>("placeholder");
     QTest::addColumn<QString>("clear_name");
     QTest::newRow("en") << "en"
-                        << "Search servers or tracks"
+                        << "Server or track"
                         << "Clear search";
     QTest::newRow("de") << "de"
-                        << "Server oder Strecken suchen"
+                        << "Server oder Strecke"
                         << "Suche leeren";
     QTest::newRow("fr") << "fr"
-                        << "Rechercher des serveurs ou des circuits"
+                        << "Serveur ou circuit"
                         << "Effacer la recherche";
     QTest::newRow("es") << "es"
-                        << "Buscar servidores o circuitos"
+                        << "Servidor o circuito"
                         << "Borrar búsqueda";
     QTest::newRow("it") << "it"
-                        << "Cerca server o tracciati"
+                        << "Server o tracciato"
                         << "Cancella ricerca";
 }
 
@@ -225,7 +225,7 @@ void TestFilterBar::searchBox_placeholderFollowsLanguage()
     ServerListPanel panel{theme, [&shown_language](const QString& key) { return translate(shown_language, key); },
                           dialogs};
     QLineEdit* box = panel.filter_bar()->search_box();
-    QCOMPARE(box->placeholderText(), QStringLiteral("Search servers or tracks"));
+    QCOMPARE(box->placeholderText(), QStringLiteral("Server or track"));
     QVERIFY(box->isClearButtonEnabled());
     const QList<QToolButton*> clear_buttons = box->findChildren<QToolButton*>();
     QCOMPARE(clear_buttons.size(), 1);

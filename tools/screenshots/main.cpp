@@ -27,6 +27,7 @@
 #include <QFile>
 #include <QItemSelectionModel>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -230,9 +231,13 @@ int main(int argc, char* argv[])
         root.open_find_driver();
         auto* find_window = root.findChild<FindDriverWindow*>();
         RosterList rosters;
-        const QStringList drivers = {QStringLiteral("Jörg Rennfahrer"), QStringLiteral("Ana Gonçalves"),
-                                     QStringLiteral("LateApexLuca"),    QStringLiteral("Marta Rossi"),
-                                     QStringLiteral("Kenji Tanaka"),    QStringLiteral("Rosa Dahl")};
+        // One server at a time for everyone, as people drive.
+        const QStringList drivers = {
+            QStringLiteral("Jörg Rennfahrer"), QStringLiteral("Ana Gonçalves"), QStringLiteral("LateApexLuca"),
+            QStringLiteral("Marta Rossi"),     QStringLiteral("Kenji Tanaka"),  QStringLiteral("Rosa Dahl"),
+            QStringLiteral("Tomás Vargas"),    QStringLiteral("Nora Keller"),   QStringLiteral("Oskar Olsen"),
+            QStringLiteral("Priya Costa"),     QStringLiteral("Hugo Tanner"),   QStringLiteral("Ines Petit"),
+            QStringLiteral("Vito Ricci"),      QStringLiteral("Sanna Dahl")};
         int next = 0;
         for (const auto& record : list->model()->records()) {
             ServerRoster roster{record, ServerRoster::State::answered, {}};
