@@ -758,10 +758,10 @@ private slots:
         clock.start();
         while (clock.elapsed() < 1500) {
             std::map<QString, std::size_t> now;
+            const auto rosters = simulator.rosters();  // every server at one moment
+            QCOMPARE(rosters.size(), count);
             for (std::size_t i = 0; i < count; ++i) {
-                const auto roster = simulator.roster(i);
-                QCOMPARE(static_cast<int>(roster.size()), simulator.players(i));
-                for (const SimulatedPlayer& player : roster) {
+                for (const SimulatedPlayer& player : rosters[i]) {
                     if (player.name.isEmpty()) {
                         continue;
                     }

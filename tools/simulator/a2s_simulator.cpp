@@ -632,6 +632,17 @@ public:
         return roster_for(i, live_[i].players);
     }
 
+    std::vector<std::vector<SimulatedPlayer>> rosters()
+    {
+        const std::lock_guard lock(live_mutex_);
+        std::vector<std::vector<SimulatedPlayer>> all;
+        for (std::size_t i = 0; i < scenario_.servers.size(); ++i) {
+            catch_up(i);
+            all.push_back(roster_for(i, live_[i].players));
+        }
+        return all;
+    }
+
     void set_password(std::size_t i, bool password)
     {
         const std::lock_guard lock(live_mutex_);
@@ -1235,6 +1246,11 @@ int Simulator::rules_requests(std::size_t i) const
 std::vector<SimulatedPlayer> Simulator::roster(std::size_t i) const
 {
     return core_ && i < scenario_.servers.size() ? core_->roster(i) : std::vector<SimulatedPlayer>();
+}
+
+std::vector<std::vector<SimulatedPlayer>> Simulator::rosters() const
+{
+    return core_ ? core_->rosters() : std::vector<std::vector<SimulatedPlayer>>();
 }
 
 int Simulator::players(std::size_t i) const

@@ -187,6 +187,8 @@ public:
     void set_players(std::size_t i, int count);
     // The players an A2S_PLAYER answer of server i would hold now; after start().
     std::vector<SimulatedPlayer> roster(std::size_t i) const;
+    // The same for every server, all at one moment.
+    std::vector<std::vector<SimulatedPlayer>> rosters() const;
     // Sets from any thread whether server i tells A2S_INFO askers that it has a password.
     void set_password(std::size_t i, bool password);
     // The challenge server i hands out for A2S_PLAYER and A2S_RULES requests; never FF FF FF FF.
