@@ -787,7 +787,12 @@ private slots:
         // What the wire tells is the roster of the moment.
         QUdpSocket socket;
         QVERIFY(socket.bind(QHostAddress::LocalHost, 0));
-        const std::size_t asked = 3;
+        // The fullest of the servers that tell their drivers: the drivers kept moving meanwhile.
+        const auto now = simulator.rosters();
+        std::size_t asked = 0;
+        for (std::size_t i = 1; i <= 6; ++i) {
+            asked = now[i].size() > now[asked].size() ? i : asked;
+        }
         const QByteArray before = build_a2s_player_answer(simulator.roster(asked));
         socket.writeDatagram(player_request(ASK), QHostAddress::LocalHost,
                              static_cast<quint16>(simulator.query_port(asked)));

@@ -836,7 +836,7 @@ private:
                 const std::size_t kept = std::min(count, server.players_list->size());
                 rosters_[i].assign(server.players_list->begin(),
                                    server.players_list->begin() + static_cast<std::ptrdiff_t>(kept));
-                // The rest of the list waits in the crowd, named players first.
+                // The list's named players beyond the count wait in the crowd.
                 for (std::size_t k = kept; k < server.players_list->size(); ++k) {
                     if (!(*server.players_list)[k].name.isEmpty()) {
                         idle_.push_back((*server.players_list)[k]);
