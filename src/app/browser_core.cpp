@@ -51,6 +51,11 @@ QString BrowserCore::t(const QString& key) const
     return translate(settings_.current_language, key);
 }
 
+bool BrowserCore::api_key_set() const
+{
+    return !read_api_config(api_config_files()).key.isEmpty();
+}
+
 bool BrowserCore::apply_settings(const SettingsValues& values)
 {
     const QString previous_language = settings_.current_language;

@@ -50,6 +50,8 @@ public:
     const SettingsValues& settings() const { return settings_; }
     QString t(const QString& key) const;
     ApiConfigFiles api_config_files() const { return {paths_.installation_config_file(), paths_.user_config_file()}; }
+    // Whether either config.json holds a Steam Web API key now (read afresh each time).
+    bool api_key_set() const;
     // Takes the user's choices for this run and saves them; false when the file could not be
     // written (the choices stay in force for this run either way).
     bool apply_settings(const SettingsValues& values);

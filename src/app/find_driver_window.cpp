@@ -8,6 +8,7 @@
 #include "ui_kit/dialogs.h"
 #include "ui_kit/theme.h"
 
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -15,8 +16,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QToolButton>
 #include <QTreeView>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -59,12 +63,17 @@ void FindDriverWindow::build_search(const Theme& theme)
     search_box_->setPlaceholderText(t_(QStringLiteral("driver_search")));
     search_box_->setAccessibleName(t_(QStringLiteral("driver_search")));
     search_box_->setClearButtonEnabled(true);
+    // The clear button inside the field shows no text; screen readers get its name.
+    for (QToolButton* clear : search_box_->findChildren<QToolButton*>()) {
+        clear->setAccessibleName(t_(QStringLiteral("clear_search")));
+    }
     search_box_->setStyleSheet(
         QStringLiteral("QLineEdit { background: %1; color: %2; border: 1px solid %2; padding: 3px; }")
             .arg(colors.bg_medium, colors.text));
     connect(search_box_, &QLineEdit::textChanged, this, [this](const QString& text) {
         results_model_->set_search(text);
         update_no_match_line();
+        update_status_line();
     });
     layout->addWidget(search_box_);
     layout->addSpacing(8);
@@ -97,7 +106,10 @@ void FindDriverWindow::build_results(const Theme& theme)
                                   t_(QStringLiteral("ping"))});
     QHeaderView* header = results_view_->header();
     header->setSectionResizeMode(QHeaderView::Fixed);
-    header->resizeSection(DriverResultsModel::LockColumn, 40);
+    // The lock heading reads as the list's does, whole: its column is as wide as the heading.
+    header->resizeSection(
+        DriverResultsModel::LockColumn,
+        std::max(50, QFontMetrics(ui_font(9, true)).horizontalAdvance(t_(QStringLiteral("password"))) + 12));
     header->resizeSection(DriverResultsModel::DriverColumn, 200);
     header->resizeSection(DriverResultsModel::PlayersColumn, 80);
     header->resizeSection(DriverResultsModel::PingColumn, 60);
@@ -166,26 +178,41 @@ void FindDriverWindow::show_rosters(const RosterList& rosters, bool list_loaded,
         }
     }
     update_no_match_line();
+    list_loaded_ = list_loaded;
+    asked_ = asked;
+    settled_ = settled;
+    update_status_line();
+}
 
-    if (!list_loaded) {
+void FindDriverWindow::update_status_line()
+{
+    if (!list_loaded_) {
         status_line_->setText(t_(QStringLiteral("rosters_after_load")));
-        return;
-    }
-    if (settled < asked) {
-        status_line_->setText(t_(QStringLiteral("rosters_asking")).arg(settled).arg(asked));
         return;
     }
     std::size_t drivers = 0;
     std::size_t servers = 0;
     QStringList silent;
-    for (const ServerRoster& roster : rosters) {
+    for (const ServerRoster& roster : results_model_->rosters()) {
         drivers += static_cast<std::size_t>(roster.drivers.size());
         servers += roster.drivers.isEmpty() ? 0 : 1;
         if (roster.state == ServerRoster::State::silent) {
             silent.append(roster.server->name);
         }
     }
-    QString text = t_(QStringLiteral("rosters_done")).arg(drivers).arg(servers);
+    // While a search is typed, how many of the drivers known so far it finds comes first.
+    QStringList lines;
+    if (!search_box_->text().trimmed().isEmpty()) {
+        lines.append(t_(QStringLiteral("driver_matches")).arg(results_model_->rowCount()).arg(drivers));
+    }
+    if (settled_ < asked_) {
+        lines.append(t_(QStringLiteral("rosters_asking")).arg(settled_).arg(asked_));
+        status_line_->setText(lines.join(u'\n'));
+        return;
+    }
+    if (lines.isEmpty()) {
+        lines.append(t_(QStringLiteral("rosters_done")).arg(drivers).arg(servers));
+    }
     if (!silent.isEmpty()) {
         const qsizetype more = silent.size() - SILENT_NAMES_SHOWN;
         QStringList named;
@@ -195,9 +222,9 @@ void FindDriverWindow::show_rosters(const RosterList& rosters, bool list_loaded,
         if (more > 0) {
             named.append(QStringLiteral("+%1").arg(more));
         }
-        text += u'\n' + t_(QStringLiteral("rosters_silent")).arg(named.join(QStringLiteral(", ")));
+        lines.append(t_(QStringLiteral("rosters_silent")).arg(named.join(QStringLiteral(", "))));
     }
-    status_line_->setText(text);
+    status_line_->setText(lines.join(u'\n'));
     status_line_->setToolTip(silent.isEmpty() ? QString() : plain_tool_tip(silent.join(u'\n')));
 }
 

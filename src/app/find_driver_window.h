@@ -54,6 +54,8 @@ private:
     void build_results(const Theme& theme);
     void build_buttons(const Theme& theme);
     void update_no_match_line();
+    // The rosters' state as last shown, and how many drivers the search finds.
+    void update_status_line();
     // The server of the selected result, or a "select a driver" warning and null.
     std::shared_ptr<ServerRecord> selected_server_or_warn();
 
@@ -67,4 +69,7 @@ private:
     QPushButton* connect_btn_ = nullptr;
     QPushButton* details_btn_ = nullptr;
     QPushButton* close_btn_ = nullptr;
+    bool list_loaded_ = false;
+    std::size_t asked_ = 0;
+    std::size_t settled_ = 0;
 };

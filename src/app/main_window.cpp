@@ -70,6 +70,12 @@ void MainWindow::open_settings()
     settings_window_->show_with_focus();
 }
 
+void MainWindow::open_settings_at_api_key()
+{
+    open_settings();
+    settings_window_->focus_api_key();
+}
+
 void MainWindow::apply_settings(const SettingsValues& values)
 {
     // The choices stay in force for this run either way; the box says they will not outlive it.
@@ -271,6 +277,7 @@ void MainWindow::connect_panels()
     connect(server_list_, &ServerListPanel::details_requested, this,
             [this](const ServerRecord& record) { open_details(record); });
     connect(server_list_, &ServerListPanel::find_driver_requested, this, &MainWindow::open_find_driver);
+    connect(server_list_, &ServerListPanel::api_key_settings_requested, this, &MainWindow::open_settings_at_api_key);
     connect(
         favorites_panel_, &FavoritesPanel::details_requested, this,
         [this](const ServerRecord& record, const std::optional<QString>& password) { open_details(record, password); });
@@ -337,6 +344,11 @@ void MainWindow::on_load_failed(BrowserCore::LoadFailure kind, const QString& st
         dialogs_->error(this, title, text);
     }
     server_list_->hide_loading_overlay();
+    // Without a key no load can succeed: after the box, the list's place says what to do. Read
+    // now, so that a key stored while this load ran is not asked for again.
+    if (!core_.api_key_set()) {
+        server_list_->show_api_key_guidance();
+    }
 }
 
 void MainWindow::show_favorites_status()

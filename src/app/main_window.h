@@ -37,6 +37,8 @@ public:
     const Theme& theme() const { return theme_; }
 
     void open_settings();
+    // The Settings window with the keyboard in its Steam Web API key field.
+    void open_settings_at_api_key();
     void open_info();
     // Opens the details of `record`; `stored_password` is a favorite's, for a wait for a seat.
     void open_details(const ServerRecord& record, const std::optional<QString>& stored_password = std::nullopt);

@@ -87,6 +87,11 @@ void SettingsWindow::show_with_focus()
     }
 }
 
+void SettingsWindow::focus_api_key()
+{
+    key_edit_->setFocus(Qt::OtherFocusReason);
+}
+
 void SettingsWindow::add_section_heading(QVBoxLayout* content_layout, const QString& text)
 {
     QLabel* label = make_plain_label(content_, text, ui_font(11, true), theme_.colors.text);

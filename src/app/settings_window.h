@@ -28,6 +28,8 @@ public:
 
     // Shows the window with the keyboard focus on the language in force.
     void show_with_focus();
+    // Puts the keyboard into the Steam Web API key field.
+    void focus_api_key();
 
     // The choices as they stand in the window.
     const SettingsValues& choice() const { return choice_; }

@@ -149,10 +149,16 @@ QVariant DriverResultsModel::data(const QModelIndex& index, int role) const
 
 QVariant DriverResultsModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= ColumnCount) {
+    if (orientation != Qt::Horizontal || section < 0 || section >= ColumnCount) {
         return {};
     }
-    return headings_.value(section);
+    if (role == Qt::TextAlignmentRole) {
+        // As the server list's headings: the names on the left, the lock and the numbers centred.
+        const bool left = section == DriverColumn || section == ServerColumn;
+        return QVariant::fromValue(left ? Qt::Alignment(Qt::AlignLeft | Qt::AlignVCenter)
+                                        : Qt::Alignment(Qt::AlignCenter));
+    }
+    return role == Qt::DisplayRole ? headings_.value(section) : QVariant();
 }
 
 Qt::ItemFlags DriverResultsModel::flags(const QModelIndex& index) const

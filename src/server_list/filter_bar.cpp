@@ -74,8 +74,9 @@ void FilterBar::build_search(const Theme& theme)
     search_entry_->setStyleSheet(
         QStringLiteral("QLineEdit { background: %1; color: %2; border: 1px solid %2; padding: 1px; }")
             .arg(theme.colors.list_background, theme.colors.list_text));
-    // Twenty characters of the box's font, plus the border and padding.
-    search_entry_->setFixedWidth(QFontMetrics(search_entry_->font()).averageCharWidth() * 20 + 6);
+    // Twenty-four characters of the box's font, plus the border and padding: room for the hint
+    // beside the clear button, which the box keeps free even while it is empty.
+    search_entry_->setFixedWidth(QFontMetrics(search_entry_->font()).averageCharWidth() * 24 + 6);
     // A cross inside the box empties it with one click; Esc does the same from the keyboard.
     search_entry_->setClearButtonEnabled(true);
     search_entry_->installEventFilter(this);

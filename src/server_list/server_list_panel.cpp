@@ -7,6 +7,7 @@
 #include "ui_kit/dialogs.h"
 #include "ui_kit/theme.h"
 
+#include <QDesktopServices>
 #include <QFontMetrics>
 #include <QFrame>
 #include <QGridLayout>
@@ -20,6 +21,7 @@
 #include <QScrollBar>
 #include <QShortcut>
 #include <QTreeView>
+#include <QUrl>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -51,6 +53,10 @@ protected:
 private:
     QHeaderView* header_;
 };
+
+// The one place a Steam Web API key is made.
+constexpr char API_KEY_PAGE[] = "https://steamcommunity.com/dev/apikey";
+constexpr char API_KEY_PAGE_SHOWN[] = "steamcommunity.com/dev/apikey";
 
 // A loading text is recognised by its first word in any of the five languages.
 bool is_loading_text(const QString& text)
@@ -121,6 +127,9 @@ void ServerListPanel::build_list_area(const Theme& theme)
     build_overlay(theme);
     area_layout->addWidget(loading_overlay_, 0, 0);
     loading_overlay_->hide();
+    build_key_guidance(theme);
+    area_layout->addWidget(key_guidance_, 0, 0);
+    key_guidance_->hide();
     // One centred line instead of an empty white table when the filters or the search leave
     // nothing of a load; clicks go through to the list beneath.
     no_match_label_ = make_plain_label(list_area_, QString(), ui_font(11), theme.colors.list_text);
@@ -185,6 +194,73 @@ void ServerListPanel::build_overlay(const Theme& theme)
         make_plain_label(loading_overlay_, t_(QStringLiteral("loading")), ui_font(16, true), theme.colors.accent);
     loading_spinner_->setAlignment(Qt::AlignCenter);
     overlay_layout->addWidget(loading_spinner_);
+}
+
+void ServerListPanel::build_key_guidance(const Theme& theme)
+{
+    const Palette& colors = theme.colors;
+    key_guidance_ = new QFrame(list_area_);
+    key_guidance_->setObjectName(QStringLiteral("api_key_guidance"));
+    key_guidance_->setFrameShape(QFrame::NoFrame);
+    key_guidance_->setAutoFillBackground(true);
+    key_guidance_->setStyleSheet(QStringLiteral("QFrame#api_key_guidance { background: %1; }").arg(colors.bg_dark));
+    auto* layout = new QVBoxLayout(key_guidance_);
+    layout->setContentsMargins(40, 20, 40, 20);
+    layout->setSpacing(0);
+    const auto centred_label = [this](const QFont& font, const QString& color) {
+        QLabel* label = make_plain_label(key_guidance_, QString(), font, color);
+        label->setAlignment(Qt::AlignCenter);
+        label->setWordWrap(true);
+        return label;
+    };
+    key_guidance_title_ = centred_label(ui_font(14, true), colors.accent);
+    key_guidance_text_ = centred_label(ui_font(10), colors.text);
+    key_settings_btn_ = make_action_button(key_guidance_, QString(), theme.button_font(10),
+                                           primary_button_look(colors, 14, 10), nullptr);
+    key_settings_btn_->setObjectName(QStringLiteral("api_key_settings_button"));
+    connect(key_settings_btn_, &QPushButton::clicked, this, &ServerListPanel::api_key_settings_requested);
+    key_get_label_ = centred_label(ui_font(9), colors.text_secondary);
+    // Plain text drawn as a link: a flat button takes the keyboard and carries a name; the desktop
+    // opens the page in the browser, as the About window's links do.
+    key_link_ = new QPushButton(QString::fromLatin1(API_KEY_PAGE_SHOWN), key_guidance_);
+    key_link_->setObjectName(QStringLiteral("api_key_link"));
+    key_link_->setFont(ui_font(10, false, true));
+    key_link_->setFlat(true);
+    key_link_->setCursor(Qt::PointingHandCursor);
+    key_link_->setToolTip(QString::fromLatin1(API_KEY_PAGE));
+    key_link_->setStyleSheet(
+        QStringLiteral("QPushButton { color: %1; background: transparent; border: none; padding: 0; }"
+                       "QPushButton:focus { outline: none; }")
+            .arg(colors.accent));
+    connect(key_link_, &QPushButton::clicked, this,
+            [] { QDesktopServices::openUrl(QUrl(QString::fromLatin1(API_KEY_PAGE))); });
+    layout->addStretch(1);
+    layout->addWidget(key_guidance_title_);
+    layout->addSpacing(12);
+    layout->addWidget(key_guidance_text_);
+    layout->addSpacing(20);
+    layout->addWidget(key_settings_btn_, 0, Qt::AlignHCenter);
+    layout->addSpacing(20);
+    layout->addWidget(key_get_label_);
+    layout->addSpacing(4);
+    layout->addWidget(key_link_, 0, Qt::AlignHCenter);
+    layout->addStretch(1);
+}
+
+void ServerListPanel::show_api_key_guidance()
+{
+    key_guidance_->show();
+    key_guidance_->raise();
+}
+
+void ServerListPanel::hide_api_key_guidance()
+{
+    key_guidance_->hide();
+}
+
+bool ServerListPanel::api_key_guidance_shown() const
+{
+    return !key_guidance_->isHidden();
 }
 
 void ServerListPanel::build_buttons(const Theme& theme)
@@ -261,6 +337,14 @@ void ServerListPanel::retranslate()
     find_driver_btn_->setToolTip(t_(QStringLiteral("find_driver")) + QStringLiteral(" (Ctrl+Shift+F)"));
     status_label_->setAccessibleName(t_(QStringLiteral("status")));
     no_match_label_->setText(t_(QStringLiteral("no_match")));
+    for (auto [label, key] :
+         {std::pair{key_guidance_title_, "api_key_needed_title"}, std::pair{key_guidance_text_, "api_key_needed"},
+          std::pair{key_get_label_, "api_key_get"}}) {
+        label->setText(t_(QString::fromLatin1(key)));
+        label->setAccessibleName(label->text());
+    }
+    set_button_text(key_settings_btn_, upper(t_(QStringLiteral("api_key_enter"))));
+    key_link_->setAccessibleName(t_(QStringLiteral("api_key_where")).arg(QString::fromLatin1(API_KEY_PAGE_SHOWN)));
     if (is_loading_text(loading_spinner_->text())) {
         loading_spinner_->setText(t_(QStringLiteral("loading")));
     }
@@ -293,6 +377,7 @@ void ServerListPanel::on_heading_clicked(int section)
 
 void ServerListPanel::begin_load(const QString& overlay_text)
 {
+    hide_api_key_guidance();
     show_loading_overlay();
     loading_spinner_->setText(overlay_text);
     model_->clear();
@@ -307,6 +392,7 @@ void ServerListPanel::finish_load()
 {
     model_->set_values_shown(true);
     hide_loading_overlay();
+    hide_api_key_guidance();
     // Most players first; the heading's own next click direction stays as it was.
     sort_rows(ServerTableModel::PlayersColumn, Qt::DescendingOrder);
 }

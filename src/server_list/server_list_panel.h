@@ -53,6 +53,12 @@ public:
     // hide every record of the list.
     bool no_match_line_shown() const;
     QLabel* no_match_line() const { return no_match_label_; }
+    // What a player without a Steam Web API key sees in place of the list after the load failed:
+    // that Lapwire needs one, a button to the key field of Settings and the page that gives one.
+    // Any load that starts or ends takes it away.
+    void show_api_key_guidance();
+    void hide_api_key_guidance();
+    bool api_key_guidance_shown() const;
 
     void set_status(const QString& text);
     QString status_text() const;
@@ -90,6 +96,9 @@ public:
     QLabel* status_label() const { return status_label_; }
     QFrame* loading_overlay() const { return loading_overlay_; }
     QWidget* list_area() const { return list_area_; }
+    QFrame* api_key_guidance() const { return key_guidance_; }
+    QPushButton* api_key_settings_button() const { return key_settings_btn_; }
+    QPushButton* api_key_link() const { return key_link_; }
 
 signals:
     void join_requested(const ServerRecord& record);
@@ -98,6 +107,8 @@ signals:
     void refresh_requested();
     // FIND DRIVER (its button, or Ctrl+Shift+F anywhere in the window).
     void find_driver_requested();
+    // The guidance's button: the Settings window, at its key field.
+    void api_key_settings_requested();
     // Every new text of the status line, for screen readers and observers.
     void status_changed(const QString& text);
 
@@ -105,6 +116,7 @@ private:
     void build_list_area(const Theme& theme);
     void build_list_view(const Theme& theme);
     void build_overlay(const Theme& theme);
+    void build_key_guidance(const Theme& theme);
     void build_buttons(const Theme& theme);
     void build_status_line(const Theme& theme);
     void build_shortcuts();
@@ -127,6 +139,12 @@ private:
     QFrame* loading_overlay_ = nullptr;
     QLabel* loading_spinner_ = nullptr;
     QLabel* no_match_label_ = nullptr;
+    QFrame* key_guidance_ = nullptr;
+    QLabel* key_guidance_title_ = nullptr;
+    QLabel* key_guidance_text_ = nullptr;
+    QPushButton* key_settings_btn_ = nullptr;
+    QLabel* key_get_label_ = nullptr;
+    QPushButton* key_link_ = nullptr;
     QPushButton* connect_btn_ = nullptr;
     QPushButton* add_fav_main_btn_ = nullptr;
     QPushButton* details_btn_ = nullptr;

@@ -4,6 +4,8 @@
 #include <QHeaderView>
 #include <QIcon>
 #include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
 #include <QPalette>
 #include <QPushButton>
 #include <QTreeView>
@@ -55,6 +57,59 @@ QLabel* make_plain_label(QWidget* parent, const QString& text, const QFont& font
     return label;
 }
 
+namespace {
+
+// Headings whose sort arrow points the way file managers on Windows and Linux draw it: up while
+// the smallest value is on top, down for the largest first (most players first). The styles
+// disagree about the direction of their own arrow, so the list draws its own.
+class SortArrowHeader final : public QHeaderView {
+public:
+    SortArrowHeader(QWidget* parent, const QString& color) : QHeaderView(Qt::Horizontal, parent), color_(color) {}
+
+protected:
+    void initStyleOptionForIndex(QStyleOptionHeader* option, int logical_index) const override
+    {
+        QHeaderView::initStyleOptionForIndex(option, logical_index);
+        option->sortIndicator = QStyleOptionHeader::None;
+    }
+
+    void paintSection(QPainter* painter, const QRect& rect, int logical_index) const override
+    {
+        QHeaderView::paintSection(painter, rect, logical_index);
+        if (!isSortIndicatorShown() || sortIndicatorSection() != logical_index || !rect.isValid()) {
+            return;
+        }
+        // A small filled triangle at the right end of the heading, centred in its height.
+        constexpr qreal half_width = 4;
+        constexpr qreal height = 4;
+        const qreal centre_x = rect.right() - 8;
+        const qreal top = rect.center().y() - height / 2 + 0.5;
+        const bool down = sortIndicatorOrder() == Qt::DescendingOrder;
+        QPainterPath arrow;
+        if (down) {
+            arrow.moveTo(centre_x - half_width, top);
+            arrow.lineTo(centre_x + half_width, top);
+            arrow.lineTo(centre_x, top + height);
+        } else {
+            arrow.moveTo(centre_x - half_width, top + height);
+            arrow.lineTo(centre_x + half_width, top + height);
+            arrow.lineTo(centre_x, top);
+        }
+        arrow.closeSubpath();
+        painter->save();
+        // The style leaves the painter clipped to the heading's text.
+        painter->setClipRect(rect);
+        painter->setRenderHint(QPainter::Antialiasing);
+        painter->fillPath(arrow, color_);
+        painter->restore();
+    }
+
+private:
+    QColor color_;
+};
+
+}  // namespace
+
 QString list_view_style_sheet(const Palette& c)
 {
     // White list and headings with black text, whatever the desktop theme says.
@@ -86,7 +141,10 @@ void set_up_list_view(QTreeView* view, const Palette& colors, int icon_side)
     view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     view->setStyleSheet(list_view_style_sheet(colors));
     view->setIconSize(QSize(icon_side, icon_side));
+    view->setHeader(new SortArrowHeader(view, colors.list_text));
     QHeaderView* header = view->header();
+    // As the tree's own header aligns headings the model says nothing about.
+    header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     header->setSectionsMovable(false);
     header->setStretchLastSection(false);
     header->setMinimumSectionSize(40);

@@ -1,19 +1,23 @@
 // Finding a driver through the main window against the loopback simulator: the rosters asked
 // after a load (challenge, split, silent, empty servers), the find window's search and status
-// line, joining and opening details from a result, and REFRESH renewing the rosters.
+// line and how many drivers a search finds, its headings beside the list's, joining and opening
+// details from a result, and REFRESH renewing the rosters.
 #include "a2s_simulator.h"
 #include "app/find_driver_window.h"
 #include "launch/steam_launch.h"
 #include "server_list/driver_search.h"
 #include "server_list/filter_bar.h"
+#include "server_list/server_table_model.h"
 #include "support/stand_in_programs.h"
 #include "support/test_app.h"
 
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
+#include <QToolButton>
 #include <QTreeView>
 
 #include <nlohmann/json.hpp>
@@ -180,6 +184,9 @@ private slots:
             results(*window),
             (QStringList{QStringLiteral("Max Verstappen @ GT3 Sprint"), QStringLiteral("Max Verstappen @ Full grid")}));
         QVERIFY(window->no_match_line()->isHidden());
+        // While a search is typed the line says how many drivers it finds.
+        QCOMPARE(window->status_line()->text(),
+                 QStringLiteral("2 of 44 drivers match\nNo answer from: Quiet one, Gone"));
 
         // Typed with the single "ö", found in the name the server sent with a combining diaeresis.
         window->search_box()->clear();
@@ -192,11 +199,47 @@ private slots:
         QCOMPARE(window->results_model()->rowCount(), 0);
         QVERIFY(!window->no_match_line()->isHidden());
         QCOMPARE(window->no_match_line()->text(), QStringLiteral("No driver matches"));
+        QCOMPARE(window->status_line()->text(),
+                 QStringLiteral("0 of 44 drivers match\nNo answer from: Quiet one, Gone"));
+        // An emptied field says what the rosters hold again.
+        window->search_box()->clear();
+        QCOMPARE(window->status_line()->text(),
+                 QStringLiteral("44 drivers on 3 servers\nNo answer from: Quiet one, Gone"));
 
-        // Every control is named for screen readers.
+        // Every control is named for screen readers, the field's clear button too.
         QCOMPARE(window->search_box()->accessibleName(), QStringLiteral("Driver name"));
+        const QList<QToolButton*> clear = window->search_box()->findChildren<QToolButton*>();
+        QCOMPARE(clear.size(), 1);
+        QCOMPARE(clear.front()->accessibleName(), QStringLiteral("Clear search"));
         QCOMPARE(window->results_view()->accessibleName(), QStringLiteral("Find Driver"));
         QCOMPARE(window->connect_button()->accessibleName().trimmed(), QStringLiteral("CONNECT"));
+    }
+
+    // The find window's headings read as the server list's: the same lock heading, whole, centred
+    // over the lock, and the names on the left.
+    void findWindow_headingsReadLikeTheList()
+    {
+        Fixture f(false);
+        FindDriverWindow* window = f.open_find_window();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        const QAbstractItemModel* found = window->results_view()->model();
+        const QAbstractItemModel* listed = f.app().server_list()->view()->model();
+        const QHeaderView* found_header = window->results_view()->header();
+        const QHeaderView* listed_header = f.app().server_list()->view()->header();
+        const auto alignment = [](const QAbstractItemModel* model, int column) {
+            return model->headerData(column, Qt::Horizontal, Qt::TextAlignmentRole).value<Qt::Alignment>();
+        };
+        const int lock = DriverResultsModel::LockColumn;
+        QCOMPARE(found->headerData(lock, Qt::Horizontal).toString(),
+                 listed->headerData(lock, Qt::Horizontal).toString());
+        QCOMPARE(alignment(found, lock), alignment(listed, lock));
+        QCOMPARE(found_header->sectionSize(lock), listed_header->sectionSize(lock));
+        const QFontMetrics bold(found_header->font());
+        QVERIFY(found_header->sectionSize(lock) >=
+                bold.horizontalAdvance(found->headerData(lock, Qt::Horizontal).toString()));
+        QCOMPARE(alignment(found, DriverResultsModel::DriverColumn), alignment(listed, ServerTableModel::NameColumn));
+        QCOMPARE(alignment(found, DriverResultsModel::PlayersColumn),
+                 alignment(listed, ServerTableModel::PlayersColumn));
     }
 
     void findWindow_saysWhileRostersAreComing()
@@ -208,6 +251,12 @@ private slots:
         FindDriverWindow* window = f.open_find_window();
         const QRegularExpression asking(QStringLiteral("^Asked [0-4] of 5 servers who is driving\\.\\.\\.$"));
         QVERIFY2(asking.match(window->status_line()->text()).hasMatch(), qPrintable(window->status_line()->text()));
+        // A search typed meanwhile counts the drivers known so far, and the asking goes on below.
+        QTest::keyClicks(window->search_box(), QStringLiteral("max"));
+        const QRegularExpression counting(
+            QStringLiteral("^[0-9]+ of [0-9]+ drivers match\nAsked [0-4] of 5 servers who is driving\\.\\.\\.$"));
+        QVERIFY2(counting.match(window->status_line()->text()).hasMatch(), qPrintable(window->status_line()->text()));
+        window->search_box()->clear();
         QTRY_COMPARE_WITH_TIMEOUT(window->status_line()->text(),
                                   QStringLiteral("44 drivers on 3 servers\nNo answer from: Quiet one, Gone"), 10000);
         QCOMPARE(window->results_model()->rowCount(), 44);

@@ -1,13 +1,18 @@
-// The main window: fixed size, title, header bar fall-backs, a name for every control, and every
-// control reachable from the keyboard.
+// The main window: fixed size, title, header bar fall-backs, a name for every control, every
+// control reachable from the keyboard, and what a player without a Steam Web API key sees.
 #include "support/app_under_test.h"
 #include "server_list/filter_bar.h"
 #include "favorites/favorites_panel.h"
 #include "server_list/server_list_panel.h"
+#include "support/https_stand_in.h"
 #include "support/test_app.h"
+
+#include "core/texts.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDesktopServices>
+#include <QDialog>
 #include <QDir>
 #include <QImage>
 #include <QLabel>
@@ -15,11 +20,35 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTreeView>
+#include <QUrlQuery>
 #include <QtTest>
+
+#include <nlohmann/json.hpp>
 
 namespace {
 using Window = TestApp;
+
+const QString KEY = QStringLiteral("0123456789ABCDEF0123456789ABCDEF");
+
+// config.json naming the stand-in, with or without a key.
+QByteArray config_for(const HttpsStandIn& service, const QString& key = QString())
+{
+    nlohmann::ordered_json config = {{"steam_api_url", service.service_url().toString().toStdString()}};
+    if (!key.isEmpty()) {
+        config["steam_api_key"] = key.toStdString();
+    }
+    return QByteArray::fromStdString(config.dump());
+}
+
 }  // namespace
+
+class UrlRecorder final : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> opened;
+public slots:
+    void open(const QUrl& url) { opened.push_back(url); }
+};
 
 class TestMainWindow final : public QObject {
     Q_OBJECT
@@ -34,6 +63,13 @@ private slots:
     void panels_stand_side_by_side();
     void first_load_starts_half_a_second_after_start();
     void keyboard_reachesEveryControlWithARing();
+    void keyGuidance_afterAFailedLoad_data();
+    void keyGuidance_afterAFailedLoad();
+    void keyGuidance_isNamedAndWholeInEveryLanguage_data();
+    void keyGuidance_isNamedAndWholeInEveryLanguage();
+    void keyGuidance_buttonOpensSettingsAtTheKeyField();
+    void keyGuidance_linkOpensTheKeyPage();
+    void keyGuidance_goesWhenAKeyIsApplied();
 };
 
 void TestMainWindow::window_is_fixed_size_and_titled()
@@ -122,6 +158,9 @@ void TestMainWindow::every_control_has_an_accessible_name()
     Window w(settings);
     w.root.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w.root));
+    // The find window's controls count too, the clear button inside its field among them.
+    w.app->window().open_find_driver();
+    QVERIFY(w.app->find_window());
     const auto controls = w.root.findChildren<QWidget*>();
     int checked = 0;
     for (QWidget* widget : controls) {
@@ -225,6 +264,167 @@ void TestMainWindow::keyboard_reachesEveryControlWithARing()
         QCOMPARE(face.pixelColor(x, 0), fill);
         QCOMPARE(face.pixelColor(x, face.height() - 1), fill);
     }
+}
+
+void TestMainWindow::keyGuidance_afterAFailedLoad_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<bool>("guided");
+    QTest::newRow("no key, refused by the service") << QString() << 403 << true;
+    QTest::newRow("no key, an empty answer") << QString() << 200 << true;
+    // A key that is set and fails is a matter for the error box alone.
+    QTest::newRow("a key, refused by the service") << KEY << 403 << false;
+}
+
+void TestMainWindow::keyGuidance_afterAFailedLoad()
+{
+    QFETCH(QString, key);
+    QFETCH(int, status);
+    QFETCH(bool, guided);
+    HttpsStandIn service(HttpsStandIn::Certificate::None);
+    QVERIFY(service.listen());
+    service.set_response({status, status == 200 ? R"({"response": {"servers": []}})" : "Forbidden"});
+    TestAppOptions options;
+    options.config = config_for(service, key);
+    TestApp w(options);
+    ServerListPanel* list = w.app->server_list();
+    // Nothing before the load has said anything.
+    QVERIFY(!list->api_key_guidance_shown());
+    w.wait_for_first_load();
+    // The request and its box are as they always were; the guidance comes after them.
+    QCOMPARE(service.requests().size(), 1);
+    QCOMPARE(w.log->entries.size(), 1);
+    QCOMPARE(list->api_key_guidance_shown(), guided);
+    QVERIFY(!list->loading_overlay_shown());
+    if (!guided) {
+        return;
+    }
+    w.root.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w.root));
+    QVERIFY(list->api_key_guidance()->isVisible());
+    QCOMPARE(list->api_key_guidance()->geometry(), list->view()->geometry());
+    // It covers the list alone: the favorites, Settings and About are as usable as ever.
+    const auto on_screen = [](const QWidget* widget) {
+        return QRect(widget->mapToGlobal(QPoint(0, 0)), widget->size());
+    };
+    QVERIFY(!on_screen(list->api_key_guidance()).intersects(on_screen(w.app->right_container())));
+    QTest::mouseClick(w.app->info_button(), Qt::LeftButton);
+    QTRY_VERIFY(w.app->info_window());
+    // REFRESH without a key asks again, and the guidance is back after that load too.
+    QTest::mouseClick(list->refresh_button(), Qt::LeftButton);
+    QVERIFY(!list->api_key_guidance_shown());
+    QTRY_COMPARE_WITH_TIMEOUT(service.requests().size(), 2, 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(list->api_key_guidance_shown(), 15000);
+}
+
+void TestMainWindow::keyGuidance_isNamedAndWholeInEveryLanguage_data()
+{
+    QTest::addColumn<QString>("language");
+    for (const QString& language : interface_languages()) {
+        QTest::newRow(qPrintable(language)) << language;
+    }
+}
+
+void TestMainWindow::keyGuidance_isNamedAndWholeInEveryLanguage()
+{
+    QFETCH(QString, language);
+    Window w(QByteArray(R"({"language": ")") + language.toUtf8() + R"("})");
+    w.wait_for_first_load();
+    ServerListPanel* list = w.app->server_list();
+    QVERIFY(list->api_key_guidance_shown());
+    w.root.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w.root));
+    QWidget* guidance = list->api_key_guidance();
+    const auto text = [&language](const char* key) { return translate(language, QString::fromLatin1(key)); };
+    QStringList shown;
+    for (QLabel* label : guidance->findChildren<QLabel*>()) {
+        shown << label->text();
+        QCOMPARE(label->accessibleName(), label->text());
+        QVERIFY2(label->height() >= label->heightForWidth(label->width()), qPrintable(label->text()));
+    }
+    QCOMPARE(shown, (QStringList{text("api_key_needed_title"), text("api_key_needed"), text("api_key_get")}));
+    QPushButton* button = list->api_key_settings_button();
+    QCOMPARE(button->accessibleName(), upper(text("api_key_enter")));
+    QPushButton* link = list->api_key_link();
+    QCOMPARE(link->text(), QStringLiteral("steamcommunity.com/dev/apikey"));
+    QCOMPARE(link->accessibleName(), text("api_key_where").arg(link->text()));
+    for (QPushButton* control : {button, link}) {
+        QVERIFY(control->isVisible());
+        QVERIFY2(control->width() >= control->sizeHint().width(), qPrintable(control->accessibleName()));
+        QVERIFY(control->focusPolicy() & Qt::TabFocus);
+        QVERIFY(guidance->rect().contains(QRect(control->mapTo(guidance, QPoint(0, 0)), control->size())));
+    }
+}
+
+void TestMainWindow::keyGuidance_buttonOpensSettingsAtTheKeyField()
+{
+    Window w;
+    w.wait_for_first_load();
+    w.root.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w.root));
+    QTest::mouseClick(w.app->server_list()->api_key_settings_button(), Qt::LeftButton);
+    QDialog* window = w.app->settings_window();
+    QVERIFY(window);
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    auto* edit = window->findChild<QLineEdit*>(QStringLiteral("api_key_edit"));
+    QVERIFY(edit);
+    QTRY_VERIFY(edit->hasFocus());
+    // Once more with the window already open: it comes forward with the field still focused.
+    QTest::mouseClick(window->findChild<QPushButton*>(QStringLiteral("apply_btn")), Qt::LeftButton);
+    QTRY_VERIFY(!w.app->settings_window());
+    w.app->open_settings();
+    QVERIFY(QTest::qWaitForWindowActive(w.app->settings_window()));
+    QVERIFY(!w.app->settings_window()->findChild<QLineEdit*>(QStringLiteral("api_key_edit"))->hasFocus());
+    QTest::mouseClick(w.app->server_list()->api_key_settings_button(), Qt::LeftButton);
+    QTRY_VERIFY(w.app->settings_window()->findChild<QLineEdit*>(QStringLiteral("api_key_edit"))->hasFocus());
+}
+
+void TestMainWindow::keyGuidance_linkOpensTheKeyPage()
+{
+    UrlRecorder browser;
+    QDesktopServices::setUrlHandler(QStringLiteral("https"), &browser, "open");
+    Window w;
+    w.wait_for_first_load();
+    w.root.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w.root));
+    QTest::mouseClick(w.app->server_list()->api_key_link(), Qt::LeftButton);
+    QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+    QCOMPARE(browser.opened, QList<QUrl>{QUrl(QStringLiteral("https://steamcommunity.com/dev/apikey"))});
+}
+
+void TestMainWindow::keyGuidance_goesWhenAKeyIsApplied()
+{
+    HttpsStandIn service(HttpsStandIn::Certificate::None);
+    QVERIFY(service.listen());
+    service.set_response({403, "Forbidden"});
+    TestAppOptions options;
+    options.config = {};
+    options.user_config = config_for(service);
+    TestApp w(options);
+    w.wait_for_first_load();
+    ServerListPanel* list = w.app->server_list();
+    QVERIFY(list->api_key_guidance_shown());
+    w.root.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w.root));
+
+    // The list loads at once with the key, and the guidance is gone from that moment on.
+    service.set_response({200, R"({"response": {"servers": []}})"});
+    QTest::mouseClick(list->api_key_settings_button(), Qt::LeftButton);
+    QDialog* window = w.app->settings_window();
+    QVERIFY(window);
+    auto* edit = window->findChild<QLineEdit*>(QStringLiteral("api_key_edit"));
+    QTest::keyClicks(edit, KEY.toLower());
+    QTest::mouseClick(window->findChild<QPushButton*>(QStringLiteral("apply_btn")), Qt::LeftButton);
+    QTRY_VERIFY(!w.app->settings_window());
+    QCOMPARE(w.app->load_generation(), 2u);
+    QVERIFY(!list->api_key_guidance_shown());
+    QTRY_COMPARE_WITH_TIMEOUT(service.requests().size(), 2, 15000);
+    QCOMPARE(QUrlQuery(service.requests().at(1)).queryItemValue(QStringLiteral("key")), KEY);
+    // That load's own end (no servers listed) says so in its box; the guidance stays away.
+    QTRY_VERIFY_WITH_TIMEOUT(!w.app->load_running() && w.app->pending_tasks() == 0, 15000);
+    QCOMPARE(w.log->count(QStringLiteral("information")), 1);
+    QVERIFY(!list->api_key_guidance_shown());
 }
 
 QTEST_MAIN(TestMainWindow)

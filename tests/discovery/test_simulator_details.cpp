@@ -1,12 +1,13 @@
 // The simulator's player and rules answers, byte for byte, over a real loopback socket: the
 // challenge round, servers that answer directly, stay silent or send junk, split answers in order,
 // shuffled and bzip2-compressed, the A2S_INFO version and bots, the timed departure of a player and
-// live player counts set from the test, counts and round trips that change by themselves, and the
-// scenario members it refuses.
+// live player counts set from the test, counts and round trips that change by themselves, a crowd of
+// drivers who are on one server at a time and change servers, and the scenario members it refuses.
 #include "a2s_simulator.h"
 
 #include "discovery/a2s_details.h"
 
+#include <QElapsedTimer>
 #include <QNetworkDatagram>
 #include <QSet>
 #include <QTest>
@@ -16,7 +17,9 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <map>
 #include <numeric>
+#include <set>
 #include <stdexcept>
 
 namespace {
@@ -748,6 +751,112 @@ private slots:
             const QString message = QString::fromUtf8(e.what());
             QVERIFY2(message.startsWith(QStringLiteral("server 1: ")), qPrintable(message));
             QVERIFY2(message.contains(reason), qPrintable(message));
+        }
+    }
+
+    // Crowd members have names of their own: no two of the first few thousand share one.
+    void crowdNames_differ()
+    {
+        QSet<QString> names;
+        for (std::size_t k = 0; k < 2304 + 10; ++k) {
+            names.insert(crowd_name(k));
+        }
+        QCOMPARE(names.size(), 2304 + 10);
+        QCOMPARE(crowd_name(7), crowd_name(7));
+    }
+
+    // With a crowd, every named driver is on one server at a time whatever joins, leaves or moves;
+    // some drivers change servers as time goes on, and A2S_PLAYER tells who is there now.
+    void crowd_driversAreOnOneServerAndMove()
+    {
+        const Json listed = Json::array({{{"name", "Ana"}, {"score", 3}, {"seconds", 61.5}},
+                                         {{"name", "Bo"}, {"score", 2}, {"seconds", 30.0}},
+                                         {{"name", ""}, {"score", 0}, {"seconds", 1.0}}});
+        Json servers = Json::array();
+        for (const int players : {5, 3, 0, 8, 2, 6}) {
+            servers.push_back({{"players", players}, {"max_players", 10}, {"details_behaviour", "direct"}});
+        }
+        servers.push_back({{"players_list", listed}, {"max_players", 10}, {"details_behaviour", "direct"}});
+        servers.push_back({{"players", 4}, {"behaviour", "silent"}});  // keeps its drivers, shows nobody
+        servers.push_back(
+            {{"players", 3}, {"max_players", 6}, {"churn_every_ms", 25}, {"details_behaviour", "direct"}});
+        const Json json = {{"servers", servers}, {"crowd", {{"move_every_ms", 20}, {"movers", 2}}}};
+        Simulator simulator(scenario_from_json(json));
+        QVERIFY(simulator.start());
+        const std::size_t count = json["servers"].size();
+
+        std::map<QString, std::set<std::size_t>> servers_of;  // every server each name was seen on
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < 1500) {
+            std::map<QString, std::size_t> now;
+            const auto rosters = simulator.rosters();  // every server at one moment
+            QCOMPARE(rosters.size(), count);
+            for (std::size_t i = 0; i < count; ++i) {
+                for (const SimulatedPlayer& player : rosters[i]) {
+                    if (player.name.isEmpty()) {
+                        continue;
+                    }
+                    const auto [it, fresh] = now.emplace(player.name, i);
+                    QVERIFY2(
+                        fresh,
+                        qPrintable(QStringLiteral("%1 on servers %2 and %3").arg(player.name).arg(it->second).arg(i)));
+                    servers_of[player.name].insert(i);
+                }
+            }
+            QTest::qWait(15);
+        }
+        const auto moved = std::count_if(servers_of.begin(), servers_of.end(),
+                                         [](const auto& entry) { return entry.second.size() > 1; });
+        QVERIFY2(moved >= 3, qPrintable(QString::number(moved)));
+        // The scenario's own drivers are seated with the crowd; the silent server's drivers stay
+        // where they are, as nobody could see them move.
+        QVERIFY(servers_of.count(QStringLiteral("Ana")) == 1);
+        for (const auto& [name, on] : servers_of) {
+            QVERIFY2(on.count(7) == 0 || on.size() == 1, qPrintable(name));
+        }
+
+        // What the wire tells is the roster of the moment.
+        QUdpSocket socket;
+        QVERIFY(socket.bind(QHostAddress::LocalHost, 0));
+        // The fullest of the servers that tell their drivers: the drivers kept moving meanwhile.
+        const auto now = simulator.rosters();
+        std::size_t asked = 0;
+        for (std::size_t i = 1; i <= 6; ++i) {
+            asked = now[i].size() > now[asked].size() ? i : asked;
+        }
+        const QByteArray before = build_a2s_player_answer(simulator.roster(asked));
+        socket.writeDatagram(player_request(ASK), QHostAddress::LocalHost,
+                             static_cast<quint16>(simulator.query_port(asked)));
+        QVERIFY(socket.waitForReadyRead(5000));
+        const QByteArray answer = socket.receiveDatagram().data();
+        const QByteArray after = build_a2s_player_answer(simulator.roster(asked));
+        QVERIFY(answer == before || answer == after);
+        QVERIFY(answer.size() > 7);
+    }
+
+    void crowd_badMembersAreRefused_data()
+    {
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("a driver on two lists")
+            << QByteArray(R"({"servers": [{"players_list": [{"name": "Ana"}]}, {"players_list": [{"name": "Ana"}]}],)"
+                          R"( "crowd": {}})")
+            << "Ana";
+        QTest::newRow("nobody moving") << QByteArray(R"({"crowd": {"movers": 0}})") << "movers";
+        QTest::newRow("moves a text") << QByteArray(R"({"crowd": {"move_every_ms": "20000"}})") << "move_every_ms";
+        QTest::newRow("crowd a list") << QByteArray(R"({"crowd": []})") << "crowd";
+    }
+
+    void crowd_badMembersAreRefused()
+    {
+        QFETCH(QByteArray, json);
+        QFETCH(QString, reason);
+        try {
+            scenario_from_json(Json::parse(json.toStdString()));
+            QFAIL("the scenario was taken");
+        } catch (const std::runtime_error& e) {
+            QVERIFY2(QString::fromUtf8(e.what()).contains(reason), e.what());
         }
     }
 

@@ -15,6 +15,8 @@
 #include <QTreeView>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QApplication>
 #include <QtTest>
 
@@ -33,6 +35,8 @@ private slots:
     void rebuiltRows_keepCellsAndRecords();
     void searchBox_placeholderFollowsLanguage_data();
     void searchBox_placeholderFollowsLanguage();
+    void searchBox_placeholderIsWhole_data();
+    void searchBox_placeholderIsWhole();
     void searchBox_escape_clearsAndShowsAllAgain();
     void searchBox_clearButton_empties();
     void ctrlF_putsFocusInSearchBox();
@@ -193,19 +197,19 @@ void TestFilterBar::searchBox_placeholderFollowsLanguage_data()
     QTest::addColumn<QString>("placeholder");
     QTest::addColumn<QString>("clear_name");
     QTest::newRow("en") << "en"
-                        << "Search servers or tracks"
+                        << "Server or track"
                         << "Clear search";
     QTest::newRow("de") << "de"
-                        << "Server oder Strecken suchen"
+                        << "Server oder Strecke"
                         << "Suche leeren";
     QTest::newRow("fr") << "fr"
-                        << "Rechercher des serveurs ou des circuits"
+                        << "Serveur ou circuit"
                         << "Effacer la recherche";
     QTest::newRow("es") << "es"
-                        << "Buscar servidores o circuitos"
+                        << "Servidor o circuito"
                         << "Borrar búsqueda";
     QTest::newRow("it") << "it"
-                        << "Cerca server o tracciati"
+                        << "Server o tracciato"
                         << "Cancella ricerca";
 }
 
@@ -221,7 +225,7 @@ void TestFilterBar::searchBox_placeholderFollowsLanguage()
     ServerListPanel panel{theme, [&shown_language](const QString& key) { return translate(shown_language, key); },
                           dialogs};
     QLineEdit* box = panel.filter_bar()->search_box();
-    QCOMPARE(box->placeholderText(), QStringLiteral("Search servers or tracks"));
+    QCOMPARE(box->placeholderText(), QStringLiteral("Server or track"));
     QVERIFY(box->isClearButtonEnabled());
     const QList<QToolButton*> clear_buttons = box->findChildren<QToolButton*>();
     QCOMPARE(clear_buttons.size(), 1);
@@ -232,6 +236,53 @@ void TestFilterBar::searchBox_placeholderFollowsLanguage()
     QCOMPARE(clear_buttons.front()->accessibleName(), clear_name);
     // The hint is not a text: the list stays unfiltered.
     QVERIFY(panel.filter_bar()->search_text().isEmpty());
+}
+
+void TestFilterBar::searchBox_placeholderIsWhole_data()
+{
+    QTest::addColumn<QString>("language");
+    for (const QString& language : interface_languages()) {
+        QTest::newRow(qPrintable(language)) << language;
+    }
+}
+
+// The hint in the empty box is drawn whole, not cut off with "…", in every language: it fits
+// between the box's border and padding on the left and its clear button on the right.
+void TestFilterBar::searchBox_placeholderIsWhole()
+{
+    QFETCH(QString, language);
+    Theme theme;
+    auto log = std::make_shared<DialogLog>();
+    RecordingDialogs dialogs{log};
+    ServerListPanel panel{theme, [&language](const QString& key) { return translate(language, key); }, dialogs};
+    panel.resize(700, 600);
+    panel.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&panel));
+    QLineEdit* box = panel.filter_bar()->search_box();
+    const QString placeholder = box->placeholderText();
+    QCOMPARE(placeholder, translate(language, QStringLiteral("search_placeholder")));
+
+    QStyleOptionFrame option;
+    option.initFrom(box);
+    option.rect = box->rect();
+    option.lineWidth = box->hasFrame() ? box->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, box) : 0;
+    const QRect contents = box->style()->subElementRect(QStyle::SE_LineEditContents, &option, box);
+    // QLineEdit keeps 2 pixels between its contents' edge and the text.
+    int left = contents.left() + box->textMargins().left() + 2;
+    int right = contents.right() + 1 - box->textMargins().right() - 2;
+    const QList<QToolButton*> clear_buttons = box->findChildren<QToolButton*>();
+    QCOMPARE(clear_buttons.size(), 1);
+    right = std::min(right, clear_buttons.front()->geometry().left());
+    const int needed = box->fontMetrics().horizontalAdvance(placeholder);
+    QVERIFY2(needed <= right - left,
+             qPrintable(
+                 QStringLiteral("\"%1\" needs %2 px, the box has %3").arg(placeholder).arg(needed).arg(right - left)));
+    // The bar keeps every other part whole beside the wider box.
+    for (QWidget* part : panel.filter_bar()->findChildren<QWidget*>()) {
+        if (part->isVisible() && part->parentWidget() == panel.filter_bar()) {
+            QVERIFY2(part->width() >= part->minimumSizeHint().width(), qPrintable(part->accessibleName()));
+        }
+    }
 }
 
 void TestFilterBar::searchBox_escape_clearsAndShowsAllAgain()

@@ -9,6 +9,7 @@
 #include <QCheckBox>
 #include <QHelpEvent>
 #include <QHeaderView>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QToolTip>
@@ -52,6 +53,8 @@ private slots:
     void sortArrow_followsHeadingClicks_data();
     void sortArrow_followsHeadingClicks();
     void sortArrow_followsSortsNotMadeByClicks();
+    void sortArrow_pointsDownForLargestFirst_data();
+    void sortArrow_pointsDownForLargestFirst();
     void noMatchLine_data();
     void noMatchLine();
     void noMatchLine_notWithoutRecordsNorOverTheLoadingOverlay();
@@ -160,6 +163,63 @@ void TestServerListPanel::sortArrow_followsSortsNotMadeByClicks()
     w.load(sample(), true);
     QCOMPARE(header->sortIndicatorSection(), 3);
     QCOMPARE(header->sortIndicatorOrder(), Qt::DescendingOrder);
+}
+
+void TestServerListPanel::sortArrow_pointsDownForLargestFirst_data()
+{
+    QTest::addColumn<int>("section");
+    QTest::addColumn<Qt::SortOrder>("order");
+    QTest::addColumn<bool>("down");
+    QTest::newRow("players, most first") << int(ServerTableModel::PlayersColumn) << Qt::DescendingOrder << true;
+    QTest::newRow("players, fewest first") << int(ServerTableModel::PlayersColumn) << Qt::AscendingOrder << false;
+    QTest::newRow("names A to Z") << int(ServerTableModel::NameColumn) << Qt::AscendingOrder << false;
+    QTest::newRow("names Z to A") << int(ServerTableModel::NameColumn) << Qt::DescendingOrder << true;
+}
+
+// As file managers draw it: the arrow's wide side is where the larger values are, its point where
+// the smaller are; a descending list (most players on top) has the arrow pointing down.
+void TestServerListPanel::sortArrow_pointsDownForLargestFirst()
+{
+    QFETCH(int, section);
+    QFETCH(Qt::SortOrder, order);
+    QFETCH(bool, down);
+    Window w;
+    QVERIFY(w.show());
+    w.load(sample(), true);
+    w.list->sort_column(section, order);
+    QHeaderView* header = w.panel.view()->header();
+    const QImage image = header->grab().toImage();
+    // The arrow sits at the heading's right end, clear of its text; its dark pixels, row by row.
+    const int right = header->sectionViewportPosition(section) + header->sectionSize(section);
+    QList<int> widths;
+    for (int y = 0; y < image.height(); ++y) {
+        int dark = 0;
+        for (int x = right - 13; x < right - 1; ++x) {
+            dark += qGray(image.pixel(x, y)) < 160 ? 1 : 0;
+        }
+        if (dark > 0) {
+            widths.append(dark);
+        }
+    }
+    QVERIFY2(widths.size() >= 2, "no arrow drawn");
+    QVERIFY2(down ? widths.front() > widths.back() : widths.front() < widths.back(),
+             qPrintable(QStringLiteral("row widths %1")
+                            .arg(QString::number(widths.front()) + u'/' + QString::number(widths.back()))));
+    // The other headings whose end is clear of their text carry none.
+    for (const int other :
+         {int(ServerTableModel::MapColumn), int(ServerTableModel::PlayersColumn), int(ServerTableModel::PingColumn)}) {
+        if (other == section) {
+            continue;
+        }
+        const int end = header->sectionViewportPosition(other) + header->sectionSize(other);
+        int dark = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = end - 13; x < end - 1; ++x) {
+                dark += qGray(image.pixel(x, y)) < 160 ? 1 : 0;
+            }
+        }
+        QCOMPARE(dark, 0);
+    }
 }
 
 void TestServerListPanel::noMatchLine_data()

@@ -1,4 +1,5 @@
-// Renders the main window (also with the keyboard's focus ring), the Settings window, the About
+// Renders the main window (also with the keyboard's focus ring, and as a player without a Steam
+// Web API key sees it after the first load), the find window while a search is typed, the Settings window, the About
 // window, the details window of a full server while waiting for a seat (answered by the loopback
 // simulator), a question box and a password prompt in every interface language into PNG files,
 // for checking the look by eye:
@@ -12,6 +13,7 @@
 #include "ui_kit/dialogs.h"
 #include "core/paths.h"
 #include "app/browser_core.h"
+#include "app/find_driver_window.h"
 #include "app/main_window.h"
 #include "core/texts.h"
 #include "favorites/favorites_panel.h"
@@ -25,6 +27,7 @@
 #include <QFile>
 #include <QItemSelectionModel>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -124,6 +127,8 @@ void fill_list(BrowserCore& core, MainWindow& window)
         ++count;
     }
     list->model()->set_values_shown(true);
+    // Most players first, as a finished load sorts them.
+    list->sort_column(ServerTableModel::PlayersColumn, Qt::DescendingOrder);
     list->set_status(QString::number(count) + u' ' + core.t(QStringLiteral("servers_loaded")));
     window.findChild<FavoritesPanel*>()->show_live_status(index, true);
     if (list->shown_count() > 1) {
@@ -207,6 +212,8 @@ int main(int argc, char* argv[])
         wait_until([&core] { return core.load_generation() > 0 && !core.load_running() && core.pending_tasks() == 0; },
                    15000);
         settle();
+        // The first load has failed without a key: the list's place says what to do.
+        failures += !save(&root, out + u'/' + language + QStringLiteral("-main-no-key.png"));
 
         // The loading state, as a load shows it.
         list->begin_load(core.t(QStringLiteral("loading")));
@@ -219,6 +226,31 @@ int main(int argc, char* argv[])
         // The ring around REFRESH, as Tab would leave it.
         list->refresh_button()->setFocus(Qt::TabFocusReason);
         failures += !save(&root, out + u'/' + language + QStringLiteral("-main-focus.png"));
+
+        // The find window over made-up rosters of the listed servers, with a search typed.
+        root.open_find_driver();
+        auto* find_window = root.findChild<FindDriverWindow*>();
+        RosterList rosters;
+        // One server at a time for everyone, as people drive.
+        const QStringList drivers = {
+            QStringLiteral("Jörg Rennfahrer"), QStringLiteral("Ana Gonçalves"), QStringLiteral("LateApexLuca"),
+            QStringLiteral("Marta Rossi"),     QStringLiteral("Kenji Tanaka"),  QStringLiteral("Rosa Dahl"),
+            QStringLiteral("Tomás Vargas"),    QStringLiteral("Nora Keller"),   QStringLiteral("Oskar Olsen"),
+            QStringLiteral("Priya Costa"),     QStringLiteral("Hugo Tanner"),   QStringLiteral("Ines Petit"),
+            QStringLiteral("Vito Ricci"),      QStringLiteral("Sanna Dahl")};
+        int next = 0;
+        for (const auto& record : list->model()->records()) {
+            ServerRoster roster{record, ServerRoster::State::answered, {}};
+            for (int k = 0; k < 2 && record->player_count.value_or(0) > 0; ++k) {
+                roster.drivers.append(drivers[next++ % drivers.size()]);
+            }
+            rosters.push_back(std::move(roster));
+        }
+        find_window->show_rosters(rosters, true, rosters.size(), rosters.size());
+        find_window->search_box()->setText(QStringLiteral("ta"));
+        failures += !save(find_window, out + u'/' + language + QStringLiteral("-find.png"));
+        find_window->close();
+        settle();
 
         const std::unique_ptr<Dialogs> boxes = make_qt_dialogs();
         const QString name = QString::fromUtf8(SAMPLES[1].name);

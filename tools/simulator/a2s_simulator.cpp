@@ -19,9 +19,11 @@
 #include <atomic>
 #include <cstdint>
 #include <cstring>
+#include <deque>
 #include <limits>
 #include <map>
 #include <mutex>
+#include <set>
 #include <stdexcept>
 #include <string>
 
@@ -205,6 +207,46 @@ void read_details(const Json& entry, std::size_t index, SimulatedServer& server)
     }
 }
 
+void read_crowd(const Json& crowd, Scenario& scenario)
+{
+    if (!crowd.is_object()) {
+        throw std::runtime_error("\"crowd\" must be an object with \"move_every_ms\" and \"movers\"");
+    }
+    const auto checked = [&crowd](const char* key, int low, int fallback) {
+        const auto it = crowd.find(key);
+        if (it == crowd.end()) {
+            return fallback;
+        }
+        if (!it->is_number_integer() || it->get<long long>() < low ||
+            it->get<long long>() > std::numeric_limits<int>::max()) {
+            throw std::runtime_error(std::string("crowd: \"") + key + "\" must be a whole number from " +
+                                     std::to_string(low));
+        }
+        return it->get<int>();
+    };
+    scenario.crowd.on = true;
+    scenario.crowd.move_every_ms = checked("move_every_ms", 0, 0);
+    scenario.crowd.movers = checked("movers", 1, 1);
+    // A person drives on one server at a time.
+    std::map<QString, std::size_t> seen;
+    for (std::size_t i = 0; i < scenario.servers.size(); ++i) {
+        if (!scenario.servers[i].players_list) {
+            continue;
+        }
+        for (const SimulatedPlayer& player : *scenario.servers[i].players_list) {
+            if (player.name.isEmpty()) {
+                continue;
+            }
+            const auto [it, fresh] = seen.emplace(player.name, i);
+            if (!fresh && it->second != i) {
+                refuse(i,
+                       "driver \"" + player.name.toStdString() + "\" is also on server " + std::to_string(it->second) +
+                           ", and a crowd drives on one server at a time");
+            }
+        }
+    }
+}
+
 void append_text(QByteArray& bytes, const QString& text)
 {
     bytes.append(text.toUtf8());
@@ -291,6 +333,9 @@ Scenario scenario_from_json(const nlohmann::ordered_json& json)
             read_details(entry, scenario.servers.size(), server);
             scenario.servers.push_back(std::move(server));
         }
+    }
+    if (const auto crowd = json.find("crowd"); crowd != json.end()) {
+        read_crowd(*crowd, scenario);
     }
     return scenario;
 }
@@ -493,6 +538,35 @@ int churned_players(std::size_t seed, std::uint64_t step, int players, int most)
     return players + (up ? 1 : -1);
 }
 
+QString crowd_name(std::size_t k)
+{
+    static const std::array<const char*, 48> first = {
+        "Anna",    "Ben",    "Carla",  "David", "Elena",   "Felix", "Greta",   "Hugo",   "Ines",   "Jonas",
+        "Kaja",    "Lukas",  "Marta",  "Nils",  "Olga",    "Paul",  "Quentin", "Rosa",   "Simon",  "Tina",
+        "Umberto", "Vera",   "Willem", "Xenia", "Yannick", "Zoe",   "Ahmet",   "Björn",  "Chiara", "Dario",
+        "Emeric",  "Fátima", "Gábor",  "Hanna", "Iñigo",   "Jana",  "Kenji",   "Léa",    "Mateo",  "Nora",
+        "Oskar",   "Priya",  "Rafael", "Sanna", "Tomás",   "Ulla",  "Vito",    "Wiebke",
+    };
+    static const std::array<const char*, 48> family = {
+        "Achterberg", "Bianchi",  "Castro",    "Dahl",     "Eriksson",  "Fontaine", "García",   "Hoffmann",
+        "Ivanov",     "Jansen",   "Kowalczyk", "Lombardi", "Moreau",    "Novak",    "Olsen",    "Pereira",
+        "Quintero",   "Rossi",    "Schneider", "Tanaka",   "Urbański",  "Varga",    "Weber",    "Yilmaz",
+        "Zanetti",    "Almeida",  "Brandt",    "Costa",    "Dubois",    "Esposito", "Fischer",  "Gallo",
+        "Horvat",     "Iglesias", "Jovanović", "Keller",   "Lindqvist", "Martín",   "Nieminen", "Ortiz",
+        "Petit",      "Ricci",    "Santos",    "Teixeira", "Vogel",     "Wójcik",   "Ferrari",  "Kühn",
+    };
+    constexpr std::size_t combinations = first.size() * family.size();
+    // 677 shares no factor with 48 * 48: the first 2304 members all have different names, and
+    // neighbours do not share a first name.
+    const std::size_t pick = (k * 677) % combinations;
+    QString name =
+        QString::fromUtf8(first[pick % first.size()]) + u' ' + QString::fromUtf8(family[pick / first.size()]);
+    if (const std::size_t lap = k / combinations; lap > 0) {
+        name += QStringLiteral(" %1").arg(lap + 1);
+    }
+    return name;
+}
+
 int churned_delay(std::size_t seed, std::uint64_t answer, int delay_ms)
 {
     const int spread = delay_ms / 5;
@@ -520,6 +594,9 @@ public:
             live_[i].churning = s.churn_every_ms > 0;
             rules_answers_.push_back(build_a2s_rules_answer(s.rules ? *s.rules : default_rules(i)));
         }
+        if (scenario_.crowd.on) {
+            seat_the_crowd();
+        }
     }
 
     // A per-server value, so that a challenge of one server is no good on another.
@@ -537,17 +614,36 @@ public:
     int players(std::size_t i)
     {
         const std::lock_guard lock(live_mutex_);
-        apply_churn(i);
-        apply_drop(i);
+        catch_up(i);
         return live_[i].players;
     }
 
     void set_players(std::size_t i, int count)
     {
         const std::lock_guard lock(live_mutex_);
+        catch_up(i);
         live_[i].players = count;
         live_[i].drop_pending = false;
         live_[i].churning = false;
+        fit_roster(i);
+    }
+
+    std::vector<SimulatedPlayer> roster(std::size_t i)
+    {
+        const std::lock_guard lock(live_mutex_);
+        catch_up(i);
+        return roster_for(i, live_[i].players);
+    }
+
+    std::vector<std::vector<SimulatedPlayer>> rosters()
+    {
+        const std::lock_guard lock(live_mutex_);
+        std::vector<std::vector<SimulatedPlayer>> all;
+        for (std::size_t i = 0; i < scenario_.servers.size(); ++i) {
+            catch_up(i);
+            all.push_back(roster_for(i, live_[i].players));
+        }
+        return all;
     }
 
     void set_password(std::size_t i, bool password)
@@ -685,6 +781,183 @@ private:
         bool churning = false;
         std::uint64_t churn_steps = 0;  // taken so far, one per churn_every_ms since the start
     };
+    // With a crowd: who is on each server now, and who is on none (most recently left last).
+    std::vector<std::vector<SimulatedPlayer>> rosters_;
+    std::deque<SimulatedPlayer> idle_;
+    std::set<QString> listed_names_;
+    std::size_t next_newcomer_ = 0;
+    std::uint64_t moves_made_ = 0;
+
+    // Needs live_mutex_. Everything due by now that changes server i's players.
+    void catch_up(std::size_t i)
+    {
+        apply_moves();
+        apply_churn(i);
+        apply_drop(i);
+    }
+
+    // ---- The crowd ----
+    // A new member of the crowd, with a name no list of the scenario uses.
+    SimulatedPlayer newcomer()
+    {
+        for (;;) {
+            const std::size_t k = next_newcomer_++;
+            QString name = crowd_name(k);
+            if (listed_names_.count(name) == 0) {
+                const std::uint64_t roll = mix(0xC20Dull + k);
+                return SimulatedPlayer{std::move(name), static_cast<int>(roll % 61),
+                                       static_cast<double>((roll >> 8) % 108000) / 10.0};
+            }
+        }
+    }
+
+    SimulatedPlayer from_crowd()
+    {
+        if (idle_.empty()) {
+            return newcomer();
+        }
+        SimulatedPlayer player = std::move(idle_.front());
+        idle_.pop_front();
+        return player;
+    }
+
+    // Every server's drivers at the start: its own list, or as many as it counts from the crowd.
+    void seat_the_crowd()
+    {
+        for (const SimulatedServer& server : scenario_.servers) {
+            if (server.players_list) {
+                for (const SimulatedPlayer& player : *server.players_list) {
+                    listed_names_.insert(player.name);
+                }
+            }
+        }
+        rosters_.resize(scenario_.servers.size());
+        for (std::size_t i = 0; i < scenario_.servers.size(); ++i) {
+            const SimulatedServer& server = scenario_.servers[i];
+            const auto count = static_cast<std::size_t>(std::clamp(server.players, 0, 255));
+            if (server.players_list) {
+                const std::size_t kept = std::min(count, server.players_list->size());
+                rosters_[i].assign(server.players_list->begin(),
+                                   server.players_list->begin() + static_cast<std::ptrdiff_t>(kept));
+                // The list's named players beyond the count wait in the crowd.
+                for (std::size_t k = kept; k < server.players_list->size(); ++k) {
+                    if (!(*server.players_list)[k].name.isEmpty()) {
+                        idle_.push_back((*server.players_list)[k]);
+                    }
+                }
+            }
+            fit_roster(i);
+        }
+    }
+
+    // Needs live_mutex_. Makes the roster as long as the live count: newcomers from the crowd
+    // join at its end, and the last to come leave first.
+    void fit_roster(std::size_t i)
+    {
+        if (!scenario_.crowd.on) {
+            return;
+        }
+        auto& roster = rosters_[i];
+        const auto count = static_cast<std::size_t>(std::clamp(live_[i].players, 0, 255));
+        while (roster.size() > count) {
+            if (!roster.back().name.isEmpty()) {
+                idle_.push_back(std::move(roster.back()));
+            }
+            roster.pop_back();
+        }
+        while (roster.size() < count) {
+            roster.push_back(from_crowd());
+        }
+    }
+
+    // Whether server i shows its drivers to whoever asks: only those take part in moves.
+    bool tells_drivers(std::size_t i) const
+    {
+        const SimulatedServer& server = scenario_.servers[i];
+        return (server.behaviour == SimulatedBehaviour::answer || server.behaviour == SimulatedBehaviour::challenge) &&
+            server.details_behaviour != SimulatedDetailsBehaviour::silent &&
+            server.details_behaviour != SimulatedDetailsBehaviour::garbage;
+    }
+
+    // Needs live_mutex_. The moves due by now, each a driver leaving one server for another with a
+    // free seat; which ones follows from the move's number, the same on every run.
+    void apply_moves()
+    {
+        const SimulatedCrowd& crowd = scenario_.crowd;
+        if (!crowd.on || crowd.move_every_ms <= 0) {
+            return;
+        }
+        std::vector<std::size_t> taking_part;
+        for (std::size_t i = 0; i < scenario_.servers.size(); ++i) {
+            if (tells_drivers(i)) {
+                taking_part.push_back(i);
+            }
+        }
+        if (taking_part.size() < 2) {
+            return;
+        }
+        const auto due = static_cast<std::uint64_t>(clock_.elapsed() / crowd.move_every_ms);
+        for (; moves_made_ < due; ++moves_made_) {
+            for (int m = 0; m < crowd.movers; ++m) {
+                move_one(taking_part, mix(mix(moves_made_) + static_cast<std::uint64_t>(m)));
+            }
+        }
+    }
+
+    void move_one(const std::vector<std::size_t>& taking_part, std::uint64_t roll)
+    {
+        const std::size_t n = taking_part.size();
+        // The first server from the rolled one on that has a named driver, and the first after it
+        // with a free seat.
+        for (std::size_t a = 0; a < n; ++a) {
+            const std::size_t from = taking_part[(roll + a) % n];
+            auto& leaving = rosters_[from];
+            const auto named = std::count_if(leaving.begin(), leaving.end(),
+                                             [](const SimulatedPlayer& p) { return !p.name.isEmpty(); });
+            if (named == 0) {
+                continue;
+            }
+            for (std::size_t b = 1; b < n; ++b) {
+                const std::size_t to = taking_part[((roll >> 16) + a + b) % n];
+                if (to == from || live_[to].players >= std::min(scenario_.servers[to].max_players, 255)) {
+                    continue;
+                }
+                // Any named driver of the server may be the one who leaves.
+                auto k = static_cast<std::size_t>((roll >> 32) % leaving.size());
+                while (leaving[k].name.isEmpty()) {
+                    k = (k + 1) % leaving.size();
+                }
+                SimulatedPlayer driver = std::move(leaving[k]);
+                leaving.erase(leaving.begin() + static_cast<std::ptrdiff_t>(k));
+                driver.seconds = 0;
+                driver.score = 0;
+                rosters_[to].push_back(std::move(driver));
+                live_[from].players = static_cast<int>(leaving.size());
+                live_[to].players = static_cast<int>(rosters_[to].size());
+                return;
+            }
+            return;
+        }
+    }
+
+    // Needs live_mutex_. The players an answer tells for a live count of `count`.
+    std::vector<SimulatedPlayer> roster_for(std::size_t i, int live_players)
+    {
+        const SimulatedServer& server = scenario_.servers[i];
+        const auto count = static_cast<std::size_t>(std::clamp(live_players, 0, 255));
+        if (scenario_.crowd.on) {
+            const auto& roster = rosters_[i];
+            return std::vector<SimulatedPlayer>(
+                roster.begin(), roster.begin() + static_cast<std::ptrdiff_t>(std::min(count, roster.size())));
+        }
+        if (!server.players_list) {
+            return made_up_players(i, static_cast<int>(count));
+        }
+        // Players leave from the end of the list.
+        const auto kept = std::min(server.players_list->size(), count);
+        return std::vector<SimulatedPlayer>(server.players_list->begin(),
+                                            server.players_list->begin() + static_cast<std::ptrdiff_t>(kept));
+    }
 
     // Needs live_mutex_. Steps are taken when the count is looked at, as many as are due.
     void apply_churn(std::size_t i)
@@ -694,13 +967,15 @@ private:
         if (!live.churning) {
             return;
         }
-        const int most = server.players_list
+        // Newcomers from the crowd have names; without one, the list's own players are all there is.
+        const int most = server.players_list && !scenario_.crowd.on
             ? std::min(server.max_players, static_cast<int>(server.players_list->size()))
             : server.max_players;
         const auto due = static_cast<std::uint64_t>(clock_.elapsed() / server.churn_every_ms);
         for (; live.churn_steps < due; ++live.churn_steps) {
             live.players = churned_players(i, live.churn_steps, live.players, most);
         }
+        fit_roster(i);
     }
 
     // Needs live_mutex_.
@@ -711,6 +986,7 @@ private:
             clock_.elapsed() - live.first_request_ms >= scenario_.servers[i].players_drop_after_ms) {
             live.drop_pending = false;
             live.players = std::max(live.players - 1, 0);
+            fit_roster(i);
         }
     }
 
@@ -721,8 +997,7 @@ private:
         if (live_[i].first_request_ms < 0) {
             live_[i].first_request_ms = clock_.elapsed();
         }
-        apply_churn(i);
-        apply_drop(i);
+        catch_up(i);
         return live_[i].players;
     }
 
@@ -737,14 +1012,8 @@ private:
             answer.append(static_cast<char>(server.flood_roster & 0xFF));
             return answer + entry.repeated(server.flood_roster);
         }
-        const int count = std::clamp(live_players, 0, 255);
-        if (!server.players_list) {
-            return build_a2s_player_answer(made_up_players(i, count));
-        }
-        // Players leave from the end of the list.
-        const auto kept = std::min(server.players_list->size(), static_cast<std::size_t>(count));
-        return build_a2s_player_answer(std::vector<SimulatedPlayer>(
-            server.players_list->begin(), server.players_list->begin() + static_cast<std::ptrdiff_t>(kept)));
+        const std::lock_guard lock(live_mutex_);
+        return build_a2s_player_answer(roster_for(i, live_players));
     }
 
     // The datagrams one answer leaves in: itself when it fits in split_size, the parts otherwise.
@@ -995,6 +1264,16 @@ int Simulator::player_requests(std::size_t i) const
 int Simulator::rules_requests(std::size_t i) const
 {
     return core_ && i < scenario_.servers.size() ? core_->rules_requests(i) : 0;
+}
+
+std::vector<SimulatedPlayer> Simulator::roster(std::size_t i) const
+{
+    return core_ && i < scenario_.servers.size() ? core_->roster(i) : std::vector<SimulatedPlayer>();
+}
+
+std::vector<std::vector<SimulatedPlayer>> Simulator::rosters() const
+{
+    return core_ ? core_->rosters() : std::vector<std::vector<SimulatedPlayer>>();
 }
 
 int Simulator::players(std::size_t i) const

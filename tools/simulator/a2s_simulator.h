@@ -103,9 +103,20 @@ struct SimulatedApi final {
     int delay_ms = 0;
 };
 
+// Drivers who behave like people: a named driver is on one server at a time, whoever joins a
+// server comes from the crowd and whoever leaves goes back to it, and every move_every_ms a few
+// drivers change servers. Servers without a players_list get their drivers from the crowd, whose
+// names are made up and differ from every name of the scenario's lists.
+struct SimulatedCrowd final {
+    bool on = false;
+    int move_every_ms = 0;  // 0: nobody changes servers
+    int movers = 1;         // drivers changing servers at each move
+};
+
 struct Scenario final {
     SimulatedApi api;
     std::vector<SimulatedServer> servers;
+    SimulatedCrowd crowd;
 };
 
 // Reads a scenario from JSON:
@@ -120,9 +131,11 @@ struct Scenario final {
 //                 "details_behaviour": "challenge|direct|silent|garbage",
 //                 "split_size": 1200, "split_order": "in_order|shuffled", "compressed": false,
 //                 "flood_roster": 0,
-//                 "players_drop_after_ms": 25000, "churn_every_ms": 30000}]}
+//                 "players_drop_after_ms": 25000, "churn_every_ms": 30000}],
+//    "crowd": {"move_every_ms": 20000, "movers": 2}}
 // Every member is optional. Without "players", a server with a "players_list" has as many players
-// as the list. Only the ordered overload keeps the order of "rules"; the other sorts them by name.
+// as the list; with "crowd", a named driver may stand on one players_list only. Only the ordered
+// overload keeps the order of "rules"; the other sorts them by name.
 // Throws std::runtime_error with a readable reason for a scenario it cannot use.
 Scenario scenario_from_json(const nlohmann::ordered_json& json);
 Scenario scenario_from_json(const nlohmann::json& json);
@@ -144,6 +157,8 @@ int churned_players(std::size_t seed, std::uint64_t step, int players, int most)
 // The round trip of answer number `answer` (from 0) of a churning server simulating `delay_ms`:
 // within a fifth of it either way.
 int churned_delay(std::size_t seed, std::uint64_t answer, int delay_ms);
+// The name of crowd member `k` (from 0): a first name and a family name, different for every k.
+QString crowd_name(std::size_t k);
 
 class SimulatorCore;
 class QThread;
@@ -176,6 +191,10 @@ public:
     // Sets it from any thread; a pending players_drop_after_ms and churn_every_ms are dropped, the
     // count given stands.
     void set_players(std::size_t i, int count);
+    // The players an A2S_PLAYER answer of server i would hold now; after start().
+    std::vector<SimulatedPlayer> roster(std::size_t i) const;
+    // The same for every server, all at one moment.
+    std::vector<std::vector<SimulatedPlayer>> rosters() const;
     // Sets from any thread whether server i tells A2S_INFO askers that it has a password.
     void set_password(std::size_t i, bool password);
     // The challenge server i hands out for A2S_PLAYER and A2S_RULES requests; never FF FF FF FF.
