@@ -17,10 +17,10 @@ private slots:
 void TestTexts::every_language_has_every_key()
 {
     const TextTable& english = TRANSLATIONS.value(QStringLiteral("en"));
-    QCOMPARE(english.size(), 98);  // the shown texts, the add-by-hand button, three spoken names, four
-                                   // refusals, the search box's hint, the empty result's line, the
-                                   // details window's 22, the key section's seven, the find window's
-                                   // ten and the live-updates choice
+    QCOMPARE(english.size(), 100);  // the shown texts, the add-by-hand button, three spoken names, four
+                                    // refusals, the search box's hint, the empty result's line, the
+                                    // details window's 22, the key section's nine, the find window's
+                                    // ten and the live-updates choice
     for (const QString& language : interface_languages()) {
         QVERIFY2(TRANSLATIONS.contains(language), qPrintable(language));
         const TextTable& table = TRANSLATIONS.value(language);
