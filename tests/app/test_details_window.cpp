@@ -480,12 +480,13 @@ private slots:
 
     // A server that gets a password while the wait runs stops the wait and asks, rather than
     // joining without one; the wait goes on with the password given, or ends when the prompt is
-    // cancelled.
+    // cancelled or answered with nothing.
     void seat_wait_asks_when_the_server_gets_a_password_data()
     {
         QTest::addColumn<std::optional<QString>>("answer");
         QTest::newRow("password given") << std::optional<QString>(QStringLiteral("late pw"));
         QTest::newRow("prompt cancelled") << std::optional<QString>();
+        QTest::newRow("empty answer") << std::optional<QString>(QString());
     }
     void seat_wait_asks_when_the_server_gets_a_password()
     {
@@ -504,9 +505,11 @@ private slots:
         f.simulator->set_password(0, true);
         QTRY_COMPARE_WITH_TIMEOUT(f.test.log->count(QStringLiteral("ask_text")), 1, 5000);
         QCOMPARE(window->value_label(QStringLiteral("password"))->text(), QStringLiteral("Yes"));
-        QCOMPARE(window->waiting_for_seat(), answer.has_value());
+        const bool waits = answer && !answer->isEmpty();
+        QCOMPARE(window->waiting_for_seat(), waits);
+        QCOMPARE(f.test.log->count(QStringLiteral("warning")), answer && !waits ? 1 : 0);
         f.simulator->set_players(0, 1);
-        if (!answer) {
+        if (!waits) {
             QTest::qWait(400);
             QVERIFY(f.test.app->details_window());
             QVERIFY(f.links().isEmpty());
