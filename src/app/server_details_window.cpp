@@ -69,6 +69,17 @@ ServerDetailsWindow::~ServerDetailsWindow()
     query_->cancel();
 }
 
+void ServerDetailsWindow::done(int result)
+{
+    // At once, not when the deferred delete comes: an answer already on its way could otherwise
+    // still find a free seat and join from a window the user has closed.
+    closed_ = true;
+    watcher_->stop();
+    wait_password_.reset();
+    query_->cancel();
+    QDialog::done(result);
+}
+
 // ---- Building ----
 
 void ServerDetailsWindow::build_summary(const Theme& theme)
@@ -338,12 +349,24 @@ void ServerDetailsWindow::on_wait_clicked()
             return;
         }
     }
+    // The wait's first check asks the server afresh: whatever it said before the prompt is not
+    // acted on.
     start_wait(std::move(password));
 }
 
 std::optional<QString> ServerDetailsWindow::ask_password()
 {
-    return ask_join_password(dialogs_, this, t_, t_(QStringLiteral("password")), record_.name);
+    const QString title = t_(QStringLiteral("password"));
+    std::optional<QString> answer = ask_join_password(dialogs_, this, t_, title, record_.name);
+    if (closed_) {
+        return std::nullopt;  // closed while the prompt was open
+    }
+    if (answer && answer->isEmpty()) {
+        // The game refuses a protected server without its password, and the seat would be lost.
+        dialogs_.warning(this, title, t_(QStringLiteral("password_required")));
+        return std::nullopt;
+    }
+    return answer;
 }
 
 void ServerDetailsWindow::start_wait(std::optional<QString> password)
@@ -371,9 +394,10 @@ void ServerDetailsWindow::on_seat_checked(const std::optional<ServerInfo>& info)
     show_players_count(info->player_count, info->max_players);
     fresh_password_ = info->password_protected;
     set_value(QStringLiteral("password"), t_(*fresh_password_ ? QStringLiteral("yes") : QStringLiteral("no")));
-    if (info->password_protected && !wait_password_) {
+    if (info->password_protected && wait_password_.value_or(QString()).isEmpty()) {
         // The server was given a password during the wait: joining without one would be refused
-        // and lose the seat, so the wait stops here and starts again once the user gives one.
+        // and lose the seat, so the wait stops here and starts again once the user gives one. The
+        // prompt may stay open for minutes; the new wait asks the server again before it joins.
         stop_wait();
         if (std::optional<QString> password = ask_password()) {
             start_wait(std::move(password));

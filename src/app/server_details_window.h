@@ -31,7 +31,8 @@ class ServerDetailsWindow final : public QDialog {
 
 public:
     // `stored_password` is a favorite's usable password: a wait for a seat joins with it without
-    // asking. Without one, the wait asks for a password whenever the server is protected.
+    // asking. Without one, the wait asks for a password whenever the server is protected, and an
+    // empty answer starts no wait.
     ServerDetailsWindow(QWidget* root, const Theme& theme, Translate t, Dialogs& dialogs, ServerRecord record,
                         std::optional<QString> stored_password, SeatWatchTiming timing = {});
     ~ServerDetailsWindow() override;
@@ -59,6 +60,10 @@ public:
     QPushButton* refresh_button() const { return refresh_btn_; }
     QPushButton* close_button() const { return close_btn_; }
 
+    // Closing ends the wait and every question at once: nothing the server answers after this
+    // joins or is shown.
+    void done(int result) override;
+
 signals:
     // Join this server; the window closes right after.
     void join_requested(const JoinRequest& request);
@@ -77,7 +82,8 @@ private:
     void show_players_count(int players, int max_players);
     void on_wait_clicked();
     void start_wait(std::optional<QString> password);
-    // Asks for the password of a protected server; nothing when the user cancels.
+    // Asks for the password of a protected server; nothing when the user cancels, answers with
+    // nothing (which a message box says is no use here) or the window closed meanwhile.
     std::optional<QString> ask_password();
     void stop_wait();
     void on_seat_checked(const std::optional<ServerInfo>& info);
@@ -92,6 +98,8 @@ private:
     std::optional<QString> wait_password_;
     std::optional<int> fresh_players_;
     std::optional<int> fresh_max_players_;
+    // Set once the window has been closed; it is deleted later.
+    bool closed_ = false;
     // The password flag of the server's own answer, once it has given one.
     std::optional<bool> fresh_password_;
 

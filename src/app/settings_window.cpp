@@ -38,6 +38,8 @@ QString choice_style(const Palette& c)
 // The one place a key is made; a fixed address, so this label alone may be rich text.
 constexpr char API_KEY_PAGE[] = "https://steamcommunity.com/dev/apikey";
 constexpr char API_KEY_PAGE_SHOWN[] = "steamcommunity.com/dev/apikey";
+// Where the key goes unless the installation names another service.
+constexpr char VALVE_API_HOST[] = "api.steampowered.com";
 
 }  // namespace
 
@@ -76,6 +78,13 @@ SettingsWindow::SettingsWindow(QWidget* root, const Theme& theme, Translate t, c
     build_live_updates_choice(content_layout);
     content_layout->addStretch(1);
     build_buttons(layout);
+    // A long host in the notice of where the key goes wraps to more lines than the window has
+    // room for: the window then grows by just that, about the same centre.
+    if (const int needed = layout->totalHeightForWidth(width()); needed > height()) {
+        const int grown_by = needed - height();
+        setFixedHeight(needed);
+        move(x(), y() - grown_by / 2);
+    }
 }
 
 void SettingsWindow::show_with_focus()
@@ -234,8 +243,24 @@ void SettingsWindow::build_api_key_section(QVBoxLayout* content_layout)
     content_layout->addSpacing(5);
     content_layout->addWidget(where);
 
+    const ApiConfig config = read_api_config(config_files_);
+    // A service address set for the whole computer may send the key to someone other than Valve;
+    // the user typing it should know whom. The host in its ASCII form, so that no look-alike
+    // letters pass for Valve's name.
+    const QString host = config.service_url.host(QUrl::EncodeUnicode);
+    if (config.url_from_installation && host.compare(QString::fromLatin1(VALVE_API_HOST), Qt::CaseInsensitive) != 0) {
+        QLabel* destination =
+            make_plain_label(content_, t_(QStringLiteral("api_key_sent_to")).arg(host), ui_font(9), colors.accent);
+        destination->setObjectName(QStringLiteral("api_key_destination"));
+        destination->setWordWrap(true);
+        destination->setAccessibleName(destination->text());
+        // Close under the line above: the window has no room to spare.
+        content_layout->addSpacing(2);
+        content_layout->addWidget(destination);
+    }
+
     // Whether a key is set, never the key.
-    const bool key_set = !read_api_config(config_files_).key.isEmpty();
+    const bool key_set = !config.key.isEmpty();
     QLabel* state =
         make_plain_label(content_, t_(key_set ? QStringLiteral("api_key_set") : QStringLiteral("api_key_missing")),
                          ui_font(9), key_set ? colors.text : colors.accent);
@@ -258,6 +283,12 @@ bool SettingsWindow::store_typed_key()
     const std::optional<QString> key = normalized_api_key(typed);
     if (!key) {
         dialogs_.warning(this, title, t_(QStringLiteral("api_key_invalid")));
+        return false;
+    }
+    // Without a settings folder of the user's own the key would land beside the program, in the
+    // installation's config.json that every user of the computer reads.
+    if (config_files_.user.isEmpty()) {
+        dialogs_.error(this, title, t_(QStringLiteral("api_key_no_user_folder")));
         return false;
     }
     const QString before = read_api_config(config_files_).key;

@@ -5,6 +5,11 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+bool AppPaths::user_dir_is_installation() const
+{
+    return QDir::cleanPath(QDir(app_dir).absolutePath()) == QDir::cleanPath(QDir(resource_dir).absolutePath());
+}
+
 AppPaths find_app_paths()
 {
     AppPaths paths;
@@ -17,6 +22,8 @@ AppPaths find_app_paths()
     // %APPDATA%\<application name>, the name being set before this runs.)
     paths.app_dir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
     if (paths.app_dir.isEmpty()) {
+        // Settings and favorites are better kept beside the program than lost; the API key is
+        // not (see AppPaths::user_config_file()).
         paths.app_dir = exe_dir;
     }
     QDir().mkpath(paths.app_dir);

@@ -14,10 +14,17 @@ struct AppPaths final {
     // name the service address for everyone, as the demo's does; it is never written. The user's
     // own holds the key typed in the Settings window. See read_api_config() for which wins.
     QString installation_config_file() const { return resource_dir + QStringLiteral("/config.json"); }
-    QString user_config_file() const { return app_dir + QStringLiteral("/config.json"); }
+    // Empty when the user's files have no folder of their own but share the installation's (no
+    // per-user folder was found): the key typed in the Settings window is then never written.
+    QString user_config_file() const
+    {
+        return user_dir_is_installation() ? QString() : app_dir + QStringLiteral("/config.json");
+    }
+    bool user_dir_is_installation() const;
 };
 
-// Windows: %APPDATA%\Lapwire for the user's files, the executable's folder for the shipped ones.
+// Windows: %APPDATA%\Lapwire for the user's files (the executable's folder when Windows names no
+// per-user folder), the executable's folder for the shipped ones.
 // Linux: the per-user configuration folder for the user's files; the shipped files beside the
 // executable (build tree) or in <prefix>/share/lapwire.
 AppPaths find_app_paths();

@@ -30,6 +30,7 @@ void SeatWatcher::start()
 {
     stop();
     watching_ = true;
+    ++watch_;
     since_start_.start();
     check();
 }
@@ -65,9 +66,13 @@ void SeatWatcher::on_answer(const std::optional<ServerInfo>& info)
     if (!watching_) {
         return;
     }
+    const std::uint64_t watch = watch_;
     emit checked(info);
-    if (!watching_) {
-        return;  // stopped by a receiver of checked()
+    // A receiver of checked() may have stopped the watch, or stopped it and started a new one
+    // (after asking the user something for minutes): this answer then belongs to the old watch,
+    // and only the new watch's own first answer may tell of a free seat.
+    if (!watching_ || watch_ != watch) {
+        return;
     }
     if (info && info->player_count < info->max_players) {
         stop();

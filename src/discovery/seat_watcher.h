@@ -8,6 +8,7 @@
 #include <QTimer>
 
 #include <chrono>
+#include <cstdint>
 #include <optional>
 
 class BackgroundQuery;
@@ -31,7 +32,8 @@ public:
     SeatWatcher(QString ip, int query_port, SeatWatchTiming timing = {}, QObject* parent = nullptr);
     ~SeatWatcher() override;
 
-    // Starts watching with a check right away; a running watch starts over.
+    // Starts watching with a check right away; a running watch starts over, and nothing of its
+    // checks is reported any more.
     void start();
     // Ends the watch; no signal follows.
     void stop();
@@ -57,4 +59,6 @@ private:
     QElapsedTimer since_start_;
     QElapsedTimer since_check_;
     bool watching_ = false;
+    // Counts the watches started.
+    std::uint64_t watch_ = 0;
 };

@@ -84,6 +84,7 @@ ApiConfig read_api_config(const ApiConfigFiles& files)
                            QUrl::StrictMode);
         if (may_carry_key(service)) {
             config.service_url = service;
+            config.url_from_installation = installation.url.has_value();
         } else {
             config.url_error = QStringLiteral(
                 "config.json: steam_api_url must be an https:// address (plain http only for this computer)");

@@ -18,6 +18,9 @@ struct ApiConfig final {
     QString key;        // steam_api_key; empty when absent or unreadable
     QUrl service_url;   // steam_api_url, or the public service
     QString url_error;  // set when steam_api_url names an address that may not be used
+    // True when service_url was named by the installation's file, which the user may not have
+    // written: the Settings window then says where a typed key goes.
+    bool url_from_installation = false;
 };
 
 // The two config.json files: the installation's (shared, read-only to the program) and the user's.

@@ -339,13 +339,40 @@ void FavoritesPanel::connect_to_favorite()
     if (!favorite.ip || !port || !favorite.name) {
         return;
     }
-    const QString password = favorite.join_password();
+    QString password = favorite.join_password();
     // A hand-written or copied file may hold one; it is never passed on to Steam.
     if (has_control_characters(password)) {
         dialogs_.error(window(), t_(QStringLiteral("error")), t_(QStringLiteral("stored_password_control_chars")));
         return;
     }
+    if (favorite.password_unopened && protected_server(*favorite.ip, *port)) {
+        // The stored password cannot be opened on this account (sealed by another user, or the
+        // keyring stayed locked). The game would refuse the join without it, so the user is
+        // asked, as a wait for a seat does; the stored one is kept as it is.
+        const QString title = t_(QStringLiteral("password"));
+        const std::optional<QString> answer = ask_join_password(dialogs_, window(), t_, title, *favorite.name);
+        if (!answer) {
+            return;
+        }
+        if (answer->isEmpty()) {
+            dialogs_.warning(window(), title, t_(QStringLiteral("password_required")));
+            return;
+        }
+        password = *answer;
+    }
     emit join_requested(JoinRequest{*favorite.ip, *port, password, *favorite.name});
+}
+
+bool FavoritesPanel::protected_server(const QString& ip, const QString& port) const
+{
+    // The last values a load or a live pass brought, even while a new load runs.
+    const LiveIndex& live_index = model_->live_index();
+    if (const auto live = live_index.constFind(ServerRecord::make_address_key(ip, port));
+        live != live_index.constEnd() && *live) {
+        return (*live)->password_protected;
+    }
+    // Never listed: a favorite holding a password was a protected server when it was stored.
+    return true;
 }
 
 void FavoritesPanel::show_favorite_details()

@@ -8,11 +8,13 @@
 
 #include <QCheckBox>
 #include <QDialog>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTemporaryDir>
 #include <QUrlQuery>
 #include <QtTest>
 
@@ -77,6 +79,9 @@ private slots:
     void reopened_window_shows_no_key();
     void changed_key_starts_a_load_data();
     void changed_key_starts_a_load();
+    void says_where_the_key_is_sent_data();
+    void says_where_the_key_is_sent();
+    void no_folder_of_the_users_own_stores_no_key();
 };
 
 void TestApiKeySettings::section_has_named_controls_data()
@@ -122,6 +127,13 @@ void TestApiKeySettings::section_has_named_controls()
     QVERIFY(where->text().contains(QStringLiteral("href=\"https://steamcommunity.com/dev/apikey\"")));
     QCOMPARE(where->accessibleName(),
              text(language, "api_key_where").arg(QStringLiteral("steamcommunity.com/dev/apikey")));
+
+    // The installation of the tests names a service of its own.
+    auto* destination = child<QLabel>(window, "api_key_destination");
+    QVERIFY(destination);
+    QCOMPARE(destination->text(), text(language, "api_key_sent_to").arg(QStringLiteral("127.0.0.1")));
+    QCOMPARE(destination->textFormat(), Qt::PlainText);
+    QCOMPARE(destination->accessibleName(), destination->text());
 
     // No config.json holds a key in this installation.
     auto* state = child<QLabel>(window, "api_key_state");
@@ -320,6 +332,104 @@ void TestApiKeySettings::changed_key_starts_a_load()
     QTRY_COMPARE_WITH_TIMEOUT(service.requests().size(), 2, 15000);
     QCOMPARE(QUrlQuery(service.requests().at(1)).queryItemValue(QStringLiteral("key")), UPPER_KEY);
     QCOMPARE(w.app->load_generation(), 2u);
+}
+
+void TestApiKeySettings::says_where_the_key_is_sent_data()
+{
+    QTest::addColumn<QByteArray>("shipped");  // the installation's config.json; none when empty
+    QTest::addColumn<QByteArray>("user");     // the per-user config.json; none when empty
+    QTest::addColumn<QString>("host");        // the host the window names; none when empty
+    QTest::addColumn<bool>("keeps_size");     // the window stays 400x600; else it grows for a wrapped notice
+    const QByteArray proxy = R"({"steam_api_url": "https://steam-proxy.example.net:8443/IGameServersService/"})";
+    QTest::newRow("the installation names another service")
+        << proxy << QByteArray() << QStringLiteral("steam-proxy.example.net") << false;
+    QTest::newRow("a short host: one line") << QByteArray("{\"steam_api_url\": \"" + CLOSED_PORT + "\"}")
+                                            << QByteArray() << QStringLiteral("127.0.0.1") << true;
+    QTest::newRow("a long host name")
+        << QByteArray(R"({"steam_api_url": "https://lapwire-web-api-relay.build-farm.eu-west-3.example.org/x/"})")
+        << QByteArray() << QStringLiteral("lapwire-web-api-relay.build-farm.eu-west-3.example.org") << false;
+    QTest::newRow("the installation's address wins over the user's")
+        << proxy << QByteArray(R"({"steam_api_url": "https://api.steampowered.com/x/"})")
+        << QStringLiteral("steam-proxy.example.net") << false;
+    QTest::newRow("the installation names Valve's service")
+        << QByteArray(R"({"steam_api_url": "https://API.SteamPowered.com/IGameServersService/GetServerList/v1/"})")
+        << QByteArray() << QString() << true;
+    // A Cyrillic "а" that looks like Valve's host is shown in its ASCII form.
+    QTest::newRow("a look-alike of Valve's host")
+        << QByteArray("{\"steam_api_url\": \"https://\xD0\xB0pi.steampowered.com/x/\"}") << QByteArray()
+        << QStringLiteral("xn--pi-6kc.steampowered.com") << false;
+    QTest::newRow("the user's own file names the service")
+        << QByteArray() << QByteArray(R"({"steam_api_url": "https://steam-proxy.example.net/x/"})") << QString()
+        << true;
+    QTest::newRow("no address: Valve's service") << QByteArray("{}") << QByteArray() << QString() << true;
+    QTest::newRow("an address that may not carry the key is not used")
+        << QByteArray(R"({"steam_api_url": "http://steam-proxy.example.net/x/"})") << QByteArray() << QString() << true;
+}
+
+void TestApiKeySettings::says_where_the_key_is_sent()
+{
+    QFETCH(QByteArray, shipped);
+    QFETCH(QByteArray, user);
+    QFETCH(QString, host);
+    QFETCH(bool, keeps_size);
+    TestAppOptions options;
+    options.config = shipped;
+    options.user_config = user;
+    options.keep_first_load_away = true;
+    TestApp w(options);
+    w.app->open_settings();
+    QDialog* window = w.app->settings_window();
+    QVERIFY(window);
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    auto* destination = child<QLabel>(window, "api_key_destination");
+    QCOMPARE(destination ? destination->text() : QString(),
+             host.isEmpty() ? QString() : text(QStringLiteral("en"), "api_key_sent_to").arg(host));
+    QCOMPARE(window->width(), 400);
+    if (keeps_size) {
+        QCOMPARE(window->height(), 600);
+    } else {
+        QVERIFY(window->height() > 600);
+    }
+    // Every line of the key section whole, and inside the window.
+    for (const char* name : {"api_key_where", "api_key_destination", "api_key_state"}) {
+        if (const auto* label = child<QLabel>(window, name)) {
+            QVERIFY2(label->height() >= label->heightForWidth(label->width()), name);
+            QVERIFY2(window->rect().contains(QRect(label->mapTo(window, QPoint(0, 0)), label->size())), name);
+        }
+    }
+}
+
+// Where no settings folder of the user's own was found, the user's files share the installation's
+// folder: the key would be written into the config.json every user of the computer reads.
+void TestApiKeySettings::no_folder_of_the_users_own_stores_no_key()
+{
+    QTemporaryDir dir;
+    const QString folder = dir.path();
+    const QByteArray shipped = "{\"steam_api_url\": \"" + CLOSED_PORT + "\"}";
+    write_bytes(folder + QStringLiteral("/config.json"), shipped);
+    auto log = std::make_shared<DialogLog>();
+    AppPaths paths{folder, folder, folder + QStringLiteral("/fonts")};
+    AppUnderTest app(paths, std::make_unique<RecordingDialogs>(log));
+    app.hold_loads();
+
+    app.open_settings();
+    QDialog* window = app.settings_window();
+    QVERIFY(window);
+    QTest::mouseClick(child<QRadioButton>(window, "language_it"), Qt::LeftButton);
+    QTest::keyClicks(child<QLineEdit>(window, "api_key_edit"), LOWER_KEY);
+    QTest::mouseClick(child<QPushButton>(window, "apply_btn"), Qt::LeftButton);
+    QTRY_VERIFY(!app.settings_window());
+
+    QCOMPARE(log->entries.size(), 1);
+    const DialogLog::Entry* error = log->last(QStringLiteral("error"));
+    QVERIFY(error);
+    QCOMPARE(error->text, text(QStringLiteral("en"), "api_key_no_user_folder"));
+    QCOMPARE(read_bytes(folder + QStringLiteral("/config.json")), shipped);
+    QCOMPARE(QDir(folder).entryList({QStringLiteral("*.json*")}, QDir::Files),
+             (QStringList{QStringLiteral("config.json"), QStringLiteral("settings.json")}));
+    QVERIFY(!read_bytes(folder + QStringLiteral("/settings.json")).contains(UPPER_KEY.toLatin1()));
+    // The other settings still apply.
+    QCOMPARE(app.current_language(), QStringLiteral("it"));
 }
 
 QTEST_MAIN(TestApiKeySettings)

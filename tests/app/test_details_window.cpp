@@ -9,8 +9,12 @@
 #include "support/stand_in_programs.h"
 #include "support/test_app.h"
 
+#include "core/texts.h"
+
 #include <QLabel>
 #include <QPushButton>
+#include <QSignalSpy>
+#include <QThread>
 #include <QTreeView>
 #include <QtTest>
 
@@ -314,15 +318,21 @@ private slots:
     {
         QTest::addColumn<std::optional<QString>>("answer");
         QTest::addColumn<bool>("waits");
-        QTest::newRow("password given") << std::optional<QString>(QStringLiteral("pit lane")) << true;
-        QTest::newRow("no password") << std::optional<QString>(QString()) << true;
-        QTest::newRow("prompt cancelled") << std::optional<QString>() << false;
-        QTest::newRow("control character refused") << std::optional<QString>(QStringLiteral("a\nb")) << false;
+        QTest::addColumn<QString>("warning");  // the message box that says why no wait started
+        const QString required = translate(QStringLiteral("en"), QStringLiteral("password_required"));
+        const QString control = translate(QStringLiteral("en"), QStringLiteral("password_control_chars"));
+        QTest::newRow("password given") << std::optional<QString>(QStringLiteral("pit lane")) << true << QString();
+        // The game would refuse the join and the seat would be lost.
+        QTest::newRow("empty answer") << std::optional<QString>(QString()) << false << required;
+        QTest::newRow("prompt cancelled") << std::optional<QString>() << false << QString();
+        QTest::newRow("control character refused")
+            << std::optional<QString>(QStringLiteral("a\nb")) << false << control;
     }
     void seat_wait_on_a_protected_server()
     {
         QFETCH(std::optional<QString>, answer);
         QFETCH(bool, waits);
+        QFETCH(QString, warning);
         json server = full_server();
         server["password"] = true;
         Fixture f(json::array({server}));
@@ -335,8 +345,11 @@ private slots:
         QVERIFY(prompt->masked);
         QCOMPARE(prompt->text, QStringLiteral("Password for [DE] Nordschleife Nights:\n(Leave empty if no password)"));
         QCOMPARE(window->waiting_for_seat(), waits);
+        const DialogLog::Entry* box = f.test.log->last(QStringLiteral("warning"));
+        QCOMPARE(box ? box->text : QString(), warning);
         if (!waits) {
             QCOMPARE(window->wait_button()->accessibleName(), QStringLiteral("WAIT FOR A SEAT"));
+            QVERIFY(window->wait_status()->text().isEmpty());
             return;
         }
         f.simulator->set_players(0, 1);
@@ -344,78 +357,159 @@ private slots:
         QTRY_COMPARE(f.links(), QStringList{steam_run_link(QStringLiteral("127.0.0.1"), 27000, *answer)});
     }
 
-    // Which password a wait for a seat joins with, and when it asks for one: a favorite's stored
-    // password is used as it is; with none usable (none stored, an empty one, or one that cannot
-    // be opened on this account) a protected server is asked about like a server of the list.
-    void seat_wait_password_by_origin_data()
+    // Whether a join asks for a password and what it carries, by the action (CONNECT TO FAVORITE
+    // or a wait for a seat), the server (open or protected) and the password at hand: a favorite's
+    // stored one is used as it is; with none usable (none stored, an empty one, or one that cannot
+    // be opened on this account) a wait on a protected server asks like one from the list. CONNECT
+    // asks only when the stored password cannot be opened and the server is protected: by the
+    // list's values, or, never listed, because the favorite holds a password. An empty answer never
+    // joins a protected server.
+    void join_password_by_case_data()
     {
-        QTest::addColumn<QString>("origin");  // "list", or the favorite's password: "s3cret", "", "unopened"
+        QTest::addColumn<QString>("action");  // "wait" or "connect"
+        // "list" (a wait opened from the server list), or the favorite's password: "none",
+        // "" (empty), "s3cret", "unopened"
+        QTest::addColumn<QString>("origin");
         QTest::addColumn<bool>("protected_server");
+        QTest::addColumn<bool>("listed");  // the last load listed the server (with its lock)
+        QTest::addColumn<std::optional<QString>>("answer");
         QTest::addColumn<bool>("prompt");
-        QTest::addColumn<QString>("joins_with");
+        QTest::addColumn<std::optional<QString>>("joins_with");  // nothing: no join
+        const std::optional<QString> typed(QStringLiteral("typed pw"));
+        const std::optional<QString> empty_answer{QString()};
+        const std::optional<QString> no_join;
+        const auto with = [](const QString& password) { return std::optional<QString>(password); };
         for (const bool protected_server : {true, false}) {
             const char* kind = protected_server ? "protected" : "open";
-            const QString typed = protected_server ? QStringLiteral("typed pw") : QString();
-            QTest::addRow("list record, %s", kind) << "list" << protected_server << protected_server << typed;
-            QTest::addRow("favorite with a password, %s", kind)
-                << "s3cret" << protected_server << false << QStringLiteral("s3cret");
-            QTest::addRow("favorite with an empty password, %s", kind)
-                << "" << protected_server << protected_server << typed;
-            QTest::addRow("favorite whose password cannot be opened, %s", kind)
-                << "unopened" << protected_server << protected_server << typed;
+            const QString asked_for = protected_server ? *typed : QString();
+            QTest::addRow("wait, list record, %s", kind)
+                << "wait"
+                << "list" << protected_server << true << typed << protected_server << with(asked_for);
+            QTest::addRow("wait, favorite without a password, %s", kind)
+                << "wait"
+                << "none" << protected_server << false << typed << protected_server << with(asked_for);
+            QTest::addRow("wait, favorite with a password, %s", kind)
+                << "wait"
+                << "s3cret" << protected_server << false << typed << false << with("s3cret");
+            QTest::addRow("wait, favorite with an empty password, %s", kind)
+                << "wait"
+                << "" << protected_server << false << typed << protected_server << with(asked_for);
+            QTest::addRow("wait, favorite whose password cannot be opened, %s", kind)
+                << "wait"
+                << "unopened" << protected_server << false << typed << protected_server << with(asked_for);
+
+            QTest::addRow("connect, favorite without a password, %s", kind)
+                << "connect"
+                << "none" << protected_server << true << typed << false << with(QString());
+            QTest::addRow("connect, favorite with an empty password, %s", kind)
+                << "connect"
+                << "" << protected_server << true << typed << false << with(QString());
+            QTest::addRow("connect, favorite with a password, %s", kind)
+                << "connect"
+                << "s3cret" << protected_server << true << typed << false << with("s3cret");
+            QTest::addRow("connect, favorite whose password cannot be opened, %s", kind)
+                << "connect"
+                << "unopened" << protected_server << true << typed << protected_server << with(asked_for);
         }
+        QTest::newRow("connect, password cannot be opened, never listed")
+            << "connect"
+            << "unopened" << true << false << typed << true << with(*typed);
+        for (const char* action : {"wait", "connect"}) {
+            QTest::addRow("%s, password cannot be opened, protected, empty answer", action)
+                << action << "unopened" << true << true << empty_answer << true << no_join;
+            QTest::addRow("%s, password cannot be opened, protected, prompt cancelled", action)
+                << action << "unopened" << true << true << std::optional<QString>() << true << no_join;
+        }
+        QTest::newRow("wait, list record, protected, empty answer")
+            << "wait"
+            << "list" << true << true << empty_answer << true << no_join;
     }
-    void seat_wait_password_by_origin()
+    void join_password_by_case()
     {
+        QFETCH(QString, action);
         QFETCH(QString, origin);
         QFETCH(bool, protected_server);
+        QFETCH(bool, listed);
+        QFETCH(std::optional<QString>, answer);
         QFETCH(bool, prompt);
-        QFETCH(QString, joins_with);
+        QFETCH(std::optional<QString>, joins_with);
         json server = full_server();
         server["password"] = protected_server;
         Fixture f(json::array({server}));
         const ServerRecord record = f.record(0, protected_server);
-        ServerDetailsWindow* window = nullptr;
-        if (origin == u"list") {
-            window = f.open_from_list({record});
-        } else {
-            FavoritesBook& book = f.test.app->favorites();
+        if (origin != u"list") {
             Favorite favorite = FavoritesBook::make(record.name, record.ip, record.port, record.query_port,
-                                                    origin == u"unopened" ? QString() : origin);
-            if (origin == u"unopened") {
+                                                    origin == u"s3cret" ? origin : QString());
+            if (origin == u"none") {
+                favorite.password.reset();
+            } else if (origin == u"unopened") {
                 favorite.password.reset();
                 favorite.stored_password = "sealed on another account";
                 favorite.password_unopened = true;
             }
-            book.add(favorite);
+            f.test.app->favorites().add(favorite);
             f.test.app->favorites_panel()->refresh_favorites_list();
-            QTreeView* list = f.test.app->favorites_panel()->view();
-            list->setCurrentIndex(list->model()->index(0, 0));
-            QTest::mouseClick(f.test.app->favorites_panel()->details_button(), Qt::LeftButton);
-            window = f.test.app->details_window();
         }
-        QVERIFY(window);
-        QTRY_VERIFY_WITH_TIMEOUT(window->wait_button()->isVisible() &&
-                                     window->value_label(QStringLiteral("version"))->text() == u"1.6.5.2",
-                                 10000);
+        ServerDetailsWindow* window = nullptr;
+        if (origin == u"list") {
+            window = f.open_from_list({record});
+        } else if (listed) {
+            f.test.app->add_loaded_record(std::make_shared<ServerRecord>(record));
+            f.test.app->finish_load(1);
+            // The favorites learn the list's values a moment after the load's end.
+            QTRY_VERIFY(f.test.app->favorites_panel()->model()->servers_loaded());
+        }
+        QTreeView* favorites = f.test.app->favorites_panel()->view();
+        if (origin != u"list") {
+            favorites->setCurrentIndex(favorites->model()->index(0, 0));
+        }
 
-        f.test.log->text_answers = {std::optional<QString>(QStringLiteral("typed pw"))};
-        QTest::mouseClick(window->wait_button(), Qt::LeftButton);
-        QCOMPARE(f.test.log->count(QStringLiteral("ask_text")), prompt ? 1 : 0);
-        QVERIFY(window->waiting_for_seat());
-        f.simulator->set_players(0, 1);
-        QTRY_VERIFY_WITH_TIMEOUT(!f.test.app->details_window(), 5000);
-        QTRY_COMPARE(f.links(), QStringList{steam_run_link(QStringLiteral("127.0.0.1"), 27000, joins_with)});
+        f.test.log->text_answers = {answer};
+        if (action == u"connect") {
+            QSignalSpy joins(f.test.app->favorites_panel(), &FavoritesPanel::join_requested);
+            QTest::mouseClick(f.test.app->favorites_panel()->connect_button(), Qt::LeftButton);
+            QCOMPARE(f.test.log->count(QStringLiteral("ask_text")), prompt ? 1 : 0);
+            QCOMPARE(joins.size(), joins_with ? 1 : 0);
+        } else {
+            if (origin != u"list") {
+                QTest::mouseClick(f.test.app->favorites_panel()->details_button(), Qt::LeftButton);
+                window = f.test.app->details_window();
+            }
+            QVERIFY(window);
+            QTRY_VERIFY_WITH_TIMEOUT(window->wait_button()->isVisible() &&
+                                         window->value_label(QStringLiteral("version"))->text() == u"1.6.5.2",
+                                     10000);
+            QTest::mouseClick(window->wait_button(), Qt::LeftButton);
+            QCOMPARE(f.test.log->count(QStringLiteral("ask_text")), prompt ? 1 : 0);
+            QCOMPARE(window->waiting_for_seat(), joins_with.has_value());
+            f.simulator->set_players(0, 1);
+        }
+        const bool refused = answer && answer->isEmpty() && prompt;
+        QCOMPARE(f.test.log->count(QStringLiteral("warning")), refused ? 1 : 0);
+        if (refused) {
+            QCOMPARE(f.test.log->last(QStringLiteral("warning"))->text,
+                     QStringLiteral("This server needs its password, and Lapwire does not join it without one."));
+        }
+        if (!joins_with) {
+            QTest::qWait(300);  // several paces of a wait, had one started
+            QVERIFY(f.links().isEmpty());
+            return;
+        }
+        if (action == u"wait") {
+            QTRY_VERIFY_WITH_TIMEOUT(!f.test.app->details_window(), 5000);
+        }
+        QTRY_COMPARE(f.links(), QStringList{steam_run_link(QStringLiteral("127.0.0.1"), 27000, *joins_with)});
     }
 
     // A server that gets a password while the wait runs stops the wait and asks, rather than
     // joining without one; the wait goes on with the password given, or ends when the prompt is
-    // cancelled.
+    // cancelled or answered with nothing.
     void seat_wait_asks_when_the_server_gets_a_password_data()
     {
         QTest::addColumn<std::optional<QString>>("answer");
         QTest::newRow("password given") << std::optional<QString>(QStringLiteral("late pw"));
         QTest::newRow("prompt cancelled") << std::optional<QString>();
+        QTest::newRow("empty answer") << std::optional<QString>(QString());
     }
     void seat_wait_asks_when_the_server_gets_a_password()
     {
@@ -434,9 +528,11 @@ private slots:
         f.simulator->set_password(0, true);
         QTRY_COMPARE_WITH_TIMEOUT(f.test.log->count(QStringLiteral("ask_text")), 1, 5000);
         QCOMPARE(window->value_label(QStringLiteral("password"))->text(), QStringLiteral("Yes"));
-        QCOMPARE(window->waiting_for_seat(), answer.has_value());
+        const bool waits = answer && !answer->isEmpty();
+        QCOMPARE(window->waiting_for_seat(), waits);
+        QCOMPARE(f.test.log->count(QStringLiteral("warning")), answer && !waits ? 1 : 0);
         f.simulator->set_players(0, 1);
-        if (!answer) {
+        if (!waits) {
             QTest::qWait(400);
             QVERIFY(f.test.app->details_window());
             QVERIFY(f.links().isEmpty());
@@ -444,6 +540,71 @@ private slots:
         }
         QTRY_VERIFY_WITH_TIMEOUT(!f.test.app->details_window(), 5000);
         QTRY_COMPARE(f.links(), QStringList{steam_run_link(QStringLiteral("127.0.0.1"), 27000, *answer)});
+    }
+
+    // The prompt for a password may stay open for minutes. The check that found the server
+    // protected (and, here, a seat free) is from before it: the wait asks the server again when
+    // the prompt closes, and the seat taken in the meantime is waited for.
+    void seat_wait_asks_again_after_the_prompt()
+    {
+        Fixture f(json::array({full_server()}));
+        ServerDetailsWindow* window = f.open_from_list({f.record(0)});
+        QVERIFY(window);
+        QTRY_VERIFY_WITH_TIMEOUT(window->players_message().isEmpty() && window->rules_message().isEmpty(), 10000);
+        QTest::mouseClick(window->wait_button(), Qt::LeftButton);
+        QVERIFY(window->waiting_for_seat());
+        QSignalSpy joins(window, &ServerDetailsWindow::join_requested);
+
+        f.test.log->text_answers = {std::optional<QString>(QStringLiteral("late pw"))};
+        f.test.log->while_asking = [&f] {
+            f.simulator->set_players(0, 2);
+            QTest::qWait(300);
+        };
+        f.simulator->set_password(0, true);
+        f.simulator->set_players(0, 1);
+        QTRY_COMPARE_WITH_TIMEOUT(f.test.log->count(QStringLiteral("ask_text")), 1, 5000);
+        f.test.log->while_asking = {};
+        QTest::qWait(400);  // several checks of the new wait
+        QCOMPARE(joins.size(), 0);
+        QVERIFY(f.links().isEmpty());
+        QCOMPARE(f.test.app->details_window(), window);
+        QVERIFY(window->waiting_for_seat());
+
+        f.simulator->set_players(0, 1);
+        QTRY_VERIFY_WITH_TIMEOUT(!f.test.app->details_window(), 5000);
+        QTRY_COMPARE(f.links(),
+                     QStringList{steam_run_link(QStringLiteral("127.0.0.1"), 27000, QStringLiteral("late pw"))});
+    }
+
+    // The window is closed while the answer that reports a free seat is already on its way to it:
+    // the window is only deleted later, but it joins nothing.
+    void closing_drops_an_answer_already_on_its_way()
+    {
+        json server = full_server();
+        server["delay_ms"] = 300;
+        Fixture f(json::array({server}));
+        f.test.app->set_seat_watch_timing(
+            SeatWatchTiming{std::chrono::seconds(2), std::chrono::seconds(60), std::chrono::seconds(2)});
+        ServerDetailsWindow* window = f.open_from_list({f.record(0)});
+        QVERIFY(window);
+        QTRY_VERIFY_WITH_TIMEOUT(window->players_message().isEmpty() && window->rules_message().isEmpty(), 10000);
+        f.simulator->set_players(0, 1);
+        const int asked = f.simulator->requests(0);
+        QTest::mouseClick(window->wait_button(), Qt::LeftButton);
+        QVERIFY(window->waiting_for_seat());
+        QSignalSpy joins(window, &ServerDetailsWindow::join_requested);
+        // Without handling an event, until the server has answered the check and the answer waits
+        // in the window's queue.
+        for (int i = 0; i < 200 && f.simulator->requests(0) == asked; ++i) {
+            QThread::msleep(10);
+        }
+        QVERIFY(f.simulator->requests(0) > asked);
+        QThread::msleep(700);
+        window->close();
+        QTRY_VERIFY(!f.test.app->details_window());
+        QCOMPARE(joins.size(), 0);
+        QTest::qWait(300);
+        QVERIFY(f.links().isEmpty());
     }
 
     void seat_wait_reports_a_silent_server_and_gives_up()

@@ -19,9 +19,9 @@ private slots:
 void TestTexts::every_language_has_every_key()
 {
     const TextTable& english = TRANSLATIONS.value(QStringLiteral("en"));
-    QCOMPARE(english.size(), 102);  // the shown texts, the add-by-hand button, three spoken names, three
+    QCOMPARE(english.size(), 105);  // the shown texts, the add-by-hand button, three spoken names, four
                                     // refusals, the search box's hint, the empty result's line, the
-                                    // details window's 22, the key section's seven, the find window's
+                                    // details window's 22, the key section's nine, the find window's
                                     // eleven, the live-updates choice and the missing key's four
     for (const QString& language : interface_languages()) {
         QVERIFY2(TRANSLATIONS.contains(language), qPrintable(language));

@@ -687,11 +687,17 @@ private slots:
         QCOMPARE(favorites()[0].join_password(), QStringLiteral("my pw"));
         QCOMPARE(favorites()[1].join_password(), QString());
 
+        // Never listed, the foreign favorite counts as protected: joining it asks for the password
+        // rather than going without one.
         const FakeXdgOpen opener;
         select_fav(1);
+        log_->text_answers = {QStringLiteral("theirpw")};
         click(panel()->connect_button());
+        QCOMPARE(log_->count(QStringLiteral("ask_text")), 1);
         QTRY_COMPARE_WITH_TIMEOUT(opener.starts().size(), 1, 10000);
-        QCOMPARE(opener.starts()[0], QStringList{QStringLiteral("steam://run/1066890//%2Bconnect%206.6.6.6%3A27015/")});
+        QCOMPARE(
+            opener.starts()[0],
+            QStringList{QStringLiteral("steam://run/1066890//%2Bconnect%206.6.6.6%3A27015%20%2Bpassword%20theirpw/")});
 
         // A save for another reason keeps the foreign password exactly as stored.
         select_fav(0);

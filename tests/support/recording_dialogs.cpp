@@ -44,5 +44,8 @@ std::optional<QString> RecordingDialogs::ask_text(QWidget*, const QString& title
                                                   const QString& initial, bool masked)
 {
     log_->entries.append({QStringLiteral("ask_text"), title, prompt, masked, initial});
+    if (log_->while_asking) {
+        log_->while_asking();
+    }
     return log_->text_answers.isEmpty() ? std::nullopt : log_->text_answers.takeFirst();
 }

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -21,6 +22,9 @@ struct DialogLog final {
     QList<Entry> entries;
     QList<bool> question_answers;                // consumed in order; default no
     QList<std::optional<QString>> text_answers;  // consumed in order; default cancelled
+    // Runs inside every text prompt before it is answered: the time the user spends at the
+    // prompt, during which a real one keeps handling events (a test may wait there).
+    std::function<void()> while_asking;
 
     void clear() { entries.clear(); }
     int count(const QString& kind) const;
