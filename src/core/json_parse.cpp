@@ -226,16 +226,30 @@ public:
     };
 
     LimitedDomBuilder(Json& root, std::size_t max_depth, std::size_t max_bytes, const std::atomic_bool* cancel,
-                      bool blank)
-        : root_(root), max_depth_(max_depth), max_bytes_(max_bytes), cancel_(cancel), blank_(blank)
+                      bool blank, JsonNumbers numbers)
+        : root_(root), max_depth_(max_depth), max_bytes_(max_bytes), cancel_(cancel), blank_(blank),
+          keep_number_text_(numbers == JsonNumbers::keep_text)
     {
     }
 
     bool null() { return put(nullptr, 0); }
     bool boolean(bool value) { return put(value, 0); }
-    bool number_integer(number_integer_t value) { return put(value, 0); }
+    bool number_integer(number_integer_t value)
+    {
+        // Only a text with a minus sign comes here (others are unsigned), so a zero was "-0".
+        if (keep_number_text_ && value == 0) {
+            return put_kept_number("-0");
+        }
+        return put(value, 0);
+    }
     bool number_unsigned(number_unsigned_t value) { return put(value, 0); }
-    bool number_float(number_float_t value, const string_t&) { return put(value, 0); }
+    bool number_float(number_float_t value, const string_t& text)
+    {
+        if (keep_number_text_ && Json(value).dump() != text) {
+            return put_kept_number(text);
+        }
+        return put(value, 0);
+    }
     bool string(string_t& value)
     {
         const std::size_t bytes = heap_block(sizeof(string_t)) + characters_block(value);
@@ -351,6 +365,13 @@ private:
         return true;
     }
 
+    bool put_kept_number(const std::string& text)
+    {
+        const std::size_t cost = heap_block(sizeof(binary_t)) + heap_block(text.size());
+        return put(Json::binary(typename binary_t::container_type(text.begin(), text.end()), KEPT_NUMBER_SUBTYPE),
+                   cost);
+    }
+
     // `bytes`: the blocks the value holds of its own (a string's, an empty list's or object's).
     template <typename Value> bool put(Value&& value, std::size_t bytes)
     {
@@ -411,6 +432,7 @@ private:
     bool too_large_ = false;
     const std::atomic_bool* cancel_;
     const bool blank_;
+    const bool keep_number_text_;
     static constexpr bool keeps_member_order = std::is_same_v<Json, nlohmann::ordered_json>;
     std::vector<Json*> stack_;  // the open arrays and objects, outermost first
     // Per open array or object: where each member name sits (kept for ordered objects only).
@@ -428,13 +450,13 @@ private:
 
 template <typename Json>
 Json parse_json_limited(const QByteArray& text, std::size_t max_depth, const std::atomic_bool* cancel,
-                        std::size_t max_bytes)
+                        std::size_t max_bytes, JsonNumbers numbers)
 {
     if (cancel && cancel->load()) {
         throw JsonParseCancelled();
     }
     Json root;
-    LimitedDomBuilder<Json> builder(root, max_depth, max_bytes, cancel, is_blank(text));
+    LimitedDomBuilder<Json> builder(root, max_depth, max_bytes, cancel, is_blank(text), numbers);
     const bool parsed = Json::sax_parse(text.constBegin(), text.constEnd(), &builder);
     if (builder.cancelled()) {
         throw JsonParseCancelled();
@@ -462,9 +484,10 @@ Json parse_json_limited(const QByteArray& text, std::size_t max_depth, const std
 }
 
 template nlohmann::json parse_json_limited<nlohmann::json>(const QByteArray&, std::size_t, const std::atomic_bool*,
-                                                           std::size_t);
+                                                           std::size_t, JsonNumbers);
 template nlohmann::ordered_json parse_json_limited<nlohmann::ordered_json>(const QByteArray&, std::size_t,
-                                                                           const std::atomic_bool*, std::size_t);
+                                                                           const std::atomic_bool*, std::size_t,
+                                                                           JsonNumbers);
 
 QString describe_json_error(const QByteArray& text, const JsonParseError& error)
 {
