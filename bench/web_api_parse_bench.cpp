@@ -1,8 +1,8 @@
 // How long turning a Web API body into its entries takes, against the JSON library's plain parse
-// of the same body (no depth limit, measured in the same run), and how soon a set cancel flag
-// stops a parse of a body at the size cap. For comparison it also times the library's parse with
-// a depth-limiting callback, the way the answer was once parsed, on smaller lists: that one grows
-// with the square of the list.
+// of the same body (no depth limit, measured in the same run), how soon a body at the size cap is
+// refused and how soon a set cancel flag stops its parse. For comparison it also times the
+// library's parse with a depth-limiting callback, the way the answer was once parsed, on smaller
+// lists: that one grows with the square of the list.
 #include "core/json_parse.h"
 #include "discovery/server_entry.h"
 #include "discovery/steam_web_api.h"
@@ -90,9 +90,17 @@ int main()
                             R"(Sprint","map":"Spa_Francorchamps","players":12,"max_players":24,)"
                             R"("secure":true,"password":false})"),
             5);
-    // The largest body the load accepts, one entry after the other.
+    // The largest body the load accepts, one entry after the other: refused once the entries would
+    // take more memory than any server list.
     const QByteArray capped = sibling_entries((MAX_API_ANSWER_BYTES - 64) / 3, "{}");
-    compare("body at the size cap (32 MiB) {}", capped, 3);
+    const double refusal_ms = median_ms(3, [&] {
+        try {
+            entries_from_body(capped);
+        } catch (const BadApiAnswer&) {
+        }
+    });
+    std::printf("%-34s %9.1f KiB  refused after %8.1f ms\n", "body at the size cap (32 MiB) {}",
+                static_cast<double>(capped.size()) / 1024.0, refusal_ms);
 
     std::printf("\nThe depth-limiting callback of the JSON library, for comparison (one run each)\n");
     for (const qsizetype count : {10'000, 20'000, 40'000}) {
@@ -105,7 +113,7 @@ int main()
 
     std::printf("\nCancel during the parse of the 32 MiB body: time from setting the flag to the throw\n");
     std::vector<double> latencies;
-    for (const int delay_ms : {20, 300, 1200}) {
+    for (const int delay_ms : {5, 20, 60}) {
         std::atomic_bool cancel{false};
         QElapsedTimer since_set;
         std::thread canceller([&] {
@@ -113,16 +121,17 @@ int main()
             since_set.start();
             cancel.store(true);
         });
-        bool cancelled = false;
+        const char* outcome = "finished before the flag was seen,";
         try {
             entries_from_body(capped, &cancel);
         } catch (const JsonParseCancelled&) {
-            cancelled = true;
+            outcome = "cancelled";
+        } catch (const BadApiAnswer&) {
+            outcome = "refused before the flag was seen,";
         }
         const double latency = static_cast<double>(since_set.nsecsElapsed()) / 1e6;
         canceller.join();
-        std::printf("flag set after %3d ms: %s %.2f ms later\n", delay_ms,
-                    cancelled ? "cancelled" : "finished before the flag was seen,", latency);
+        std::printf("flag set after %3d ms: %s %.2f ms later\n", delay_ms, outcome, latency);
     }
     return 0;
 }

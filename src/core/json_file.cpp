@@ -6,7 +6,11 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
-JsonReadResult read_json_file(const QString& path)
+#include <limits>
+#include <optional>
+#include <string>
+
+JsonReadResult read_json_file(const QString& path, JsonNumbers numbers)
 {
     JsonReadResult result;
     QFile file(path);
@@ -29,7 +33,8 @@ JsonReadResult read_json_file(const QString& path)
         return result;
     }
     try {
-        result.value = parse_json_limited<nlohmann::ordered_json>(bytes);
+        result.value = parse_json_limited<nlohmann::ordered_json>(bytes, MAX_JSON_DEPTH, nullptr,
+                                                                  std::numeric_limits<std::size_t>::max(), numbers);
     } catch (const JsonParseError& e) {
         // Our own words with the place; the parser's message would quote the text it stopped in,
         // and a hand-written password may be right there.
@@ -38,9 +43,69 @@ JsonReadResult read_json_file(const QString& path)
     return result;
 }
 
+namespace {
+
+std::string dump_compact(const nlohmann::ordered_json& value)
+{
+    return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+bool holds_kept_number(const nlohmann::ordered_json& value)
+{
+    if (value.is_binary()) {
+        return kept_number_text(value).has_value();
+    }
+    if (value.is_structured()) {
+        for (const auto& element : value) {
+            if (holds_kept_number(element)) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+// The library's own layout (two spaces a level, "name": value, empty lists and objects as [] and
+// {}), with numbers held as text written as that text. The library writes a binary value as an
+// object of its bytes instead.
+void write_pretty(const nlohmann::ordered_json& value, std::size_t level, std::string& out)
+{
+    if (const std::optional<std::string> number = kept_number_text(value)) {
+        out += *number;
+        return;
+    }
+    if (!value.is_structured() || value.empty()) {
+        out += dump_compact(value);
+        return;
+    }
+    const bool object = value.is_object();
+    out += object ? '{' : '[';
+    bool first = true;
+    for (auto it = value.begin(); it != value.end(); ++it) {
+        out += first ? "\n" : ",\n";
+        first = false;
+        out.append(2 * (level + 1), ' ');
+        if (object) {
+            out += dump_compact(nlohmann::ordered_json(it.key()));
+            out += ": ";
+        }
+        write_pretty(*it, level + 1, out);
+    }
+    out += '\n';
+    out.append(2 * level, ' ');
+    out += object ? '}' : ']';
+}
+
+}  // namespace
+
 QByteArray dump_json(const nlohmann::ordered_json& value)
 {
-    const std::string text = value.dump(2, ' ', false, nlohmann::json::error_handler_t::replace);
+    std::string text;
+    if (holds_kept_number(value)) {
+        write_pretty(value, 0, text);
+    } else {
+        text = value.dump(2, ' ', false, nlohmann::json::error_handler_t::replace);
+    }
     return QByteArray(text.data(), static_cast<qsizetype>(text.size()));
 }
 

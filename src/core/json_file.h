@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/json_parse.h"
+
 #include <QString>
 
 #include <nlohmann/json.hpp>
@@ -17,9 +19,12 @@ struct JsonReadResult final {
 // A file that starts with a UTF-8 byte-order mark counts as unreadable, like any other non-JSON text,
 // and so does one nested deeper than MAX_JSON_DEPTH. The error names the line and column and what
 // is wrong there, never any of the file's text.
-JsonReadResult read_json_file(const QString& path);
+// With JsonNumbers::keep_text, a number the writer would write in another notation is held as
+// its text (see kept_number_text), and written back so.
+JsonReadResult read_json_file(const QString& path, JsonNumbers numbers = JsonNumbers::as_values);
 
-// Serialises as the files are stored: two-space indentation, non-ASCII kept, no trailing newline.
+// Serialises as the files are stored: two-space indentation, non-ASCII kept, no trailing newline;
+// a number held as its text is written as that text.
 QByteArray dump_json(const nlohmann::ordered_json& value);
 
 // Replaces the file through a temporary file and a rename, so a crash or a full disk never leaves

@@ -13,6 +13,28 @@ namespace {
 // How many values pass between two looks at the cancel flag: a few microseconds of work.
 constexpr unsigned CANCEL_CHECK_INTERVAL = 256;
 
+// The heap block a request of `size` bytes takes, as glibc's allocator hands them out: 8 bytes of
+// its own, rounded up to 16, 32 at least; a large block is mapped in whole pages of its own.
+constexpr std::size_t heap_block(std::size_t size)
+{
+    constexpr std::size_t large = 128 * 1024;
+    constexpr std::size_t page = 4096;
+    if (size >= large) {
+        return (size + 16 + page - 1) & ~(page - 1);
+    }
+    return std::max<std::size_t>(32, (size + 8 + 15) & ~std::size_t{15});
+}
+
+// What a string's characters take beyond the string object itself: nothing for a short one kept
+// inside the object, else its block.
+template <typename String> std::size_t characters_block(const String& text)
+{
+    const auto* data = reinterpret_cast<const unsigned char*>(text.data());
+    const auto* self = reinterpret_cast<const unsigned char*>(&text);
+    const bool inside = data >= self && data < self + sizeof(String);
+    return inside ? 0 : heap_block((text.capacity() + 1) * sizeof(typename String::value_type));
+}
+
 bool starts_with(std::string_view text, std::string_view prefix)
 {
     return text.substr(0, prefix.size()) == prefix;
@@ -203,19 +225,41 @@ public:
         std::string description;
     };
 
-    LimitedDomBuilder(Json& root, std::size_t max_depth, std::size_t max_values, const std::atomic_bool* cancel,
-                      bool blank)
-        : root_(root), max_depth_(max_depth), max_values_(max_values), cancel_(cancel), blank_(blank)
+    LimitedDomBuilder(Json& root, std::size_t max_depth, std::size_t max_bytes, const std::atomic_bool* cancel,
+                      bool blank, JsonNumbers numbers)
+        : root_(root), max_depth_(max_depth), max_bytes_(max_bytes), cancel_(cancel), blank_(blank),
+          keep_number_text_(numbers == JsonNumbers::keep_text)
     {
     }
 
-    bool null() { return put(nullptr); }
-    bool boolean(bool value) { return put(value); }
-    bool number_integer(number_integer_t value) { return put(value); }
-    bool number_unsigned(number_unsigned_t value) { return put(value); }
-    bool number_float(number_float_t value, const string_t&) { return put(value); }
-    bool string(string_t& value) { return put(std::move(value)); }
-    bool binary(binary_t& value) { return put(Json::binary(std::move(value))); }
+    bool null() { return put(nullptr, 0); }
+    bool boolean(bool value) { return put(value, 0); }
+    bool number_integer(number_integer_t value)
+    {
+        // Only a text with a minus sign comes here (others are unsigned), so a zero was "-0".
+        if (keep_number_text_ && value == 0) {
+            return put_kept_number("-0");
+        }
+        return put(value, 0);
+    }
+    bool number_unsigned(number_unsigned_t value) { return put(value, 0); }
+    bool number_float(number_float_t value, const string_t& text)
+    {
+        if (keep_number_text_ && Json(value).dump() != text) {
+            return put_kept_number(text);
+        }
+        return put(value, 0);
+    }
+    bool string(string_t& value)
+    {
+        const std::size_t bytes = heap_block(sizeof(string_t)) + characters_block(value);
+        return put(std::move(value), bytes);
+    }
+    bool binary(binary_t& value)
+    {
+        const std::size_t bytes = heap_block(sizeof(binary_t)) + heap_block(value.capacity());
+        return put(Json::binary(std::move(value)), bytes);
+    }
 
     bool start_object(std::size_t) { return open(Json::value_t::object); }
     bool start_array(std::size_t) { return open(Json::value_t::array); }
@@ -225,11 +269,20 @@ public:
     bool key(string_t& name)
     {
         auto& members = stack_.back()->template get_ref<typename Json::object_t&>();
+        const std::size_t name_bytes = characters_block(name);
         if constexpr (keeps_member_order) {
             // The ordered object is a plain list that looks each name up from the start, so an
             // object of n members would cost n² steps: names are found through an index of the
             // innermost object instead. A repeated name keeps its place and takes the later value,
-            // as the library's own parse does.
+            // as the library's own parse does. The index holds a node with a copy of each name and
+            // up to three bucket pointers per name (while it rehashes) until the object closes.
+            const std::size_t index_bytes =
+                heap_block(sizeof(void*) + sizeof(std::pair<const string_t, std::size_t>) + sizeof(std::size_t)) +
+                name_bytes + 3 * sizeof(void*);
+            if (!charge(name_bytes + index_bytes) || !make_room(members)) {
+                return false;
+            }
+            index_bytes_.back() += index_bytes;
             auto& index = indexes_.back();
             const auto [found, added] = index.try_emplace(name, members.size());
             if (added) {
@@ -237,6 +290,12 @@ public:
             }
             member_ = &(members.begin() + static_cast<std::ptrdiff_t>(found->second))->second;
         } else {
+            // A tree node: three links and a colour, then the name and the value.
+            constexpr std::size_t node_bytes =
+                heap_block(4 * sizeof(void*) + sizeof(typename Json::object_t::value_type));
+            if (!charge(node_bytes + name_bytes)) {
+                return false;
+            }
             member_ = &members[std::move(name)];
         }
         return true;
@@ -261,7 +320,7 @@ public:
 
     bool cancelled() const { return cancelled_; }
     bool too_deep() const { return too_deep_; }
-    bool too_many_values() const { return too_many_values_; }
+    bool too_large() const { return too_large_; }
     const std::optional<Failure>& failure() const { return failure_; }
 
 private:
@@ -276,13 +335,47 @@ private:
         return cancelled_;
     }
 
-    template <typename Value> bool put(Value&& value)
+    // Counts `bytes` more against the budget; false (and the parse stops) past it.
+    bool charge(std::size_t bytes)
     {
-        if (should_stop()) {
+        bytes_ += bytes;
+        if (bytes_ > max_bytes_) {
+            too_large_ = true;
             return false;
         }
-        if (++values_ > max_values_) {
-            too_many_values_ = true;
+        return true;
+    }
+
+    // Makes room for one more element of a full list by doubling it, as the library would, but
+    // with the new block counted before the move, while the old one is still held.
+    template <typename List> bool make_room(List& list)
+    {
+        if (list.size() < list.capacity()) {
+            return true;
+        }
+        using Element = typename List::value_type;
+        const std::size_t capacity = std::max<std::size_t>(1, 2 * list.capacity());
+        if (!charge(heap_block(capacity * sizeof(Element)))) {
+            return false;
+        }
+        if (list.capacity() > 0) {
+            bytes_ -= heap_block(list.capacity() * sizeof(Element));
+        }
+        list.reserve(capacity);
+        return true;
+    }
+
+    bool put_kept_number(const std::string& text)
+    {
+        const std::size_t cost = heap_block(sizeof(binary_t)) + heap_block(text.size());
+        return put(Json::binary(typename binary_t::container_type(text.begin(), text.end()), KEPT_NUMBER_SUBTYPE),
+                   cost);
+    }
+
+    // `bytes`: the blocks the value holds of its own (a string's, an empty list's or object's).
+    template <typename Value> bool put(Value&& value, std::size_t bytes)
+    {
+        if (should_stop() || !charge(bytes)) {
             return false;
         }
         if (stack_.empty()) {
@@ -290,6 +383,9 @@ private:
             last_ = &root_;
         } else if (stack_.back()->is_array()) {
             auto& elements = stack_.back()->template get_ref<typename Json::array_t&>();
+            if (!make_room(elements)) {
+                return false;
+            }
             elements.emplace_back(std::forward<Value>(value));
             last_ = &elements.back();
         } else {
@@ -305,12 +401,15 @@ private:
             too_deep_ = true;
             return false;
         }
-        if (!put(type)) {
+        const std::size_t bytes = type == Json::value_t::object ? heap_block(sizeof(typename Json::object_t))
+                                                                : heap_block(sizeof(typename Json::array_t));
+        if (!put(type, bytes)) {
             return false;
         }
         stack_.push_back(last_);
         if constexpr (keeps_member_order) {
             indexes_.emplace_back();
+            index_bytes_.push_back(0);
         }
         return true;
     }
@@ -320,22 +419,26 @@ private:
         stack_.pop_back();
         if constexpr (keeps_member_order) {
             indexes_.pop_back();
+            bytes_ -= index_bytes_.back();
+            index_bytes_.pop_back();
         }
         return !should_stop();
     }
 
     Json& root_;
     const std::size_t max_depth_;
-    const std::size_t max_values_;
-    std::size_t values_ = 0;
-    bool too_many_values_ = false;
+    const std::size_t max_bytes_;
+    std::size_t bytes_ = 0;  // the estimate of what the value and the name indexes hold now
+    bool too_large_ = false;
     const std::atomic_bool* cancel_;
     const bool blank_;
+    const bool keep_number_text_;
     static constexpr bool keeps_member_order = std::is_same_v<Json, nlohmann::ordered_json>;
     std::vector<Json*> stack_;  // the open arrays and objects, outermost first
     // Per open array or object: where each member name sits (kept for ordered objects only).
     std::vector<std::unordered_map<string_t, std::size_t>> indexes_;
-    Json* member_ = nullptr;  // the member the next value of the innermost object goes to
+    std::vector<std::size_t> index_bytes_;  // what each index holds, given back when its object closes
+    Json* member_ = nullptr;                // the member the next value of the innermost object goes to
     Json* last_ = nullptr;
     unsigned since_check_ = 0;
     bool cancelled_ = false;
@@ -347,13 +450,13 @@ private:
 
 template <typename Json>
 Json parse_json_limited(const QByteArray& text, std::size_t max_depth, const std::atomic_bool* cancel,
-                        std::size_t max_values)
+                        std::size_t max_bytes, JsonNumbers numbers)
 {
     if (cancel && cancel->load()) {
         throw JsonParseCancelled();
     }
     Json root;
-    LimitedDomBuilder<Json> builder(root, max_depth, max_values, cancel, is_blank(text));
+    LimitedDomBuilder<Json> builder(root, max_depth, max_bytes, cancel, is_blank(text), numbers);
     const bool parsed = Json::sax_parse(text.constBegin(), text.constEnd(), &builder);
     if (builder.cancelled()) {
         throw JsonParseCancelled();
@@ -363,11 +466,11 @@ Json parse_json_limited(const QByteArray& text, std::size_t max_depth, const std
                              "nested deeper than " + std::to_string(max_depth) + " levels",
                              "arrays or objects nested deeper than " + std::to_string(max_depth) + " levels");
     }
-    if (builder.too_many_values()) {
+    if (builder.too_large()) {
         root = Json();  // gives the memory back before the caller hears of it
-        throw JsonParseError(JsonParseError::Kind::too_many_values, 0,
-                             "more than " + std::to_string(max_values) + " values",
-                             "more than " + std::to_string(max_values) + " values");
+        const std::string words =
+            "would take more than " + std::to_string(max_bytes / (1024 * 1024)) + " MiB of memory";
+        throw JsonParseError(JsonParseError::Kind::too_large, 0, words, words);
     }
     if (const auto& failure = builder.failure()) {
         throw JsonParseError(failure->kind, std::min(failure->offset, static_cast<std::size_t>(text.size())),
@@ -381,9 +484,10 @@ Json parse_json_limited(const QByteArray& text, std::size_t max_depth, const std
 }
 
 template nlohmann::json parse_json_limited<nlohmann::json>(const QByteArray&, std::size_t, const std::atomic_bool*,
-                                                           std::size_t);
+                                                           std::size_t, JsonNumbers);
 template nlohmann::ordered_json parse_json_limited<nlohmann::ordered_json>(const QByteArray&, std::size_t,
-                                                                           const std::atomic_bool*, std::size_t);
+                                                                           const std::atomic_bool*, std::size_t,
+                                                                           JsonNumbers);
 
 QString describe_json_error(const QByteArray& text, const JsonParseError& error)
 {

@@ -7,7 +7,9 @@
 
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <limits>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -21,7 +23,7 @@ inline constexpr std::size_t MAX_JSON_DEPTH = 32;
 // A text that could not be parsed.
 class JsonParseError final : public std::runtime_error {
 public:
-    enum class Kind { syntax, number_too_large, too_deep, too_many_values };
+    enum class Kind { syntax, number_too_large, too_deep, too_large };
 
     // `message` is what what() returns: the parser's own words, which quote the token it stopped in.
     // `description` says what is wrong without quoting anything of the text.
@@ -47,20 +49,53 @@ public:
     JsonParseCancelled() : std::runtime_error("cancelled") {}
 };
 
+// How a parse takes the numbers of the text.
+enum class JsonNumbers {
+    // As values; a save writes each in the library's own notation (2.7015E4 as 27015.0).
+    as_values,
+    // A number whose text a save would write differently (2.7015E4, -0, 1.50, an integer beyond
+    // 64 bits) is held as that text (see kept_number_text), so that a file saved without a change
+    // keeps its bytes; every other number as its value.
+    keep_text,
+};
+
+// A number held as its written text is a binary value of this subtype, which no JSON text gives.
+inline constexpr std::uint8_t KEPT_NUMBER_SUBTYPE = 78;
+
+// The written text of a number held as text, or nothing for any other value.
+template <typename Json> std::optional<std::string> kept_number_text(const Json& value)
+{
+    if (!value.is_binary()) {
+        return std::nullopt;
+    }
+    const auto& bytes = value.get_binary();
+    if (!bytes.has_subtype() || bytes.subtype() != KEPT_NUMBER_SUBTYPE) {
+        return std::nullopt;
+    }
+    return std::string(bytes.begin(), bytes.end());
+}
+
 // Parses `text` strictly (nothing but white space after the value) in time linear in its size,
-// refusing more than `max_depth` nested arrays and objects and more than `max_values` values in
-// all (every scalar, array and object counts one; member names do not). A value in memory costs
-// tens of times its text, so the count is what bounds the memory a text can take. Checks
-// `cancel` (when given) every few hundred values. Throws JsonParseError or JsonParseCancelled.
+// refusing more than `max_depth` nested arrays and objects and a value whose parts would take more
+// than `max_bytes` of memory. A value in memory costs up to tens of times its text (an empty object
+// in a list, a member with a 16-character name), so the parse keeps a running estimate of the heap
+// blocks it has taken: every string that does not fit inside its own object, every array and
+// object, every member, and each list's storage as it doubles (counted before the move, while both
+// blocks are held). The estimate follows the block sizes of glibc's allocator and errs on the high
+// side elsewhere (a repeated member name is counted twice). Only the lexer's buffer for the token
+// being read is left out: at most a few times the longest token. Checks `cancel` (when given) every
+// few hundred values. Throws JsonParseError or JsonParseCancelled.
 template <typename Json>
 Json parse_json_limited(const QByteArray& text, std::size_t max_depth = MAX_JSON_DEPTH,
                         const std::atomic_bool* cancel = nullptr,
-                        std::size_t max_values = std::numeric_limits<std::size_t>::max());
+                        std::size_t max_bytes = std::numeric_limits<std::size_t>::max(),
+                        JsonNumbers numbers = JsonNumbers::as_values);
 
 extern template nlohmann::json parse_json_limited<nlohmann::json>(const QByteArray&, std::size_t,
-                                                                  const std::atomic_bool*, std::size_t);
+                                                                  const std::atomic_bool*, std::size_t, JsonNumbers);
 extern template nlohmann::ordered_json parse_json_limited<nlohmann::ordered_json>(const QByteArray&, std::size_t,
-                                                                                  const std::atomic_bool*, std::size_t);
+                                                                                  const std::atomic_bool*, std::size_t,
+                                                                                  JsonNumbers);
 
 // "line 3, column 7: <what is wrong>", for a message about a user's file. Columns count
 // characters, not bytes. Nothing of the text itself is quoted: a hand-written password may sit

@@ -9,10 +9,12 @@ namespace {
 
 // A real answer nests four levels deep (answer, response, servers, entry); see MAX_JSON_DEPTH.
 constexpr std::size_t MAX_ANSWER_DEPTH = MAX_JSON_DEPTH;
-// A real answer of 5,000 servers holds about 100,000 values. Fifteen times that still parses in well
-// under 256 MB, whatever the body's shape; without a bound, a body of empty objects within the
-// byte cap would take over a gigabyte.
-constexpr std::size_t MAX_ANSWER_VALUES = 1'500'000;
+// What the parsed answer may take in memory, as parse_json_limited estimates it. A real answer of
+// 5,000 servers takes about 11 MiB; a body within the byte cap made of the smallest values (empty
+// objects in a list, members with 16-character names) would take over a gigabyte if nothing
+// stopped it. With the body itself and the program around it, a refused parse peaks well under
+// 256 MB.
+constexpr std::size_t MAX_ANSWER_MEMORY = 128 * 1024 * 1024;
 
 [[noreturn]] void bad_member(const char* member, const char* expected)
 {
@@ -74,11 +76,12 @@ std::vector<json> entries_from_body(const QByteArray& body, const std::atomic_bo
 {
     json document;
     try {
-        document = parse_json_limited<json>(body, MAX_ANSWER_DEPTH, cancel, MAX_ANSWER_VALUES);
+        document = parse_json_limited<json>(body, MAX_ANSWER_DEPTH, cancel, MAX_ANSWER_MEMORY);
     } catch (const JsonParseError& e) {
-        if (e.kind() == JsonParseError::Kind::too_many_values) {
-            throw BadApiAnswer("Steam Web API answer holds more than " + std::to_string(MAX_ANSWER_VALUES) +
-                               " values, far more than any server list");
+        if (e.kind() == JsonParseError::Kind::too_large) {
+            throw BadApiAnswer("Steam Web API answer would take more than " +
+                               std::to_string(MAX_ANSWER_MEMORY / (1024 * 1024)) +
+                               " MiB of memory, far more than any server list");
         }
         if (e.kind() == JsonParseError::Kind::too_deep) {
             throw BadApiAnswer("Steam Web API answer is nested deeper than " + std::to_string(MAX_ANSWER_DEPTH) +

@@ -179,12 +179,25 @@ HttpResult fetch_server_list(const QUrl& url, const QString& key, const std::ato
     bool cancelled = false;
     QString refused_redirect_host;
     QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    QObject::connect(reply.get(), &QNetworkReply::downloadProgress, &loop, [&](qint64 received, qint64 total) {
-        if (received > MAX_API_ANSWER_BYTES || total > MAX_API_ANSWER_BYTES) {
+    // An answer past the cap is dropped as soon as it shows: by its announced length, or by what
+    // has arrived. The progress signal alone would not do, as Qt sends it at most every so often
+    // and a fast sender gets far past the cap in between; every piece that arrives is looked at.
+    // The read buffer makes Qt stop reading from the network just past the cap, so what arrives
+    // meanwhile stays small.
+    reply->setReadBufferSize(MAX_API_ANSWER_BYTES + 1);
+    const auto refuse_if_too_large = [&](qint64 received, qint64 total) {
+        if (!too_large && (received > MAX_API_ANSWER_BYTES || total > MAX_API_ANSWER_BYTES)) {
             too_large = true;
             reply->abort();
         }
+    };
+    QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, &loop, [&] {
+        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+        refuse_if_too_large(0, length.isValid() ? length.toLongLong() : -1);
     });
+    QObject::connect(reply.get(), &QNetworkReply::readyRead, &loop,
+                     [&] { refuse_if_too_large(reply->bytesAvailable(), -1); });
+    QObject::connect(reply.get(), &QNetworkReply::downloadProgress, &loop, refuse_if_too_large);
     QObject::connect(reply.get(), &QNetworkReply::redirected, &loop, [&](const QUrl& target) {
         if (may_carry_key(target)) {
             Q_EMIT reply->redirectAllowed();

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "core/json_parse.h"
+
+#include <QByteArray>
 #include <QString>
 
 #include <nlohmann/json.hpp>
@@ -23,7 +26,7 @@ public:
     static FavoritePort read(const nlohmann::ordered_json& written)
     {
         FavoritePort port(0);
-        if (written.is_number()) {
+        if (written.is_number() || kept_number_text(written)) {
             port.value_ = written;
         } else if (written.is_string()) {
             port.form_ = Form::Text;
@@ -62,22 +65,20 @@ public:
     {
         switch (form_) {
         case Form::Number:
+            if (const std::optional<std::string> written = kept_number_text(value_)) {
+                // A number in a notation of its own (2.7015E4 is 27015), or beyond 64 bits.
+                const QByteArray text = QByteArray::fromStdString(*written);
+                bool ok = false;
+                const double value = text.toDouble(&ok);
+                return ok ? whole_decimal(value).value_or(QString::fromLatin1(text)) : QString::fromLatin1(text);
+            }
             if (value_.is_number_unsigned()) {
                 return QString::number(value_.get<unsigned long long>());
             }
             if (value_.is_number_integer()) {
                 return QString::number(value_.get<long long>());
             }
-            {
-                // Only a whole number well inside the integer range may be converted: casting
-                // 1e300 to an integer is undefined. Anything else stays as written and is no port.
-                const double value = value_.get<double>();
-                constexpr double EXACT_LIMIT = 9007199254740992.0;  // 2^53: every whole double below is exact
-                if (std::isfinite(value) && std::fabs(value) < EXACT_LIMIT && std::trunc(value) == value) {
-                    return QString::number(static_cast<long long>(value));
-                }
-                return QString::fromStdString(value_.dump());
-            }
+            return whole_decimal(value_.get<double>()).value_or(QString::fromStdString(value_.dump()));
         case Form::Text: {
             // A hand-written "27015" means the number 27015.
             const QString text = text_.trimmed();
@@ -107,6 +108,17 @@ public:
     }
 
 private:
+    // A whole number in decimal; nothing for a fraction, or for one so large that it may not be
+    // converted (casting 1e300 to an integer is undefined): that stays as written and is no port.
+    static std::optional<QString> whole_decimal(double value)
+    {
+        constexpr double EXACT_LIMIT = 9007199254740992.0;  // 2^53: every whole double below is exact
+        if (std::isfinite(value) && std::fabs(value) < EXACT_LIMIT && std::trunc(value) == value) {
+            return QString::number(static_cast<long long>(value));
+        }
+        return std::nullopt;
+    }
+
     Form form_;
     nlohmann::ordered_json value_;  // the number or other value as read; null for a text
     QString text_;                  // the text as read, for a text

@@ -32,7 +32,8 @@ void open_password(Favorite& favorite, PasswordProtector* protector)
 FavoritesReadResult read_favorites_file(const QString& path, PasswordProtector* protector)
 {
     FavoritesReadResult result;
-    JsonReadResult read = read_json_file(path);
+    // Numbers keep their notation: an untouched favorite is written back byte for byte.
+    JsonReadResult read = read_json_file(path, JsonNumbers::keep_text);
     if (read.missing) {
         return result;
     }

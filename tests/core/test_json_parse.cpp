@@ -8,6 +8,10 @@
 
 #include <atomic>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 using nlohmann::json;
 using nlohmann::ordered_json;
 
@@ -23,6 +27,8 @@ private slots:
     void failures_name_place_and_fault();
     void set_cancel_flag_stops_at_once();
     void many_members_and_siblings_parse();
+    void memory_estimate_covers_the_heap_data();
+    void memory_estimate_covers_the_heap();
 };
 
 void TestJsonParse::same_values_as_the_library_data()
@@ -180,6 +186,81 @@ void TestJsonParse::many_members_and_siblings_parse()
     QCOMPARE((--ordered.end()).key(), std::string("199999"));
     // Only a guard against a parse that does not end.
     QVERIFY2(clock.elapsed() < 20'000, qPrintable(QString::number(clock.elapsed())));
+}
+
+void TestJsonParse::memory_estimate_covers_the_heap_data()
+{
+    // Shapes that cost many times their text; the repeated item gets a number where '#' stands.
+    QTest::addColumn<QByteArray>("head");
+    QTest::addColumn<QByteArray>("item");
+    QTest::addColumn<QByteArray>("tail");
+    QTest::addColumn<bool>("ordered");
+    QTest::newRow("empty objects") << QByteArray("[") << QByteArray("{}") << QByteArray("]") << false;
+    QTest::newRow("empty lists") << QByteArray("[") << QByteArray("[]") << QByteArray("]") << false;
+    QTest::newRow("texts of 16 characters")
+        << QByteArray("[") << QByteArray(R"("aaaaaaaaaaaaaaaa")") << QByteArray("]") << false;
+    QTest::newRow("numbers") << QByteArray("[") << QByteArray("12#") << QByteArray("]") << false;
+    QTest::newRow("members of 16-character names")
+        << QByteArray("{") << QByteArray(R"("k#":{})") << QByteArray("}") << false;
+    QTest::newRow("members in order") << QByteArray("{") << QByteArray(R"("k#":"")") << QByteArray("}") << true;
+    QTest::newRow("objects of members in order")
+        << QByteArray("[") << QByteArray(R"({"a":0,"bbbbbbbbbbbbbbbb#":[]})") << QByteArray("]") << true;
+}
+
+// What the parse counts against its budget must not be less than what the value really holds:
+// with a budget one byte below the heap the parsed value takes, the parse is refused.
+void TestJsonParse::memory_estimate_covers_the_heap()
+{
+#ifndef __GLIBC__
+    QSKIP("the heap in use is read from glibc's allocator");
+#else
+    QFETCH(QByteArray, head);
+    QFETCH(QByteArray, item);
+    QFETCH(QByteArray, tail);
+    QFETCH(bool, ordered);
+    QByteArray text = head;
+    for (int i = 0; i < 100'000; ++i) {
+        if (i > 0) {
+            text += ',';
+        }
+        QByteArray piece = item;
+        text += piece.replace("#", QByteArray::number(i).rightJustified(15, '0'));
+    }
+    text += tail;
+    const auto heap_in_use = [] {
+        const struct mallinfo2 info = mallinfo2();
+        return info.uordblks + info.hblkhd;
+    };
+    const auto parse = [&](std::size_t budget) {
+        if (ordered) {
+            return static_cast<std::size_t>(
+                parse_json_limited<ordered_json>(text, MAX_JSON_DEPTH, nullptr, budget).size());
+        }
+        return static_cast<std::size_t>(parse_json_limited<json>(text, MAX_JSON_DEPTH, nullptr, budget).size());
+    };
+    std::size_t held = 0;
+    std::size_t size = 0;
+    if (ordered) {
+        const std::size_t before = heap_in_use();
+        const ordered_json value = parse_json_limited<ordered_json>(text);
+        held = heap_in_use() - before;
+        size = value.size();
+    } else {
+        const std::size_t before = heap_in_use();
+        const json value = parse_json_limited<json>(text);
+        held = heap_in_use() - before;
+        size = value.size();
+    }
+    QCOMPARE(size, std::size_t{100'000});
+    try {
+        parse(held - 1);
+        QFAIL(qPrintable(QStringLiteral("a value holding %1 bytes parsed within a budget of one byte less").arg(held)));
+    } catch (const JsonParseError& e) {
+        QCOMPARE(e.kind(), JsonParseError::Kind::too_large);
+    }
+    // Nor far more: four times what the value holds is plenty.
+    QCOMPARE(parse(4 * held), std::size_t{100'000});
+#endif
 }
 
 QTEST_GUILESS_MAIN(TestJsonParse)

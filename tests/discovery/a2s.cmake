@@ -9,5 +9,4 @@ lapwire_add_test(test_a2s_batch SOURCES test_a2s_batch.cpp LIBS lapwire_discover
 lapwire_add_fuzz_target(a2s_parser
   ENTRY ${CMAKE_CURRENT_SOURCE_DIR}/fuzz_a2s_parser.cpp
   CORPUS ${CMAKE_CURRENT_SOURCE_DIR}/a2s_corpus
-  LIBS lapwire_discovery
-  FUZZ_SOURCES ${CMAKE_SOURCE_DIR}/src/discovery/a2s_packet.cpp ${CMAKE_SOURCE_DIR}/src/core/network_text.cpp)
+  LIBS lapwire_discovery)

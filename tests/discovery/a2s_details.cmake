@@ -12,17 +12,11 @@ lapwire_add_test(test_a2s_player_batch SOURCES test_a2s_player_batch.cpp LIBS la
 lapwire_add_fuzz_target(a2s_details_parser
   ENTRY ${CMAKE_CURRENT_SOURCE_DIR}/fuzz_a2s_details_parser.cpp
   CORPUS ${CMAKE_CURRENT_SOURCE_DIR}/a2s_details_corpus
-  LIBS lapwire_discovery
-  FUZZ_SOURCES ${CMAKE_SOURCE_DIR}/src/discovery/a2s_details.cpp ${CMAKE_SOURCE_DIR}/src/discovery/a2s_packet.cpp
-               ${CMAKE_SOURCE_DIR}/src/core/network_text.cpp
-  FUZZ_LIBS BZip2::BZip2)
+  LIBS lapwire_discovery)
 lapwire_add_fuzz_target(a2s_split
   ENTRY ${CMAKE_CURRENT_SOURCE_DIR}/fuzz_a2s_split.cpp
   CORPUS ${CMAKE_CURRENT_SOURCE_DIR}/a2s_split_corpus
-  LIBS lapwire_discovery
-  FUZZ_SOURCES ${CMAKE_SOURCE_DIR}/src/discovery/a2s_details.cpp ${CMAKE_SOURCE_DIR}/src/discovery/a2s_packet.cpp
-               ${CMAKE_SOURCE_DIR}/src/core/network_text.cpp
-  FUZZ_LIBS BZip2::BZip2)
+  LIBS lapwire_discovery)
 
 # The wire formats against byte strings typed from the protocol's description.
 lapwire_add_test(test_a2s_wire_format SOURCES test_a2s_wire_format.cpp LIBS lapwire_discovery)

@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QtTest>
 
+#include <cstdio>
 #include <thread>
 
 #ifdef Q_OS_UNIX
@@ -46,6 +47,9 @@ private slots:
 
 private:
     static QByteArray many_entries(int count, const QByteArray& entry);
+    // `head`, then `item` as often as fits within the byte cap (with `separator` between), then `tail`.
+    static QByteArray body_up_to_cap(const QByteArray& head, const QByteArray& item, const QByteArray& separator,
+                                     const QByteArray& tail);
 };
 
 void TestServerEntry::record_data()
@@ -356,17 +360,68 @@ void TestServerEntry::body_errors_keep_their_words()
     }
 }
 
-// The largest body the loader accepts, made of the smallest values: without a bound on the values,
-// such a body took over a gigabyte to parse. In a child process whose address space is capped at
-// 512 MB, every shape must end in the clean refusal, not in a failed allocation.
+// The largest body the loader accepts, made of the values that cost the most memory for their
+// text: without a bound, such a body took over a gigabyte to parse. Each shape is parsed in a
+// child process whose address space is capped at 512 MB; it must end in a clean refusal (or, for
+// the few shapes that take about their own size, a parse), not in a failed allocation, and peak
+// under 256 MB resident, the body and the test program included.
 void TestServerEntry::worst_case_body_stays_within_memory_data()
 {
-    QTest::addColumn<QByteArray>("entry");
-    QTest::newRow("empty objects") << QByteArray("{}");
-    QTest::newRow("empty lists") << QByteArray("[]");
-    QTest::newRow("empty texts") << QByteArray("\"\"");
-    QTest::newRow("objects of one member") << QByteArray("{\"a\":0}");
-    QTest::newRow("zeros") << QByteArray("0");
+    QTest::addColumn<QByteArray>("head");
+    QTest::addColumn<QByteArray>("item");  // repeated up to the byte cap; '#' becomes a 15-digit number
+    QTest::addColumn<QByteArray>("separator");
+    QTest::addColumn<QByteArray>("tail");
+    QTest::addColumn<bool>("parses");
+    const QByteArray list = R"({"response":{"servers":[)";
+    const QByteArray list_end = "]}}";
+    QTest::newRow("empty objects") << list << QByteArray("{}") << QByteArray(",") << list_end << false;
+    QTest::newRow("empty lists") << list << QByteArray("[]") << QByteArray(",") << list_end << false;
+    QTest::newRow("empty texts") << list << QByteArray(R"("")") << QByteArray(",") << list_end << false;
+    // Sixteen characters are one more than a string holds inside itself.
+    QTest::newRow("texts of 16 characters")
+        << list << QByteArray(R"("aaaaaaaaaaaaaaaa")") << QByteArray(",") << list_end << false;
+    QTest::newRow("objects of one member") << list << QByteArray(R"({"a":0})") << QByteArray(",") << list_end << false;
+    QTest::newRow("zeros") << list << QByteArray("0") << QByteArray(",") << list_end << false;
+    // One object of 1.5 million members, each name on the heap of its own.
+    QTest::newRow("members of 16-character names, empty objects")
+        << QByteArray("{") << QByteArray(R"("k#":{})") << QByteArray(",") << QByteArray("}") << false;
+    QTest::newRow("members of 16-character names, empty lists")
+        << QByteArray("{") << QByteArray(R"("k#":[])") << QByteArray(",") << QByteArray("}") << false;
+    QTest::newRow("members of 16-character names, empty texts")
+        << QByteArray("{") << QByteArray(R"("k#":"")") << QByteArray(",") << QByteArray("}") << false;
+    QTest::newRow("members of 16-character names, zeros")
+        << QByteArray("{") << QByteArray(R"("k#":0)") << QByteArray(",") << QByteArray("}") << false;
+    QTest::newRow("entries of such members")
+        << list << QByteArray(R"({"k#":{}})") << QByteArray(",") << list_end << false;
+    // A single token as large as the body: the lexer holds copies of it while it reads.
+    QTest::newRow("one text of 32 MiB") << QByteArray(R"({"x":")") << QByteArray("a") << QByteArray()
+                                        << QByteArray(R"("})") << true;
+    QTest::newRow("one member name of 32 MiB")
+        << QByteArray(R"({")") << QByteArray("a") << QByteArray() << QByteArray(R"(":0})") << true;
+}
+
+QByteArray TestServerEntry::body_up_to_cap(const QByteArray& head, const QByteArray& item, const QByteArray& separator,
+                                           const QByteArray& tail)
+{
+    const qsizetype mark = item.indexOf('#');
+    const qsizetype item_size = mark < 0 ? item.size() : item.size() + 14;
+    QByteArray body = head;
+    body.reserve(MAX_API_ANSWER_BYTES);
+    char number[24];
+    for (qint64 i = 0; body.size() + separator.size() + item_size + tail.size() <= MAX_API_ANSWER_BYTES; ++i) {
+        if (i > 0) {
+            body += separator;
+        }
+        if (mark < 0) {
+            body += item;
+        } else {
+            std::snprintf(number, sizeof number, "%015lld", static_cast<long long>(i));
+            body.append(item.constData(), mark)
+                .append(number, 15)
+                .append(item.constData() + mark + 1, item.size() - mark - 1);
+        }
+    }
+    return body + tail;
 }
 
 void TestServerEntry::worst_case_body_stays_within_memory()
@@ -374,11 +429,14 @@ void TestServerEntry::worst_case_body_stays_within_memory()
 #ifndef Q_OS_UNIX
     QSKIP("the address space is capped with fork and setrlimit, which this system does not have");
 #else
-    QFETCH(QByteArray, entry);
-    const qint64 cap_bytes = MAX_API_ANSWER_BYTES;
-    const int count = static_cast<int>((cap_bytes - 64) / (entry.size() + 1));
-    const QByteArray body = many_entries(count, entry);
-    QVERIFY(body.size() <= cap_bytes);
+    QFETCH(QByteArray, head);
+    QFETCH(QByteArray, item);
+    QFETCH(QByteArray, separator);
+    QFETCH(QByteArray, tail);
+    QFETCH(bool, parses);
+    const QByteArray body = body_up_to_cap(head, item, separator, tail);
+    QVERIFY(body.size() <= MAX_API_ANSWER_BYTES);
+    QVERIFY(body.size() > MAX_API_ANSWER_BYTES - 64);
 
     enum Outcome : int { refused = 10, parsed = 11, out_of_memory = 12, other = 13 };
     const pid_t child = fork();
@@ -400,12 +458,13 @@ void TestServerEntry::worst_case_body_stays_within_memory()
         _exit(outcome);
     }
     int status = 0;
-    QCOMPARE(waitpid(child, &status, 0), child);
     rusage usage{};
-    getrusage(RUSAGE_CHILDREN, &usage);
-    qInfo("largest parse so far: %ld MB resident", usage.ru_maxrss / 1024);
+    QCOMPARE(wait4(child, &status, 0, &usage), child);
+    const long peak_mb = usage.ru_maxrss * 1024 / 1'000'000;  // ru_maxrss is in KiB
+    qInfo("%lld bytes of body, peak %ld MB resident", static_cast<long long>(body.size()), peak_mb);
     QVERIFY2(WIFEXITED(status), "the parse was killed");
-    QCOMPARE(WEXITSTATUS(status), int(refused));
+    QCOMPARE(WEXITSTATUS(status), int(parses ? parsed : refused));
+    QVERIFY2(peak_mb < 256, qPrintable(QStringLiteral("peak %1 MB").arg(peak_mb)));
 #endif
 }
 

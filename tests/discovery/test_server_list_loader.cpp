@@ -150,6 +150,37 @@ private slots:
         QVERIFY(f.records.empty());
     }
 
+    void answer_above_the_cap_is_refused_unread_data()
+    {
+        QTest::addColumn<bool>("announced");
+        QTest::newRow("length announced") << true;
+        QTest::newRow("length not announced") << false;
+    }
+
+    // An answer past the byte cap is refused while it arrives, not once it is all in memory:
+    // whether its length is announced or not, and although the stand-in sends it in one burst,
+    // faster than Qt reports download progress.
+    void answer_above_the_cap_is_refused_unread()
+    {
+        QFETCH(bool, announced);
+        HttpsStandIn api(STAND_IN);
+        QVERIFY(api.listen());
+        HttpsStandIn::Response huge{200, QByteArray(3 * MAX_API_ANSWER_BYTES, ' ')};
+        huge.announce_length = announced;
+        api.set_response(huge);
+        Fixture f(Fixture::config_for(api.service_url()));
+        QVERIFY(f.loader->start());
+        QVERIFY(f.wait_for_end());
+        QVERIFY2(f.events.last().startsWith(QStringLiteral("failed ")) && f.events.last().contains(u"32 MiB"),
+                 qPrintable(f.events.join(u'|')));
+        QVERIFY(f.records.empty());
+        QTRY_VERIFY_WITH_TIMEOUT(api.body_bytes_unsent() >= 0, 10000);
+        const qint64 sent = huge.body.size() - api.body_bytes_unsent();
+        qInfo("%lld MiB of the body sent before the connection ended", static_cast<long long>(sent >> 20));
+        // The cap, and what the two ends' buffers take in before the refusal shows.
+        QVERIFY2(sent < MAX_API_ANSWER_BYTES + 16 * 1024 * 1024, qPrintable(QString::number(sent)));
+    }
+
     void refused_address_fails_without_a_request()
     {
         Fixture f(REFUSED_URL_CONFIG);

@@ -10,6 +10,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <limits>
+
 namespace {
 
 QString shown(const std::optional<QString>& value)
@@ -160,6 +162,37 @@ private slots:
     "query_port": -27015
   }
 ])");
+        // Numbers the JSON library would write in its own notation (27015.0, 0, 1.5, ...), or
+        // could not hold as they are (beyond 2^53 in a double, beyond 64 bits at all).
+        QTest::newRow("numbers as written, in known and unknown members") << QByteArray(R"([
+  {
+    "port": 2.7015E4,
+    "query_port": 9007199254740993,
+    "big": 9007199254740993,
+    "huge": 123456789012345678901234567890,
+    "minus zero": -0,
+    "one": 1.0,
+    "fraction": 1.50,
+    "exponent": 1e5,
+    "list": [
+      -0,
+      2.50e-3,
+      {
+        "n": 1E+2
+      },
+      []
+    ]
+  },
+  {
+    "port": 9007199254740993,
+    "query_port": -0,
+    "note": {}
+  },
+  {
+    "port": 123456789012345678901234567890,
+    "query_port": 27015e0
+  }
+])");
         QTest::newRow("text ports that are not clean numbers") << QByteArray(R"([
   {
     "port": " 027015 ",
@@ -203,7 +236,9 @@ private slots:
         QVERIFY2(!read.error, read.error ? qPrintable(*read.error) : "");
         QCOMPARE(read.favorites.size(), parse_json_bytes(bytes).size());
         // The file is the writer's own layout, so nothing but a change could make it differ.
-        QCOMPARE(dump_json(parse_json_bytes(bytes)), bytes);
+        QCOMPARE(dump_json(parse_json_limited<nlohmann::ordered_json>(
+                     bytes, MAX_JSON_DEPTH, nullptr, std::numeric_limits<std::size_t>::max(), JsonNumbers::keep_text)),
+                 bytes);
         for (int save = 1; save <= 2; ++save) {
             const std::optional<QString> failure = write_favorites_file(path_, read.favorites, protector_.get());
             QVERIFY2(!failure, failure ? qPrintable(*failure) : "");
@@ -358,6 +393,9 @@ private slots:
         QTest::newRow("text") << QByteArray(R"("27015")") << true;
         QTest::newRow("text with blanks and a leading zero") << QByteArray(R"(" 027015 ")") << true;
         QTest::newRow("whole float") << QByteArray("27015.0") << true;
+        QTest::newRow("number in another notation") << QByteArray("2.7015E4") << true;
+        QTest::newRow("whole number with an exponent") << QByteArray("27015e0") << true;
+        QTest::newRow("number beyond 64 bits") << QByteArray("123456789012345678901234567890") << false;
         QTest::newRow("float written as text") << QByteArray(R"("27015.0")") << false;
         QTest::newRow("another port") << QByteArray("27016") << false;
         QTest::newRow("boolean") << QByteArray("true") << false;

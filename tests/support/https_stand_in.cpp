@@ -58,6 +58,12 @@ QList<QUrl> HttpsStandIn::requests() const
     return requests_;
 }
 
+qint64 HttpsStandIn::body_bytes_unsent() const
+{
+    QMutexLocker lock(&mutex_);
+    return body_bytes_unsent_;
+}
+
 void HttpsStandIn::on_connection()
 {
     while (QTcpSocket* socket = server_->nextPendingConnection()) {
@@ -82,11 +88,35 @@ void HttpsStandIn::on_connection()
             if (response.never_answer) {
                 return;
             }
-            const auto send = [socket, response] {
+            const auto send = [this, socket, response] {
                 QByteArray head = "HTTP/1.1 " + QByteArray::number(response.status) + " Stand-in\r\n";
                 head += "Content-Type: " + response.content_type + "\r\n";
-                head += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
+                if (response.announce_length) {
+                    head += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
+                }
                 head += "Connection: close\r\n\r\n";
+                // What is still unsent when the connection ends, counted before the socket drops
+                // its buffers; encrypted bytes wait in a buffer of their own.
+                const auto note_unsent = [this, socket] {
+                    qint64 unsent = socket->bytesToWrite();
+                    if (const auto* ssl = qobject_cast<QSslSocket*>(socket)) {
+                        unsent += ssl->encryptedBytesToWrite();
+                    }
+                    QMutexLocker lock(&mutex_);
+                    body_bytes_unsent_ = unsent;
+                };
+                connect(socket, &QAbstractSocket::errorOccurred, this, note_unsent);
+                connect(socket, &QAbstractSocket::disconnected, this, [this, note_unsent] {
+                    QMutexLocker lock(&mutex_);
+                    if (body_bytes_unsent_ < 0) {
+                        lock.unlock();
+                        note_unsent();
+                    }
+                });
+                {
+                    QMutexLocker lock(&mutex_);
+                    body_bytes_unsent_ = -1;
+                }
                 socket->write(head);
                 socket->write(response.body);
                 socket->disconnectFromHost();

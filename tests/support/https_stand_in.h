@@ -23,8 +23,9 @@ public:
         int status = 200;
         QByteArray body;
         QByteArray content_type = "application/json";
-        int delay_ms = 0;           // wait before answering
-        bool never_answer = false;  // accept and read, then stay silent
+        int delay_ms = 0;             // wait before answering
+        bool never_answer = false;    // accept and read, then stay silent
+        bool announce_length = true;  // false: no Content-Length; the body ends where the connection does
     };
 
     explicit HttpsStandIn(Certificate certificate = Certificate::TrustedByTestCa, QObject* parent = nullptr);
@@ -37,6 +38,9 @@ public:
 
     void set_response(const Response& response);
     QList<QUrl> requests() const;
+    // How many bytes of the last answer's body were still waiting to be sent when its connection
+    // ended (the whole answer goes out in one write); -1 until a connection has ended after an answer.
+    qint64 body_bytes_unsent() const;
 
 private:
     void on_connection();
@@ -46,4 +50,5 @@ private:
     Response response_;
     mutable QMutex mutex_;
     QList<QUrl> requests_;
+    qint64 body_bytes_unsent_ = -1;
 };
