@@ -52,7 +52,7 @@ expect none --version 0 ""
 # Redirected: the C runtime's own standard output, which the console code leaves alone.
 "$here/wine_emulator.sh" "$prefix" "$dirs" "$exe" --version >"$work/redirected.txt" 2>"$work/redirected.err" ||
   fail "lapwire.exe --version > file ended with $?"
-if grep -qx "Lapwire $version"$'\r\?' "$work/redirected.txt"; then
+if tr -d '\r' <"$work/redirected.txt" | grep -qx "Lapwire $version"; then
   echo "lapwire.exe --version > file: the file holds 'Lapwire $version'"
 else
   echo "FAIL: lapwire.exe --version > file wrote: $(cat "$work/redirected.txt" "$work/redirected.err")"
