@@ -1,8 +1,9 @@
 """Reads the resources of a built lapwire.exe, as Explorer and Windows would, and checks them.
 
-    /usr/bin/python3 check_exe_resources.py LAPWIRE.EXE VERSION PUBLISHER
+    /usr/bin/python3 check_exe_resources.py LAPWIRE.EXE VERSION PUBLISHER ICON.PNG
 
-The icon group must offer every size from 16 to 256 pixels, each image present; the version
+The icon group must offer every size from 16 to 256 pixels, each image present, the 256-pixel one
+being the shipped app icon ICON.PNG byte for byte (both are drawn by tools/draw_images); the version
 resource must name the program and carry VERSION in its numbers and its strings; the manifest must
 ask for the user's own rights, name Windows 7 to 11, declare the per-monitor DPI awareness (v2)
 Qt sets, long paths and the common controls of version 6. Prints every fault and fails on any.
@@ -14,7 +15,7 @@ import xml.etree.ElementTree as ElementTree
 
 import pefile
 
-exe, version, publisher = sys.argv[1:4]
+exe, version, publisher, shipped_icon = sys.argv[1:5]
 faults = []
 
 
@@ -49,6 +50,10 @@ for group in groups:
         check(width == height, f"icon entry {i} is not square")
         check(bits == 32, f"the {side}-pixel icon has {bits} bits a pixel, not 32")
         check((RT_ICON, icon_id) in resources, f"the {side}-pixel icon's image {icon_id} is missing")
+        if side == 256 and (RT_ICON, icon_id) in resources:
+            with open(shipped_icon, "rb") as png:
+                check(resources[(RT_ICON, icon_id)] == png.read(),
+                      f"the 256-pixel icon is not {shipped_icon}: run tools/draw_images again")
         sizes.add(side)
 for side in (16, 20, 24, 32, 40, 48, 64, 128, 256):
     check(side in sizes, f"no {side}-pixel icon (the group has {sorted(sizes)})")
