@@ -45,6 +45,7 @@ foreach(dll IN LISTS LAPWIRE_MINGW_RUNTIME_DLLS)
 endforeach()
 list(REMOVE_DUPLICATES wine_path)
 list(JOIN wine_path ":" wine_path)
+set(LAPWIRE_WINE_DLL_DIRS ${wine_path})
 set(LAPWIRE_WINE_PREFIX ${CMAKE_BINARY_DIR}/wine-prefix)
 set(CMAKE_CROSSCOMPILING_EMULATOR
     ${CMAKE_SOURCE_DIR}/tests/windows/wine_emulator.sh ${LAPWIRE_WINE_PREFIX} ${wine_path})

@@ -14,13 +14,14 @@ build_packages=(
   fonts-dejavu-core fonts-noto-color-emoji
 )
 # Tests: a private Secret Service, the qstat peer for benchmarks, ImageMagick for reference
-# images, clang for the fuzzer, MinGW-w64 and Wine for the Windows-only units, and what builds
-# and checks the Debian package (dpkg-shlibdeps and file for its dependencies, the validators of
-# its desktop entry and AppStream data, and lintian).
+# images, clang for the fuzzer, MinGW-w64 and Wine for the Windows-only units, wixl for the
+# Windows installer and python3-pefile for reading lapwire.exe's resources, and what builds and
+# checks the Debian package (dpkg-shlibdeps and file for its dependencies, the validators of its
+# desktop entry and AppStream data, and lintian).
 test_packages=(
   dbus dbus-x11 gnome-keyring libsecret-tools
   qstat imagemagick clang
-  g++-mingw-w64-x86-64-posix wine64 fonts-wine
+  g++-mingw-w64-x86-64-posix wine64 fonts-wine wixl python3-pefile
   xauth xvfb
   dpkg-dev file desktop-file-utils appstream lintian
 )

@@ -1,6 +1,7 @@
 #include "app/browser_core.h"
 #include "app/command_line.h"
 #include "app/main_window.h"
+#include "app/parent_console.h"
 #include "core/diagnostics.h"
 #include "core/paths.h"
 #include "core/process_hardening.h"
@@ -41,8 +42,12 @@ bool display_available(int argc, char* argv[])
 #endif
 }
 
+// The command line's answers, in the console they were asked for from (see parent_console.h).
 void print_to(std::FILE* stream, const QString& text)
 {
+    if (write_to_parent_console(stream == stderr, text)) {
+        return;
+    }
     const std::string bytes = text.toLocal8Bit().toStdString();
     std::fputs(bytes.c_str(), stream);
 }

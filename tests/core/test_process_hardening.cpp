@@ -6,6 +6,12 @@
 #ifdef Q_OS_UNIX
 #include <sys/resource.h>
 #endif
+#ifdef Q_OS_WIN
+#include <windows.h>
+
+// Declared as Windows documents it (wer.dll): MinGW-w64's werapi.h does not compile on its own.
+extern "C" HRESULT WINAPI WerRemoveExcludedApplication(PCWSTR exe_name, BOOL all_users);
+#endif
 
 class TestProcessHardening final : public QObject {
     Q_OBJECT
@@ -13,7 +19,17 @@ class TestProcessHardening final : public QObject {
 private slots:
     void core_dumps_are_off_and_stay_off()
     {
-#ifndef Q_OS_UNIX
+#ifdef Q_OS_WIN
+        // Windows keeps no core limit: the program is taken out of Error Reporting under its own
+        // file name instead. Removing the exclusion succeeds only where there is one to remove.
+        const wchar_t* own_name = L"test_process_hardening.exe";
+        WerRemoveExcludedApplication(own_name, FALSE);
+        QVERIFY(FAILED(WerRemoveExcludedApplication(own_name, FALSE)));
+        QVERIFY(disable_core_dumps());
+        QVERIFY(disable_core_dumps());  // asking twice is fine
+        QVERIFY(SUCCEEDED(WerRemoveExcludedApplication(own_name, FALSE)));
+        QVERIFY(disable_core_dumps());  // and the program stays excluded after the test
+#elif !defined(Q_OS_UNIX)
         QSKIP("core-dump limits are a Unix matter");
 #else
         // Start from what a shell with "ulimit -c unlimited" hands over, as far as allowed.

@@ -5,23 +5,38 @@
 # the program asked the Web API stand-in for the list and then every listed server for its
 # A2S_INFO answer (the simulator's own counts say so), and wrote nothing beside itself.
 #   smoke_zip.sh ZIP SIMULATOR WORK-FOLDER
+# The same for a lapwire.exe the installer put into an existing prefix (the config.json placed
+# beside it is left there for the caller to take away):
+#   smoke_zip.sh --installed PROGRAM-FOLDER WINE-PREFIX SIMULATOR WORK-FOLDER
 set -euo pipefail
-zip=$1
-simulator=$2
-work=$3
 
 fail() {
   echo "FAIL: $*" >&2
   exit 1
 }
-[ -f "$zip" ] || fail "no zip at $zip"
-[ -x "$simulator" ] || fail "no simulator at $simulator (the Linux testing build makes it)"
+if [ "${1:-}" = --installed ]; then
+  dir=$2
+  prefix=$3
+  simulator=$4
+  work=$5
+  [ -f "$dir/lapwire.exe" ] || fail "no lapwire.exe in $dir"
+  [ -x "$simulator" ] || fail "no simulator at $simulator (the Linux testing build makes it)"
+  rm -rf "$work"
+  mkdir -p "$work"
+else
+  zip=$1
+  simulator=$2
+  work=$3
+  prefix=$work/prefix
+  [ -f "$zip" ] || fail "no zip at $zip"
+  [ -x "$simulator" ] || fail "no simulator at $simulator (the Linux testing build makes it)"
 
-rm -rf "$work"
-mkdir -p "$work/unpacked"
-(cd "$work/unpacked" && cmake -E tar xf "$zip")
-dir=$(echo "$work"/unpacked/lapwire-*-windows-x64)
-[ -f "$dir/lapwire.exe" ] || fail "the zip holds no lapwire-*-windows-x64/lapwire.exe"
+  rm -rf "$work"
+  mkdir -p "$work/unpacked"
+  (cd "$work/unpacked" && cmake -E tar xf "$zip")
+  dir=$(echo "$work"/unpacked/lapwire-*-windows-x64)
+  [ -f "$dir/lapwire.exe" ] || fail "the zip holds no lapwire-*-windows-x64/lapwire.exe"
+fi
 before=$(cd "$dir" && find . | sort)
 
 # Six servers, one of them silent: every one that answers must have been asked.
@@ -39,7 +54,7 @@ cat >"$work/scenario.json" <<'EOF'
 EOF
 pids=()
 cleanup() {
-  WINEPREFIX="$work/prefix" /usr/lib/wine/wineserver64 -k >/dev/null 2>&1 || true
+  WINEPREFIX="$prefix" /usr/lib/wine/wineserver64 -k >/dev/null 2>&1 || true
   for pid in "${pids[@]}"; do
     kill "$pid" 2>/dev/null || true
     wait "$pid" 2>/dev/null || true
@@ -62,7 +77,7 @@ printf '{\n  "steam_api_key": "0123456789ABCDEF0123456789ABCDEF",\n  "steam_api_
 
 # Only the zip's own DLLs: nothing else is on Wine's path.
 xvfb-run -a -s "-screen 0 1280x900x24" \
-  "$(dirname "$0")/wine_emulator.sh" "$work/prefix" "" "$dir/lapwire.exe" >"$work/lapwire.out" 2>&1 &
+  "$(dirname "$0")/wine_emulator.sh" "$prefix" "" "$dir/lapwire.exe" >"$work/lapwire.out" 2>&1 &
 pids+=($!)
 
 # Every answering server asked, within two minutes (the first start of a Wine prefix is slow).
@@ -85,7 +100,7 @@ done
 # Nothing but the config.json placed there was written beside the program.
 after=$(cd "$dir" && find . | sort | grep -vx './config.json')
 [ "$before" = "$after" ] || fail "lapwire.exe wrote beside itself: $(diff <(echo "$before") <(echo "$after") | grep '^>')"
-[ -f "$work/prefix/drive_c/users/$(whoami)/AppData/Roaming/Lapwire/lapwire.lock" ] ||
-  [ -d "$work/prefix/drive_c/users/$(whoami)/AppData/Roaming/Lapwire" ] ||
+[ -f "$prefix/drive_c/users/$(whoami)/AppData/Roaming/Lapwire/lapwire.lock" ] ||
+  [ -d "$prefix/drive_c/users/$(whoami)/AppData/Roaming/Lapwire" ] ||
   fail "no settings folder under %APPDATA%\\Lapwire"
 echo "lapwire.exe under Wine: the list asked for once, 5 of 5 answering servers asked"

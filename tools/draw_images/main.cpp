@@ -1,4 +1,5 @@
-// Draws the shipped images: images/Header.png and images/icons/*.png.
+// Draws the shipped images: images/Header.png and images/icons/*.png, and the Windows program icon
+// packaging/windows/lapwire.ico.
 //
 //   draw_images <source folder>
 //
@@ -9,8 +10,15 @@
 // strokes are kept thick enough to survive 20 pixels. Each icon's colour is chosen for the button
 // it sits on: black on the lime CONNECT buttons, white or lime on the dark grey ones, the error
 // red on REMOVE FROM FAVORITES, a red lock on the white server list.
+//
+// The app icon is drawn once more at each size Windows shows a program in (16 to 256 pixels) and
+// kept as packaging/windows/lapwire.ico, which the Windows build puts into lapwire.exe. Drawing
+// each size from the paths keeps the small ones sharp, and keeping the file means the cross build
+// needs no host program of its own to make it.
 
+#include <QBuffer>
 #include <QDir>
+#include <QFile>
 #include <QFont>
 #include <QFontDatabase>
 #include <QGuiApplication>
@@ -46,7 +54,7 @@ void save(const QImage& image, const QString& relative)
     }
 }
 
-void draw_icon(const QString& name, int side, const std::function<void(QPainter&)>& paint)
+QImage render(int side, const std::function<void(QPainter&)>& paint)
 {
     QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
@@ -55,7 +63,87 @@ void draw_icon(const QString& name, int side, const std::function<void(QPainter&
     p.scale(side / 64.0, side / 64.0);
     paint(p);
     p.end();
-    save(image, QStringLiteral("images/icons/") + name + QStringLiteral(".png"));
+    return image;
+}
+
+void draw_icon(const QString& name, int side, const std::function<void(QPainter&)>& paint)
+{
+    save(render(side, paint), QStringLiteral("images/icons/") + name + QStringLiteral(".png"));
+}
+
+void append_le(QByteArray& bytes, quint32 value, int size)
+{
+    for (int i = 0; i < size; ++i) {
+        bytes.append(static_cast<char>((value >> (8 * i)) & 0xff));
+    }
+}
+
+// One .ico entry. Sizes below 256 as a 32-bit bitmap with its (empty) AND mask, as every Windows
+// reads them; 256 as PNG, as Windows Vista and later expect at that size.
+QByteArray ico_entry(const QImage& drawn)
+{
+    const QImage image = drawn.convertToFormat(QImage::Format_ARGB32);
+    QByteArray bytes;
+    if (image.width() >= 256) {
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+        return bytes;
+    }
+    const int side = image.width();
+    const int mask_row = (side + 31) / 32 * 4;
+    append_le(bytes, 40, 4);  // BITMAPINFOHEADER
+    append_le(bytes, static_cast<quint32>(side), 4);
+    append_le(bytes, static_cast<quint32>(2 * side), 4);  // colour rows and mask rows
+    append_le(bytes, 1, 2);
+    append_le(bytes, 32, 2);
+    append_le(bytes, 0, 4);  // BI_RGB
+    append_le(bytes, static_cast<quint32>(side * side * 4 + mask_row * side), 4);
+    append_le(bytes, 0, 16);
+    for (int y = side - 1; y >= 0; --y) {  // bottom row first; BGRA, as ARGB32 lies in memory
+        const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < side; ++x) {
+            append_le(bytes, row[x], 4);
+        }
+    }
+    bytes.append(QByteArray(mask_row * side, '\0'));
+    return bytes;
+}
+
+void write_ico(const QString& relative, const std::function<void(QPainter&)>& paint)
+{
+    const QList<int> sides{16, 20, 24, 32, 40, 48, 64, 128, 256};
+    QList<QByteArray> entries;
+    for (const int side : sides) {
+        entries.append(ico_entry(render(side, paint)));
+    }
+    QByteArray ico;
+    append_le(ico, 0, 2);
+    append_le(ico, 1, 2);  // an icon, not a cursor
+    append_le(ico, static_cast<quint32>(sides.size()), 2);
+    quint32 offset = static_cast<quint32>(6 + 16 * sides.size());
+    for (qsizetype i = 0; i < sides.size(); ++i) {
+        const quint32 side = static_cast<quint32>(sides[i]);
+        ico.append(static_cast<char>(side & 0xff));  // 256 is written as 0
+        ico.append(static_cast<char>(side & 0xff));
+        append_le(ico, 0, 2);  // no palette
+        append_le(ico, 1, 2);  // planes
+        append_le(ico, 32, 2);
+        append_le(ico, static_cast<quint32>(entries[i].size()), 4);
+        append_le(ico, offset, 4);
+        offset += static_cast<quint32>(entries[i].size());
+    }
+    for (const QByteArray& entry : entries) {
+        ico.append(entry);
+    }
+    const QString path = out_dir + u'/' + relative;
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(ico) != ico.size()) {
+        std::fprintf(stderr, "could not write %s\n", qPrintable(path));
+        ++failures;
+    } else {
+        std::printf("%s\n", qPrintable(path));
+    }
 }
 
 QPen stroke(const QColor& color, double width)
@@ -244,7 +332,7 @@ void draw_icons()
     });
 
     // The application icon: a lime lap line around a bold L on a dark rounded tile.
-    draw_icon(QStringLiteral("icon"), 256, [](QPainter& p) {
+    const auto app_icon = [](QPainter& p) {
         p.setPen(Qt::NoPen);
         p.setBrush(BG_MEDIUM);
         p.drawRoundedRect(QRectF(2, 2, 60, 60), 12, 12);
@@ -264,7 +352,9 @@ void draw_icons()
         p.drawPath(letter);
         p.setBrush(LIME);
         p.drawEllipse(QPointF(20.5, 12.5), 4.5, 4.5);
-    });
+    };
+    draw_icon(QStringLiteral("icon"), 256, app_icon);
+    write_ico(QStringLiteral("packaging/windows/lapwire.ico"), app_icon);
 }
 
 // The header wordmark: "LAP" in white and "WIRE" in lime, Russo One, on a transparent
@@ -334,6 +424,7 @@ int main(int argc, char* argv[])
     }
     out_dir = QString::fromLocal8Bit(argv[1]);
     QDir(out_dir).mkpath(QStringLiteral("images/icons"));
+    QDir(out_dir).mkpath(QStringLiteral("packaging/windows"));
     const int id = QFontDatabase::addApplicationFont(out_dir + QStringLiteral("/fonts/RussoOne-Regular.ttf"));
     const QStringList families = QFontDatabase::applicationFontFamilies(id);
     if (families.isEmpty()) {

@@ -1,0 +1,6 @@
+#include "app/parent_console.h"
+
+bool write_to_parent_console(bool /*error_stream*/, const QString& /*text*/)
+{
+    return false;  // a program started from a terminal has its standard output
+}
