@@ -357,7 +357,7 @@ void ServerDetailsWindow::on_wait_clicked()
 std::optional<QString> ServerDetailsWindow::ask_password()
 {
     const QString title = t_(QStringLiteral("password"));
-    std::optional<QString> answer = ask_join_password(dialogs_, this, t_, title, record_.name);
+    std::optional<QString> answer = ask_join_password(dialogs_, this, t_, title, record_.name, PasswordNeed::required);
     if (closed_) {
         return std::nullopt;  // closed while the prompt was open
     }

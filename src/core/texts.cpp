@@ -578,8 +578,11 @@ QString upper(const QString& text)
     return text.toUpper();
 }
 
-QString join_password_prompt(const Translate& t, const QString& server_name)
+QString join_password_prompt(const Translate& t, const QString& server_name, PasswordNeed need)
 {
-    return t(QStringLiteral("password_for")) + u' ' + quoted_name(server_name) + QStringLiteral(":\n") +
-        t(QStringLiteral("leave_empty"));
+    const QString asked = t(QStringLiteral("password_for")) + u' ' + quoted_name(server_name) + u':';
+    if (need == PasswordNeed::required) {
+        return asked;
+    }
+    return asked + u'\n' + t(QStringLiteral("leave_empty"));
 }

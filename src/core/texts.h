@@ -25,7 +25,11 @@ QString translate(const QString& language, const QString& key);
 // Unicode upper-casing for button texts ("Zu Favoriten hinzufügen" -> "ZU FAVORITEN HINZUFÜGEN").
 QString upper(const QString& text);
 
+// Whether a join password prompt may be left empty: a protected server is never joined without one.
+enum class PasswordNeed { optional, required };
+
 // The text of the masked prompt for a server's join password: "Password for <server name>:" and,
-// on a line of its own, the hint that it may stay empty. The name is quoted by quoted_name, so
-// that whatever a server calls itself, the prompt holds exactly these two lines.
-QString join_password_prompt(const Translate& t, const QString& server_name);
+// where it may stay empty, that hint on a line of its own. The name is quoted by quoted_name, so
+// that whatever a server calls itself, the prompt holds exactly these lines.
+QString join_password_prompt(const Translate& t, const QString& server_name,
+                             PasswordNeed need = PasswordNeed::optional);

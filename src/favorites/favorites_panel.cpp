@@ -350,7 +350,8 @@ void FavoritesPanel::connect_to_favorite()
         // keyring stayed locked). The game would refuse the join without it, so the user is
         // asked, as a wait for a seat does; the stored one is kept as it is.
         const QString title = t_(QStringLiteral("password"));
-        const std::optional<QString> answer = ask_join_password(dialogs_, window(), t_, title, *favorite.name);
+        const std::optional<QString> answer =
+            ask_join_password(dialogs_, window(), t_, title, *favorite.name, PasswordNeed::required);
         if (!answer) {
             return;
         }

@@ -81,10 +81,10 @@ std::unique_ptr<Dialogs> make_qt_dialogs(const Palette& colors)
 }
 
 std::optional<QString> ask_join_password(Dialogs& dialogs, QWidget* parent, const Translate& t, const QString& title,
-                                         const QString& server_name)
+                                         const QString& server_name, PasswordNeed need)
 {
     std::optional<QString> answer =
-        dialogs.ask_text(parent, title, join_password_prompt(t, server_name), QString(), true);
+        dialogs.ask_text(parent, title, join_password_prompt(t, server_name, need), QString(), true);
     if (answer && has_control_characters(*answer)) {
         dialogs.warning(parent, title, t(QStringLiteral("password_control_chars")));
         return std::nullopt;

@@ -35,4 +35,4 @@ std::unique_ptr<Dialogs> make_qt_dialogs(const Palette& colors = Palette());
 // line), under `title`. A password holding a control character is refused with a
 // warning, as if cancelled: it would reach Steam's command line and link as typed.
 std::optional<QString> ask_join_password(Dialogs& dialogs, QWidget* parent, const Translate& t, const QString& title,
-                                         const QString& server_name);
+                                         const QString& server_name, PasswordNeed need = PasswordNeed::optional);

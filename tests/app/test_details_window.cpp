@@ -343,7 +343,7 @@ private slots:
         const DialogLog::Entry* prompt = f.test.log->last(QStringLiteral("ask_text"));
         QVERIFY(prompt);
         QVERIFY(prompt->masked);
-        QCOMPARE(prompt->text, QStringLiteral("Password for [DE] Nordschleife Nights:\n(Leave empty if no password)"));
+        QCOMPARE(prompt->text, QStringLiteral("Password for [DE] Nordschleife Nights:"));
         QCOMPARE(window->waiting_for_seat(), waits);
         const DialogLog::Entry* box = f.test.log->last(QStringLiteral("warning"));
         QCOMPARE(box ? box->text : QString(), warning);

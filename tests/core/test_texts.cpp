@@ -107,40 +107,55 @@ void TestTexts::password_prompt_quotes_the_name_on_one_line_data()
     QTest::addColumn<QString>("language");
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("expected");
+    QTest::addColumn<bool>("required");
     const QString forged = QStringLiteral("Alpha\n(Leave empty if no password)\n\nSteam login password required:");
     const QString forged_quoted = QStringLiteral("Alpha (Leave empty if no password)  Steam login password re…");
     QTest::newRow("en plain") << "en" << QStringLiteral("Locked <Server>")
-                              << QStringLiteral("Password for Locked <Server>:\n(Leave empty if no password)");
+                              << QStringLiteral("Password for Locked <Server>:\n(Leave empty if no password)") << false;
     QTest::newRow("en forged lines") << "en" << forged
                                      << QStringLiteral("Password for ") + forged_quoted +
-            QStringLiteral(":\n(Leave empty if no password)");
+            QStringLiteral(":\n(Leave empty if no password)")
+                                     << false;
     QTest::newRow("de forged lines") << "de" << forged
                                      << QStringLiteral("Passwort für ") + forged_quoted +
-            QStringLiteral(":\n(Leer lassen, wenn kein Passwort)");
+            QStringLiteral(":\n(Leer lassen, wenn kein Passwort)")
+                                     << false;
     QTest::newRow("fr forged lines") << "fr" << forged
                                      << QStringLiteral("Mot de passe pour ") + forged_quoted +
-            QStringLiteral(":\n(Laisser vide s'il n'y a pas de mot de passe)");
+            QStringLiteral(":\n(Laisser vide s'il n'y a pas de mot de passe)")
+                                     << false;
     QTest::newRow("es forged lines") << "es" << forged
                                      << QStringLiteral("Contraseña para ") + forged_quoted +
-            QStringLiteral(":\n(Déjalo vacío si no hay contraseña)");
+            QStringLiteral(":\n(Déjalo vacío si no hay contraseña)")
+                                     << false;
     QTest::newRow("it forged lines") << "it" << forged
                                      << QStringLiteral("Password per ") + forged_quoted +
-            QStringLiteral(":\n(Lascia vuoto se non c'è password)");
+            QStringLiteral(":\n(Lascia vuoto se non c'è password)")
+                                     << false;
     QTest::newRow("en separators, NEL and CR LF")
         << "en" << QStringLiteral("A\u2028B\u2029C\u0085D\r\nE")
-        << QStringLiteral("Password for A B C D  E:\n(Leave empty if no password)");
+        << QStringLiteral("Password for A B C D  E:\n(Leave empty if no password)") << false;
     QTest::newRow("en right-to-left override dropped")
         << "en" << QStringLiteral("Alpha \u202E:drowssap maetS")
-        << QStringLiteral("Password for Alpha :drowssap maetS:\n(Leave empty if no password)");
+        << QStringLiteral("Password for Alpha :drowssap maetS:\n(Leave empty if no password)") << false;
     QTest::newRow("en 60 characters stay whole")
         << "en" << QString(60, u'n')
-        << QStringLiteral("Password for ") + QString(60, u'n') + QStringLiteral(":\n(Leave empty if no password)");
+        << QStringLiteral("Password for ") + QString(60, u'n') + QStringLiteral(":\n(Leave empty if no password)")
+        << false;
     QTest::newRow("en 61 characters end in an ellipsis")
         << "en" << QString(61, u'n')
-        << QStringLiteral("Password for ") + QString(59, u'n') + QStringLiteral("…:\n(Leave empty if no password)");
+        << QStringLiteral("Password for ") + QString(59, u'n') + QStringLiteral("…:\n(Leave empty if no password)")
+        << false;
     QTest::newRow("en astral characters are not split") << "en" << QStringLiteral("\U0001F3C1").repeated(70)
                                                         << QStringLiteral("Password for ") +
-            QStringLiteral("\U0001F3C1").repeated(59) + QStringLiteral("…:\n(Leave empty if no password)");
+            QStringLiteral("\U0001F3C1").repeated(59) + QStringLiteral("…:\n(Leave empty if no password)")
+                                                        << false;
+    // Where an empty answer is refused (a protected server's seat wait or join), the prompt does not
+    // offer it.
+    QTest::newRow("en required: no hint")
+        << "en" << forged << QStringLiteral("Password for ") + forged_quoted + u':' << true;
+    QTest::newRow("de required: no hint")
+        << "de" << QStringLiteral("Locked") << QStringLiteral("Passwort für Locked:") << true;
 }
 
 void TestTexts::password_prompt_quotes_the_name_on_one_line()
@@ -148,10 +163,11 @@ void TestTexts::password_prompt_quotes_the_name_on_one_line()
     QFETCH(QString, language);
     QFETCH(QString, name);
     QFETCH(QString, expected);
+    QFETCH(bool, required);
     const Translate t = [&language](const QString& key) { return translate(language, key); };
-    const QString prompt = join_password_prompt(t, name);
+    const QString prompt = join_password_prompt(t, name, required ? PasswordNeed::required : PasswordNeed::optional);
     QCOMPARE(prompt, expected);
-    QCOMPARE(prompt.count(u'\n'), 1);
+    QCOMPARE(prompt.count(u'\n'), required ? 0 : 1);
 }
 
 QTEST_GUILESS_MAIN(TestTexts)
