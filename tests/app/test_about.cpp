@@ -1,5 +1,6 @@
 // The About window: its lines, its links, the year from the clock, and closing.
 #include "support/test_app.h"
+#include "support/url_recorder.h"
 
 #include "app/about_window.h"
 
@@ -9,15 +10,6 @@
 #include <QPushButton>
 #include <QUrl>
 #include <QtTest>
-
-// Stands in for the web browser: records what would have been opened.
-class UrlRecorder final : public QObject {
-    Q_OBJECT
-public:
-    QList<QUrl> opened;
-public slots:
-    void open(const QUrl& url) { opened.push_back(url); }
-};
 
 class TestAbout final : public QObject {
     Q_OBJECT

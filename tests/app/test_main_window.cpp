@@ -6,6 +6,7 @@
 #include "server_list/server_list_panel.h"
 #include "support/https_stand_in.h"
 #include "support/test_app.h"
+#include "support/url_recorder.h"
 
 #include "core/texts.h"
 
@@ -41,14 +42,6 @@ QByteArray config_for(const HttpsStandIn& service, const QString& key = QString(
 }
 
 }  // namespace
-
-class UrlRecorder final : public QObject {
-    Q_OBJECT
-public:
-    QList<QUrl> opened;
-public slots:
-    void open(const QUrl& url) { opened.push_back(url); }
-};
 
 class TestMainWindow final : public QObject {
     Q_OBJECT
