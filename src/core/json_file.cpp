@@ -10,37 +10,32 @@
 #include <optional>
 #include <string>
 
-JsonReadResult read_json_file(const QString& path, JsonNumbers numbers)
+Result<nlohmann::ordered_json, JsonFileFailure> read_json_file(const QString& path, JsonNumbers numbers)
 {
-    JsonReadResult result;
     QFile file(path);
     if (!QFileInfo::exists(path)) {
-        result.missing = true;
-        return result;
+        return JsonFileFailure{JsonFileFailure::Kind::missing, QStringLiteral("the file does not exist")};
     }
     if (!file.open(QIODevice::ReadOnly)) {
-        result.error = file.errorString();
-        return result;
+        return JsonFileFailure{JsonFileFailure::Kind::unreadable, file.errorString()};
     }
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError) {
-        result.error = file.errorString();
-        return result;
+        return JsonFileFailure{JsonFileFailure::Kind::unreadable, file.errorString()};
     }
     // nlohmann skips a byte-order mark silently; the files are plain UTF-8 without one.
     if (bytes.startsWith("\xEF\xBB\xBF")) {
-        result.error = QStringLiteral("the file begins with a UTF-8 byte-order mark");
-        return result;
+        return JsonFileFailure{JsonFileFailure::Kind::not_json,
+                               QStringLiteral("the file begins with a UTF-8 byte-order mark")};
     }
     try {
-        result.value = parse_json_limited<nlohmann::ordered_json>(bytes, MAX_JSON_DEPTH, nullptr,
-                                                                  std::numeric_limits<std::size_t>::max(), numbers);
+        return parse_json_limited<nlohmann::ordered_json>(bytes, MAX_JSON_DEPTH, nullptr,
+                                                          std::numeric_limits<std::size_t>::max(), numbers);
     } catch (const JsonParseError& e) {
         // Our own words with the place; the parser's message would quote the text it stopped in,
         // and a hand-written password may be right there.
-        result.error = describe_json_error(bytes, e);
+        return JsonFileFailure{JsonFileFailure::Kind::not_json, describe_json_error(bytes, e)};
     }
-    return result;
 }
 
 namespace {
@@ -109,12 +104,15 @@ QByteArray dump_json(const nlohmann::ordered_json& value)
     return QByteArray(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-std::optional<QString> write_json_file(const QString& path, const nlohmann::ordered_json& value)
+std::optional<JsonFileFailure> write_json_file(const QString& path, const nlohmann::ordered_json& value)
 {
+    const auto not_written = [](const QString& why) {
+        return JsonFileFailure{JsonFileFailure::Kind::not_written, why};
+    };
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
-        return file.errorString().isEmpty() ? QStringLiteral("cannot open %1 for writing").arg(path)
-                                            : file.errorString();
+        return not_written(file.errorString().isEmpty() ? QStringLiteral("cannot open %1 for writing").arg(path)
+                                                        : file.errorString());
     }
     // The files hold server addresses and sealed join passwords: readable by their owner only,
     // from the first byte on (the temporary file is restricted before anything is written, and
@@ -123,16 +121,17 @@ std::optional<QString> write_json_file(const QString& path, const nlohmann::orde
     if (!file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
         const QString error = file.errorString();
         file.cancelWriting();
-        return error.isEmpty() ? QStringLiteral("cannot make %1 readable by its owner only").arg(path) : error;
+        return not_written(error.isEmpty() ? QStringLiteral("cannot make %1 readable by its owner only").arg(path)
+                                           : error);
     }
     const QByteArray bytes = dump_json(value);
     if (file.write(bytes) != bytes.size()) {
         const QString error = file.errorString();
         file.cancelWriting();
-        return error;
+        return not_written(error);
     }
     if (!file.commit()) {
-        return file.errorString();
+        return not_written(file.errorString());
     }
     return std::nullopt;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/json_parse.h"
+#include "core/result.h"
 
 #include <QString>
 
@@ -10,24 +11,33 @@
 
 // The user's JSON files: read whole, written whole and atomically, UTF-8 with non-ASCII characters
 // as they are and two-space indentation. ordered_json keeps the members in the order written.
-struct JsonReadResult final {
-    bool missing = false;                         // the file does not exist: not an error
-    std::optional<nlohmann::ordered_json> value;  // set when the file was read and parsed
-    QString error;                                // why it could not be read, when it exists but failed
+
+// Why a file could not be read or written.
+struct JsonFileFailure final {
+    enum class Kind {
+        missing,      // the file does not exist: callers take that for an empty file, not a fault
+        unreadable,   // it exists but could not be read
+        not_json,     // it was read but holds no JSON text (see read_json_file)
+        not_written,  // it could not be replaced
+    };
+    Kind kind;
+    // Why, in words for a log line; names the line and column of a fault, never any of the file's text.
+    QString detail;
 };
 
-// A file that starts with a UTF-8 byte-order mark counts as unreadable, like any other non-JSON text,
-// and so does one nested deeper than MAX_JSON_DEPTH. The error names the line and column and what
+// A file that starts with a UTF-8 byte-order mark counts as not JSON, like any other non-JSON text,
+// and so does one nested deeper than MAX_JSON_DEPTH. The failure names the line and column and what
 // is wrong there, never any of the file's text.
 // With JsonNumbers::keep_text, a number the writer would write in another notation is held as
 // its text (see kept_number_text), and written back so.
-JsonReadResult read_json_file(const QString& path, JsonNumbers numbers = JsonNumbers::as_values);
+Result<nlohmann::ordered_json, JsonFileFailure> read_json_file(const QString& path,
+                                                               JsonNumbers numbers = JsonNumbers::as_values);
 
 // Serialises as the files are stored: two-space indentation, non-ASCII kept, no trailing newline;
 // a number held as its text is written as that text.
 QByteArray dump_json(const nlohmann::ordered_json& value);
 
 // Replaces the file through a temporary file and a rename, so a crash or a full disk never leaves
-// half a file. The file is readable and writable by its owner only (0600). Returns the failure's
-// description, or nothing on success.
-std::optional<QString> write_json_file(const QString& path, const nlohmann::ordered_json& value);
+// half a file. The file is readable and writable by its owner only (0600). Returns the failure
+// (Kind::not_written), or nothing on success.
+std::optional<JsonFileFailure> write_json_file(const QString& path, const nlohmann::ordered_json& value);

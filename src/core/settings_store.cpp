@@ -82,11 +82,11 @@ std::optional<QString> read_values(const nlohmann::ordered_json& settings, Setti
 
 void load_settings_file(const QString& path, SettingsValues& values)
 {
-    const JsonReadResult read = read_json_file(path);
-    if (read.missing) {
+    const auto read = read_json_file(path);
+    if (!read && read.error().kind == JsonFileFailure::Kind::missing) {
         return;
     }
-    const std::optional<QString> failure = read.value ? read_values(*read.value, values) : read.error;
+    const std::optional<QString> failure = read ? read_values(*read, values) : read.error().detail;
     if (failure) {
         print_line(QStringLiteral("Error loading settings: ") + *failure);
         values.current_language = QStringLiteral("en");
@@ -100,8 +100,8 @@ bool save_settings_file(const QString& path, const SettingsValues& values)
     settings["vr_mode"] = values.vr_mode;
     settings["vr_type"] = values.vr_type.toStdString();
     settings["live_updates"] = values.live_updates;
-    if (const std::optional<QString> error = write_json_file(path, settings)) {
-        print_line(QStringLiteral("Error saving settings: ") + *error);
+    if (const std::optional<JsonFileFailure> failure = write_json_file(path, settings)) {
+        print_line(QStringLiteral("Error saving settings: ") + failure->detail);
         return false;
     }
     return true;

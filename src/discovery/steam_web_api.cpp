@@ -52,11 +52,11 @@ ConfigMembers read_config_members(const QString& path)
     if (path.isEmpty()) {
         return members;
     }
-    const JsonReadResult file = read_json_file(path);
-    if (!file.value || !file.value->is_object()) {
+    const auto file = read_json_file(path);
+    if (!file || !file->is_object()) {
         return members;
     }
-    const auto& object = *file.value;
+    const auto& object = *file;
     if (const auto key = object.find("steam_api_key"); key != object.end() && key->is_string()) {
         members.key = QString::fromStdString(key->get<std::string>()).trimmed();
     }
@@ -115,22 +115,21 @@ std::optional<QString> normalized_api_key(const QString& typed)
 
 std::optional<QString> store_api_key(const QString& config_path, const QString& key)
 {
-    JsonReadResult file = read_json_file(config_path);
+    auto file = read_json_file(config_path);
     nlohmann::ordered_json config = nlohmann::ordered_json::object();
-    if (!file.missing) {
-        if (!file.value) {
-            return QStringLiteral("%1 cannot be read (%2); it was left as it is.").arg(config_path, file.error);
-        }
-        if (!file.value->is_object()) {
+    if (file) {
+        if (!file->is_object()) {
             return QStringLiteral("%1 holds no JSON object; it was left as it is.").arg(config_path);
         }
-        config = std::move(*file.value);
+        config = std::move(*file);
+    } else if (file.error().kind != JsonFileFailure::Kind::missing) {
+        return QStringLiteral("%1 cannot be read (%2); it was left as it is.").arg(config_path, file.error().detail);
     }
     // An existing member keeps its place; a new one goes last.
     config["steam_api_key"] = key.toStdString();
     QDir().mkpath(QFileInfo(config_path).absolutePath());
     if (const auto failure = write_json_file(config_path, config)) {
-        return QStringLiteral("%1: %2").arg(config_path, *failure);
+        return QStringLiteral("%1: %2").arg(config_path, failure->detail);
     }
     return std::nullopt;
 }

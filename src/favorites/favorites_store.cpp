@@ -33,15 +33,14 @@ FavoritesReadResult read_favorites_file(const QString& path, PasswordProtector* 
 {
     FavoritesReadResult result;
     // Numbers keep their notation: an untouched favorite is written back byte for byte.
-    JsonReadResult read = read_json_file(path, JsonNumbers::keep_text);
-    if (read.missing) {
+    auto read = read_json_file(path, JsonNumbers::keep_text);
+    if (!read) {
+        if (read.error().kind != JsonFileFailure::Kind::missing) {
+            result.error = read.error().detail;
+        }
         return result;
     }
-    if (!read.value) {
-        result.error = read.error;
-        return result;
-    }
-    nlohmann::ordered_json& value = *read.value;
+    nlohmann::ordered_json& value = *read;
     if (!value.is_array()) {
         result.error = QStringLiteral("the file does not hold a list of favorites");
         return result;
@@ -118,5 +117,8 @@ std::optional<QString> write_favorites_file(const QString& path, std::vector<Fav
     if (!json) {
         return error;
     }
-    return write_json_file(path, *json);
+    if (const std::optional<JsonFileFailure> failure = write_json_file(path, *json)) {
+        return failure->detail;
+    }
+    return std::nullopt;
 }

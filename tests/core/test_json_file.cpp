@@ -21,6 +21,7 @@ private slots:
     void read_failures();
     void byte_order_mark_is_named_in_the_error();
     void missing_file_is_not_an_error();
+    void folder_in_the_file_s_place_is_unreadable();
     void failed_write_keeps_the_old_file();
     void written_for_the_owner_only_data();
     void written_for_the_owner_only();
@@ -37,9 +38,9 @@ void TestJsonFile::written_with_two_spaces_in_member_order_and_utf8_as_is()
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(QString::fromUtf8(file.readAll()), QStringLiteral("{\n  \"zeta\": \"Süd\",\n  \"alpha\": true\n}"));
-    const JsonReadResult back = read_json_file(path);
-    QVERIFY(back.value.has_value());
-    QCOMPARE(back.value->begin().key(), std::string("zeta"));
+    const auto back = read_json_file(path);
+    QVERIFY(back.has_value());
+    QCOMPARE(back->begin().key(), std::string("zeta"));
 }
 
 void TestJsonFile::read_failures_data()
@@ -80,11 +81,11 @@ void TestJsonFile::read_failures()
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(content);
     file.close();
-    const JsonReadResult result = read_json_file(path);
-    QVERIFY(!result.missing);
-    QVERIFY(!result.value.has_value());
-    QCOMPARE(result.error, error);
-    QVERIFY(!result.error.contains(QStringLiteral("Sup3r")));
+    const auto result = read_json_file(path);
+    QVERIFY(!result.has_value());
+    QCOMPARE(result.error().kind, JsonFileFailure::Kind::not_json);
+    QCOMPARE(result.error().detail, error);
+    QVERIFY(!result.error().detail.contains(QStringLiteral("Sup3r")));
 }
 
 void TestJsonFile::byte_order_mark_is_named_in_the_error()
@@ -96,16 +97,28 @@ void TestJsonFile::byte_order_mark_is_named_in_the_error()
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write("\xEF\xBB\xBF{}");
     file.close();
-    const JsonReadResult result = read_json_file(path);
-    QCOMPARE(result.error, QStringLiteral("the file begins with a UTF-8 byte-order mark"));
+    const auto result = read_json_file(path);
+    QVERIFY(!result.has_value());
+    QCOMPARE(result.error().kind, JsonFileFailure::Kind::not_json);
+    QCOMPARE(result.error().detail, QStringLiteral("the file begins with a UTF-8 byte-order mark"));
 }
 
 void TestJsonFile::missing_file_is_not_an_error()
 {
     QTemporaryDir dir;
-    const JsonReadResult result = read_json_file(dir.filePath(QStringLiteral("none.json")));
-    QVERIFY(result.missing);
-    QVERIFY(result.error.isEmpty());
+    const auto result = read_json_file(dir.filePath(QStringLiteral("none.json")));
+    QVERIFY(!result.has_value());
+    QCOMPARE(result.error().kind, JsonFileFailure::Kind::missing);
+}
+
+void TestJsonFile::folder_in_the_file_s_place_is_unreadable()
+{
+    // Not a file that holds something other than JSON, but one that cannot be read at all.
+    QTemporaryDir dir;
+    const auto result = read_json_file(dir.path());
+    QVERIFY(!result.has_value());
+    QCOMPARE(result.error().kind, JsonFileFailure::Kind::unreadable);
+    QVERIFY(!result.error().detail.isEmpty());
 }
 
 void TestJsonFile::failed_write_keeps_the_old_file()
@@ -113,7 +126,7 @@ void TestJsonFile::failed_write_keeps_the_old_file()
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("a.json"));
     QVERIFY(!write_json_file(path, nlohmann::ordered_json{{"keep", 1}}).has_value());
-    std::optional<QString> error;
+    std::optional<JsonFileFailure> error;
     {
         ReadOnlyFolder read_only(dir.path());
         if (!read_only.active()) {
@@ -122,7 +135,9 @@ void TestJsonFile::failed_write_keeps_the_old_file()
         error = write_json_file(path, nlohmann::ordered_json{{"lost", 2}});
     }
     QVERIFY(error.has_value());
-    QCOMPARE(read_json_file(path).value->value("keep", 0), 1);
+    QCOMPARE(error->kind, JsonFileFailure::Kind::not_written);
+    QVERIFY(!error->detail.isEmpty());
+    QCOMPARE(read_json_file(path)->value("keep", 0), 1);
 }
 
 void TestJsonFile::written_for_the_owner_only_data()
@@ -150,9 +165,9 @@ void TestJsonFile::written_for_the_owner_only()
         QVERIFY(::chmod(QFile::encodeName(path).constData(), static_cast<mode_t>(existing_mode)) == 0);
     }
     const mode_t previous = ::umask(static_cast<mode_t>(umask_bits));
-    const std::optional<QString> error = write_json_file(path, nlohmann::ordered_json{{"password", "sealed"}});
+    const std::optional<JsonFileFailure> error = write_json_file(path, nlohmann::ordered_json{{"password", "sealed"}});
     ::umask(previous);
-    QVERIFY2(!error, error ? qPrintable(*error) : "");
+    QVERIFY2(!error, error ? qPrintable(error->detail) : "");
     struct stat info {};
     QVERIFY(::stat(QFile::encodeName(path).constData(), &info) == 0);
     QCOMPARE(info.st_mode & 0777, mode_t{0600});

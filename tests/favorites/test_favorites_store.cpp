@@ -324,7 +324,7 @@ private slots:
         for (const QString& stored : {foreign, windows, damaged}) {
             file.push_back({{"name", "X"}, {"ip", "1.2.3.4"}, {"port", 27015}, {"password", stored.toStdString()}});
         }
-        QVERIFY_NO_ERROR(write_json_file(path_, file));
+        QVERIFY(!write_json_file(path_, file).has_value());
 
         FavoritesReadResult read = read_favorites_file(path_, protector_.get());
         QVERIFY(!read.error);
