@@ -1,5 +1,6 @@
 #include "app/browser_core.h"
 
+#include "core/diagnostics.h"
 #include "core/texts.h"
 #include "discovery/live_queries.h"
 #include "discovery/server_list_loader.h"
@@ -64,7 +65,11 @@ bool BrowserCore::apply_settings(const SettingsValues& values)
     if (settings_.current_language != previous_language) {
         emit language_changed();
     }
-    return save_settings_file(paths_.settings_file(), settings_);
+    if (const std::optional<SettingsFailure> failure = save_settings_file(paths_.settings_file(), settings_)) {
+        print_line(QStringLiteral("Error saving settings: ") + failure->detail);
+        return false;
+    }
+    return true;
 }
 
 void BrowserCore::after(std::chrono::milliseconds delay, std::function<void()> task)

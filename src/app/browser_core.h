@@ -52,8 +52,8 @@ public:
     ApiConfigFiles api_config_files() const { return {paths_.installation_config_file(), paths_.user_config_file()}; }
     // Whether either config.json holds a Steam Web API key now (read afresh each time).
     bool api_key_set() const;
-    // Takes the user's choices for this run and saves them; false when the file could not be
-    // written (the choices stay in force for this run either way).
+    // Takes the user's choices for this run and saves them; false, with a printed line, when the
+    // file could not be written (the choices stay in force for this run either way).
     bool apply_settings(const SettingsValues& values);
 
     // ---- Favorites ----

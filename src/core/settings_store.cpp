@@ -39,10 +39,11 @@ std::optional<bool> truth_value(const nlohmann::ordered_json& value)
 // Takes the three values from the file's object into `values`, in the fixed order language,
 // vr_mode, vr_type, so that a failure at vr_mode leaves vr_type at what it was. Returns why the
 // file could not be used, or nothing.
-std::optional<QString> read_values(const nlohmann::ordered_json& settings, SettingsValues& values)
+std::optional<SettingsFailure> read_values(const nlohmann::ordered_json& settings, SettingsValues& values)
 {
     if (!settings.is_object()) {
-        return QStringLiteral("the file does not hold a JSON object");
+        return SettingsFailure{SettingsFailure::Kind::bad_content,
+                               QStringLiteral("the file does not hold a JSON object")};
     }
     if (const auto language = settings.find("language"); language != settings.end()) {
         // A language that is not text is a code without a table: English.
@@ -56,7 +57,8 @@ std::optional<QString> read_values(const nlohmann::ordered_json& settings, Setti
         const std::optional<bool> on = truth_value(*vr);
         if (!on) {
             // The value itself is not repeated: the line names what is wrong, not what the file holds.
-            return QStringLiteral("vr_mode is not a truth value (true or false, yes or no, 1 or 0)");
+            return SettingsFailure{SettingsFailure::Kind::bad_content,
+                                   QStringLiteral("vr_mode is not a truth value (true or false, yes or no, 1 or 0)")};
         }
         values.vr_mode = *on;
     }
@@ -86,14 +88,15 @@ void load_settings_file(const QString& path, SettingsValues& values)
     if (!read && read.error().kind == JsonFileFailure::Kind::missing) {
         return;
     }
-    const std::optional<QString> failure = read ? read_values(*read, values) : read.error().detail;
+    const std::optional<SettingsFailure> failure =
+        read ? read_values(*read, values) : SettingsFailure{SettingsFailure::Kind::unreadable, read.error().detail};
     if (failure) {
-        print_line(QStringLiteral("Error loading settings: ") + *failure);
+        print_line(QStringLiteral("Error loading settings: ") + failure->detail);
         values.current_language = QStringLiteral("en");
     }
 }
 
-bool save_settings_file(const QString& path, const SettingsValues& values)
+std::optional<SettingsFailure> save_settings_file(const QString& path, const SettingsValues& values)
 {
     nlohmann::ordered_json settings = nlohmann::ordered_json::object();
     settings["language"] = values.current_language.toStdString();
@@ -101,8 +104,7 @@ bool save_settings_file(const QString& path, const SettingsValues& values)
     settings["vr_type"] = values.vr_type.toStdString();
     settings["live_updates"] = values.live_updates;
     if (const std::optional<JsonFileFailure> failure = write_json_file(path, settings)) {
-        print_line(QStringLiteral("Error saving settings: ") + failure->detail);
-        return false;
+        return SettingsFailure{SettingsFailure::Kind::not_saved, failure->detail};
     }
-    return true;
+    return std::nullopt;
 }

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <optional>
+
 // The user choices that outlive a run.
 struct SettingsValues final {
     QString current_language = QStringLiteral("en");
@@ -12,10 +14,22 @@ struct SettingsValues final {
     bool live_updates = false;
 };
 
+// Why settings.json could not be used.
+struct SettingsFailure final {
+    enum class Kind {
+        unreadable,   // the file cannot be read, or holds no JSON
+        bad_content,  // it holds JSON, but not the settings object the program writes
+        not_saved,    // it could not be written
+    };
+    Kind kind;
+    QString detail;  // why, in words for a log line; never a value from the file
+};
+
 // Reads settings.json into values. A missing file keeps the values; a broken one prints
 // "Error loading settings: {e}" and falls back to English. vr_type is "openvr" or "oculus",
 // whatever the file says; live_updates is on only where the file holds a truth value that says so.
 void load_settings_file(const QString& path, SettingsValues& values);
 
-// Writes settings.json atomically; prints "Error saving settings: {e}" and returns false on failure.
-bool save_settings_file(const QString& path, const SettingsValues& values);
+// Writes settings.json atomically. Returns the failure (Kind::not_saved), or nothing on success; the
+// caller decides what to tell.
+std::optional<SettingsFailure> save_settings_file(const QString& path, const SettingsValues& values);

@@ -33,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fuzz_check(uses_only_our_words(printed.first()));
         fuzz_check(values.current_language == u"en");
     } else {
-        fuzz_check(save_settings_file(saved, values));
+        fuzz_check(!save_settings_file(saved, values));
         SettingsValues again{QStringLiteral("x"), !values.vr_mode, QStringLiteral("y")};
         load_settings_file(saved, again);
         fuzz_check(printed.isEmpty());

@@ -30,7 +30,7 @@ private slots:
 
     void save_thenLoad_roundTrip();
     void save_writesMembersInOrderWithTwoSpacesAndUtf8AsIs();
-    void save_unwritableFolder_printsAndKeepsValues();
+    void save_unwritableFolder_failsAndKeepsValues();
     void save_replacesWholeFile();
     void save_isForTheOwnerOnly();
 
@@ -238,7 +238,7 @@ void TestSettingsStore::load_liveUpdates()
 void TestSettingsStore::save_thenLoad_roundTrip()
 {
     const QString path = dir_.filePath(QStringLiteral("settings.json"));
-    QVERIFY(save_settings_file(path, SettingsValues{QStringLiteral("de"), true, QStringLiteral("oculus"), true}));
+    QVERIFY(!save_settings_file(path, SettingsValues{QStringLiteral("de"), true, QStringLiteral("oculus"), true}));
     SettingsValues values;
     load_settings_file(path, values);
     QCOMPARE(values.current_language, QStringLiteral("de"));
@@ -251,7 +251,7 @@ void TestSettingsStore::save_thenLoad_roundTrip()
 void TestSettingsStore::save_writesMembersInOrderWithTwoSpacesAndUtf8AsIs()
 {
     const QString path = dir_.filePath(QStringLiteral("settings.json"));
-    QVERIFY(save_settings_file(path, SettingsValues{QStringLiteral("fr"), false, QStringLiteral("réalité")}));
+    QVERIFY(!save_settings_file(path, SettingsValues{QStringLiteral("fr"), false, QStringLiteral("réalité")}));
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(QString::fromUtf8(file.readAll()),
@@ -259,16 +259,19 @@ void TestSettingsStore::save_writesMembersInOrderWithTwoSpacesAndUtf8AsIs()
                             "  \"live_updates\": false\n}"));
 }
 
-void TestSettingsStore::save_unwritableFolder_printsAndKeepsValues()
+void TestSettingsStore::save_unwritableFolder_failsAndKeepsValues()
 {
     // A folder that cannot be created: its would-be parent is a plain file. (Permission bits
     // would not stop a test run as root.)
     const QString blocker = write_file("{}");
     const QString path = blocker + QStringLiteral("/settings.json");
     const SettingsValues values{QStringLiteral("it"), true, QStringLiteral("oculus")};
-    QVERIFY(!save_settings_file(path, values));
-    QCOMPARE(printed_.size(), 1);
-    QVERIFY2(printed_.first().startsWith(QStringLiteral("Error saving settings: ")), qPrintable(printed_.first()));
+    const std::optional<SettingsFailure> failure = save_settings_file(path, values);
+    QVERIFY(failure.has_value());
+    QCOMPARE(failure->kind, SettingsFailure::Kind::not_saved);
+    QVERIFY(!failure->detail.isEmpty());
+    // What to tell is the caller's choice.
+    QVERIFY2(printed_.isEmpty(), qPrintable(printed_.join(u'\n')));
     QCOMPARE(values.current_language, QStringLiteral("it"));
 }
 
@@ -276,7 +279,7 @@ void TestSettingsStore::save_replacesWholeFile()
 {
     // A longer old file must not leave a tail behind the new content.
     const QString path = write_file(QByteArray(4096, ' ') + "{}");
-    QVERIFY(save_settings_file(path, SettingsValues{}));
+    QVERIFY(!save_settings_file(path, SettingsValues{}));
     SettingsValues values{QStringLiteral("de"), true, QStringLiteral("x")};
     load_settings_file(path, values);
     QVERIFY(printed_.isEmpty());
@@ -292,7 +295,7 @@ void TestSettingsStore::save_isForTheOwnerOnly()
 #else
     const QString path = dir_.filePath(QStringLiteral("settings.json"));
     const mode_t previous = ::umask(022);
-    const bool saved = save_settings_file(path, SettingsValues{});
+    const bool saved = !save_settings_file(path, SettingsValues{});
     ::umask(previous);
     QVERIFY(saved);
     struct stat info {};
