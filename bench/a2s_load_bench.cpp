@@ -63,14 +63,14 @@ int main(int argc, char* argv[])
     }
 
     // The Web API answer, through the program's own request and entry reading.
-    const HttpResult answer =
+    const auto answer =
         fetch_server_list(build_server_list_url(simulator.api_url(), QStringLiteral("BENCH"), 1066890), {}, nullptr);
-    if (answer.status != 200) {
-        std::fprintf(stderr, "Web API stand-in: %s\n", qPrintable(answer.error));
+    if (!answer) {
+        std::fprintf(stderr, "Web API stand-in: %s\n", qPrintable(answer.error().detail));
         return 1;
     }
     std::vector<A2sTarget> targets;
-    for (const auto& entry : entries_from_body(answer.body)) {
+    for (const auto& entry : entries_from_body(*answer)) {
         if (const auto record = record_from_entry(entry)) {
             targets.push_back({record->ip, record->query_port});
         }

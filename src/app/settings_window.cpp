@@ -292,8 +292,8 @@ bool SettingsWindow::store_typed_key()
         return false;
     }
     const QString before = read_api_config(config_files_).key;
-    if (const std::optional<QString> failure = store_api_key(config_files_.user, *key)) {
-        dialogs_.error(this, title, t_(QStringLiteral("api_key_not_saved")) + QStringLiteral("\n\n") + *failure);
+    if (const std::optional<ApiKeyFailure> failure = store_api_key(config_files_.user, *key)) {
+        dialogs_.error(this, title, t_(QStringLiteral("api_key_not_saved")) + QStringLiteral("\n\n") + failure->detail);
         return false;
     }
     return before.compare(*key, Qt::CaseInsensitive) != 0;

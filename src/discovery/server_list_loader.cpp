@@ -19,24 +19,21 @@ constexpr qsizetype MAX_ERROR_TEXT = 300;
 
 ServerListLoader::ApiAnswer ask_web_api(const ApiConfig& config, const std::atomic_bool* cancel)
 {
-    if (!config.url_error.isEmpty()) {
-        return ServerListLoader::ApiAnswer{{}, 0, config.url_error};
+    if (config.url_failure) {
+        return *config.url_failure;
     }
     const QUrl url = build_server_list_url(config.service_url, config.key, AMS2_CONFIG.appid);
-    HttpResult answer = fetch_server_list(url, config.key, cancel);
-    if (answer.status == 0) {
-        return ServerListLoader::ApiAnswer{{}, 0, answer.error};
-    }
-    if (answer.status != 200) {
-        return ServerListLoader::ApiAnswer{{}, answer.status, std::nullopt};
+    Result<QByteArray, WebApiFailure> body = fetch_server_list(url, config.key, cancel);
+    if (!body) {
+        return std::move(body).error();
     }
     try {
-        return ServerListLoader::ApiAnswer{entries_from_body(answer.body, cancel), 200, std::nullopt};
+        return entries_from_body(*body, cancel);
     } catch (const JsonParseCancelled&) {
         // The caller sees the cancel flag and reports nothing.
-        return ServerListLoader::ApiAnswer{{}, 0, QString()};
+        return WebApiFailure{WebApiFailure::Kind::cancelled, QStringLiteral("cancelled")};
     } catch (const BadApiAnswer& e) {
-        return ServerListLoader::ApiAnswer{{}, 0, QString::fromUtf8(e.what())};
+        return WebApiFailure{WebApiFailure::Kind::bad_answer, QString::fromUtf8(e.what())};
     }
 }
 
@@ -124,23 +121,24 @@ void ServerListLoader::load(const BackgroundQuery::Run& run, const ApiConfigFile
 
 void ServerListLoader::report_answer(const BackgroundQuery::Run& run, const ApiAnswer& answer, const QString& key)
 {
-    if (answer.failure) {
-        const QString msg = failure_text(*answer.failure, key);
-        run.post([this, msg] { emit failed(msg); });
+    if (!answer) {
+        if (answer.error().kind == WebApiFailure::Kind::http_status) {
+            const int status = answer.error().http_status;
+            run.post([this, status] { emit http_failed(status); });
+        } else {
+            const QString msg = failure_text(answer.error().detail, key);
+            run.post([this, msg] { emit failed(msg); });
+        }
         return;
     }
-    if (answer.http_status != 200) {
-        const int status = answer.http_status;
-        run.post([this, status] { emit http_failed(status); });
-        return;
-    }
-    const auto total = static_cast<qulonglong>(answer.entries.size());
+    const std::vector<nlohmann::json>& entries = *answer;
+    const auto total = static_cast<qulonglong>(entries.size());
     run.post([this, total] { emit servers_found(total); });
-    if (answer.entries.empty()) {
+    if (entries.empty()) {
         run.post([this] { emit no_servers(); });
         return;
     }
-    Walk walk = records_from_entries(answer.entries);
+    Walk walk = records_from_entries(entries);
     const int found_count = query_live_details(run, walk.records);
     if (run.cancelled()) {
         return;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/result.h"
 #include "core/server_record.h"
 #include "discovery/background_query.h"
 #include "discovery/steam_web_api.h"
@@ -48,11 +49,7 @@ public:
     void hold() { searching_ = true; }
 
     // The Web API's answer: the entries, or why there are none to show.
-    struct ApiAnswer final {
-        std::vector<nlohmann::json> entries;
-        int http_status = 200;
-        std::optional<QString> failure;
-    };
+    using ApiAnswer = Result<std::vector<nlohmann::json>, WebApiFailure>;
 
 signals:
     void asking_api();

@@ -86,8 +86,10 @@ ApiConfig read_api_config(const ApiConfigFiles& files)
             config.service_url = service;
             config.url_from_installation = installation.url.has_value();
         } else {
-            config.url_error = QStringLiteral(
-                "config.json: steam_api_url must be an https:// address (plain http only for this computer)");
+            config.url_failure = WebApiFailure{
+                WebApiFailure::Kind::refused_url,
+                QStringLiteral(
+                    "config.json: steam_api_url must be an https:// address (plain http only for this computer)")};
         }
     }
     return config;
@@ -113,23 +115,27 @@ std::optional<QString> normalized_api_key(const QString& typed)
     return key.toUpper();
 }
 
-std::optional<QString> store_api_key(const QString& config_path, const QString& key)
+std::optional<ApiKeyFailure> store_api_key(const QString& config_path, const QString& key)
 {
     auto file = read_json_file(config_path);
     nlohmann::ordered_json config = nlohmann::ordered_json::object();
     if (file) {
         if (!file->is_object()) {
-            return QStringLiteral("%1 holds no JSON object; it was left as it is.").arg(config_path);
+            return ApiKeyFailure{ApiKeyFailure::Kind::not_an_object,
+                                 QStringLiteral("%1 holds no JSON object; it was left as it is.").arg(config_path)};
         }
         config = std::move(*file);
     } else if (file.error().kind != JsonFileFailure::Kind::missing) {
-        return QStringLiteral("%1 cannot be read (%2); it was left as it is.").arg(config_path, file.error().detail);
+        return ApiKeyFailure{
+            ApiKeyFailure::Kind::unreadable,
+            QStringLiteral("%1 cannot be read (%2); it was left as it is.").arg(config_path, file.error().detail)};
     }
     // An existing member keeps its place; a new one goes last.
     config["steam_api_key"] = key.toStdString();
     QDir().mkpath(QFileInfo(config_path).absolutePath());
     if (const auto failure = write_json_file(config_path, config)) {
-        return QStringLiteral("%1: %2").arg(config_path, failure->detail);
+        return ApiKeyFailure{ApiKeyFailure::Kind::not_written,
+                             QStringLiteral("%1: %2").arg(config_path, failure->detail)};
     }
     return std::nullopt;
 }
@@ -159,9 +165,8 @@ QString redact_key(QString text, const QString& key)
     return text;
 }
 
-HttpResult fetch_server_list(const QUrl& url, const QString& key, const std::atomic_bool* cancel)
+Result<QByteArray, WebApiFailure> fetch_server_list(const QUrl& url, const QString& key, const std::atomic_bool* cancel)
 {
-    HttpResult result;
     QNetworkAccessManager manager;
     QNetworkRequest request(url);
     // The transfer time-out restarts with every byte, so it bounds both the connection and each
@@ -221,33 +226,42 @@ HttpResult fetch_server_list(const QUrl& url, const QString& key, const std::ato
     cancel_poll.stop();
 
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    const auto failure = [&key](WebApiFailure::Kind kind, const QString& detail) {
+        return WebApiFailure{kind, redact_key(detail, key)};
+    };
+    const QString too_large_text = QStringLiteral("the Steam Web API answer is larger than %1 MiB and was refused")
+                                       .arg(MAX_API_ANSWER_BYTES / (1024 * 1024));
     if (too_large) {
-        result.error = QStringLiteral("the Steam Web API answer is larger than %1 MiB and was refused")
-                           .arg(MAX_API_ANSWER_BYTES / (1024 * 1024));
-    } else if (!refused_redirect_host.isEmpty()) {
-        result.error = QStringLiteral("the Steam Web API redirected to %1, which is neither https nor this computer")
-                           .arg(refused_redirect_host);
-    } else if (cancelled) {
-        result.error = QStringLiteral("cancelled");
-    } else if (status.isValid() && status.toInt() > 0 &&
-               !(status.toInt() == 200 && reply->error() > QNetworkReply::NoError &&
-                 reply->error() < QNetworkReply::ContentAccessDenied)) {
+        return failure(WebApiFailure::Kind::too_large, too_large_text);
+    }
+    if (!refused_redirect_host.isEmpty()) {
+        return failure(WebApiFailure::Kind::refused_url,
+                       QStringLiteral("the Steam Web API redirected to %1, which is neither https nor this computer")
+                           .arg(refused_redirect_host));
+    }
+    if (cancelled) {
+        return failure(WebApiFailure::Kind::cancelled, QStringLiteral("cancelled"));
+    }
+    if (status.isValid() && status.toInt() > 0 &&
+        !(status.toInt() == 200 && reply->error() > QNetworkReply::NoError &&
+          reply->error() < QNetworkReply::ContentAccessDenied)) {
         // An answer with its status; a 200 whose transfer broke off (connection or proxy error,
         // time-out) falls through to the transfer failures below instead of being parsed.
-        result.status = status.toInt();
-        result.body = reply->readAll();
-        if (result.body.size() > MAX_API_ANSWER_BYTES) {
-            result.status = 0;
-            result.body.clear();
-            result.error = QStringLiteral("the Steam Web API answer is larger than %1 MiB and was refused")
-                               .arg(MAX_API_ANSWER_BYTES / (1024 * 1024));
+        QByteArray body = reply->readAll();
+        if (body.size() > MAX_API_ANSWER_BYTES) {
+            return failure(WebApiFailure::Kind::too_large, too_large_text);
         }
-    } else if (reply->error() == QNetworkReply::OperationCanceledError) {
-        result.error =
-            QStringLiteral("no answer from %1 within %2 seconds").arg(url.host()).arg(TRANSFER_TIMEOUT.count());
-    } else {
-        result.error = reply->errorString();
+        if (status.toInt() != 200) {
+            return WebApiFailure{WebApiFailure::Kind::http_status,
+                                 QStringLiteral("the Steam Web API answered with HTTP status %1").arg(status.toInt()),
+                                 status.toInt()};
+        }
+        return body;
     }
-    result.error = redact_key(result.error, key);
-    return result;
+    if (reply->error() == QNetworkReply::OperationCanceledError) {
+        return failure(
+            WebApiFailure::Kind::no_answer,
+            QStringLiteral("no answer from %1 within %2 seconds").arg(url.host()).arg(TRANSFER_TIMEOUT.count()));
+    }
+    return failure(WebApiFailure::Kind::no_answer, reply->errorString());
 }

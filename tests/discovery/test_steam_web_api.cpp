@@ -71,7 +71,7 @@ void TestSteamWebApi::config()
     const ApiConfig config = read_api_config(path);
     QTEST(config.key, "key");
     QTEST(config.service_url.toString(), "url");
-    QTEST(!config.url_error.isEmpty(), "url_refused");
+    QTEST(config.url_failure.has_value(), "url_refused");
 }
 
 void TestSteamWebApi::two_files_data()
@@ -124,7 +124,7 @@ void TestSteamWebApi::two_files()
     const ApiConfig config = read_api_config(files);
     QTEST(config.key, "key");
     QTEST(config.service_url.toString(), "url");
-    QTEST(!config.url_error.isEmpty(), "url_refused");
+    QTEST(config.url_failure.has_value(), "url_refused");
 }
 
 void TestSteamWebApi::redaction()
@@ -180,11 +180,12 @@ void TestSteamWebApi::redirect_to_plain_http_elsewhere_is_refused()
         }
     });
     const QUrl service(QStringLiteral("http://127.0.0.1:%1%2").arg(server.serverPort()).arg(path));
-    const HttpResult result = fetch_server_list(build_server_list_url(service, key, 1066890), key, nullptr);
+    const auto result = fetch_server_list(build_server_list_url(service, key, 1066890), key, nullptr);
     QCOMPARE(requests.size(), 1);
-    QCOMPARE(result.status, 0);
-    QVERIFY2(result.error.contains(elsewhere.toString()), qPrintable(result.error));
-    QVERIFY(!result.error.contains(key));
+    QVERIFY(!result.has_value());
+    QCOMPARE(result.error().kind, WebApiFailure::Kind::refused_url);
+    QVERIFY2(result.error().detail.contains(elsewhere.toString()), qPrintable(result.error().detail));
+    QVERIFY(!result.error().detail.contains(key));
 }
 
 void TestSteamWebApi::answer_cut_off_after_its_headers_data()
@@ -219,11 +220,12 @@ void TestSteamWebApi::answer_cut_off_after_its_headers()
     const QString key = QStringLiteral("ABCDEF0123456789ABCDEF0123456789");
     const QUrl service(
         QStringLiteral("http://127.0.0.1:%1/IGameServersService/GetServerList/v1/").arg(server.serverPort()));
-    const HttpResult result = fetch_server_list(build_server_list_url(service, key, 1066890), key, nullptr);
-    QCOMPARE(result.status, 0);
-    QVERIFY2(!result.error.isEmpty(), "a failure needs a description");
-    QVERIFY2(result.error.contains(mentions), qPrintable(result.error));
-    QVERIFY(!result.error.contains(key));
+    const auto result = fetch_server_list(build_server_list_url(service, key, 1066890), key, nullptr);
+    QVERIFY(!result.has_value());
+    QCOMPARE(result.error().kind, WebApiFailure::Kind::no_answer);
+    QVERIFY2(!result.error().detail.isEmpty(), "a failure needs a description");
+    QVERIFY2(result.error().detail.contains(mentions), qPrintable(result.error().detail));
+    QVERIFY(!result.error().detail.contains(key));
 }
 
 QTEST_GUILESS_MAIN(TestSteamWebApi)
