@@ -70,9 +70,15 @@ int main(int argc, char* argv[])
         return 1;
     }
     std::vector<A2sTarget> targets;
-    for (const auto& entry : entries_from_body(*answer)) {
-        if (const auto record = record_from_entry(entry)) {
-            targets.push_back({record->ip, record->query_port});
+    const auto entries = entries_from_body(*answer);
+    if (!entries) {
+        std::fprintf(stderr, "Web API stand-in: %s\n", qPrintable(entries.error().detail));
+        return 1;
+    }
+    for (const auto& entry : *entries) {
+        const auto record = record_from_entry(entry);
+        if (record && *record) {
+            targets.push_back({(*record)->ip, (*record)->query_port});
         }
     }
     if (targets.size() != static_cast<std::size_t>(SERVERS)) {

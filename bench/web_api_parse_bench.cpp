@@ -70,7 +70,10 @@ void compare(const char* label, const QByteArray& body, int runs)
 {
     std::size_t ours = 0;
     std::size_t plain = 0;
-    const double ours_ms = median_ms(runs, [&] { ours = entries_from_body(body).size(); });
+    const double ours_ms = median_ms(runs, [&] {
+        const auto entries = entries_from_body(body);
+        ours = entries ? entries->size() : 0;
+    });
     const double plain_ms = median_ms(runs, [&] { plain = plain_parse(body); });
     std::printf("%-34s %9.1f KiB  entries_from_body %8.1f ms   plain parse %8.1f ms   ratio %.2f%s\n", label,
                 static_cast<double>(body.size()) / 1024.0, ours_ms, plain_ms, ours_ms / plain_ms,
@@ -93,12 +96,7 @@ int main()
     // The largest body the load accepts, one entry after the other: refused once the entries would
     // take more memory than any server list.
     const QByteArray capped = sibling_entries((MAX_API_ANSWER_BYTES - 64) / 3, "{}");
-    const double refusal_ms = median_ms(3, [&] {
-        try {
-            entries_from_body(capped);
-        } catch (const BadApiAnswer&) {
-        }
-    });
+    const double refusal_ms = median_ms(3, [&] { (void)entries_from_body(capped); });
     std::printf("%-34s %9.1f KiB  refused after %8.1f ms\n", "body at the size cap (32 MiB) {}",
                 static_cast<double>(capped.size()) / 1024.0, refusal_ms);
 
@@ -106,12 +104,12 @@ int main()
     for (const qsizetype count : {10'000, 20'000, 40'000}) {
         const QByteArray body = sibling_entries(count, "{}");
         const double callback_ms = median_ms(1, [&] { callback_parse(body); });
-        const double ours_ms = median_ms(3, [&] { entries_from_body(body); });
+        const double ours_ms = median_ms(3, [&] { (void)entries_from_body(body); });
         std::printf("%6lld sibling entries: callback %9.1f ms   entries_from_body %6.2f ms   ratio %.0f\n",
                     static_cast<long long>(count), callback_ms, ours_ms, callback_ms / ours_ms);
     }
 
-    std::printf("\nCancel during the parse of the 32 MiB body: time from setting the flag to the throw\n");
+    std::printf("\nCancel during the parse of the 32 MiB body: time from setting the flag to the return\n");
     std::vector<double> latencies;
     for (const int delay_ms : {5, 20, 60}) {
         std::atomic_bool cancel{false};
@@ -121,14 +119,10 @@ int main()
             since_set.start();
             cancel.store(true);
         });
-        const char* outcome = "finished before the flag was seen,";
-        try {
-            entries_from_body(capped, &cancel);
-        } catch (const JsonParseCancelled&) {
-            outcome = "cancelled";
-        } catch (const BadApiAnswer&) {
-            outcome = "refused before the flag was seen,";
-        }
+        const auto entries = entries_from_body(capped, &cancel);
+        const char* outcome = entries                                ? "finished before the flag was seen,"
+            : entries.error().kind == WebApiFailure::Kind::cancelled ? "cancelled"
+                                                                     : "refused before the flag was seen,";
         const double latency = static_cast<double>(since_set.nsecsElapsed()) / 1e6;
         canceller.join();
         std::printf("flag set after %3d ms: %s %.2f ms later\n", delay_ms, outcome, latency);

@@ -3,9 +3,24 @@
 #include "core/ams2_config.h"
 #include "core/json_parse.h"
 
+#include <stdexcept>
+#include <string>
+
 using nlohmann::json;
 
 namespace {
+
+// An entry that cannot be used, thrown from deep in the reading of its members and turned into a
+// WebApiFailure by record_from_entry; what() says why, in words for the status line.
+class BadEntry final : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+WebApiFailure bad_answer(const std::string& why)
+{
+    return WebApiFailure{WebApiFailure::Kind::bad_answer, QString::fromStdString(why)};
+}
 
 // A real answer nests four levels deep (answer, response, servers, entry); see MAX_JSON_DEPTH.
 constexpr std::size_t MAX_ANSWER_DEPTH = MAX_JSON_DEPTH;
@@ -18,7 +33,7 @@ constexpr std::size_t MAX_ANSWER_MEMORY = 128 * 1024 * 1024;
 
 [[noreturn]] void bad_member(const char* member, const char* expected)
 {
-    throw BadApiAnswer(std::string("server entry member '") + member + "' is not " + expected);
+    throw BadEntry(std::string("server entry member '") + member + "' is not " + expected);
 }
 
 // The text of a scalar member as Steam's own tools would print it; objects and lists are refused.
@@ -72,50 +87,52 @@ bool truthy(const json& value)
 
 }  // namespace
 
-std::vector<json> entries_from_body(const QByteArray& body, const std::atomic_bool* cancel)
+Result<std::vector<json>, WebApiFailure> entries_from_body(const QByteArray& body, const std::atomic_bool* cancel)
 {
     json document;
     try {
         document = parse_json_limited<json>(body, MAX_ANSWER_DEPTH, cancel, MAX_ANSWER_MEMORY);
+    } catch (const JsonParseCancelled&) {
+        return WebApiFailure{WebApiFailure::Kind::cancelled, QStringLiteral("cancelled")};
     } catch (const JsonParseError& e) {
         if (e.kind() == JsonParseError::Kind::too_large) {
-            throw BadApiAnswer("Steam Web API answer would take more than " +
-                               std::to_string(MAX_ANSWER_MEMORY / (1024 * 1024)) +
-                               " MiB of memory, far more than any server list");
+            return bad_answer("Steam Web API answer would take more than " +
+                              std::to_string(MAX_ANSWER_MEMORY / (1024 * 1024)) +
+                              " MiB of memory, far more than any server list");
         }
         if (e.kind() == JsonParseError::Kind::too_deep) {
-            throw BadApiAnswer("Steam Web API answer is nested deeper than " + std::to_string(MAX_ANSWER_DEPTH) +
-                               " levels");
+            return bad_answer("Steam Web API answer is nested deeper than " + std::to_string(MAX_ANSWER_DEPTH) +
+                              " levels");
         }
         // A syntax error, or a number too large for any type
-        throw BadApiAnswer(std::string("Steam Web API answer is not JSON (") + e.what() + ")");
+        return bad_answer(std::string("Steam Web API answer is not JSON (") + e.what() + ")");
     }
     if (!document.is_object()) {
-        throw BadApiAnswer("Steam Web API answer is not a JSON object");
+        return bad_answer("Steam Web API answer is not a JSON object");
     }
     const auto response = document.find("response");
     if (response == document.end() || response->is_null()) {
-        return {};
+        return std::vector<json>();
     }
     if (!response->is_object()) {
-        throw BadApiAnswer("Steam Web API answer: 'response' is not an object");
+        return bad_answer("Steam Web API answer: 'response' is not an object");
     }
     const auto servers = response->find("servers");
     if (servers == response->end() || servers->is_null()) {
-        return {};
+        return std::vector<json>();
     }
     if (!servers->is_array()) {
-        throw BadApiAnswer("Steam Web API answer: 'servers' is not a list");
+        return bad_answer("Steam Web API answer: 'servers' is not a list");
     }
     // Moved out, not copied: copying a json value recurses once per nesting level.
     return std::move(servers->get_ref<json::array_t&>());
 }
 
-std::optional<ServerRecord> record_from_entry(const json& entry)
+namespace {
+
+// The record of an entry that is an object; throws BadEntry for a member no server sends.
+std::optional<ServerRecord> record_from_object(const json& entry)
 {
-    if (!entry.is_object()) {
-        throw BadApiAnswer("a server entry of the Steam Web API answer is not an object");
-    }
     const auto member = [&entry](const char* key) -> const json* {
         const auto it = entry.find(key);
         return it == entry.end() ? nullptr : &*it;
@@ -166,6 +183,20 @@ std::optional<ServerRecord> record_from_entry(const json& entry)
     record.password_protected = secure_set || (member("password") && truthy(*member("password")));
     record.ping.reset();
     return record;
+}
+
+}  // namespace
+
+Result<std::optional<ServerRecord>, WebApiFailure> record_from_entry(const json& entry)
+{
+    if (!entry.is_object()) {
+        return bad_answer("a server entry of the Steam Web API answer is not an object");
+    }
+    try {
+        return record_from_object(entry);
+    } catch (const BadEntry& e) {
+        return bad_answer(e.what());
+    }
 }
 
 void apply_live_info(ServerRecord& record, const ServerInfo& info)

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "discovery/a2s_query.h"
+#include "discovery/steam_web_api.h"
 #include "core/network_text.h"
+#include "core/result.h"
 #include "core/server_record.h"
 
 #include <QByteArray>
@@ -10,25 +12,20 @@
 
 #include <atomic>
 #include <optional>
-#include <stdexcept>
 #include <vector>
 
-// The Web API answer could not be used; what() says why, in words for the status line.
-class BadApiAnswer final : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
-
 // The entries of a GetServerList answer (`response.servers`); a missing `response` or `servers`
-// counts as no entries. Throws BadApiAnswer for a body that is not JSON or of the wrong shape.
-// Takes time linear in the body's size; when `cancel` is given and becomes true, throws
-// JsonParseCancelled within a few milliseconds, whatever the body.
-std::vector<nlohmann::json> entries_from_body(const QByteArray& body, const std::atomic_bool* cancel = nullptr);
+// counts as no entries. WebApiFailure::Kind::bad_answer for a body that is not JSON or of the wrong
+// shape, its detail in words for the status line. Takes time linear in the body's size; when
+// `cancel` is given and becomes true, returns Kind::cancelled within a few milliseconds, whatever
+// the body.
+Result<std::vector<nlohmann::json>, WebApiFailure> entries_from_body(const QByteArray& body,
+                                                                     const std::atomic_bool* cancel = nullptr);
 
 // Turns one entry into a record by the Web API's values. Nothing for an entry without an address
-// (skipped, not counted). Throws BadApiAnswer for an entry that is not an object or whose members
-// are of a type no server sends (objects or lists where a name or a number belongs).
-std::optional<ServerRecord> record_from_entry(const nlohmann::json& entry);
+// (skipped, not counted). Kind::bad_answer for an entry that is not an object or whose members are
+// of a type no server sends (objects or lists where a name or a number belongs).
+Result<std::optional<ServerRecord>, WebApiFailure> record_from_entry(const nlohmann::json& entry);
 
 // Replaces the Web API's values by the server's own answer. Names, tracks and player counts from
 // the network go through network_text here and in record_from_entry.

@@ -1,7 +1,6 @@
 #include "discovery/server_list_loader.h"
 
 #include "core/ams2_config.h"
-#include "core/json_parse.h"
 #include "discovery/a2s_query.h"
 #include "discovery/server_entry.h"
 #include "discovery/steam_web_api.h"
@@ -27,34 +26,28 @@ ServerListLoader::ApiAnswer ask_web_api(const ApiConfig& config, const std::atom
     if (!body) {
         return std::move(body).error();
     }
-    try {
-        return entries_from_body(*body, cancel);
-    } catch (const JsonParseCancelled&) {
-        // The caller sees the cancel flag and reports nothing.
-        return WebApiFailure{WebApiFailure::Kind::cancelled, QStringLiteral("cancelled")};
-    } catch (const BadApiAnswer& e) {
-        return WebApiFailure{WebApiFailure::Kind::bad_answer, QString::fromUtf8(e.what())};
-    }
+    // A cancelled parse is left to the caller, which sees the cancel flag and reports nothing.
+    return entries_from_body(*body, cancel);
 }
 
 // Records by the Web API's values, in the order received; a bad entry ends the walk, and the
-// records made before it are still shown.
+// records made before it are still shown: the walk holds both.
 struct Walk final {
     std::vector<ServerRecord> records;
-    std::optional<QString> failure;
+    std::optional<WebApiFailure> failure;  // the bad entry that ended it
 };
 
 Walk records_from_entries(const std::vector<nlohmann::json>& entries)
 {
     Walk walk;
     for (std::size_t i = 0; i < entries.size() && i < ServerListLoader::MAX_ENTRIES; ++i) {
-        try {
-            if (auto record = record_from_entry(entries[i])) {
-                walk.records.push_back(std::move(*record));
-            }
-        } catch (const BadApiAnswer& e) {
-            walk.failure = QString::fromUtf8(e.what());
+        auto record = record_from_entry(entries[i]);
+        if (!record) {
+            walk.failure = std::move(record).error();
             break;
+        }
+        if (*record) {
+            walk.records.push_back(std::move(**record));
         }
     }
     return walk;
@@ -144,7 +137,7 @@ void ServerListLoader::report_answer(const BackgroundQuery::Run& run, const ApiA
         return;
     }
     if (walk.failure) {
-        const QString msg = failure_text(*walk.failure, key);
+        const QString msg = failure_text(walk.failure->detail, key);
         run.post([this, msg] { emit failed(msg); });
         return;
     }

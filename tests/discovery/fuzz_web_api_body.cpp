@@ -67,33 +67,33 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fuzz_check(!e.description().empty());
     }
 
-    std::vector<nlohmann::json> entries;
-    try {
-        entries = entries_from_body(body);
-    } catch (const BadApiAnswer& e) {
-        fuzz_check(*e.what() != '\0');
+    const auto entries = entries_from_body(body);
+    if (!entries) {
+        fuzz_check(entries.error().kind == WebApiFailure::Kind::bad_answer);
+        fuzz_check(!entries.error().detail.isEmpty());
         return 0;
     }
-    for (std::size_t i = 0; i < entries.size() && i < 200; ++i) {
-        try {
-            const std::optional<ServerRecord> record = record_from_entry(entries[i]);
-            if (!record) {
-                continue;
-            }
-            fuzz_check(!record->ip.isEmpty());
-            fuzz_check(record->port >= 1 && record->port <= 65535);
-            fuzz_check(record->query_port >= 1 && record->query_port <= 65535);
-            fuzz_check(is_one_line_network_text(record->name));
-            fuzz_check(is_one_line_network_text(record->map));
-            fuzz_check(!record->map.contains(u'_'));
-            fuzz_check(!record->ping.has_value());
-            const qsizetype slash = record->players.indexOf(u'/');
-            fuzz_check(slash >= 0);
-            fuzz_check(is_one_line_network_text(record->players.left(slash)));
-        } catch (const BadApiAnswer& e) {
-            fuzz_check(*e.what() != '\0');
+    for (std::size_t i = 0; i < entries->size() && i < 200; ++i) {
+        const auto read = record_from_entry((*entries)[i]);
+        if (!read) {
+            fuzz_check(read.error().kind == WebApiFailure::Kind::bad_answer);
+            fuzz_check(!read.error().detail.isEmpty());
             break;  // a load ends its walk at the first bad entry
         }
+        const std::optional<ServerRecord>& record = *read;
+        if (!record) {
+            continue;
+        }
+        fuzz_check(!record->ip.isEmpty());
+        fuzz_check(record->port >= 1 && record->port <= 65535);
+        fuzz_check(record->query_port >= 1 && record->query_port <= 65535);
+        fuzz_check(is_one_line_network_text(record->name));
+        fuzz_check(is_one_line_network_text(record->map));
+        fuzz_check(!record->map.contains(u'_'));
+        fuzz_check(!record->ping.has_value());
+        const qsizetype slash = record->players.indexOf(u'/');
+        fuzz_check(slash >= 0);
+        fuzz_check(is_one_line_network_text(record->players.left(slash)));
     }
     return 0;
 }

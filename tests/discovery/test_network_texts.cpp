@@ -150,9 +150,12 @@ void TestNetworkTexts::web_api_entry()
     if (sent.contains('\0')) {
         QVERIFY(body.contains(R"(\u0000)"));
     }
-    const std::vector<json> entries = entries_from_body(body);
-    QCOMPARE(entries.size(), std::size_t{1});
-    const auto record = record_from_entry(entries.front());
+    const auto entries = entries_from_body(body);
+    QVERIFY(entries.has_value());
+    QCOMPARE(entries->size(), std::size_t{1});
+    const auto read = record_from_entry(entries->front());
+    QVERIFY(read.has_value());
+    const std::optional<ServerRecord>& record = *read;
     QVERIFY(record);
     QCOMPARE(record->name, web_api_shown);
     QCOMPARE(record->map, web_api_shown);

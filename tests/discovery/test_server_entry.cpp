@@ -147,7 +147,9 @@ void TestServerEntry::record_data()
 void TestServerEntry::record()
 {
     QFETCH(QString, entry);
-    const auto record = record_from_entry(json::parse(entry.toStdString()));
+    const auto read = record_from_entry(json::parse(entry.toStdString()));
+    QVERIFY(read.has_value());
+    const std::optional<ServerRecord>& record = *read;
     QVERIFY(record.has_value());
     QTEST(record->ip, "ip");
     QTEST(record->port, "port");
@@ -216,7 +218,9 @@ void TestServerEntry::entry_without_address_is_skipped_data()
 void TestServerEntry::entry_without_address_is_skipped()
 {
     QFETCH(QString, entry);
-    QVERIFY(!record_from_entry(json::parse(entry.toStdString())).has_value());
+    const auto read = record_from_entry(json::parse(entry.toStdString()));
+    QVERIFY(read.has_value());  // not a failure: the entry is left out
+    QVERIFY(!read->has_value());
 }
 
 void TestServerEntry::wrong_types_fail_clearly_data()
@@ -237,12 +241,10 @@ void TestServerEntry::wrong_types_fail_clearly()
 {
     QFETCH(QString, entry);
     QFETCH(QString, mentions);
-    try {
-        record_from_entry(json::parse(entry.toStdString()));
-        QFAIL("expected BadApiAnswer");
-    } catch (const BadApiAnswer& e) {
-        QVERIFY2(QString::fromUtf8(e.what()).contains(mentions), e.what());
-    }
+    const auto read = record_from_entry(json::parse(entry.toStdString()));
+    QVERIFY(!read.has_value());
+    QCOMPARE(read.error().kind, WebApiFailure::Kind::bad_answer);
+    QVERIFY2(read.error().detail.contains(mentions), qPrintable(read.error().detail));
 }
 
 void TestServerEntry::body_shapes_data()
@@ -308,10 +310,11 @@ void TestServerEntry::body_shapes()
     QFETCH(int, entries);
     QElapsedTimer clock;
     clock.start();
-    try {
-        const auto result = entries_from_body(body);
-        QCOMPARE(static_cast<int>(result.size()), entries);
-    } catch (const BadApiAnswer&) {
+    const auto result = entries_from_body(body);
+    if (result) {
+        QCOMPARE(static_cast<int>(result->size()), entries);
+    } else {
+        QCOMPARE(result.error().kind, WebApiFailure::Kind::bad_answer);
         QCOMPARE(entries, -1);
     }
     // Only a guard against a parse that never ends; bench_web_api_parse measures the speed.
@@ -352,12 +355,10 @@ void TestServerEntry::body_errors_keep_their_words()
 {
     QFETCH(QByteArray, body);
     QFETCH(QString, message);
-    try {
-        entries_from_body(body);
-        QFAIL("expected BadApiAnswer");
-    } catch (const BadApiAnswer& e) {
-        QCOMPARE(QString::fromUtf8(e.what()), message);
-    }
+    const auto result = entries_from_body(body);
+    QVERIFY(!result.has_value());
+    QCOMPARE(result.error().kind, WebApiFailure::Kind::bad_answer);
+    QCOMPARE(result.error().detail, message);
 }
 
 // The largest body the loader accepts, made of the values that cost the most memory for their
@@ -447,10 +448,12 @@ void TestServerEntry::worst_case_body_stays_within_memory()
         setrlimit(RLIMIT_AS, &limit);
         int outcome = other;
         try {
-            entries_from_body(body);
-            outcome = parsed;
-        } catch (const BadApiAnswer& e) {
-            outcome = QByteArray(e.what()).contains("far more than any server list") ? refused : other;
+            const auto result = entries_from_body(body);
+            if (result) {
+                outcome = parsed;
+            } else if (result.error().detail.contains(QStringLiteral("far more than any server list"))) {
+                outcome = refused;
+            }
         } catch (const std::bad_alloc&) {
             outcome = out_of_memory;
         } catch (...) {
@@ -486,22 +489,20 @@ void TestServerEntry::cancel_stops_the_parse()
     if (!set_before) {
         canceller = std::thread([&cancel] { cancel.store(true); });
     }
-    bool cancelled = false;
-    try {
-        entries_from_body(body, &cancel);
-    } catch (const JsonParseCancelled&) {
-        cancelled = true;
-    }
+    const auto result = entries_from_body(body, &cancel);
     if (canceller.joinable()) {
         canceller.join();
     }
-    QVERIFY(cancelled);
+    QVERIFY(!result.has_value());
+    QCOMPARE(result.error().kind, WebApiFailure::Kind::cancelled);
 }
 
 void TestServerEntry::live_info_replaces_values()
 {
-    auto record = record_from_entry(
+    const auto read = record_from_entry(
         json::parse(R"({"addr":"1.2.3.4:1","name":"Web","map":"a","players":1,"max_players":2,"password":true})"));
+    QVERIFY(read.has_value());
+    std::optional<ServerRecord> record = *read;
     QVERIFY(record);
     ServerInfo info;
     info.server_name = QStringLiteral("Live");
@@ -577,7 +578,9 @@ void TestServerEntry::network_texts_are_cut_data()
 void TestServerEntry::network_texts_are_cut()
 {
     QFETCH(QString, entry);
-    const auto record = record_from_entry(json::parse(entry.toStdString()));
+    const auto read = record_from_entry(json::parse(entry.toStdString()));
+    QVERIFY(read.has_value());
+    const std::optional<ServerRecord>& record = *read;
     QVERIFY(record);
     QTEST(record->name, "name");
     QTEST(record->map, "map");
@@ -605,7 +608,9 @@ void TestServerEntry::live_texts_are_cut()
 {
     QFETCH(QString, server_name);
     QFETCH(QString, map_name);
-    auto record = record_from_entry(json::parse(R"({"addr":"1.2.3.4:1","name":"Web"})"));
+    const auto read = record_from_entry(json::parse(R"({"addr":"1.2.3.4:1","name":"Web"})"));
+    QVERIFY(read.has_value());
+    std::optional<ServerRecord> record = *read;
     QVERIFY(record);
     ServerInfo info;
     info.server_name = server_name;
