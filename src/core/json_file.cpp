@@ -28,14 +28,14 @@ Result<nlohmann::ordered_json, JsonFileFailure> read_json_file(const QString& pa
         return JsonFileFailure{JsonFileFailure::Kind::not_json,
                                QStringLiteral("the file begins with a UTF-8 byte-order mark")};
     }
-    try {
-        return parse_json_limited<nlohmann::ordered_json>(bytes, MAX_JSON_DEPTH, nullptr,
-                                                          std::numeric_limits<std::size_t>::max(), numbers);
-    } catch (const JsonParseError& e) {
+    auto parsed = parse_json_limited<nlohmann::ordered_json>(bytes, MAX_JSON_DEPTH, nullptr,
+                                                             std::numeric_limits<std::size_t>::max(), numbers);
+    if (!parsed) {
         // Our own words with the place; the parser's message would quote the text it stopped in,
         // and a hand-written password may be right there.
-        return JsonFileFailure{JsonFileFailure::Kind::not_json, describe_json_error(bytes, e)};
+        return JsonFileFailure{JsonFileFailure::Kind::not_json, describe_json_error(bytes, parsed.error())};
     }
+    return std::move(*parsed);
 }
 
 namespace {

@@ -218,13 +218,6 @@ public:
     using string_t = typename Json::string_t;
     using binary_t = typename Json::binary_t;
 
-    struct Failure final {
-        JsonParseError::Kind kind;
-        std::size_t offset;  // where the fault shows, see JsonParseError::offset
-        std::string message;
-        std::string description;
-    };
-
     LimitedDomBuilder(Json& root, std::size_t max_depth, std::size_t max_bytes, const std::atomic_bool* cancel,
                       bool blank, JsonNumbers numbers)
         : root_(root), max_depth_(max_depth), max_bytes_(max_bytes), cancel_(cancel), blank_(blank),
@@ -311,17 +304,18 @@ public:
         // large, is named where it starts.
         const std::size_t length = overflow ? last_token.size() : unexpected_token_length(error.what(), last_token);
         const std::size_t offset = position >= length ? position - length : 0;
-        failure_ = Failure{overflow ? JsonParseError::Kind::number_too_large : JsonParseError::Kind::syntax, offset,
-                           error.what(),
-                           overflow ? std::string("a number too large to read")
-                                    : describe_syntax_fault(error.what(), last_token, blank_)};
+        failure_ = JsonParseFailure{
+            overflow ? JsonParseFailure::Kind::number_too_large : JsonParseFailure::Kind::syntax, offset,
+            overflow ? std::string("a number too large to read")
+                     : describe_syntax_fault(error.what(), last_token, blank_),
+            error.what()};
         return false;
     }
 
     bool cancelled() const { return cancelled_; }
     bool too_deep() const { return too_deep_; }
     bool too_large() const { return too_large_; }
-    const std::optional<Failure>& failure() const { return failure_; }
+    const std::optional<JsonParseFailure>& failure() const { return failure_; }
 
 private:
     bool should_stop()
@@ -443,55 +437,60 @@ private:
     unsigned since_check_ = 0;
     bool cancelled_ = false;
     bool too_deep_ = false;
-    std::optional<Failure> failure_;
+    std::optional<JsonParseFailure> failure_;
 };
 
+JsonParseFailure cancelled()
+{
+    return JsonParseFailure{JsonParseFailure::Kind::cancelled, 0, "cancelled", "cancelled"};
+}
 }  // namespace
 
 template <typename Json>
-Json parse_json_limited(const QByteArray& text, std::size_t max_depth, const std::atomic_bool* cancel,
-                        std::size_t max_bytes, JsonNumbers numbers)
+Result<Json, JsonParseFailure> parse_json_limited(const QByteArray& text, std::size_t max_depth,
+                                                  const std::atomic_bool* cancel, std::size_t max_bytes,
+                                                  JsonNumbers numbers)
 {
     if (cancel && cancel->load()) {
-        throw JsonParseCancelled();
+        return cancelled();
     }
     Json root;
     LimitedDomBuilder<Json> builder(root, max_depth, max_bytes, cancel, is_blank(text), numbers);
     const bool parsed = Json::sax_parse(text.constBegin(), text.constEnd(), &builder);
     if (builder.cancelled()) {
-        throw JsonParseCancelled();
+        return cancelled();
     }
     if (builder.too_deep()) {
-        throw JsonParseError(JsonParseError::Kind::too_deep, offset_of_too_deep(text, max_depth),
-                             "nested deeper than " + std::to_string(max_depth) + " levels",
-                             "arrays or objects nested deeper than " + std::to_string(max_depth) + " levels");
+        return JsonParseFailure{JsonParseFailure::Kind::too_deep, offset_of_too_deep(text, max_depth),
+                                "arrays or objects nested deeper than " + std::to_string(max_depth) + " levels",
+                                "nested deeper than " + std::to_string(max_depth) + " levels"};
     }
     if (builder.too_large()) {
         root = Json();  // gives the memory back before the caller hears of it
         const std::string words =
             "would take more than " + std::to_string(max_bytes / (1024 * 1024)) + " MiB of memory";
-        throw JsonParseError(JsonParseError::Kind::too_large, 0, words, words);
+        return JsonParseFailure{JsonParseFailure::Kind::too_large, 0, words, words};
     }
-    if (const auto& failure = builder.failure()) {
-        throw JsonParseError(failure->kind, std::min(failure->offset, static_cast<std::size_t>(text.size())),
-                             failure->message, failure->description);
+    if (std::optional<JsonParseFailure> failure = builder.failure()) {
+        failure->offset = std::min(failure->offset, static_cast<std::size_t>(text.size()));
+        return std::move(*failure);
     }
     if (!parsed) {
-        throw JsonParseError(JsonParseError::Kind::syntax, static_cast<std::size_t>(text.size()),
-                             "the JSON could not be read", "something that is not JSON");
+        return JsonParseFailure{JsonParseFailure::Kind::syntax, static_cast<std::size_t>(text.size()),
+                                "something that is not JSON", "the JSON could not be read"};
     }
     return root;
 }
 
-template nlohmann::json parse_json_limited<nlohmann::json>(const QByteArray&, std::size_t, const std::atomic_bool*,
-                                                           std::size_t, JsonNumbers);
-template nlohmann::ordered_json parse_json_limited<nlohmann::ordered_json>(const QByteArray&, std::size_t,
-                                                                           const std::atomic_bool*, std::size_t,
-                                                                           JsonNumbers);
+template Result<nlohmann::json, JsonParseFailure> parse_json_limited<nlohmann::json>(const QByteArray&, std::size_t,
+                                                                                     const std::atomic_bool*,
+                                                                                     std::size_t, JsonNumbers);
+template Result<nlohmann::ordered_json, JsonParseFailure> parse_json_limited<nlohmann::ordered_json>(
+    const QByteArray&, std::size_t, const std::atomic_bool*, std::size_t, JsonNumbers);
 
-QString describe_json_error(const QByteArray& text, const JsonParseError& error)
+QString describe_json_error(const QByteArray& text, const JsonParseFailure& failure)
 {
-    const auto end = static_cast<qsizetype>(std::min(error.offset(), static_cast<std::size_t>(text.size())));
+    const auto end = static_cast<qsizetype>(std::min(failure.offset, static_cast<std::size_t>(text.size())));
     qsizetype line = 1;
     qsizetype column = 1;
     for (qsizetype i = 0; i < end; ++i) {
@@ -503,8 +502,5 @@ QString describe_json_error(const QByteArray& text, const JsonParseError& error)
             ++column;
         }
     }
-    return QStringLiteral("line %1, column %2: %3")
-        .arg(line)
-        .arg(column)
-        .arg(QString::fromStdString(error.description()));
+    return QStringLiteral("line %1, column %2: %3").arg(line).arg(column).arg(QString::fromStdString(failure.detail));
 }

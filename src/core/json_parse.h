@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/result.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -10,7 +12,6 @@
 #include <cstdint>
 #include <limits>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <utility>
 
@@ -20,33 +21,22 @@
 // nothing but brackets must be refused before it takes gigabytes or the stack.
 inline constexpr std::size_t MAX_JSON_DEPTH = 32;
 
-// A text that could not be parsed.
-class JsonParseError final : public std::runtime_error {
-public:
-    enum class Kind { syntax, number_too_large, too_deep, too_large };
-
-    // `message` is what what() returns: the parser's own words, which quote the token it stopped in.
-    // `description` says what is wrong without quoting anything of the text.
-    JsonParseError(Kind kind, std::size_t offset, const std::string& message, std::string description)
-        : std::runtime_error(message), kind_(kind), offset_(offset), description_(std::move(description))
-    {
-    }
-
-    Kind kind() const { return kind_; }
+// Why a text could not be parsed.
+struct JsonParseFailure final {
+    enum class Kind {
+        syntax,            // not JSON
+        number_too_large,  // a number beyond what a double holds
+        too_deep,          // nested deeper than the limit
+        too_large,         // the value would take more memory than the limit
+        cancelled,         // the cancel flag was set
+    };
+    Kind kind;
     // Byte offset (from 0) where the problem showed; the text's size when the text ended too early.
-    std::size_t offset() const { return offset_; }
-    const std::string& description() const { return description_; }
-
-private:
-    Kind kind_;
-    std::size_t offset_;
-    std::string description_;
-};
-
-// The parse stopped because its cancel flag was set.
-class JsonParseCancelled final : public std::runtime_error {
-public:
-    JsonParseCancelled() : std::runtime_error("cancelled") {}
+    std::size_t offset = 0;
+    // What is wrong, without quoting anything of the text.
+    std::string detail;
+    // The parser's own words, which quote the token it stopped in.
+    std::string parser_message;
 };
 
 // How a parse takes the numbers of the text.
@@ -84,20 +74,21 @@ template <typename Json> std::optional<std::string> kept_number_text(const Json&
 // blocks are held). The estimate follows the block sizes of glibc's allocator and errs on the high
 // side elsewhere (a repeated member name is counted twice). Only the lexer's buffer for the token
 // being read is left out: at most a few times the longest token. Checks `cancel` (when given) every
-// few hundred values. Throws JsonParseError or JsonParseCancelled.
+// few hundred values. Returns the value, or why there is none.
 template <typename Json>
-Json parse_json_limited(const QByteArray& text, std::size_t max_depth = MAX_JSON_DEPTH,
-                        const std::atomic_bool* cancel = nullptr,
-                        std::size_t max_bytes = std::numeric_limits<std::size_t>::max(),
-                        JsonNumbers numbers = JsonNumbers::as_values);
+Result<Json, JsonParseFailure> parse_json_limited(const QByteArray& text, std::size_t max_depth = MAX_JSON_DEPTH,
+                                                  const std::atomic_bool* cancel = nullptr,
+                                                  std::size_t max_bytes = std::numeric_limits<std::size_t>::max(),
+                                                  JsonNumbers numbers = JsonNumbers::as_values);
 
-extern template nlohmann::json parse_json_limited<nlohmann::json>(const QByteArray&, std::size_t,
-                                                                  const std::atomic_bool*, std::size_t, JsonNumbers);
-extern template nlohmann::ordered_json parse_json_limited<nlohmann::ordered_json>(const QByteArray&, std::size_t,
-                                                                                  const std::atomic_bool*, std::size_t,
-                                                                                  JsonNumbers);
+extern template Result<nlohmann::json, JsonParseFailure> parse_json_limited<nlohmann::json>(const QByteArray&,
+                                                                                            std::size_t,
+                                                                                            const std::atomic_bool*,
+                                                                                            std::size_t, JsonNumbers);
+extern template Result<nlohmann::ordered_json, JsonParseFailure> parse_json_limited<nlohmann::ordered_json>(
+    const QByteArray&, std::size_t, const std::atomic_bool*, std::size_t, JsonNumbers);
 
 // "line 3, column 7: <what is wrong>", for a message about a user's file. Columns count
 // characters, not bytes. Nothing of the text itself is quoted: a hand-written password may sit
 // right beside the fault.
-QString describe_json_error(const QByteArray& text, const JsonParseError& error);
+QString describe_json_error(const QByteArray& text, const JsonParseFailure& failure);

@@ -89,24 +89,26 @@ bool truthy(const json& value)
 
 Result<std::vector<json>, WebApiFailure> entries_from_body(const QByteArray& body, const std::atomic_bool* cancel)
 {
-    json document;
-    try {
-        document = parse_json_limited<json>(body, MAX_ANSWER_DEPTH, cancel, MAX_ANSWER_MEMORY);
-    } catch (const JsonParseCancelled&) {
-        return WebApiFailure{WebApiFailure::Kind::cancelled, QStringLiteral("cancelled")};
-    } catch (const JsonParseError& e) {
-        if (e.kind() == JsonParseError::Kind::too_large) {
+    auto parsed = parse_json_limited<json>(body, MAX_ANSWER_DEPTH, cancel, MAX_ANSWER_MEMORY);
+    if (!parsed) {
+        const JsonParseFailure& failure = parsed.error();
+        switch (failure.kind) {
+        case JsonParseFailure::Kind::cancelled:
+            return WebApiFailure{WebApiFailure::Kind::cancelled, QStringLiteral("cancelled")};
+        case JsonParseFailure::Kind::too_large:
             return bad_answer("Steam Web API answer would take more than " +
                               std::to_string(MAX_ANSWER_MEMORY / (1024 * 1024)) +
                               " MiB of memory, far more than any server list");
-        }
-        if (e.kind() == JsonParseError::Kind::too_deep) {
+        case JsonParseFailure::Kind::too_deep:
             return bad_answer("Steam Web API answer is nested deeper than " + std::to_string(MAX_ANSWER_DEPTH) +
                               " levels");
+        case JsonParseFailure::Kind::syntax:
+        case JsonParseFailure::Kind::number_too_large:
+            break;
         }
-        // A syntax error, or a number too large for any type
-        return bad_answer(std::string("Steam Web API answer is not JSON (") + e.what() + ")");
+        return bad_answer("Steam Web API answer is not JSON (" + failure.parser_message + ")");
     }
+    json& document = *parsed;
     if (!document.is_object()) {
         return bad_answer("Steam Web API answer is not a JSON object");
     }

@@ -55,12 +55,14 @@ void TestJsonParse::same_values_as_the_library_data()
 void TestJsonParse::same_values_as_the_library()
 {
     QFETCH(QByteArray, text);
-    const ordered_json ours = parse_json_limited<ordered_json>(text);
+    const auto ours = parse_json_limited<ordered_json>(text);
+    QVERIFY(ours.has_value());
     const ordered_json library = ordered_json::parse(text.constBegin(), text.constEnd());
-    QCOMPARE(QByteArray::fromStdString(ours.dump()), QByteArray::fromStdString(library.dump()));
-    QVERIFY(ours == library);
-    const json unordered = parse_json_limited<json>(text);
-    QVERIFY(unordered == json::parse(text.constBegin(), text.constEnd()));
+    QCOMPARE(QByteArray::fromStdString(ours->dump()), QByteArray::fromStdString(library.dump()));
+    QVERIFY(*ours == library);
+    const auto unordered = parse_json_limited<json>(text);
+    QVERIFY(unordered.has_value());
+    QVERIFY(*unordered == json::parse(text.constBegin(), text.constEnd()));
 }
 
 void TestJsonParse::depth_limit_data()
@@ -86,13 +88,13 @@ void TestJsonParse::depth_limit()
 {
     QFETCH(QByteArray, text);
     QFETCH(int, refused_at);
-    try {
-        const ordered_json value = parse_json_limited<ordered_json>(text);
+    const auto value = parse_json_limited<ordered_json>(text);
+    if (value) {
         QCOMPARE(refused_at, -1);
-    } catch (const JsonParseError& e) {
-        QCOMPARE(e.kind(), JsonParseError::Kind::too_deep);
-        QCOMPARE(static_cast<int>(e.offset()), refused_at);
-        QCOMPARE(QString::fromStdString(e.description()),
+    } else {
+        QCOMPARE(value.error().kind, JsonParseFailure::Kind::too_deep);
+        QCOMPARE(static_cast<int>(value.error().offset), refused_at);
+        QCOMPARE(QString::fromStdString(value.error().detail),
                  QStringLiteral("arrays or objects nested deeper than 32 levels"));
     }
 }
@@ -142,25 +144,26 @@ void TestJsonParse::failures_name_place_and_fault()
 {
     QFETCH(QByteArray, text);
     QFETCH(QString, message);
-    try {
-        parse_json_limited<ordered_json>(text);
-        QFAIL("expected JsonParseError");
-    } catch (const JsonParseError& e) {
-        const QString described = describe_json_error(text, e);
-        QCOMPARE(described, message);
-        // Nothing of what was written is repeated.
-        for (const char* secret : {"geheim", "pässwörd", "gehe"}) {
-            QVERIFY2(!described.contains(QString::fromUtf8(secret)), qPrintable(described));
-        }
+    const auto value = parse_json_limited<ordered_json>(text);
+    QVERIFY(!value.has_value());
+    const QString described = describe_json_error(text, value.error());
+    QCOMPARE(described, message);
+    // Nothing of what was written is repeated.
+    for (const char* secret : {"geheim", "pässwörd", "gehe"}) {
+        QVERIFY2(!described.contains(QString::fromUtf8(secret)), qPrintable(described));
     }
 }
 
 void TestJsonParse::set_cancel_flag_stops_at_once()
 {
     std::atomic_bool cancel{true};
-    QVERIFY_THROWS_EXCEPTION(JsonParseCancelled, parse_json_limited<json>("[1, 2]", MAX_JSON_DEPTH, &cancel));
+    const auto stopped = parse_json_limited<json>("[1, 2]", MAX_JSON_DEPTH, &cancel);
+    QVERIFY(!stopped.has_value());
+    QCOMPARE(stopped.error().kind, JsonParseFailure::Kind::cancelled);
     cancel = false;
-    QCOMPARE(parse_json_limited<json>("[1, 2]", MAX_JSON_DEPTH, &cancel).size(), std::size_t{2});
+    const auto parsed = parse_json_limited<json>("[1, 2]", MAX_JSON_DEPTH, &cancel);
+    QVERIFY(parsed.has_value());
+    QCOMPARE(parsed->size(), std::size_t{2});
 }
 
 void TestJsonParse::many_members_and_siblings_parse()
@@ -178,9 +181,9 @@ void TestJsonParse::many_members_and_siblings_parse()
     }
     list += "]";
     object += "}";
-    QCOMPARE(parse_json_limited<json>(list).size(), std::size_t{200'000});
-    QCOMPARE(parse_json_limited<json>(object).size(), std::size_t{200'000});
-    const ordered_json ordered = parse_json_limited<ordered_json>(object);
+    QCOMPARE(parse_json_limited<json>(list).value().size(), std::size_t{200'000});
+    QCOMPARE(parse_json_limited<json>(object).value().size(), std::size_t{200'000});
+    const ordered_json ordered = parse_json_limited<ordered_json>(object).value();
     QCOMPARE(ordered.size(), std::size_t{200'000});
     QCOMPARE(ordered.begin().key(), std::string("0"));
     QCOMPARE((--ordered.end()).key(), std::string("199999"));
@@ -231,35 +234,37 @@ void TestJsonParse::memory_estimate_covers_the_heap()
         const struct mallinfo2 info = mallinfo2();
         return info.uordblks + info.hblkhd;
     };
-    const auto parse = [&](std::size_t budget) {
+    // The entries parsed within the budget, or the failure's kind.
+    const auto parse = [&](std::size_t budget) -> Result<std::size_t, JsonParseFailure::Kind> {
         if (ordered) {
-            return static_cast<std::size_t>(
-                parse_json_limited<ordered_json>(text, MAX_JSON_DEPTH, nullptr, budget).size());
+            const auto value = parse_json_limited<ordered_json>(text, MAX_JSON_DEPTH, nullptr, budget);
+            return value ? Result<std::size_t, JsonParseFailure::Kind>(value->size()) : value.error().kind;
         }
-        return static_cast<std::size_t>(parse_json_limited<json>(text, MAX_JSON_DEPTH, nullptr, budget).size());
+        const auto value = parse_json_limited<json>(text, MAX_JSON_DEPTH, nullptr, budget);
+        return value ? Result<std::size_t, JsonParseFailure::Kind>(value->size()) : value.error().kind;
     };
     std::size_t held = 0;
     std::size_t size = 0;
     if (ordered) {
         const std::size_t before = heap_in_use();
-        const ordered_json value = parse_json_limited<ordered_json>(text);
+        const ordered_json value = parse_json_limited<ordered_json>(text).value();
         held = heap_in_use() - before;
         size = value.size();
     } else {
         const std::size_t before = heap_in_use();
-        const json value = parse_json_limited<json>(text);
+        const json value = parse_json_limited<json>(text).value();
         held = heap_in_use() - before;
         size = value.size();
     }
     QCOMPARE(size, std::size_t{100'000});
-    try {
-        parse(held - 1);
-        QFAIL(qPrintable(QStringLiteral("a value holding %1 bytes parsed within a budget of one byte less").arg(held)));
-    } catch (const JsonParseError& e) {
-        QCOMPARE(e.kind(), JsonParseError::Kind::too_large);
-    }
+    const auto within_less = parse(held - 1);
+    QVERIFY2(!within_less.has_value(),
+             qPrintable(QStringLiteral("a value holding %1 bytes parsed within a budget of one byte less").arg(held)));
+    QCOMPARE(within_less.error(), JsonParseFailure::Kind::too_large);
     // Nor far more: four times what the value holds is plenty.
-    QCOMPARE(parse(4 * held), std::size_t{100'000});
+    const auto within_more = parse(4 * held);
+    QVERIFY(within_more.has_value());
+    QCOMPARE(*within_more, std::size_t{100'000});
 #endif
 }
 

@@ -51,20 +51,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const nlohmann::json::exception& e) {
         reference_error = e.what();
     }
-    try {
-        const nlohmann::json ours = parse_json_limited<nlohmann::json>(body);
+    if (const auto ours = parse_json_limited<nlohmann::json>(body)) {
         fuzz_check(reference.has_value());
-        fuzz_check(ours == *reference);
-        fuzz_check(depth_of(ours) <= MAX_JSON_DEPTH);
-    } catch (const JsonParseError& e) {
-        if (e.kind() == JsonParseError::Kind::too_deep) {
+        fuzz_check(*ours == *reference);
+        fuzz_check(depth_of(*ours) <= MAX_JSON_DEPTH);
+    } else {
+        const JsonParseFailure& failure = ours.error();
+        if (failure.kind == JsonParseFailure::Kind::too_deep) {
             fuzz_check(!reference || depth_of(*reference) > MAX_JSON_DEPTH);
         } else {
             fuzz_check(!reference.has_value());
-            fuzz_check(reference_error == e.what());
+            fuzz_check(reference_error == failure.parser_message);
         }
-        fuzz_check(e.offset() <= static_cast<std::size_t>(body.size()));
-        fuzz_check(!e.description().empty());
+        fuzz_check(failure.offset <= static_cast<std::size_t>(body.size()));
+        fuzz_check(!failure.detail.empty());
     }
 
     const auto entries = entries_from_body(body);

@@ -236,9 +236,10 @@ private slots:
         QVERIFY2(!read.error, read.error ? qPrintable(*read.error) : "");
         QCOMPARE(read.favorites.size(), parse_json_bytes(bytes).size());
         // The file is the writer's own layout, so nothing but a change could make it differ.
-        QCOMPARE(dump_json(parse_json_limited<nlohmann::ordered_json>(
-                     bytes, MAX_JSON_DEPTH, nullptr, std::numeric_limits<std::size_t>::max(), JsonNumbers::keep_text)),
-                 bytes);
+        const auto as_read = parse_json_limited<nlohmann::ordered_json>(
+            bytes, MAX_JSON_DEPTH, nullptr, std::numeric_limits<std::size_t>::max(), JsonNumbers::keep_text);
+        QVERIFY(as_read.has_value());
+        QCOMPARE(dump_json(*as_read), bytes);
         for (int save = 1; save <= 2; ++save) {
             const std::optional<QString> failure = write_favorites_file(path_, read.favorites, protector_.get());
             QVERIFY2(!failure, failure ? qPrintable(*failure) : "");
