@@ -21,26 +21,28 @@ PasswordProtector* FavoritesBook::protector()
 
 void FavoritesBook::load()
 {
-    FavoritesReadResult result = read_favorites_file(file_, protector());
-    if (result.error) {
-        print_line(QStringLiteral("Fehler beim Laden der Favoriten: ") + *result.error);
+    auto read = read_favorites_file(file_, protector());
+    if (!read) {
+        print_line(QStringLiteral("Error loading favorites: ") + read.error().detail);
         file_unreadable_ = true;
+        favorites_.clear();
+        return;
     }
-    for (std::size_t i = 0; i < result.favorites.size(); ++i) {
-        if (result.favorites[i].password_unopened) {
+    for (std::size_t i = 0; i < read->size(); ++i) {
+        if ((*read)[i].password_unopened) {
             print_line(QStringLiteral("The stored password of favorite %1 cannot be opened on this account;"
                                       " it is kept as it is and the server is joined without it")
                            .arg(i + 1));
         }
     }
-    favorites_ = std::move(result.favorites);
+    favorites_ = std::move(*read);
 }
 
-std::optional<QString> FavoritesBook::save()
+std::optional<FavoritesFailure> FavoritesBook::save()
 {
     if (file_unreadable_) {
         // Hand-edited favorites with a stray comma are kept, not replaced by what was understood.
-        if (std::optional<QString> failure = keep_unreadable_file_aside(file_)) {
+        if (std::optional<FavoritesFailure> failure = keep_unreadable_file_aside(file_)) {
             return failure;
         }
         file_unreadable_ = false;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "favorites/favorite.h"
+#include "favorites/favorites_store.h"
 #include "favorites/password_protection.h"
 
 #include <QString>
@@ -24,8 +25,8 @@ public:
     // Reads the file, printing one line when it cannot be used and one for each password that
     // cannot be opened on this account.
     void load();
-    // Writes the whole list. Returns the failure's description, or nothing on success.
-    std::optional<QString> save();
+    // Writes the whole list. Returns the failure, or nothing on success.
+    std::optional<FavoritesFailure> save();
 
     const std::vector<Favorite>& favorites() const { return favorites_; }
     std::size_t size() const { return favorites_.size(); }

@@ -268,9 +268,9 @@ std::optional<std::size_t> FavoritesPanel::selected_or_warn()
 
 bool FavoritesPanel::save_favorites()
 {
-    if (const std::optional<QString> failure = book_.save()) {
+    if (const std::optional<FavoritesFailure> failure = book_.save()) {
         dialogs_.error(window(), t_(QStringLiteral("error")),
-                       t_(QStringLiteral("save_favorites_error")) + u'\n' + *failure);
+                       t_(QStringLiteral("save_favorites_error")) + u'\n' + failure->detail);
         return false;
     }
     return true;

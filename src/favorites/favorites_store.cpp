@@ -29,39 +29,37 @@ void open_password(Favorite& favorite, PasswordProtector* protector)
 
 }  // namespace
 
-FavoritesReadResult read_favorites_file(const QString& path, PasswordProtector* protector)
+Result<std::vector<Favorite>, FavoritesFailure> read_favorites_file(const QString& path, PasswordProtector* protector)
 {
-    FavoritesReadResult result;
     // Numbers keep their notation: an untouched favorite is written back byte for byte.
     auto read = read_json_file(path, JsonNumbers::keep_text);
     if (!read) {
-        if (read.error().kind != JsonFileFailure::Kind::missing) {
-            result.error = read.error().detail;
+        if (read.error().kind == JsonFileFailure::Kind::missing) {
+            return std::vector<Favorite>();
         }
-        return result;
+        return FavoritesFailure{FavoritesFailure::Kind::unreadable, read.error().detail};
     }
     nlohmann::ordered_json& value = *read;
     if (!value.is_array()) {
-        result.error = QStringLiteral("the file does not hold a list of favorites");
-        return result;
+        return FavoritesFailure{FavoritesFailure::Kind::not_a_list,
+                                QStringLiteral("the file does not hold a list of favorites")};
     }
     std::vector<Favorite> favorites;
     favorites.reserve(value.size());
     for (std::size_t i = 0; i < value.size(); ++i) {
         if (!value[i].is_object()) {
-            result.error = QStringLiteral("entry %1 of the favorites list is not an object").arg(i + 1);
-            return result;
+            return FavoritesFailure{FavoritesFailure::Kind::not_a_list,
+                                    QStringLiteral("entry %1 of the favorites list is not an object").arg(i + 1)};
         }
         Favorite favorite = Favorite::from_json(std::move(value[i]));
         open_password(favorite, protector);
         favorites.push_back(std::move(favorite));
     }
-    result.favorites = std::move(favorites);
-    return result;
+    return favorites;
 }
 
-std::optional<nlohmann::ordered_json> favorites_to_json(std::vector<Favorite>& favorites, PasswordProtector* protector,
-                                                        QString& error)
+Result<nlohmann::ordered_json, FavoritesFailure> favorites_to_json(std::vector<Favorite>& favorites,
+                                                                   PasswordProtector* protector)
 {
     nlohmann::ordered_json array = nlohmann::ordered_json::array();
     for (Favorite& favorite : favorites) {
@@ -72,9 +70,9 @@ std::optional<nlohmann::ordered_json> favorites_to_json(std::vector<Favorite>& f
             if (!favorite.stored_password || favorite.opened_password != plain) {
                 const std::optional<QString> stored = protector ? protector->protect(*favorite.password) : std::nullopt;
                 if (!stored) {
-                    error = QStringLiteral("the join passwords cannot be protected on this system, "
-                                           "so they were not written");
-                    return std::nullopt;
+                    return FavoritesFailure{FavoritesFailure::Kind::unprotected,
+                                            QStringLiteral("the join passwords cannot be protected on this system, "
+                                                           "so they were not written")};
                 }
                 favorite.stored_password = stored->toStdString();
                 favorite.opened_password = plain;
@@ -86,7 +84,7 @@ std::optional<nlohmann::ordered_json> favorites_to_json(std::vector<Favorite>& f
     return array;
 }
 
-std::optional<QString> keep_unreadable_file_aside(const QString& path)
+std::optional<FavoritesFailure> keep_unreadable_file_aside(const QString& path)
 {
     if (!QFileInfo::exists(path)) {
         return std::nullopt;
@@ -100,25 +98,27 @@ std::optional<QString> keep_unreadable_file_aside(const QString& path)
     // A copy rather than a rename: the original stays in place until the new list replaced it.
     QFile file(path);
     if (!file.copy(target)) {
-        return QStringLiteral("could not keep the unreadable file as %1: %2").arg(target, file.errorString());
+        return FavoritesFailure{
+            FavoritesFailure::Kind::not_kept_aside,
+            QStringLiteral("could not keep the unreadable file as %1: %2").arg(target, file.errorString())};
     }
     // The copy may hold plain passwords; it is as private as the favorites file itself.
     if (!QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
-        return QStringLiteral("could not make %1 readable by its owner only").arg(target);
+        return FavoritesFailure{FavoritesFailure::Kind::not_kept_aside,
+                                QStringLiteral("could not make %1 readable by its owner only").arg(target)};
     }
     return std::nullopt;
 }
 
-std::optional<QString> write_favorites_file(const QString& path, std::vector<Favorite>& favorites,
-                                            PasswordProtector* protector)
+std::optional<FavoritesFailure> write_favorites_file(const QString& path, std::vector<Favorite>& favorites,
+                                                     PasswordProtector* protector)
 {
-    QString error;
-    const std::optional<nlohmann::ordered_json> json = favorites_to_json(favorites, protector, error);
+    auto json = favorites_to_json(favorites, protector);
     if (!json) {
-        return error;
+        return std::move(json).error();
     }
     if (const std::optional<JsonFileFailure> failure = write_json_file(path, *json)) {
-        return failure->detail;
+        return FavoritesFailure{FavoritesFailure::Kind::not_written, failure->detail};
     }
     return std::nullopt;
 }

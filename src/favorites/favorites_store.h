@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/result.h"
 #include "favorites/favorite.h"
 
 #include <QString>
@@ -12,28 +13,35 @@ class PasswordProtector;
 // favorites.json: a JSON array of favorite objects in the user's order, with the join passwords
 // protected at rest. No widgets here, so the format is tested without a display.
 
-struct FavoritesReadResult final {
-    std::vector<Favorite> favorites;
-    // Set when the file exists but could not be used (unreadable, not JSON, not an array of
-    // objects); the list is then empty and the file must be kept aside before it is replaced.
-    std::optional<QString> error;
+// Why the favorites could not be read or written.
+struct FavoritesFailure final {
+    enum class Kind {
+        unreadable,      // the file exists but cannot be read, or holds no JSON
+        not_a_list,      // it holds JSON, but no list of favorite objects
+        unprotected,     // a join password could not be protected, so nothing was written
+        not_kept_aside,  // the unreadable file could not be copied aside
+        not_written,     // the file could not be replaced
+    };
+    Kind kind;
+    QString detail;  // why, in words for a message; never any of the file's text
 };
 
-// Reads the file; a missing file is an empty list and no error. Protected passwords are opened
-// with `protector` (which may be null: every protected password then stays unopened).
-FavoritesReadResult read_favorites_file(const QString& path, PasswordProtector* protector);
+// Reads the file; a missing file is an empty list. A file that exists but cannot be used must be
+// kept aside before it is replaced. Protected passwords are opened with `protector` (which may be
+// null: every protected password then stays unopened).
+Result<std::vector<Favorite>, FavoritesFailure> read_favorites_file(const QString& path, PasswordProtector* protector);
 
 // The JSON written for the list: every member as held, `password` in its protected form (an
-// empty password stays empty). Nothing when a password could not be protected, with `error` set:
-// a password is never written in the clear.
-std::optional<nlohmann::ordered_json> favorites_to_json(std::vector<Favorite>& favorites, PasswordProtector* protector,
-                                                        QString& error);
+// empty password stays empty). Kind::unprotected when a password could not be protected: a
+// password is never written in the clear.
+Result<nlohmann::ordered_json, FavoritesFailure> favorites_to_json(std::vector<Favorite>& favorites,
+                                                                   PasswordProtector* protector);
 
 // Copies an unreadable favorites file beside itself as "<name>.unreadable-<timestamp>" (with a
-// counter when that name is taken). Returns the failure's description, or nothing on success or
-// when the file is gone.
-std::optional<QString> keep_unreadable_file_aside(const QString& path);
+// counter when that name is taken). Returns the failure, or nothing on success or when the file
+// is gone.
+std::optional<FavoritesFailure> keep_unreadable_file_aside(const QString& path);
 
-// Writes the whole list atomically. Returns the failure's description, or nothing on success.
-std::optional<QString> write_favorites_file(const QString& path, std::vector<Favorite>& favorites,
-                                            PasswordProtector* protector);
+// Writes the whole list atomically. Returns the failure, or nothing on success.
+std::optional<FavoritesFailure> write_favorites_file(const QString& path, std::vector<Favorite>& favorites,
+                                                     PasswordProtector* protector);

@@ -46,26 +46,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }();
     write_fuzz_input(path, QByteArray(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size)));
 
-    FavoritesReadResult read = read_favorites_file(path, protector.get());
-    if (read.error) {
-        fuzz_check(read.favorites.empty());
-        fuzz_check(!read.error->isEmpty());
-        fuzz_check(uses_only_our_words(*read.error));
+    auto read = read_favorites_file(path, protector.get());
+    if (!read) {
+        fuzz_check(!read.error().detail.isEmpty());
+        fuzz_check(uses_only_our_words(read.error().detail));
         return 0;
     }
-    for (const Favorite& favorite : read.favorites) {
+    for (const Favorite& favorite : *read) {
         // What the panel and a join read from each entry.
         static_cast<void>(port_text(favorite.port));
         static_cast<void>(port_text(favorite.query_port));
         static_cast<void>(favorite.known_join_password());
     }
-    std::vector<Favorite> kept = read.favorites;
-    fuzz_check(!write_favorites_file(saved, read.favorites, protector.get()).has_value());
-    const FavoritesReadResult again = read_favorites_file(saved, protector.get());
-    fuzz_check(!again.error.has_value());
-    fuzz_check(again.favorites.size() == kept.size());
+    std::vector<Favorite> kept = *read;
+    fuzz_check(!write_favorites_file(saved, *read, protector.get()).has_value());
+    const auto again = read_favorites_file(saved, protector.get());
+    fuzz_check(again.has_value());
+    fuzz_check(again->size() == kept.size());
     for (std::size_t i = 0; i < kept.size(); ++i) {
-        fuzz_check(same_favorite(again.favorites[i], kept[i]));
+        fuzz_check(same_favorite((*again)[i], kept[i]));
     }
     return 0;
 }

@@ -232,21 +232,21 @@ private slots:
             bytes.replace(SEALED_GEHEIM, sealed->toUtf8());
         }
         write_bytes(path_, bytes);
-        FavoritesReadResult read = read_favorites_file(path_, protector_.get());
-        QVERIFY2(!read.error, read.error ? qPrintable(*read.error) : "");
-        QCOMPARE(read.favorites.size(), parse_json_bytes(bytes).size());
+        auto read = read_favorites_file(path_, protector_.get());
+        QVERIFY2(read.has_value(), read ? "" : qPrintable(read.error().detail));
+        QCOMPARE(read->size(), parse_json_bytes(bytes).size());
         // The file is the writer's own layout, so nothing but a change could make it differ.
         const auto as_read = parse_json_limited<nlohmann::ordered_json>(
             bytes, MAX_JSON_DEPTH, nullptr, std::numeric_limits<std::size_t>::max(), JsonNumbers::keep_text);
         QVERIFY(as_read.has_value());
         QCOMPARE(dump_json(*as_read), bytes);
         for (int save = 1; save <= 2; ++save) {
-            const std::optional<QString> failure = write_favorites_file(path_, read.favorites, protector_.get());
-            QVERIFY2(!failure, failure ? qPrintable(*failure) : "");
+            const std::optional<FavoritesFailure> failure = write_favorites_file(path_, *read, protector_.get());
+            QVERIFY2(!failure, failure ? qPrintable(failure->detail) : "");
             QCOMPARE(read_bytes(path_), bytes);
         }
         if (bytes.contains("\"Mine\"")) {
-            QCOMPARE(read.favorites.at(0).join_password(), QStringLiteral("geheim"));
+            QCOMPARE(read->at(0).join_password(), QStringLiteral("geheim"));
         }
     }
 
@@ -429,9 +429,8 @@ private slots:
         typed.name = QStringLiteral("Typed");
         typed.game = QStringLiteral("Automobilista 2");
         favorites.push_back(typed);
-        QString error;
-        const std::optional<nlohmann::ordered_json> json = favorites_to_json(favorites, protector_.get(), error);
-        QVERIFY(json);
+        const auto json = favorites_to_json(favorites, protector_.get());
+        QVERIFY(json.has_value());
         for (const auto& entry : *json) {
             QCOMPARE(names_of(entry), (QStringList{"game", "name", "ip", "port", "query_port", "password"}));
             QVERIFY(entry["port"].is_number_integer());
@@ -456,12 +455,12 @@ private slots:
     "note": 2
   }
 ])");
-        FavoritesReadResult read = read_favorites_file(path_, protector_.get());
-        QVERIFY(!read.error);
-        read.favorites[0].set_password(QStringLiteral("first"));
-        read.favorites[1].set_password(QStringLiteral("second"));
-        read.favorites[1].name = QStringLiteral("Renamed");
-        QVERIFY(!write_favorites_file(path_, read.favorites, protector_.get()));
+        auto read = read_favorites_file(path_, protector_.get());
+        QVERIFY(read.has_value());
+        read->at(0).set_password(QStringLiteral("first"));
+        read->at(1).set_password(QStringLiteral("second"));
+        read->at(1).name = QStringLiteral("Renamed");
+        QVERIFY(!write_favorites_file(path_, *read, protector_.get()));
         nlohmann::ordered_json stored = parse_json_bytes(read_bytes(path_));
         QCOMPARE(names_of(stored[0]), (QStringList{"password", "name", "note"}));
         // A password the file did not have follows the members it had.
@@ -472,9 +471,10 @@ private slots:
         }
         QCOMPARE(QByteArray::fromStdString(stored.dump()),
                  QByteArray(R"([{"name":"Odd password","note":1},{"name":"Renamed","port":"27015","note":2}])"));
-        const FavoritesReadResult again = read_favorites_file(path_, protector_.get());
-        QCOMPARE(again.favorites.at(0).join_password(), QStringLiteral("first"));
-        QCOMPARE(again.favorites.at(1).join_password(), QStringLiteral("second"));
+        const auto again = read_favorites_file(path_, protector_.get());
+        QVERIFY(again.has_value());
+        QCOMPARE(again->at(0).join_password(), QStringLiteral("first"));
+        QCOMPARE(again->at(1).join_password(), QStringLiteral("second"));
     }
 
 private:

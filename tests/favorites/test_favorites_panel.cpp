@@ -931,7 +931,7 @@ private slots:
         start(broken);
         QCOMPARE(favorites().size(), std::size_t{0});
         QCOMPARE(printed.size(), 1);
-        QVERIFY(printed[0].startsWith(QStringLiteral("Fehler beim Laden der Favoriten: ")));
+        QVERIFY(printed[0].startsWith(QStringLiteral("Error loading favorites: ")));
         QCOMPARE(read_bytes(favorites_path()), broken);  // left alone until a save
 
         add_server_row(QStringLiteral("New"), QStringLiteral("9.9.9.9"), 27015, false);
@@ -957,7 +957,7 @@ private slots:
         QCOMPARE(favorites().size(), std::size_t{0});
         QCOMPARE(fav_tree()->model()->rowCount(), 0);
         QCOMPARE(printed.size(), 1);
-        QVERIFY(printed[0].startsWith(QStringLiteral("Fehler beim Laden der Favoriten: ")));
+        QVERIFY(printed[0].startsWith(QStringLiteral("Error loading favorites: ")));
         QVERIFY(app_->window().isVisible());
     }
 
@@ -1041,18 +1041,18 @@ private slots:
         QCOMPARE(book.size(), std::size_t{0});
         QVERIFY(book.file_unreadable());
         QCOMPARE(printed.size(), 1);
-        QVERIFY(printed[0].startsWith(QStringLiteral("Fehler beim Laden der Favoriten: ")));
+        QVERIFY(printed[0].startsWith(QStringLiteral("Error loading favorites: ")));
         QCOMPARE(read_bytes(file), broken);
 
         book.add(FavoritesBook::make(QStringLiteral("New"), QStringLiteral("9.9.9.9"), 27015, 27016, QString()));
-        QCOMPARE(book.save(), std::optional<QString>());
+        QVERIFY(!book.save().has_value());
         const QStringList kept = QDir(dir.path()).entryList({QStringLiteral("favorites.json.unreadable-*")});
         QCOMPARE(kept.size(), 1);
         QCOMPARE(read_bytes(dir.filePath(kept[0])), broken);
         QCOMPARE(read_file_json(file).size(), std::size_t{1});
 
         book.remove(0);
-        QCOMPARE(book.save(), std::optional<QString>());
+        QVERIFY(!book.save().has_value());
         QCOMPARE(QDir(dir.path()).entryList({QStringLiteral("favorites.json.unreadable-*")}).size(), 1);
         QCOMPARE(read_file_json(file).size(), std::size_t{0});
     }

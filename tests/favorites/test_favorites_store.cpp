@@ -14,11 +14,11 @@
 #include <sys/stat.h>
 #endif
 
-// A call returning a failure's description, or nothing on success.
+// A call returning a failure, or nothing on success.
 #define QVERIFY_NO_ERROR(expr)                                                                                         \
     do {                                                                                                               \
-        const std::optional<QString> failure_ = (expr);                                                                \
-        QVERIFY2(!failure_, failure_ ? qPrintable(*failure_) : "");                                                    \
+        const std::optional<FavoritesFailure> failure_ = (expr);                                                       \
+        QVERIFY2(!failure_, failure_ ? qPrintable(failure_->detail) : "");                                             \
     } while (false)
 
 namespace {
@@ -45,9 +45,9 @@ private slots:
 
     void missingFile_isEmptyWithoutError()
     {
-        const FavoritesReadResult result = read_favorites_file(path_, protector_.get());
-        QVERIFY(!result.error);
-        QVERIFY(result.favorites.empty());
+        const auto result = read_favorites_file(path_, protector_.get());
+        QVERIFY(result.has_value());
+        QVERIFY(result->empty());
         QVERIFY(!QFile::exists(path_));
     }
 
@@ -109,12 +109,12 @@ private slots:
             QVERIFY(!bytes.contains(password.toUtf8()));
         }
 
-        const FavoritesReadResult read = read_favorites_file(path_, protector_.get());
-        QVERIFY(!read.error);
-        QCOMPARE(read.favorites.size(), std::size_t{1});
-        QVERIFY(read.favorites[0].to_json_as_held() == in_memory);
-        QCOMPARE(read.favorites[0].name, std::optional<QString>(name));
-        QCOMPARE(read.favorites[0].join_password(), password);
+        const auto read = read_favorites_file(path_, protector_.get());
+        QVERIFY(read.has_value());
+        QCOMPARE(read->size(), std::size_t{1});
+        QVERIFY(read->at(0).to_json_as_held() == in_memory);
+        QCOMPARE(read->at(0).name, std::optional<QString>(name));
+        QCOMPARE(read->at(0).join_password(), password);
     }
 
     void unknownAndMissingMembers_keptAsRead()
@@ -130,10 +130,10 @@ private slots:
     "zzz": true
   }
 ])");
-        FavoritesReadResult read = read_favorites_file(path_, protector_.get());
-        QVERIFY(!read.error);
-        QCOMPARE(read.favorites.size(), std::size_t{2});
-        QVERIFY_NO_ERROR(write_favorites_file(path_, read.favorites, protector_.get()));
+        auto read = read_favorites_file(path_, protector_.get());
+        QVERIFY(read.has_value());
+        QCOMPARE(read->size(), std::size_t{2});
+        QVERIFY_NO_ERROR(write_favorites_file(path_, *read, protector_.get()));
         const nlohmann::ordered_json stored = parse_json_bytes(read_bytes(path_));
         QCOMPARE(QByteArray::fromStdString(stored.dump()),
                  QByteArray(R"([{"name":"Hand written","note":{"owner":"Jörg","tags":[1,2]},"ip":"5.6.7.8",)"
@@ -191,10 +191,9 @@ private slots:
     {
         QFETCH(QByteArray, bytes);
         write_bytes(path_, bytes);
-        const FavoritesReadResult read = read_favorites_file(path_, protector_.get());
-        QVERIFY(read.error);
-        QVERIFY(!read.error->isEmpty());
-        QVERIFY(read.favorites.empty());
+        const auto read = read_favorites_file(path_, protector_.get());
+        QVERIFY(!read.has_value());
+        QVERIFY(!read.error().detail.isEmpty());
         QCOMPARE(read_bytes(path_), bytes);  // reading never touches the file
     }
 
@@ -217,10 +216,11 @@ private slots:
         QFETCH(QByteArray, bytes);
         QFETCH(QString, error);
         write_bytes(path_, bytes);
-        const FavoritesReadResult read = read_favorites_file(path_, protector_.get());
-        QVERIFY(read.error);
-        QCOMPARE(*read.error, error);
-        QVERIFY(!read.error->contains(QStringLiteral("Zugang")));
+        const auto read = read_favorites_file(path_, protector_.get());
+        QVERIFY(!read.has_value());
+        QCOMPARE(read.error().kind, FavoritesFailure::Kind::unreadable);
+        QCOMPARE(read.error().detail, error);
+        QVERIFY(!read.error().detail.contains(QStringLiteral("Zugang")));
     }
 
     void files_areForTheOwnerOnly()
@@ -232,10 +232,11 @@ private slots:
         const mode_t previous = ::umask(022);
         std::vector<Favorite> favorites(1);
         favorites[0] = Favorite::from_json({{"name", "A"}, {"ip", "1.2.3.4"}, {"password", "secret"}});
-        const std::optional<QString> error = write_favorites_file(path_, favorites, protector_.get());
+        const std::optional<FavoritesFailure> error = write_favorites_file(path_, favorites, protector_.get());
         write_bytes(dir_->filePath(QStringLiteral("broken.json")), R"([{"password": "plain",}])");
         QVERIFY(::chmod(QFile::encodeName(dir_->filePath(QStringLiteral("broken.json"))).constData(), 0644) == 0);
-        const std::optional<QString> kept = keep_unreadable_file_aside(dir_->filePath(QStringLiteral("broken.json")));
+        const std::optional<FavoritesFailure> kept =
+            keep_unreadable_file_aside(dir_->filePath(QStringLiteral("broken.json")));
         ::umask(previous);
         QVERIFY_NO_ERROR(error);
         QVERIFY_NO_ERROR(kept);
@@ -270,10 +271,10 @@ private slots:
         write_bytes(path_,
                     R"([{"game": "Automobilista 2", "name": "Old", "ip": "1.2.3.4", "port": 27015,)"
                     R"( "query_port": 27015, "password": "geheim/123"}])");
-        FavoritesReadResult read = read_favorites_file(path_, protector_.get());
-        QVERIFY(!read.error);
-        QCOMPARE(read.favorites.at(0).join_password(), QStringLiteral("geheim/123"));
-        QVERIFY_NO_ERROR(write_favorites_file(path_, read.favorites, protector_.get()));
+        auto read = read_favorites_file(path_, protector_.get());
+        QVERIFY(read.has_value());
+        QCOMPARE(read->at(0).join_password(), QStringLiteral("geheim/123"));
+        QVERIFY_NO_ERROR(write_favorites_file(path_, *read, protector_.get()));
         const QByteArray bytes = read_bytes(path_);
         QVERIFY(!bytes.contains("geheim"));
 #ifdef Q_OS_WIN
@@ -281,7 +282,7 @@ private slots:
 #else
         QVERIFY(bytes.contains("lapwire-protected:1:sodium:"));
 #endif
-        QCOMPARE(read_favorites_file(path_, protector_.get()).favorites.at(0).join_password(),
+        QCOMPARE(read_favorites_file(path_, protector_.get()).value().at(0).join_password(),
                  QStringLiteral("geheim/123"));
     }
 
@@ -292,17 +293,18 @@ private slots:
         favorites[1] = Favorite::from_json({{"name", "B"}, {"password", "two"}});
         QVERIFY_NO_ERROR(write_favorites_file(path_, favorites, protector_.get()));
         const QByteArray first = read_bytes(path_);
-        FavoritesReadResult read = read_favorites_file(path_, protector_.get());
-        QVERIFY_NO_ERROR(write_favorites_file(path_, read.favorites, protector_.get()));
+        auto read = read_favorites_file(path_, protector_.get());
+        QVERIFY(read.has_value());
+        QVERIFY_NO_ERROR(write_favorites_file(path_, *read, protector_.get()));
         QCOMPARE(read_bytes(path_), first);
 
-        read.favorites[1].set_password(QStringLiteral("three"));
-        QVERIFY_NO_ERROR(write_favorites_file(path_, read.favorites, protector_.get()));
+        read->at(1).set_password(QStringLiteral("three"));
+        QVERIFY_NO_ERROR(write_favorites_file(path_, *read, protector_.get()));
         const nlohmann::ordered_json before = parse_json_bytes(first);
         const nlohmann::ordered_json after = parse_json_bytes(read_bytes(path_));
         QVERIFY(after[0]["password"] == before[0]["password"]);
         QVERIFY(after[1]["password"] != before[1]["password"]);
-        QCOMPARE(read_favorites_file(path_, protector_.get()).favorites.at(1).join_password(), QStringLiteral("three"));
+        QCOMPARE(read_favorites_file(path_, protector_.get()).value().at(1).join_password(), QStringLiteral("three"));
     }
 
     void unopenablePassword_keptVerbatimAndJoinsWithout()
@@ -326,20 +328,20 @@ private slots:
         }
         QVERIFY(!write_json_file(path_, file).has_value());
 
-        FavoritesReadResult read = read_favorites_file(path_, protector_.get());
-        QVERIFY(!read.error);
-        QCOMPARE(read.favorites.size(), std::size_t{3});
-        for (const Favorite& favorite : read.favorites) {
+        auto read = read_favorites_file(path_, protector_.get());
+        QVERIFY(read.has_value());
+        QCOMPARE(read->size(), std::size_t{3});
+        for (const Favorite& favorite : *read) {
             QVERIFY(favorite.password_unopened);
             QCOMPARE(favorite.join_password(), QString());
         }
-        QVERIFY_NO_ERROR(write_favorites_file(path_, read.favorites, protector_.get()));
+        QVERIFY_NO_ERROR(write_favorites_file(path_, *read, protector_.get()));
         QVERIFY(parse_json_bytes(read_bytes(path_)) == file);
 
         // A new password replaces the unopened one.
-        read.favorites[0].set_password(QStringLiteral("mine"));
-        QVERIFY_NO_ERROR(write_favorites_file(path_, read.favorites, protector_.get()));
-        QCOMPARE(read_favorites_file(path_, protector_.get()).favorites.at(0).join_password(), QStringLiteral("mine"));
+        read->at(0).set_password(QStringLiteral("mine"));
+        QVERIFY_NO_ERROR(write_favorites_file(path_, *read, protector_.get()));
+        QCOMPARE(read_favorites_file(path_, protector_.get()).value().at(0).join_password(), QStringLiteral("mine"));
     }
 
     void noProtection_writesNothing()
@@ -348,8 +350,9 @@ private slots:
         write_bytes(path_, before);
         std::vector<Favorite> favorites(1);
         favorites[0] = Favorite::from_json({{"name", "A"}, {"password", "secret"}});
-        const std::optional<QString> error = write_favorites_file(path_, favorites, nullptr);
+        const std::optional<FavoritesFailure> error = write_favorites_file(path_, favorites, nullptr);
         QVERIFY(error);
+        QCOMPARE(error->kind, FavoritesFailure::Kind::unprotected);
         QCOMPARE(read_bytes(path_), before);
     }
 
@@ -383,10 +386,11 @@ private slots:
         }
         std::vector<Favorite> favorites(1);
         favorites[0] = Favorite::from_json({{"name", "A"}, {"password", "secret"}});
-        const std::optional<QString> error = write_favorites_file(path, favorites, protector_.get());
+        const std::optional<FavoritesFailure> error = write_favorites_file(path, favorites, protector_.get());
         read_only.reset();
         QVERIFY(error);
-        QVERIFY(!error->isEmpty());
+        QCOMPARE(error->kind, FavoritesFailure::Kind::not_written);
+        QVERIFY(!error->detail.isEmpty());
         if (how == QLatin1String("read-only")) {
             QCOMPARE(read_bytes(path), QByteArray("[]"));
         }
