@@ -9,6 +9,12 @@
 
 namespace {
 
+// What is done without a protector: nothing is protected or opened.
+PasswordFailure no_protector()
+{
+    return PasswordFailure{PasswordFailure::Kind::no_key, QStringLiteral("no protection on this system")};
+}
+
 // Opens a protected password; leaves plain passwords alone.
 void open_password(Favorite& favorite, PasswordProtector* protector)
 {
@@ -16,7 +22,8 @@ void open_password(Favorite& favorite, PasswordProtector* protector)
         return;  // none, or a plain one from an older or hand-written file: protected at the next save
     }
     const std::string stored = favorite.password->toStdString();
-    const std::optional<QString> plain = protector ? protector->unprotect(*favorite.password) : std::nullopt;
+    const Result<QString, PasswordFailure> plain =
+        protector ? protector->unprotect(*favorite.password) : no_protector();
     favorite.stored_password = stored;
     if (!plain) {
         favorite.password_unopened = true;
@@ -68,7 +75,8 @@ Result<nlohmann::ordered_json, FavoritesFailure> favorites_to_json(std::vector<F
         if (favorite.password && !favorite.password_unopened && !favorite.password->isEmpty()) {
             const std::string plain = favorite.password->toStdString();
             if (!favorite.stored_password || favorite.opened_password != plain) {
-                const std::optional<QString> stored = protector ? protector->protect(*favorite.password) : std::nullopt;
+                const Result<QString, PasswordFailure> stored =
+                    protector ? protector->protect(*favorite.password) : no_protector();
                 if (!stored) {
                     return FavoritesFailure{FavoritesFailure::Kind::unprotected,
                                             QStringLiteral("the join passwords cannot be protected on this system, "

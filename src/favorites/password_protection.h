@@ -1,9 +1,21 @@
 #pragma once
 
+#include "core/result.h"
+
 #include <QString>
 
 #include <memory>
-#include <optional>
+
+// Why a password could not be protected or opened.
+struct PasswordFailure final {
+    enum class Kind {
+        no_key,      // no key can be found or made right now: nothing is protected or opened
+        other_form,  // not the stored form of this system (another system's scheme, or no stored form)
+        not_opened,  // damaged, or sealed for another user: it does not open on this account
+    };
+    Kind kind;
+    QString detail;  // why, in words for a log line; never the password
+};
 
 // Protects join passwords at rest with the platform's per-user secret protection.
 //
@@ -14,11 +26,10 @@ class PasswordProtector {
 public:
     virtual ~PasswordProtector() = default;
 
-    // The stored form of `plain`, or nothing when protection is not possible right now.
-    virtual std::optional<QString> protect(const QString& plain) = 0;
-    // The plain password of a stored form, or nothing when it cannot be opened on this account
-    // (another user's file, another system's scheme, damaged data).
-    virtual std::optional<QString> unprotect(const QString& stored) = 0;
+    // The stored form of `plain`, or Kind::no_key when protection is not possible right now.
+    virtual Result<QString, PasswordFailure> protect(const QString& plain) = 0;
+    // The plain password of a stored form, or why it cannot be opened on this account.
+    virtual Result<QString, PasswordFailure> unprotect(const QString& stored) = 0;
 
     static bool is_protected_form(const QString& value)
     {

@@ -38,6 +38,16 @@ QString sodium_prefix()
     return QStringLiteral("lapwire-protected:1:sodium:");
 }
 
+PasswordFailure no_key()
+{
+    return PasswordFailure{PasswordFailure::Kind::no_key, QStringLiteral("no password key can be used")};
+}
+
+PasswordFailure not_opened(const QString& why)
+{
+    return PasswordFailure{PasswordFailure::Kind::not_opened, why};
+}
+
 // The per-user key in the Secret Service: one item, found by this schema and attribute.
 const SecretSchema* key_schema()
 {
@@ -126,10 +136,10 @@ public:
     SodiumPasswordProtector(const SodiumPasswordProtector&) = delete;
     SodiumPasswordProtector& operator=(const SodiumPasswordProtector&) = delete;
 
-    std::optional<QString> protect(const QString& plain) override
+    Result<QString, PasswordFailure> protect(const QString& plain) override
     {
         if (!ensure_key(true)) {
-            return std::nullopt;
+            return no_key();
         }
         QByteArray message = plain.toUtf8();
         QByteArray box(static_cast<qsizetype>(crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES) + message.size(),
@@ -144,23 +154,25 @@ public:
         return sodium_prefix() + QString::fromLatin1(box.toBase64());
     }
 
-    std::optional<QString> unprotect(const QString& stored) override
+    Result<QString, PasswordFailure> unprotect(const QString& stored) override
     {
         if (!stored.startsWith(sodium_prefix())) {
-            return std::nullopt;  // another scheme (a file from Windows) or not protected at all
+            // Another scheme (a file from Windows) or not protected at all.
+            return PasswordFailure{PasswordFailure::Kind::other_form,
+                                   QStringLiteral("not a password protected on this system")};
         }
         const auto decoded = QByteArray::fromBase64Encoding(stored.mid(sodium_prefix().size()).toLatin1(),
                                                             QByteArray::AbortOnBase64DecodingErrors);
         if (!decoded) {
-            return std::nullopt;
+            return not_opened(QStringLiteral("the protected password is not base64"));
         }
         const QByteArray& box = *decoded;
         constexpr auto overhead = static_cast<qsizetype>(crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES);
         if (box.size() < overhead) {
-            return std::nullopt;
+            return not_opened(QStringLiteral("the protected password is cut short"));
         }
         if (!ensure_key(false)) {
-            return std::nullopt;
+            return no_key();
         }
         QByteArray message(box.size() - overhead, '\0');
         const auto open_with = [&](const std::array<unsigned char, KEY_BYTES>& key) {
@@ -171,14 +183,14 @@ public:
                                               nonce, key.data()) == 0;
         };
         if (!open_with(key_) && !(have_file_key_ && open_with(file_key_))) {
-            return std::nullopt;  // another user's key, or damaged data
+            return not_opened(QStringLiteral("the password key does not open it: damaged, or another user's"));
         }
         QStringDecoder decoder(QStringDecoder::Utf8);
         QString plain = decoder.decode(message);
         wipe(message);
         if (decoder.hasError()) {
             wipe(plain);
-            return std::nullopt;
+            return not_opened(QStringLiteral("the opened password is not UTF-8"));
         }
         return plain;
     }

@@ -13,20 +13,27 @@ std::string_view view_of(const QByteArray& bytes)
 // DPAPI protection for the signed-in Windows user; the work is done by the plain Win32 unit.
 class DpapiPasswordProtector final : public PasswordProtector {
 public:
-    std::optional<QString> protect(const QString& plain) override
+    Result<QString, PasswordFailure> protect(const QString& plain) override
     {
         const std::optional<std::string> stored = dpapi_protect_password(view_of(plain.toUtf8()));
         if (!stored) {
-            return std::nullopt;
+            return PasswordFailure{PasswordFailure::Kind::no_key, QStringLiteral("DPAPI refused to protect it")};
         }
         return QString::fromStdString(*stored);
     }
 
-    std::optional<QString> unprotect(const QString& stored) override
+    Result<QString, PasswordFailure> unprotect(const QString& stored) override
     {
-        const std::optional<std::string> plain = dpapi_unprotect_password(view_of(stored.toUtf8()));
+        const QByteArray bytes = stored.toUtf8();
+        if (!view_of(bytes).starts_with(DPAPI_STORED_PREFIX)) {
+            // Another scheme (a file from Linux) or not protected at all.
+            return PasswordFailure{PasswordFailure::Kind::other_form,
+                                   QStringLiteral("not a password protected on this system")};
+        }
+        const std::optional<std::string> plain = dpapi_unprotect_password(view_of(bytes));
         if (!plain) {
-            return std::nullopt;
+            return PasswordFailure{PasswordFailure::Kind::not_opened,
+                                   QStringLiteral("DPAPI does not open it: damaged, or another user's")};
         }
         return QString::fromStdString(*plain);
     }

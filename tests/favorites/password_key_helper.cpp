@@ -17,7 +17,7 @@ int main(int argc, char* argv[])
     // Diagnostics go to standard error: standard output carries only the stored form.
     set_print_sink([](const QString& line) { std::fprintf(stderr, "%s\n", qPrintable(line)); });
     auto protector = make_platform_password_protector(QString::fromLocal8Bit(argv[1]));
-    const std::optional<QString> stored = protector->protect(QString::fromLocal8Bit(argv[2]));
+    const auto stored = protector->protect(QString::fromLocal8Bit(argv[2]));
     if (!stored) {
         return 1;
     }

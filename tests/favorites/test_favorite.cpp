@@ -227,7 +227,7 @@ private slots:
     {
         QFETCH(QByteArray, bytes);
         if (bytes.contains(SEALED_GEHEIM)) {
-            const std::optional<QString> sealed = protector_->protect(QStringLiteral("geheim"));
+            const auto sealed = protector_->protect(QStringLiteral("geheim"));
             QVERIFY(sealed);
             bytes.replace(SEALED_GEHEIM, sealed->toUtf8());
         }

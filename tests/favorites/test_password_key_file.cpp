@@ -1,5 +1,6 @@
 // Join passwords sealed with libsodium under a per-user key kept in a key file (no Secret Service).
 #include "favorites/password_protection.h"
+#include "support/result_value.h"
 
 #include <QDir>
 #include <QFile>
@@ -51,18 +52,18 @@ private slots:
     {
         QFETCH(QString, plain);
         auto protector = make_platform_password_protector(key_dir_);
-        const std::optional<QString> stored = protector->protect(plain);
+        const auto stored = protector->protect(plain);
         QVERIFY(stored);
         QVERIFY(PasswordProtector::is_protected_form(*stored));
         QVERIFY(stored->startsWith(QStringLiteral("lapwire-protected:1:sodium:")));
         if (plain.size() >= 4) {  // a single letter shows up in any base64 text
             QVERIFY(!stored->contains(plain));
         }
-        QCOMPARE(protector->unprotect(*stored), std::optional<QString>(plain));
+        QCOMPARE(value_of(protector->unprotect(*stored)), std::optional<QString>(plain));
 
         // Another run of the program, with the same key file.
         auto next_run = make_platform_password_protector(key_dir_);
-        QCOMPARE(next_run->unprotect(*stored), std::optional<QString>(plain));
+        QCOMPARE(value_of(next_run->unprotect(*stored)), std::optional<QString>(plain));
     }
 
     void samePassword_differentNonce()
@@ -87,7 +88,9 @@ private slots:
     void openingWithoutKey_createsNothing()
     {
         auto protector = make_platform_password_protector(key_dir_);
-        QVERIFY(!protector->unprotect(QStringLiteral("lapwire-protected:1:sodium:") + QString(80, u'A')));
+        const auto opened = protector->unprotect(QStringLiteral("lapwire-protected:1:sodium:") + QString(80, u'A'));
+        QVERIFY(!opened.has_value());
+        QCOMPARE(opened.error().kind, PasswordFailure::Kind::no_key);
         QVERIFY(!QFileInfo::exists(key_file_));
     }
 
@@ -97,11 +100,11 @@ private slots:
         qputenv("DBUS_SESSION_BUS_ADDRESS",
                 QFile::encodeName(QStringLiteral("unix:path=") + dir_->filePath(QStringLiteral("no-bus"))));
         auto protector = make_platform_password_protector(key_dir_);
-        const std::optional<QString> stored = protector->protect(QStringLiteral("pw"));
+        const auto stored = protector->protect(QStringLiteral("pw"));
         qunsetenv("DBUS_SESSION_BUS_ADDRESS");
         QVERIFY(stored);
         QVERIFY(QFileInfo::exists(key_file_));
-        QCOMPARE(make_platform_password_protector(key_dir_)->unprotect(*stored),
+        QCOMPARE(value_of(make_platform_password_protector(key_dir_)->unprotect(*stored)),
                  std::optional<QString>(QStringLiteral("pw")));
     }
 
@@ -110,7 +113,7 @@ private slots:
         const QString stored = make_platform_password_protector(key_dir_)->protect(QStringLiteral("pw")).value();
         QVERIFY(::chmod(QFile::encodeName(key_file_).constData(), 0644) == 0);
         auto protector = make_platform_password_protector(key_dir_);
-        QCOMPARE(protector->unprotect(stored), std::optional<QString>(QStringLiteral("pw")));
+        QCOMPARE(value_of(protector->unprotect(stored)), std::optional<QString>(QStringLiteral("pw")));
         QCOMPARE(mode_of(key_file_), mode_t{0600});
     }
 
@@ -133,7 +136,9 @@ private slots:
         QVERIFY(QFile::setPermissions(key_file_, QFile::ReadOwner | QFile::WriteOwner));
 
         auto protector = make_platform_password_protector(key_dir_);
-        QVERIFY(!protector->protect(QStringLiteral("pw")));
+        const auto stored = protector->protect(QStringLiteral("pw"));
+        QVERIFY(!stored.has_value());
+        QCOMPARE(stored.error().kind, PasswordFailure::Kind::no_key);
         QVERIFY(!protector->unprotect(QStringLiteral("lapwire-protected:1:sodium:") + QString(80, u'A')));
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), content);
@@ -155,12 +160,13 @@ private slots:
     void badStoredForms_doNotOpen_data()
     {
         QTest::addColumn<QString>("kind");
-        QTest::newRow("another user's key") << "other-key";
-        QTest::newRow("one character changed") << "tampered";
-        QTest::newRow("cut short") << "short";
-        QTest::newRow("not base64") << "garbage";
-        QTest::newRow("windows scheme") << "dpapi";
-        QTest::newRow("plain text") << "plain";
+        QTest::addColumn<PasswordFailure::Kind>("failure");
+        QTest::newRow("another user's key") << "other-key" << PasswordFailure::Kind::not_opened;
+        QTest::newRow("one character changed") << "tampered" << PasswordFailure::Kind::not_opened;
+        QTest::newRow("cut short") << "short" << PasswordFailure::Kind::not_opened;
+        QTest::newRow("not base64") << "garbage" << PasswordFailure::Kind::not_opened;
+        QTest::newRow("windows scheme") << "dpapi" << PasswordFailure::Kind::other_form;
+        QTest::newRow("plain text") << "plain" << PasswordFailure::Kind::other_form;
     }
 
     void badStoredForms_doNotOpen()
@@ -187,7 +193,9 @@ private slots:
         } else {
             stored = QStringLiteral("secret");
         }
-        QVERIFY(!protector->unprotect(stored));
+        const auto opened = protector->unprotect(stored);
+        QVERIFY(!opened.has_value());
+        QTEST(opened.error().kind, "failure");
     }
 
 private:

@@ -4,6 +4,7 @@
 
 #include "core/diagnostics.h"
 #include "favorites/password_protection.h"
+#include "support/result_value.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -149,7 +150,7 @@ private slots:
     {
         QVERIFY(!stored_key());
         auto protector = make_platform_password_protector(key_dir_);
-        const std::optional<QString> stored = protector->protect(QStringLiteral("Geheimnis ü"));
+        const auto stored = protector->protect(QStringLiteral("Geheimnis ü"));
         QVERIFY(stored);
         QVERIFY(!stored->contains(QStringLiteral("Geheimnis")));
 
@@ -160,7 +161,7 @@ private slots:
 
         // The next run finds the same key.
         auto next_run = make_platform_password_protector(key_dir_);
-        QCOMPARE(next_run->unprotect(*stored), std::optional<QString>(QStringLiteral("Geheimnis ü")));
+        QCOMPARE(value_of(next_run->unprotect(*stored)), std::optional<QString>(QStringLiteral("Geheimnis ü")));
         QCOMPARE(stored_key(), key);
     }
 
@@ -182,7 +183,7 @@ private slots:
         qputenv("DBUS_SESSION_BUS_ADDRESS", bus);
         QVERIFY(QFile::exists(key_dir_ + QStringLiteral("/password.key")));
         auto protector = make_platform_password_protector(key_dir_);
-        QCOMPARE(protector->unprotect(stored), std::optional<QString>(QStringLiteral("pw")));
+        QCOMPARE(value_of(protector->unprotect(stored)), std::optional<QString>(QStringLiteral("pw")));
     }
 
     void keyFileFromARunWithoutTheService_opensBesideTheServiceKey()
@@ -201,8 +202,10 @@ private slots:
 
         // With the service back, both passwords open.
         auto protector = make_platform_password_protector(key_dir_);
-        QCOMPARE(protector->unprotect(sealed_with_service), std::optional<QString>(QStringLiteral("mit Dienst")));
-        QCOMPARE(protector->unprotect(sealed_with_file), std::optional<QString>(QStringLiteral("ohne Dienst")));
+        QCOMPARE(value_of(protector->unprotect(sealed_with_service)),
+                 std::optional<QString>(QStringLiteral("mit Dienst")));
+        QCOMPARE(value_of(protector->unprotect(sealed_with_file)),
+                 std::optional<QString>(QStringLiteral("ohne Dienst")));
     }
 
     // Two starts that both found no key: the second to create one must take the first's rather
@@ -228,9 +231,9 @@ private slots:
         QCOMPARE(stored_key_items(), 1);
 
         auto next_run = make_platform_password_protector(key_dir_);
-        QCOMPARE(next_run->unprotect(by_first), std::optional<QString>(QStringLiteral("eins")));
-        QCOMPARE(next_run->unprotect(by_second), std::optional<QString>(QStringLiteral("zwei")));
-        QCOMPARE(first->unprotect(by_second), std::optional<QString>(QStringLiteral("zwei")));
+        QCOMPARE(value_of(next_run->unprotect(by_first)), std::optional<QString>(QStringLiteral("eins")));
+        QCOMPARE(value_of(next_run->unprotect(by_second)), std::optional<QString>(QStringLiteral("zwei")));
+        QCOMPARE(value_of(first->unprotect(by_second)), std::optional<QString>(QStringLiteral("zwei")));
         QVERIFY(!QFile::exists(key_dir_ + QStringLiteral("/password.key")));
     }
 
@@ -258,7 +261,8 @@ private slots:
         QVERIFY(!QFile::exists(key_dir_ + QStringLiteral("/password.key")));
         auto next_run = make_platform_password_protector(key_dir_);
         for (int i = 0; i < STARTS; ++i) {
-            QCOMPARE(next_run->unprotect(sealed[i]), std::optional<QString>(QStringLiteral("Passwort %1").arg(i)));
+            QCOMPARE(value_of(next_run->unprotect(sealed[i])),
+                     std::optional<QString>(QStringLiteral("Passwort %1").arg(i)));
         }
     }
 
@@ -283,7 +287,7 @@ private slots:
         set_print_sink([&printed](const QString& line) { printed << line; });
         auto protector = make_platform_password_protector(key_dir_);
         QVERIFY(!protector->unprotect(sealed));  // locked away: not opened
-        const std::optional<QString> fresh = protector->protect(QStringLiteral("neu"));
+        const auto fresh = protector->protect(QStringLiteral("neu"));
         set_print_sink({});
 
         QTest::qWait(300);
@@ -295,7 +299,7 @@ private slots:
         // A new password is sealed with a key file; the Secret Service is not asked to store a key
         // that would replace the locked one once the keyring is unlocked.
         QVERIFY(fresh);
-        QCOMPARE(protector->unprotect(*fresh), std::optional<QString>(QStringLiteral("neu")));
+        QCOMPARE(value_of(protector->unprotect(*fresh)), std::optional<QString>(QStringLiteral("neu")));
         QVERIFY(QFile::exists(key_dir_ + QStringLiteral("/password.key")));
         for (const QString& line : std::as_const(printed)) {
             QVERIFY2(!line.startsWith(QStringLiteral("Could not store the password key")), qPrintable(line));
