@@ -196,6 +196,39 @@ public:
     }
 
 private:
+    // Why a place for the key gave none. The steps that look for, store and write the key return
+    // it; the protector prints it and decides what follows where it calls them.
+    struct KeyProblem final {
+        enum class Kind {
+            fall_back,  // this place cannot serve right now: the key file serves instead
+            refuse,     // a key is there but cannot be used, or none could be made: none replaces it
+        };
+        Kind kind;
+        QString detail;  // the printed line; empty for a refusal without one
+    };
+
+    static KeyProblem refusal(const QString& line) { return KeyProblem{KeyProblem::Kind::refuse, line}; }
+
+    void report(const KeyProblem& problem)
+    {
+        if (!problem.detail.isEmpty()) {
+            print_line(problem.detail);
+        }
+        if (problem.kind == KeyProblem::Kind::refuse) {
+            refused_ = true;
+        }
+    }
+
+    // Whether a look-up found a key; a problem it met is reported.
+    bool key_found(const Result<bool, KeyProblem>& lookup)
+    {
+        if (!lookup) {
+            report(lookup.error());
+            return false;
+        }
+        return *lookup;
+    }
+
     QString key_file() const { return key_dir_ + QStringLiteral("/password.key"); }
 
     // Finds the key once; creates one only when something is to be protected and no key exists
@@ -209,17 +242,17 @@ private:
         if (!looked_up_) {
             looked_up_ = true;
             if (sodium_init() < 0) {
-                refused_ = true;
-                print_line(QStringLiteral("Password protection unavailable: libsodium could not start"));
+                report(KeyProblem{KeyProblem::Kind::refuse,
+                                  QStringLiteral("Password protection unavailable: libsodium could not start")});
                 return false;
             }
-            if (lookup_secret_service()) {
+            if (key_found(lookup_secret_service())) {
                 have_key_ = true;
                 // A run in which the Secret Service did not answer sealed its new passwords with
                 // a key file: that key keeps opening them beside the one in the service.
-                have_file_key_ = read_key_file(file_key_);
+                have_file_key_ = key_found(read_key_file(file_key_));
             } else {
-                have_key_ = read_key_file(key_);
+                have_key_ = key_found(read_key_file(key_));
             }
         }
         if (have_key_) {
@@ -236,13 +269,13 @@ private:
             return false;
         }
         randombytes_buf(key_.data(), key_.size());
-        if (write_key_file()) {
-            have_key_ = true;
-        } else {
+        if (const std::optional<KeyProblem> problem = write_key_file()) {
             sodium_memzero(key_.data(), key_.size());
-            refused_ = true;
+            report(*problem);
+            return false;
         }
-        return have_key_;
+        have_key_ = true;
+        return true;
     }
 
     // Stores a new key in the Secret Service, or takes the one another start stored meanwhile.
@@ -250,7 +283,7 @@ private:
     // first and stranding every password sealed with it. Starts creating a key take turns through
     // a lock file, ask the service again once it is their turn, and read the key back after
     // storing it: the key the service holds is the key used. Fills key_ and returns true, or
-    // returns false with key_ cleared.
+    // returns false with key_ cleared; what it met on the way is reported.
     bool settle_key_in_secret_service()
     {
         QLockFile turn(key_dir_ + QStringLiteral("/password-key.lock"));
@@ -260,20 +293,21 @@ private:
             turn.tryLock(KEY_TURN_WAIT_MS);
         }
         secret_service_usable_ = false;
-        if (lookup_secret_service()) {
+        if (key_found(lookup_secret_service())) {
             return true;  // another start stored one since this one looked
         }
         if (!secret_service_usable_ || refused_) {
             return false;  // meanwhile locked, damaged or gone: the caller decides
         }
         randombytes_buf(key_.data(), key_.size());
-        if (!store_secret_service()) {
+        if (const std::optional<KeyProblem> problem = store_secret_service()) {
             sodium_memzero(key_.data(), key_.size());
+            report(*problem);
             return false;
         }
         std::array<unsigned char, KEY_BYTES> stored = key_;
         const bool refused_before = refused_;
-        if (!lookup_secret_service()) {
+        if (!key_found(lookup_secret_service())) {
             // Stored but not readable right now: what was stored is this key.
             key_ = stored;
             refused_ = refused_before;
@@ -284,7 +318,9 @@ private:
         return true;
     }
 
-    bool lookup_secret_service()
+    // True with key_ filled when the Secret Service holds the key; false when it holds none, or
+    // when there is no session bus or its items cannot be searched.
+    Result<bool, KeyProblem> lookup_secret_service()
     {
         // Without a session bus there is no Secret Service, and asking libsecret would try to
         // start one; the key file serves instead.
@@ -297,10 +333,11 @@ private:
         // asked once, so that a dismissed prompt does not come back.
         gchar* text = secret_password_lookup_sync(key_schema(), nullptr, &error, "purpose", KEY_PURPOSE, nullptr);
         if (error) {
-            print_line(QStringLiteral("Secret Service not available, using the key file: ") +
-                       QString::fromUtf8(error->message));
+            KeyProblem problem{KeyProblem::Kind::fall_back,
+                               QStringLiteral("Secret Service not available, using the key file: ") +
+                                   QString::fromUtf8(error->message)};
             g_error_free(error);
-            return false;
+            return problem;
         }
         for (int attempt = 0; !(text && *text); ++attempt) {
             if (text) {
@@ -330,8 +367,9 @@ private:
                 if (text) {
                     secret_password_free(text);
                 }
-                print_line(QStringLiteral("The password key in the Secret Service is locked; using the key file"));
-                return false;
+                return KeyProblem{
+                    KeyProblem::Kind::fall_back,
+                    QStringLiteral("The password key in the Secret Service is locked; using the key file")};
             }
             QThread::msleep(KEY_APPEAR_WAIT_MS);
         }
@@ -346,9 +384,8 @@ private:
         }
         wipe(decoded.decoded);
         if (!usable) {
-            print_line(QStringLiteral("The password key in the Secret Service is damaged; it is left as it is"));
-            refused_ = true;
-            return false;
+            return KeyProblem{KeyProblem::Kind::refuse,
+                              QStringLiteral("The password key in the Secret Service is damaged; it is left as it is")};
         }
         return true;
     }
@@ -393,7 +430,7 @@ private:
         return result;
     }
 
-    bool store_secret_service()
+    std::optional<KeyProblem> store_secret_service()
     {
         QByteArray text = QByteArray(reinterpret_cast<const char*>(key_.data()), KEY_BYTES).toBase64();
         GError* error = nullptr;
@@ -402,60 +439,60 @@ private:
                                        text.constData(), nullptr, &error, "purpose", KEY_PURPOSE, nullptr);
         wipe(text);
         if (!stored || error) {
-            print_line(QStringLiteral("Could not store the password key in the Secret Service, using the key file: ") +
-                       (error ? QString::fromUtf8(error->message) : QString()));
+            KeyProblem problem{
+                KeyProblem::Kind::fall_back,
+                QStringLiteral("Could not store the password key in the Secret Service, using the key file: ") +
+                    (error ? QString::fromUtf8(error->message) : QString())};
             if (error) {
                 g_error_free(error);
             }
-            return false;
+            return problem;
         }
-        return true;
+        return std::nullopt;
     }
 
-    bool read_key_file(std::array<unsigned char, KEY_BYTES>& key)
+    // True with `key` filled when the key file holds a key of ours; false when there is none.
+    Result<bool, KeyProblem> read_key_file(std::array<unsigned char, KEY_BYTES>& key)
     {
         const QByteArray path = QFile::encodeName(key_file());
         const int fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
         if (fd < 0) {
-            if (errno != ENOENT) {
-                print_line(QStringLiteral("Cannot read the password key file: ") + errno_text());
-                refused_ = true;
+            if (errno == ENOENT) {
+                return false;
             }
-            return false;
+            return refusal(QStringLiteral("Cannot read the password key file: ") + errno_text());
         }
+        std::optional<KeyProblem> problem;
         struct stat info {};
-        bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
-        if (ok && info.st_uid != ::geteuid()) {
-            print_line(QStringLiteral("The password key file belongs to another user; it is not used"));
-            ok = false;
-        }
-        if (ok && (info.st_mode & 077) != 0) {
-            // Others could read it: take that right away again before trusting it.
-            if (::fchmod(fd, 0600) != 0) {
-                print_line(QStringLiteral("The password key file is readable by others and cannot be restricted: ") +
-                           errno_text());
-                ok = false;
-            } else {
+        if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+            problem = refusal(QString());  // not a plain file: never one of ours
+        } else if (info.st_uid != ::geteuid()) {
+            problem = refusal(QStringLiteral("The password key file belongs to another user; it is not used"));
+        } else if ((info.st_mode & 077) != 0 && ::fchmod(fd, 0600) != 0) {
+            // Others could read it, and that cannot be taken away again: it is not trusted.
+            problem = refusal(QStringLiteral("The password key file is readable by others and cannot be restricted: ") +
+                              errno_text());
+        } else {
+            if ((info.st_mode & 077) != 0) {
                 print_line(QStringLiteral("The password key file was readable by others; restricted to its owner"));
             }
-        }
-        if (ok && !read_exactly(fd, key.data(), KEY_BYTES)) {
-            print_line(QStringLiteral("The password key file is damaged; it is left as it is"));
-            sodium_memzero(key.data(), key.size());
-            ok = false;
+            if (!read_exactly(fd, key.data(), KEY_BYTES)) {
+                sodium_memzero(key.data(), key.size());
+                problem = refusal(QStringLiteral("The password key file is damaged; it is left as it is"));
+            }
         }
         ::close(fd);
-        if (!ok) {
-            refused_ = true;
+        if (problem) {
+            return *problem;
         }
-        return ok;
+        return true;
     }
 
-    bool write_key_file()
+    // Writes key_ as the new key file; when another start made one meanwhile, key_ becomes that one.
+    std::optional<KeyProblem> write_key_file()
     {
         if (!QDir().mkpath(key_dir_)) {
-            print_line(QStringLiteral("Cannot create the folder for the password key: ") + key_dir_);
-            return false;
+            return refusal(QStringLiteral("Cannot create the folder for the password key: ") + key_dir_);
         }
         const QByteArray final_path = QFile::encodeName(key_file());
         const QByteArray temp_path = final_path + ".tmp-" + QByteArray::number(static_cast<qlonglong>(::getpid()));
@@ -463,15 +500,14 @@ private:
         // Created owner-only from the first byte; never world-readable even for a moment.
         const int fd = ::open(temp_path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd < 0) {
-            print_line(QStringLiteral("Cannot create the password key file: ") + errno_text());
-            return false;
+            return refusal(QStringLiteral("Cannot create the password key file: ") + errno_text());
         }
         const bool written = ::fchmod(fd, 0600) == 0 && write_all(fd, key_.data(), KEY_BYTES) && ::fsync(fd) == 0;
         const bool closed = ::close(fd) == 0;
         if (!written || !closed) {
-            print_line(QStringLiteral("Cannot write the password key file: ") + errno_text());
+            const KeyProblem problem = refusal(QStringLiteral("Cannot write the password key file: ") + errno_text());
             ::unlink(temp_path.constData());
-            return false;
+            return problem;
         }
         // link() fails when the name exists: a key made meanwhile by another instance wins.
         const bool linked = ::link(temp_path.constData(), final_path.constData()) == 0;
@@ -480,13 +516,16 @@ private:
         if (!linked) {
             if (link_errno == EEXIST) {
                 sodium_memzero(key_.data(), key_.size());
-                return read_key_file(key_);
+                const Result<bool, KeyProblem> read = read_key_file(key_);
+                if (!read) {
+                    return read.error();
+                }
+                return *read ? std::nullopt : std::optional<KeyProblem>(refusal(QString()));  // gone again
             }
             errno = link_errno;
-            print_line(QStringLiteral("Cannot write the password key file: ") + errno_text());
-            return false;
+            return refusal(QStringLiteral("Cannot write the password key file: ") + errno_text());
         }
-        return true;
+        return std::nullopt;
     }
 
     QString key_dir_;

@@ -1,4 +1,5 @@
 // Join passwords sealed with libsodium under a per-user key kept in a key file (no Secret Service).
+#include "core/diagnostics.h"
 #include "favorites/password_protection.h"
 #include "support/result_value.h"
 
@@ -35,7 +36,11 @@ private slots:
         QVERIFY(dir_->isValid());
         key_dir_ = dir_->filePath(QStringLiteral("config/lapwire"));
         key_file_ = key_dir_ + QStringLiteral("/password.key");
+        printed_.clear();
+        set_print_sink([this](const QString& line) { printed_ << line; });
     }
+
+    void cleanup() { set_print_sink({}); }
 
     void roundTrip_data()
     {
@@ -115,6 +120,8 @@ private slots:
         auto protector = make_platform_password_protector(key_dir_);
         QCOMPARE(value_of(protector->unprotect(stored)), std::optional<QString>(QStringLiteral("pw")));
         QCOMPARE(mode_of(key_file_), mode_t{0600});
+        QCOMPARE(printed_,
+                 QStringList{QStringLiteral("The password key file was readable by others; restricted to its owner")});
     }
 
     void unusableKeyFile_isNeverReplaced_data()
@@ -142,6 +149,8 @@ private slots:
         QVERIFY(!protector->unprotect(QStringLiteral("lapwire-protected:1:sodium:") + QString(80, u'A')));
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), content);
+        // Said once, where the key was looked for.
+        QCOMPARE(printed_, QStringList{QStringLiteral("The password key file is damaged; it is left as it is")});
     }
 
     void symlinkedKeyFile_isRefused()
@@ -202,6 +211,7 @@ private:
     std::unique_ptr<QTemporaryDir> dir_;
     QString key_dir_;
     QString key_file_;
+    QStringList printed_;
 };
 
 QTEST_GUILESS_MAIN(PasswordKeyFileTest)
