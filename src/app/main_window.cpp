@@ -374,11 +374,11 @@ void MainWindow::join(const JoinRequest& request, bool vr_mode)
     if (!failure) {
         return;
     }
-    if (failure->steam_missing) {
-        dialogs_->error(this, t(QStringLiteral("error")), failure->reason);
+    if (failure->kind == JoinFailure::Kind::steam_missing) {
+        dialogs_->error(this, t(QStringLiteral("error")), failure->detail);
         return;
     }
     dialogs_->error(this, t(QStringLiteral("error")),
                     t(QStringLiteral("connection_error")) + u' ' + quoted_name(request.name) + QStringLiteral(":\n") +
-                        failure->reason);
+                        failure->detail);
 }

@@ -12,24 +12,24 @@
 #include <QStandardPaths>
 #endif
 
-JoinFailure JoinFailure::steam_not_found()
-{
-    return JoinFailure{true, QStringLiteral("Steam installation not found!")};
-}
-
-JoinFailure JoinFailure::because(const QString& reason)
-{
-    return JoinFailure{false, reason};
-}
-
 namespace {
+
+JoinFailure invalid(const QString& detail)
+{
+    return JoinFailure{JoinFailure::Kind::invalid_request, detail};
+}
+
+JoinFailure not_started(const QString& detail)
+{
+    return JoinFailure{JoinFailure::Kind::not_started, detail};
+}
 
 std::optional<JoinFailure> start_steam_in_vr(const QString& vr_type, const QString& ip, int port,
                                              const QString& password)
 {
     const std::optional<QString> steam = find_steam_executable();
     if (!steam) {
-        return JoinFailure::steam_not_found();
+        return JoinFailure{JoinFailure::Kind::steam_missing, QStringLiteral("Steam installation not found!")};
     }
     // Started without a shell: every argument reaches Steam as one item, as typed.
     QProcess process;
@@ -41,7 +41,7 @@ std::optional<JoinFailure> start_steam_in_vr(const QString& vr_type, const QStri
         process.setStandardErrorFile(QProcess::nullDevice());
     }
     if (!process.startDetached()) {
-        return JoinFailure::because(QStringLiteral("Could not start %1: %2").arg(*steam, process.errorString()));
+        return not_started(QStringLiteral("Could not start %1: %2").arg(*steam, process.errorString()));
     }
     return std::nullopt;
 }
@@ -74,7 +74,7 @@ std::optional<JoinFailure> open_steam_link(const QString& ip, int port, const QS
 #endif
     if (!opened) {
         // The link holds the password, so it is not repeated here.
-        return JoinFailure::because(QStringLiteral("The Steam link could not be opened. Is Steam installed?"));
+        return not_started(QStringLiteral("The Steam link could not be opened. Is Steam installed?"));
     }
     return std::nullopt;
 }
@@ -86,15 +86,15 @@ std::optional<JoinFailure> join_server(const JoinRequest& request, bool vr_mode,
     // The address and port reach Steam's command line: nothing but a host name or IPv4 address
     // and a plain port may pass, or a crafted entry could add its own "+command".
     if (!is_valid_server_host(request.ip)) {
-        return JoinFailure::because(QStringLiteral("Invalid server address \"%1\".").arg(request.ip));
+        return invalid(QStringLiteral("Invalid server address \"%1\".").arg(request.ip));
     }
     const std::optional<int> port = parse_server_port(request.port);
     if (!port) {
-        return JoinFailure::because(QStringLiteral("Invalid server port \"%1\".").arg(request.port));
+        return invalid(QStringLiteral("Invalid server port \"%1\".").arg(request.port));
     }
     // A line break or tab would reach Steam's command line and the link as it is.
     if (has_control_characters(request.password)) {
-        return JoinFailure::because(QStringLiteral("The password holds a control character."));
+        return invalid(QStringLiteral("The password holds a control character."));
     }
     if (vr_mode) {
         return start_steam_in_vr(vr_type, request.ip, *port, request.password);

@@ -6,15 +6,17 @@
 
 #include <optional>
 
-// Why a join did not start. `reason` never holds the password.
+// Why a join did not start.
 struct JoinFailure final {
-    // In VR mode the Steam executable could not be found; shown on its own, not as a connection
-    // error.
-    bool steam_missing = false;
-    QString reason;
-
-    static JoinFailure steam_not_found();
-    static JoinFailure because(const QString& reason);
+    enum class Kind {
+        // In VR mode the Steam executable could not be found; shown on its own, not as a
+        // connection error.
+        steam_missing,
+        invalid_request,  // the address, port or password may not go onto Steam's command line
+        not_started,      // the program that passes the join on to Steam could not be started
+    };
+    Kind kind;
+    QString detail;  // in words for the error box; never holds the password
 };
 
 // Starts the game through Steam joined to the server: in VR mode the Steam executable with the VR

@@ -477,9 +477,9 @@ void TestLaunchActions::joinServer_invalidServer_failsAndStartsNothing()
     const std::optional<JoinFailure> failure =
         join_server(JoinRequest{ip, port, QStringLiteral("secret")}, vr, QStringLiteral("openvr"));
     QVERIFY(failure);
-    QVERIFY(!failure->steam_missing);
-    QVERIFY(!failure->reason.isEmpty());
-    QVERIFY(!failure->reason.contains(QStringLiteral("secret")));
+    QCOMPARE(failure->kind, JoinFailure::Kind::invalid_request);
+    QVERIFY(!failure->detail.isEmpty());
+    QVERIFY(!failure->detail.contains(QStringLiteral("secret")));
     // Had the stand-in been started, a valid start after it would find its record first.
     QVERIFY(!join_server(JoinRequest{QStringLiteral("5.6.7.8"), QStringLiteral("1"), QString()}, true,
                          QStringLiteral("openvr")));
@@ -507,7 +507,8 @@ void TestLaunchActions::joinServer_passwordWithControlCharacter_startsNothing()
     const std::optional<JoinFailure> failure = join_server(
         JoinRequest{QStringLiteral("1.2.3.4"), QStringLiteral("27015"), password}, vr, QStringLiteral("openvr"));
     QVERIFY(failure);
-    QVERIFY(!failure->reason.contains(password));
+    QCOMPARE(failure->kind, JoinFailure::Kind::invalid_request);
+    QVERIFY(!failure->detail.contains(password));
     QTest::qWait(200);
     QVERIFY(opener.starts().isEmpty());
     QVERIFY(steam.starts().isEmpty());
@@ -519,8 +520,8 @@ void TestLaunchActions::joinServer_vrMode_noSteam_saysSteamMissing()
     const std::optional<JoinFailure> failure = join_server(
         JoinRequest{QStringLiteral("1.2.3.4"), QStringLiteral("27015"), QString()}, true, QStringLiteral("openvr"));
     QVERIFY(failure);
-    QVERIFY(failure->steam_missing);
-    QCOMPARE(failure->reason, QStringLiteral("Steam installation not found!"));
+    QCOMPARE(failure->kind, JoinFailure::Kind::steam_missing);
+    QCOMPARE(failure->detail, QStringLiteral("Steam installation not found!"));
     verify_no_link_opened();
 }
 
@@ -550,8 +551,8 @@ void TestLaunchActions::joinServer_xdgOpenCannotStart_failsWithoutThePassword()
         join_server(JoinRequest{QStringLiteral("1.2.3.4"), QStringLiteral("27015"), QStringLiteral("secret")}, false,
                     QStringLiteral("openvr"));
     QVERIFY(failure);
-    QVERIFY(!failure->steam_missing);
-    QCOMPARE(failure->reason, LINK_FAILURE);
+    QCOMPARE(failure->kind, JoinFailure::Kind::not_started);
+    QCOMPARE(failure->detail, LINK_FAILURE);
     QVERIFY(!QFile::exists(xdg_open_->log_path));
 }
 

@@ -60,7 +60,7 @@ private slots:
         qputenv("LAPWIRE_STAND_IN_OUT", QDir::toNativeSeparators(out).toUtf8());
         const std::optional<JoinFailure> failure =
             join_server(JoinRequest{QStringLiteral("203.0.113.7"), QStringLiteral("27016"), password}, true, runtime);
-        QVERIFY2(!failure, failure ? qPrintable(failure->reason) : "");
+        QVERIFY2(!failure, failure ? qPrintable(failure->detail) : "");
         // The stand-in writes its file and ends: a file with content is the whole file.
         QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(out).size() > 0, 20000);
         QFile file(out);
