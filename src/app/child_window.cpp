@@ -19,8 +19,8 @@ void setup_child_window(QDialog* window, QWidget* root, const Palette& colors, c
     window->setWindowModality(Qt::ApplicationModal);
 #ifdef Q_OS_WIN
     QCoreApplication::processEvents();
-    std::string error;
-    apply_dark_title_bar_native(static_cast<std::uintptr_t>(window->winId()), error);
+    // A child window's title bar that stays light is not worth a line of its own.
+    static_cast<void>(apply_dark_title_bar_native(static_cast<std::uintptr_t>(window->winId())));
 #endif
     const QRect main = root->geometry();
     window->move(main.x() + main.width() / 2 - width / 2, main.y() + main.height() / 2 - height / 2);

@@ -44,9 +44,9 @@ void MainWindow::apply_window_dark_title_bar()
 {
 #ifdef Q_OS_WIN
     QCoreApplication::processEvents();
-    std::string error;
-    if (!apply_dark_title_bar_native(static_cast<std::uintptr_t>(winId()), error)) {
-        print_line(QStringLiteral("Could not set dark title bar: ") + QString::fromStdString(error));
+    if (const std::optional<TitleBarFailure> failure =
+            apply_dark_title_bar_native(static_cast<std::uintptr_t>(winId()))) {
+        print_line(QStringLiteral("Could not set dark title bar: ") + QString::fromStdString(failure->detail));
     }
 #endif
 }

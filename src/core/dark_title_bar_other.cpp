@@ -1,7 +1,7 @@
 #include "core/dark_title_bar.h"
 
 // Window managers on other systems follow the desktop theme; there is nothing to ask for.
-bool apply_dark_title_bar_native(std::uintptr_t, std::string&)
+std::optional<TitleBarFailure> apply_dark_title_bar_native(std::uintptr_t)
 {
-    return true;
+    return std::nullopt;
 }

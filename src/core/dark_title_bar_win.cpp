@@ -1,7 +1,9 @@
 #include "core/dark_title_bar.h"
 #include "core/dark_title_bar_win.h"
+#include "core/result.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace {
@@ -14,17 +16,15 @@ using SetWindowAttributeFn = HRESULT(WINAPI*)(HWND, DWORD, LPCVOID, DWORD);
 // dwmapi.dll is looked up at run time so that a system without it gives a message instead of a
 // program that does not start. Only the system folder is searched: a dwmapi.dll placed beside
 // the program must never be loaded.
-SetWindowAttributeFn set_window_attribute_function(std::string& error)
+Result<SetWindowAttributeFn, TitleBarFailure> set_window_attribute_function()
 {
     static const HMODULE dwmapi = LoadLibraryExW(L"dwmapi.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
     if (dwmapi == nullptr) {
-        error = "dwmapi.dll could not be loaded";
-        return nullptr;
+        return TitleBarFailure{TitleBarFailure::Kind::no_dwm, "dwmapi.dll could not be loaded"};
     }
     const FARPROC address = GetProcAddress(dwmapi, "DwmSetWindowAttribute");
     if (address == nullptr) {
-        error = "dwmapi.dll has no DwmSetWindowAttribute";
-        return nullptr;
+        return TitleBarFailure{TitleBarFailure::Kind::no_dwm, "dwmapi.dll has no DwmSetWindowAttribute"};
     }
     return reinterpret_cast<SetWindowAttributeFn>(reinterpret_cast<void*>(address));
 }
@@ -39,24 +39,22 @@ HWND dark_title_bar_frame_window(HWND window)
     return GetAncestor(window, GA_ROOT);
 }
 
-bool apply_dark_title_bar_native(std::uintptr_t native_handle, std::string& error)
+std::optional<TitleBarFailure> apply_dark_title_bar_native(std::uintptr_t native_handle)
 {
     const auto window = reinterpret_cast<HWND>(native_handle);
     if (window == nullptr || !IsWindow(window)) {
-        error = "the window has no native handle";
-        return false;
+        return TitleBarFailure{TitleBarFailure::Kind::no_window, "the window has no native handle"};
     }
     const HWND frame = dark_title_bar_frame_window(window);
     if (frame == nullptr) {
-        error = "the window has no frame window";
-        return false;
+        return TitleBarFailure{TitleBarFailure::Kind::no_window, "the window has no frame window"};
     }
-    const SetWindowAttributeFn set_window_attribute = set_window_attribute_function(error);
-    if (set_window_attribute == nullptr) {
-        return false;
+    const Result<SetWindowAttributeFn, TitleBarFailure> set_window_attribute = set_window_attribute_function();
+    if (!set_window_attribute) {
+        return set_window_attribute.error();
     }
     // Windows versions without the attribute refuse it; the bar then simply stays light.
     const std::int32_t value = 2;
-    set_window_attribute(frame, DARK_MODE_ATTRIBUTE, &value, sizeof value);
-    return true;
+    (*set_window_attribute)(frame, DARK_MODE_ATTRIBUTE, &value, sizeof value);
+    return std::nullopt;
 }

@@ -68,24 +68,24 @@ TEST_CASE(darkTitleBar_callOnRealWindows_isMade)
     const TestWindows windows;
     REQUIRE(windows.main != nullptr);
     for (HWND window : {windows.main, windows.dialog, windows.child}) {
-        std::string error;
-        CHECK(apply_dark_title_bar_native(handle_of(window), error));
-        CHECK_EQ(error, std::string());
+        const std::optional<TitleBarFailure> failure = apply_dark_title_bar_native(handle_of(window));
+        CHECK(!failure.has_value());
+        CHECK_EQ(failure ? failure->detail : std::string(), std::string());  // says why when it fails
     }
 }
 
 TEST_CASE(darkTitleBar_withoutAWindow_reportsWhy)
 {
-    std::string error;
-    CHECK(!apply_dark_title_bar_native(0, error));
-    CHECK(!error.empty());
+    const std::optional<TitleBarFailure> none = apply_dark_title_bar_native(0);
+    CHECK(none.has_value());
+    CHECK(none && none->kind == TitleBarFailure::Kind::no_window && !none->detail.empty());
 
     HWND gone = nullptr;
     {
         const TestWindows windows;
         gone = windows.main;
     }
-    error.clear();
-    CHECK(!apply_dark_title_bar_native(handle_of(gone), error));
-    CHECK(!error.empty());
+    const std::optional<TitleBarFailure> closed = apply_dark_title_bar_native(handle_of(gone));
+    CHECK(closed.has_value());
+    CHECK(closed && closed->kind == TitleBarFailure::Kind::no_window && !closed->detail.empty());
 }
