@@ -102,15 +102,15 @@ int main(int argc, char* argv[])
     switch (instance.claim()) {
     case SingleInstance::Role::second:
         std::printf("Lapwire is already running%s.\n",
-                    instance.problem().isEmpty() ? "; its window was brought to the front"
-                                                 : " but did not answer; close it before starting again");
+                    instance.problem() ? " but did not answer; close it before starting again"
+                                       : "; its window was brought to the front");
         return 0;
     case SingleInstance::Role::unguarded:
-        print_line(QStringLiteral("Starting without the guard against a second window: ") + instance.problem());
+        print_line(QStringLiteral("Starting without the guard against a second window: ") + instance.problem()->detail);
         break;
     case SingleInstance::Role::first:
-        if (!instance.problem().isEmpty()) {
-            print_line(instance.problem());
+        if (const std::optional<SingleInstanceFailure>& problem = instance.problem()) {
+            print_line(problem->detail);
         }
         break;
     }

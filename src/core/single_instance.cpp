@@ -72,7 +72,8 @@ QString SingleInstance::server_name_for(const QString& folder)
 SingleInstance::Role SingleInstance::claim(std::chrono::milliseconds patience)
 {
     if (!QDir().mkpath(folder_)) {
-        problem_ = QStringLiteral("cannot create %1 for the lock file").arg(folder_);
+        problem_ = SingleInstanceFailure{SingleInstanceFailure::Kind::no_lock,
+                                         QStringLiteral("cannot create %1 for the lock file").arg(folder_)};
         return Role::unguarded;
     }
     lock_ = std::make_unique<QLockFile>(lock_file_in(folder_));
@@ -87,7 +88,9 @@ SingleInstance::Role SingleInstance::claim(std::chrono::milliseconds patience)
             return Role::first;
         }
         if (lock_->error() != QLockFile::LockFailedError) {
-            problem_ = QStringLiteral("cannot create the lock file %1").arg(lock_file_in(folder_));
+            problem_ =
+                SingleInstanceFailure{SingleInstanceFailure::Kind::no_lock,
+                                      QStringLiteral("cannot create the lock file %1").arg(lock_file_in(folder_))};
             lock_.reset();
             return Role::unguarded;
         }
@@ -107,7 +110,8 @@ SingleInstance::Role SingleInstance::claim(std::chrono::milliseconds patience)
         if (deadline.hasExpired()) {
             // It holds the lock but does not answer (still starting, or hung): a second window
             // would still be the fault this guards against, so this start ends all the same.
-            problem_ = QStringLiteral("the running Lapwire did not answer");
+            problem_ = SingleInstanceFailure{SingleInstanceFailure::Kind::not_answered,
+                                             QStringLiteral("the running Lapwire did not answer")};
             lock_.reset();
             return Role::second;
         }
@@ -119,13 +123,17 @@ SingleInstance::Role SingleInstance::claim(std::chrono::milliseconds patience)
 void SingleInstance::listen()
 {
     if (server_name_.isEmpty()) {
-        problem_ = QStringLiteral("later starts cannot reach this one: no private place for its socket");
+        problem_ = SingleInstanceFailure{
+            SingleInstanceFailure::Kind::unreachable,
+            QStringLiteral("later starts cannot reach this one: no private place for its socket")};
         return;
     }
     // A socket left by a start that crashed is ours to remove: the lock says no one else runs.
     QLocalServer::removeServer(server_name_);
     if (!server_.listen(server_name_)) {
-        problem_ = QStringLiteral("later starts cannot reach this one: %1").arg(server_.errorString());
+        problem_ =
+            SingleInstanceFailure{SingleInstanceFailure::Kind::unreachable,
+                                  QStringLiteral("later starts cannot reach this one: %1").arg(server_.errorString())};
     }
 }
 

@@ -7,6 +7,18 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
+
+// Why the guard against a second window is off, or does not reach as far as it should.
+struct SingleInstanceFailure final {
+    enum class Kind {
+        no_lock,       // the lock file cannot be made: this start runs unguarded
+        not_answered,  // the start that holds the lock did not answer: this one ends all the same
+        unreachable,   // this start holds the lock, but later starts cannot reach it
+    };
+    Kind kind;
+    QString detail;  // in words for a log line
+};
 
 // One running Lapwire per settings folder. Two windows would each save their own copy of the
 // favorites, and the last save would silently drop what the other added. The first start holds a
@@ -34,8 +46,9 @@ public:
     // answer yet (it is still starting) is asked again for up to `patience`.
     Role claim(std::chrono::milliseconds patience = std::chrono::milliseconds(3000));
 
-    // Why the guard is off (Role::unguarded) or the running start could not be reached.
-    QString problem() const { return problem_; }
+    // Why the guard is off (Role::unguarded), the running start could not be reached, or later
+    // starts cannot reach this one; nothing when all is well.
+    const std::optional<SingleInstanceFailure>& problem() const { return problem_; }
 
     // The socket for a settings folder: a path beside the lock file where the system allows it
     // (a Unix socket readable by its owner only), else a name derived from the folder.
@@ -53,5 +66,5 @@ private:
     QString server_name_;
     std::unique_ptr<QLockFile> lock_;
     QLocalServer server_;
-    QString problem_;
+    std::optional<SingleInstanceFailure> problem_;
 };

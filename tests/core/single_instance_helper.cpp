@@ -23,7 +23,7 @@ int main(int argc, char* argv[])
         return 3;
     }
     if (role == SingleInstance::Role::second) {
-        std::printf(instance.problem().isEmpty() ? "second\n" : "second, not answered\n");
+        std::printf(instance.problem() ? "second, not answered\n" : "second\n");
         return 0;
     }
     std::printf("first\n");
