@@ -4,6 +4,7 @@
 #include "app/details_tables.h"
 #include "core/network_text.h"
 #include "discovery/server_details_query.h"
+#include "ui_kit/button_row.h"
 #include "ui_kit/dialogs.h"
 #include "ui_kit/theme.h"
 
@@ -188,26 +189,17 @@ void ServerDetailsWindow::build_wait_line(const Theme& theme)
 void ServerDetailsWindow::build_buttons(const Theme& theme)
 {
     const Palette& colors = theme.colors;
-    auto* row = new QHBoxLayout;
-    row->setContentsMargins(0, 12, 0, 20);
-    row->setSpacing(10);
-    wait_btn_ = make_window_button(this, upper(t_(QStringLiteral("wait_for_seat"))), colors.accent, colors.text_black,
-                                   colors.accent_hover);
-    wait_btn_->setObjectName(QStringLiteral("wait_btn"));
-    refresh_btn_ =
-        make_window_button(this, upper(t_(QStringLiteral("refresh"))), colors.bg_light, colors.text, colors.bg_medium);
-    refresh_btn_->setObjectName(QStringLiteral("refresh_btn"));
-    close_btn_ =
-        make_window_button(this, upper(t_(QStringLiteral("close"))), colors.bg_light, colors.text, colors.bg_medium);
-    close_btn_->setObjectName(QStringLiteral("close_btn"));
+    wait_btn_ = make_window_button(this, colors, WindowButtonRole::main, upper(t_(QStringLiteral("wait_for_seat"))),
+                                   QStringLiteral("wait_btn"));
+    refresh_btn_ = make_window_button(this, colors, WindowButtonRole::other, upper(t_(QStringLiteral("refresh"))),
+                                      QStringLiteral("refresh_btn"));
+    close_btn_ = make_window_button(this, colors, WindowButtonRole::other, upper(t_(QStringLiteral("close"))),
+                                    QStringLiteral("close_btn"));
     connect(wait_btn_, &QPushButton::clicked, this, &ServerDetailsWindow::on_wait_clicked);
     connect(refresh_btn_, &QPushButton::clicked, this, &ServerDetailsWindow::refresh);
     connect(close_btn_, &QPushButton::clicked, this, &QDialog::close);
-    row->addWidget(wait_btn_);
-    row->addStretch(1);
-    row->addWidget(refresh_btn_);
-    row->addWidget(close_btn_);
-    static_cast<QVBoxLayout*>(layout())->addLayout(row);
+    static_cast<QVBoxLayout*>(layout())->addLayout(
+        make_button_row({wait_btn_, nullptr, refresh_btn_, close_btn_}, WINDOW_BUTTON_ROW_MARGINS));
 }
 
 // ---- Showing ----

@@ -2,6 +2,7 @@
 
 #include "app/child_window.h"
 #include "discovery/steam_web_api.h"
+#include "ui_kit/button_row.h"
 #include "ui_kit/dialogs.h"
 #include "ui_kit/theme.h"
 
@@ -302,17 +303,11 @@ bool SettingsWindow::store_typed_key()
 void SettingsWindow::build_buttons(QVBoxLayout* layout)
 {
     const Palette& colors = theme_.colors;
-    auto* row = new QHBoxLayout;
-    row->setContentsMargins(0, 20, 0, 20);
-    row->setSpacing(10);
-    row->addStretch(1);
-    QPushButton* apply =
-        make_window_button(this, t_(QStringLiteral("apply")), colors.accent, colors.text_black, colors.accent_hover);
-    apply->setObjectName(QStringLiteral("apply_btn"));
+    QPushButton* apply = make_window_button(this, colors, WindowButtonRole::main, t_(QStringLiteral("apply")),
+                                            QStringLiteral("apply_btn"));
     apply->setDefault(true);
-    QPushButton* cancel =
-        make_window_button(this, t_(QStringLiteral("cancel")), colors.bg_light, colors.text, colors.bg_medium);
-    cancel->setObjectName(QStringLiteral("cancel_btn"));
+    QPushButton* cancel = make_window_button(this, colors, WindowButtonRole::other, t_(QStringLiteral("cancel")),
+                                             QStringLiteral("cancel_btn"));
     connect(apply, &QPushButton::clicked, this, [this] {
         const bool key_changed = store_typed_key();
         emit applied(choice_);
@@ -322,8 +317,5 @@ void SettingsWindow::build_buttons(QVBoxLayout* layout)
         }
     });
     connect(cancel, &QPushButton::clicked, this, &QDialog::close);
-    row->addWidget(apply);
-    row->addWidget(cancel);
-    row->addStretch(1);
-    layout->addLayout(row);
+    layout->addLayout(make_button_row({nullptr, apply, cancel, nullptr}, QMargins(0, 20, 0, 20)));
 }
