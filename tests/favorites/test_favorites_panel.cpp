@@ -2,6 +2,7 @@
 #include "core/diagnostics.h"
 #include "core/texts.h"
 #include "support/app_under_test.h"
+#include "support/favorites_folder.h"
 #include "support/file_bytes.h"
 #include "favorites/favorites_book.h"
 #include "favorites/favorites_panel.h"
@@ -20,7 +21,6 @@
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolTip>
@@ -35,17 +35,6 @@ namespace {
 nlohmann::ordered_json read_file_json(const QString& path)
 {
     return parse_json_bytes(read_bytes(path));
-}
-
-std::shared_ptr<ServerRecord> record(const QString& ip, int port, const QString& players)
-{
-    auto r = std::make_shared<ServerRecord>();
-    r->name = QStringLiteral("listed");
-    r->ip = ip;
-    r->port = port;
-    r->query_port = port;
-    r->set_players_text(players);
-    return r;
 }
 
 // The status cell of a row as the user sees it.
@@ -66,7 +55,7 @@ QString address_key(const char* ip, const char* port)
 
 }  // namespace
 
-class FavoritesPanelTest final : public QObject {
+class FavoritesPanelTest final : public QObject, private FavoritesFolder {
     Q_OBJECT
 
 private:
@@ -77,24 +66,28 @@ private:
                bool allow_loads = false)
     {
         app_.reset();
-        dir_ = std::make_unique<QTemporaryDir>();
-        QVERIFY(dir_->isValid());
+        QVERIFY(fresh_folder());
         if (!favorites_json.isNull()) {
-            QFile file(dir_->filePath(QStringLiteral("favorites.json")));
-            QVERIFY(file.open(QIODevice::WriteOnly));
-            file.write(favorites_json);
+            write_bytes(path_, favorites_json);
         }
         if (language != QLatin1String("en")) {
-            QFile settings(dir_->filePath(QStringLiteral("settings.json")));
-            QVERIFY(settings.open(QIODevice::WriteOnly));
-            settings.write(QStringLiteral(R"({"language": "%1"})").arg(language).toUtf8());
+            write_bytes(dir_->filePath(QStringLiteral("settings.json")),
+                        QStringLiteral(R"({"language": "%1"})").arg(language).toUtf8());
         }
         if (allow_loads) {
             QVERIFY(QDir().mkpath(dir_->filePath(QStringLiteral("resources"))));
-            QFile config(dir_->filePath(QStringLiteral("resources/config.json")));
-            QVERIFY(config.open(QIODevice::WriteOnly));
-            config.write("{\"steam_api_url\": \"http://127.0.0.1:9/x/\"}");
+            write_bytes(dir_->filePath(QStringLiteral("resources/config.json")),
+                        "{\"steam_api_url\": \"http://127.0.0.1:9/x/\"}");
         }
+        start_app(allow_loads);
+        app_->window().show();
+        QVERIFY(QTest::qWaitForWindowExposed(&app_->window()));
+    }
+
+    // The application object over the test's folder, as the program starts on it; its dialogs
+    // are recorded in a new log.
+    void start_app(bool allow_loads)
+    {
         log_ = std::make_shared<DialogLog>();
         AppPaths paths;
         paths.app_dir = dir_->path();
@@ -105,11 +98,9 @@ private:
             // The tests set the load state themselves; no load may start behind their back.
             app_->hold_loads();
         }
-        app_->window().show();
-        QVERIFY(QTest::qWaitForWindowExposed(&app_->window()));
     }
 
-    QString favorites_path() const { return dir_->filePath(QStringLiteral("favorites.json")); }
+    QString favorites_path() const { return path_; }
 
     FavoritesPanel* panel() const { return app_->favorites_panel(); }
     QTreeView* fav_tree() const { return panel()->view(); }
@@ -173,11 +164,7 @@ private:
     }
 
 private slots:
-    void initTestCase()
-    {
-        // Keys go to a key file in each test's own folder, never into the desktop's keyring.
-        qunsetenv("DBUS_SESSION_BUS_ADDRESS");
-    }
+    void initTestCase() { use_key_file(); }
 
     void cleanup()
     {
@@ -350,9 +337,9 @@ private slots:
         // unknown before any load has ended.
         start(two_favorites());
         if (which != 2) {
-            panel()->show_live_status(
-                {{address_key("1.1.1.1", "27015"), record(QStringLiteral("1.1.1.1"), 27015, QStringLiteral("1/2"))}},
-                true);
+            panel()->show_live_status({{address_key("1.1.1.1", "27015"),
+                                        listed_server(QStringLiteral("1.1.1.1"), 27015, QStringLiteral("1/2"))}},
+                                      true);
         }
         // A 12x12 circle in the middle of the cell: its colour at the centre and up to the edges
         // of that square, the cell's background at its corners.
@@ -384,9 +371,9 @@ private slots:
         log_->clear();
 
         // A load that lists both (Beta's port is written as a string in the file).
-        const auto alpha = record(QStringLiteral("1.1.1.1"), 27015, QStringLiteral("12/24"));
+        const auto alpha = listed_server(QStringLiteral("1.1.1.1"), 27015, QStringLiteral("12/24"));
         app_->add_loaded_record(alpha);
-        app_->add_loaded_record(record(QStringLiteral("2.2.2.2"), 27020, QStringLiteral("0/16")));
+        app_->add_loaded_record(listed_server(QStringLiteral("2.2.2.2"), 27020, QStringLiteral("0/16")));
         app_->finish_load(2);
         // The refresh follows 100 ms after the load's end.
         QTRY_COMPARE_WITH_TIMEOUT(dot_colour(0), ONLINE, 5000);
@@ -417,7 +404,7 @@ private slots:
     void endOfALoad_refreshesThePanel()
     {
         start(two_favorites());
-        app_->add_loaded_record(record(QStringLiteral("2.2.2.2"), 27020, QStringLiteral("7/20")));
+        app_->add_loaded_record(listed_server(QStringLiteral("2.2.2.2"), 27020, QStringLiteral("7/20")));
         app_->finish_load(1);
         // The refresh follows 100 ms after the load's end.
         QTRY_COMPARE_WITH_TIMEOUT(dot_colour(1), ONLINE, 5000);
@@ -440,9 +427,9 @@ private slots:
     {
         start(R"([{"ip": "3.3.3.3"}, {"name": "No port", "ip": "4.4.4.4"}])");
         // A finished load that listed 4.4.4.4:27015 only.
-        panel()->show_live_status(
-            {{address_key("4.4.4.4", "27015"), record(QStringLiteral("4.4.4.4"), 27015, QStringLiteral("5/10"))}},
-            true);
+        panel()->show_live_status({{address_key("4.4.4.4", "27015"),
+                                    listed_server(QStringLiteral("4.4.4.4"), 27015, QStringLiteral("5/10"))}},
+                                  true);
         QCOMPARE(fav_text(0, 1), QStringLiteral("Unbekannt"));
         QCOMPARE(dot_colour(0), OFFLINE);
         QCOMPARE(fav_text(1, 2), QStringLiteral("5/10"));  // a missing port counts as 27015
@@ -638,7 +625,8 @@ private slots:
         QSignalSpy joins(panel(), &FavoritesPanel::join_requested);
         select_fav(1);
         panel()->show_live_status(
-            {{address_key("2.2.2.2", "27020"), record(QStringLiteral("2.2.2.2"), 27020, QStringLiteral("3/8"))}}, true);
+            {{address_key("2.2.2.2", "27020"), listed_server(QStringLiteral("2.2.2.2"), 27020, QStringLiteral("3/8"))}},
+            true);
         log_->text_answers = {QStringLiteral("Gamma"), QStringLiteral("3.3.3.3"), QStringLiteral("27030"), QString()};
         click(panel()->add_manually_button());
         QCOMPARE(fav_tree()->model()->rowCount(), 3);
@@ -669,20 +657,11 @@ private slots:
                         {"port", 27015},
                         {"query_port", 27015},
                         {"password", foreign}});
-        QFile out(favorites_path());
-        QVERIFY(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        out.write(QByteArray::fromStdString(file.dump(2)));
-        out.close();
-        const QString key_dir = dir_->path();
+        write_bytes(favorites_path(), QByteArray::fromStdString(file.dump(2)));
 
         // Same user folder, new application object.
-        log_ = std::make_shared<DialogLog>();
         app_.reset();
-        AppPaths paths;
-        paths.app_dir = key_dir;
-        paths.resource_dir = key_dir + QStringLiteral("/resources");
-        app_ = std::make_unique<AppUnderTest>(paths, std::make_unique<RecordingDialogs>(log_));
-        app_->hold_loads();
+        start_app(false);
         QCOMPARE(favorites().size(), std::size_t{2});
         QCOMPARE(favorites()[0].join_password(), QStringLiteral("my pw"));
         QCOMPARE(favorites()[1].join_password(), QString());
@@ -1008,57 +987,42 @@ private slots:
     // as the actions above.
     void book_duplicateByAddressAndPort_evenUnderAnotherName()
     {
-        QTemporaryDir dir;
-        QVERIFY(dir.isValid());
-        const QString file = dir.filePath(QStringLiteral("favorites.json"));
-        QFile out(file);
-        QVERIFY(out.open(QIODevice::WriteOnly));
-        out.write(two_favorites());
-        out.close();
-        FavoritesBook book(file, dir.path());
-        book.load();
-        QCOMPARE(book.size(), std::size_t{2});
-        QVERIFY(book.contains(QStringLiteral("2.2.2.2"), QStringLiteral("27020")));  // port written as a string
-        QVERIFY(book.contains(QStringLiteral("1.1.1.1"), QStringLiteral("27015")));
-        QVERIFY(!book.contains(QStringLiteral("1.1.1.1"), QStringLiteral("27016")));  // the query port does not count
-        QVERIFY(!book.contains(QStringLiteral("3.3.3.3"), QStringLiteral("27015")));
+        QVERIFY(fresh_folder());
+        const auto book = book_over(two_favorites());
+        QCOMPARE(book->size(), std::size_t{2});
+        QVERIFY(book->contains(QStringLiteral("2.2.2.2"), QStringLiteral("27020")));  // port written as a string
+        QVERIFY(book->contains(QStringLiteral("1.1.1.1"), QStringLiteral("27015")));
+        QVERIFY(!book->contains(QStringLiteral("1.1.1.1"), QStringLiteral("27016")));  // the query port does not count
+        QVERIFY(!book->contains(QStringLiteral("3.3.3.3"), QStringLiteral("27015")));
     }
 
     void book_unreadableFile_isKeptAsideOnce()
     {
         QStringList printed;
         set_print_sink([&printed](const QString& line) { printed << line; });
-        QTemporaryDir dir;
-        QVERIFY(dir.isValid());
-        const QString file = dir.filePath(QStringLiteral("favorites.json"));
+        QVERIFY(fresh_folder());
         const QByteArray broken = R"([{"name": "Hand edited", "ip": "1.2.3.4",}])";
-        QFile out(file);
-        QVERIFY(out.open(QIODevice::WriteOnly));
-        out.write(broken);
-        out.close();
-        FavoritesBook book(file, dir.path());
-        book.load();
-        QCOMPARE(book.size(), std::size_t{0});
-        QVERIFY(book.file_unreadable());
+        const auto book = book_over(broken);
+        QCOMPARE(book->size(), std::size_t{0});
+        QVERIFY(book->file_unreadable());
         QCOMPARE(printed.size(), 1);
         QVERIFY(printed[0].startsWith(QStringLiteral("Fehler beim Laden der Favoriten: ")));
-        QCOMPARE(read_bytes(file), broken);
+        QCOMPARE(read_bytes(path_), broken);
 
-        book.add(FavoritesBook::make(QStringLiteral("New"), QStringLiteral("9.9.9.9"), 27015, 27016, QString()));
-        QCOMPARE(book.save(), std::optional<QString>());
-        const QStringList kept = QDir(dir.path()).entryList({QStringLiteral("favorites.json.unreadable-*")});
+        book->add(FavoritesBook::make(QStringLiteral("New"), QStringLiteral("9.9.9.9"), 27015, 27016, QString()));
+        QCOMPARE(book->save(), std::optional<QString>());
+        const QStringList kept = QDir(dir_->path()).entryList({QStringLiteral("favorites.json.unreadable-*")});
         QCOMPARE(kept.size(), 1);
-        QCOMPARE(read_bytes(dir.filePath(kept[0])), broken);
-        QCOMPARE(read_file_json(file).size(), std::size_t{1});
+        QCOMPARE(read_bytes(dir_->filePath(kept[0])), broken);
+        QCOMPARE(read_file_json(path_).size(), std::size_t{1});
 
-        book.remove(0);
-        QCOMPARE(book.save(), std::optional<QString>());
-        QCOMPARE(QDir(dir.path()).entryList({QStringLiteral("favorites.json.unreadable-*")}).size(), 1);
-        QCOMPARE(read_file_json(file).size(), std::size_t{0});
+        book->remove(0);
+        QCOMPARE(book->save(), std::optional<QString>());
+        QCOMPARE(QDir(dir_->path()).entryList({QStringLiteral("favorites.json.unreadable-*")}).size(), 1);
+        QCOMPARE(read_file_json(path_).size(), std::size_t{0});
     }
 
 private:
-    std::unique_ptr<QTemporaryDir> dir_;
     std::shared_ptr<DialogLog> log_;
     std::unique_ptr<AppUnderTest> app_;
 };
