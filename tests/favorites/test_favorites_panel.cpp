@@ -940,29 +940,30 @@ private slots:
         QVERIFY(app_->window().isVisible());
     }
 
-    void failedSave_showsErrorAndKeepsTheChange()
+    // A save that fails shows the error box after the action; the change stays in memory and the
+    // list shows it, the file is left as it was, and a changed password is still confirmed.
+    void failedSave_showsErrorAndKeepsTheChange_data()
     {
-        start(two_favorites());
-        QVERIFY(!app_->favorites().save());  // the password key exists: what fails is the file
-        const QByteArray before = read_bytes(favorites_path());
-        ReadOnlyFolder read_only(dir_->path());
-        if (!read_only.active()) {
-            QSKIP("This machine offers no way to make a folder read-only");
-        }
-        add_server_row(QStringLiteral("Third"), QStringLiteral("3.3.3.3"), 27015, false);
-        click(app_->server_list()->add_favorite_button());
-        const DialogLog::Entry* error = log_->last(QStringLiteral("error"));
-        QVERIFY(error);
-        QCOMPARE(error->title, QStringLiteral("Error"));
-        QVERIFY(error->text.startsWith(QStringLiteral("Error saving favorites:\n")));
-        QVERIFY(error->text.size() > QStringLiteral("Error saving favorites:\n").size());
-        QCOMPARE(favorites().size(), std::size_t{3});
-        QCOMPARE(fav_tree()->model()->rowCount(), 3);
-        QCOMPARE(read_bytes(favorites_path()), before);
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QStringList>("boxes");     // every box shown, in order
+        QTest::addColumn<QString>("confirmation");  // the text of the box after the error, "" for none
+        QTest::addColumn<QStringList>("held");      // the favorites held afterwards: address and password
+        QTest::newRow("add from the list")
+            << "add" << QStringList{"error"} << "" << QStringList{"1.1.1.1 ", "2.2.2.2 pw2", "3.3.3.3 "};
+        QTest::newRow("add manually") << "manual"
+                                      << QStringList{"ask_text", "ask_text", "ask_text", "ask_text", "error"} << ""
+                                      << QStringList{"1.1.1.1 ", "2.2.2.2 pw2", "7.7.7.7 hand"};
+        QTest::newRow("change password") << "password" << QStringList{"ask_text", "error", "information"}
+                                         << "Password changed for Alpha!" << QStringList{"1.1.1.1 neu", "2.2.2.2 pw2"};
+        QTest::newRow("remove") << "remove" << QStringList{"question", "error"} << "" << QStringList{"2.2.2.2 pw2"};
     }
 
-    void changePassword_failedSave_reportsItAndStillConfirms()
+    void failedSave_showsErrorAndKeepsTheChange()
     {
+        QFETCH(QString, action);
+        QFETCH(QStringList, boxes);
+        QFETCH(QString, confirmation);
+        QFETCH(QStringList, held);
         start(two_favorites());
         QVERIFY(!app_->favorites().save());  // the password key exists: what fails is the file
         const QByteArray before = read_bytes(favorites_path());
@@ -970,16 +971,41 @@ private slots:
         if (!read_only.active()) {
             QSKIP("This machine offers no way to make a folder read-only");
         }
-        select_fav(0);
-        log_->text_answers = {std::optional<QString>(QStringLiteral("neu"))};
-        click(panel()->password_button());
-        QCOMPARE(log_->entries.size(), 3);
-        QCOMPARE(log_->entries[1].kind, QStringLiteral("error"));
-        QVERIFY(log_->entries[1].text.startsWith(QStringLiteral("Error saving favorites:\n")));
-        QCOMPARE(log_->entries[2].kind, QStringLiteral("information"));
-        QCOMPARE(log_->entries[2].title, QStringLiteral("Success"));
-        QCOMPARE(log_->entries[2].text, QStringLiteral("Password changed for Alpha!"));
-        QCOMPARE(favorites()[0].join_password(), QStringLiteral("neu"));
+        if (action == u"add") {
+            add_server_row(QStringLiteral("Third"), QStringLiteral("3.3.3.3"), 27015, false);
+            click(app_->server_list()->add_favorite_button());
+        } else if (action == u"manual") {
+            log_->text_answers = {QStringLiteral("Hand"), QStringLiteral("7.7.7.7"), QStringLiteral("27050"),
+                                  QStringLiteral("hand")};
+            click(panel()->add_manually_button());
+        } else if (action == u"password") {
+            select_fav(0);
+            log_->text_answers = {std::optional<QString>(QStringLiteral("neu"))};
+            click(panel()->password_button());
+        } else {
+            select_fav(0);
+            log_->question_answers = {true};
+            click(panel()->remove_button());
+        }
+        QStringList shown;
+        for (const DialogLog::Entry& entry : log_->entries) {
+            shown << entry.kind;
+        }
+        QCOMPARE(shown, boxes);
+        const DialogLog::Entry& error = log_->entries[boxes.indexOf(QStringLiteral("error"))];
+        QCOMPARE(error.title, QStringLiteral("Error"));
+        QVERIFY(error.text.startsWith(QStringLiteral("Error saving favorites:\n")));
+        QVERIFY(error.text.size() > QStringLiteral("Error saving favorites:\n").size());
+        if (!confirmation.isEmpty()) {
+            QCOMPARE(log_->entries.last().title, QStringLiteral("Success"));
+            QCOMPARE(log_->entries.last().text, confirmation);
+        }
+        QStringList kept;
+        for (const Favorite& favorite : favorites()) {
+            kept << favorite.ip.value_or(QString()) + u' ' + favorite.join_password();
+        }
+        QCOMPARE(kept, held);
+        QCOMPARE(fav_tree()->model()->rowCount(), static_cast<int>(held.size()));
         QCOMPARE(read_bytes(favorites_path()), before);
     }
 
