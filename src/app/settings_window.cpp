@@ -272,34 +272,6 @@ void SettingsWindow::build_api_key_section(QVBoxLayout* content_layout)
     content_layout->addWidget(state);
 }
 
-bool SettingsWindow::store_typed_key()
-{
-    const QString typed = key_edit_->text();
-    key_edit_->clear();
-    // An empty field leaves the stored key alone.
-    if (typed.trimmed().isEmpty()) {
-        return false;
-    }
-    const QString title = t_(QStringLiteral("api_key"));
-    const std::optional<QString> key = normalized_api_key(typed);
-    if (!key) {
-        dialogs_.warning(this, title, t_(QStringLiteral("api_key_invalid")));
-        return false;
-    }
-    // Without a settings folder of the user's own the key would land beside the program, in the
-    // installation's config.json that every user of the computer reads.
-    if (config_files_.user.isEmpty()) {
-        dialogs_.error(this, title, t_(QStringLiteral("api_key_no_user_folder")));
-        return false;
-    }
-    const QString before = read_api_config(config_files_).key;
-    if (const std::optional<QString> failure = store_api_key(config_files_.user, *key)) {
-        dialogs_.error(this, title, t_(QStringLiteral("api_key_not_saved")) + QStringLiteral("\n\n") + *failure);
-        return false;
-    }
-    return before.compare(*key, Qt::CaseInsensitive) != 0;
-}
-
 void SettingsWindow::build_buttons(QVBoxLayout* layout)
 {
     const Palette& colors = theme_.colors;
@@ -309,12 +281,10 @@ void SettingsWindow::build_buttons(QVBoxLayout* layout)
     QPushButton* cancel = make_window_button(this, colors, WindowButtonRole::other, t_(QStringLiteral("cancel")),
                                              QStringLiteral("cancel_btn"));
     connect(apply, &QPushButton::clicked, this, [this] {
-        const bool key_changed = store_typed_key();
-        emit applied(choice_);
+        const QString typed_key = key_edit_->text();
+        key_edit_->clear();
+        emit applied(choice_, typed_key);
         close();
-        if (key_changed) {
-            emit api_key_changed();
-        }
     });
     connect(cancel, &QPushButton::clicked, this, &QDialog::close);
     layout->addLayout(make_button_row({nullptr, apply, cancel, nullptr}, QMargins(0, 20, 0, 20)));

@@ -71,10 +71,10 @@ bool is_loading_text(const QString& text)
 
 }  // namespace
 
-ServerListPanel::ServerListPanel(const Theme& theme, Translate t, Dialogs& dialogs, QWidget* parent)
-    : QWidget(parent), t_(std::move(t)), dialogs_(dialogs)
+ServerListPanel::ServerListPanel(ServerTableModel& model, const Theme& theme, Translate t, Dialogs& dialogs,
+                                 QWidget* parent)
+    : QWidget(parent), t_(std::move(t)), dialogs_(dialogs), model_(&model)
 {
-    model_ = new ServerTableModel(this);
     model_->set_lock_symbol_shown(!theme.red_lock_image);
     proxy_ = new ServerFilterProxy(model_, this);
 
@@ -364,33 +364,24 @@ void ServerListPanel::begin_load(const QString& overlay_text)
     hide_api_key_guidance();
     show_loading_overlay();
     loading_spinner_->setText(overlay_text);
-    model_->clear();
-}
-
-void ServerListPanel::add_record(std::shared_ptr<ServerRecord> record)
-{
-    model_->append(std::move(record));
 }
 
 void ServerListPanel::finish_load()
 {
-    model_->set_values_shown(true);
     hide_loading_overlay();
     hide_api_key_guidance();
     // Most players first; the heading's own next click direction stays as it was.
     sort_rows(ServerTableModel::PlayersColumn, Qt::DescendingOrder);
 }
 
-void ServerListPanel::apply_live_values(const std::vector<LiveUpdate>& updates)
+void ServerListPanel::follow_live_values()
 {
+    // The proxy keeps its rows where they were until the filter pass below.
     const std::shared_ptr<ServerRecord> selected = selected_record();
     const QModelIndex before = server_tree_->currentIndex();
     const bool selected_in_view =
         selected && before.isValid() && server_tree_->viewport()->rect().intersects(server_tree_->visualRect(before));
     const int scroll = server_tree_->verticalScrollBar()->value();
-    if (!model_->update_values(updates)) {
-        return;
-    }
     // One repaint for the whole change instead of one per step.
     server_tree_->setUpdatesEnabled(false);
     proxy_->apply_filters(filter_bar_->filters(), filter_bar_->search_text(), sorted_column(), sorted_order());

@@ -93,11 +93,12 @@ private:
         paths.app_dir = dir_->path();
         paths.resource_dir = dir_->filePath(QStringLiteral("resources"));
         paths.font_dir = paths.resource_dir + QStringLiteral("/fonts");
-        app_ = std::make_unique<AppUnderTest>(paths, std::make_unique<RecordingDialogs>(log_));
+        // Unless allowed, the tests set the load state themselves: no load may start behind their back.
+        BrowserCoreOptions options;
         if (!allow_loads) {
-            // The tests set the load state themselves; no load may start behind their back.
-            app_->hold_loads();
+            options.first_load.reset();
         }
+        app_ = std::make_unique<AppUnderTest>(paths, std::make_unique<RecordingDialogs>(log_), options);
     }
 
     QString favorites_path() const { return path_; }
@@ -121,11 +122,7 @@ private:
     }
 
     // Waits until the running load has ended and its last posted task has run.
-    void wait_for_load_end()
-    {
-        QTRY_VERIFY_WITH_TIMEOUT(app_->load_generation() > 0 && !app_->load_running() && app_->pending_tasks() == 0,
-                                 15000);
-    }
+    void wait_for_load_end() { QTRY_VERIFY_WITH_TIMEOUT(app_->load_generation() > 0 && app_->idle(), 15000); }
 
     // Puts a server into the list with its players and ping shown and selects only its row.
     void add_server_row(const QString& name, const QString& ip, int port, bool is_protected)
@@ -372,9 +369,7 @@ private slots:
 
         // A load that lists both (Beta's port is written as a string in the file).
         const auto alpha = listed_server(QStringLiteral("1.1.1.1"), 27015, QStringLiteral("12/24"));
-        app_->add_loaded_record(alpha);
-        app_->add_loaded_record(listed_server(QStringLiteral("2.2.2.2"), 27020, QStringLiteral("0/16")));
-        app_->finish_load(2);
+        app_->show_listed({alpha, listed_server(QStringLiteral("2.2.2.2"), 27020, QStringLiteral("0/16"))});
         // The refresh follows 100 ms after the load's end.
         QTRY_COMPARE_WITH_TIMEOUT(dot_colour(0), ONLINE, 5000);
         QCOMPARE(fav_text(0, 2), QStringLiteral("12/24"));
@@ -404,8 +399,7 @@ private slots:
     void endOfALoad_refreshesThePanel()
     {
         start(two_favorites());
-        app_->add_loaded_record(listed_server(QStringLiteral("2.2.2.2"), 27020, QStringLiteral("7/20")));
-        app_->finish_load(1);
+        app_->show_listed({listed_server(QStringLiteral("2.2.2.2"), 27020, QStringLiteral("7/20"))});
         // The refresh follows 100 ms after the load's end.
         QTRY_COMPARE_WITH_TIMEOUT(dot_colour(1), ONLINE, 5000);
         QCOMPARE(fav_text(1, 2), QStringLiteral("7/20"));
