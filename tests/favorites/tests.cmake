@@ -17,11 +17,11 @@ if(NOT WIN32)
   # The Secret Service path runs in a private D-Bus session with an unlocked GNOME keyring that
   # the wrapper starts; the test skips itself, saying why, where the daemon cannot start.
   qt_add_executable(test_password_secret_service test_password_secret_service.cpp)
-  target_link_libraries(test_password_secret_service PRIVATE Qt6::Test lapwire_test_support lapwire_warnings
+  target_link_libraries(test_password_secret_service PRIVATE Qt6::Test lapwire_test_support lapwire_build_options
                         lapwire_favorites_core PkgConfig::LIBSECRET)
   # One start sealing a password: the test starts several at once.
   qt_add_executable(password_key_helper password_key_helper.cpp)
-  target_link_libraries(password_key_helper PRIVATE lapwire_favorites_core lapwire_warnings)
+  target_link_libraries(password_key_helper PRIVATE lapwire_favorites_core lapwire_build_options)
   set_target_properties(password_key_helper PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   target_compile_definitions(test_password_secret_service PRIVATE
     LAPWIRE_PASSWORD_KEY_HELPER="$<TARGET_FILE:password_key_helper>")
@@ -35,4 +35,4 @@ if(NOT WIN32)
 endif()
 
 # The panel and its actions, in-process on the offscreen platform.
-lapwire_add_test(test_favorites_panel SOURCES test_favorites_panel.cpp LIBS lapwire_ui)
+lapwire_add_test(test_favorites_panel SOURCES test_favorites_panel.cpp LIBS lapwire_app_windows)

@@ -2,7 +2,7 @@ lapwire_add_test(test_steam_launch SOURCES test_steam_launch.cpp LIBS lapwire_la
 # The stand-in xdg-open and steam are shell scripts, and links are handed to xdg-open only off
 # Windows.
 if(UNIX)
-  lapwire_add_test(test_launch_actions SOURCES test_launch_actions.cpp LIBS lapwire_ui)
+  lapwire_add_test(test_launch_actions SOURCES test_launch_actions.cpp LIBS lapwire_app_windows)
 endif()
 # Windows: the VR join starts the steam.exe that the registry names (under Wine, a stand-in).
 if(WIN32)
