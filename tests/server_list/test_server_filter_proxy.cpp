@@ -4,7 +4,7 @@
 #include "server_list/server_filter.h"
 #include "server_list/server_filter_proxy.h"
 #include "server_list/server_table_model.h"
-#include "server_list/sort_order.h"
+#include "support/sorted_order.h"
 
 #include <QAbstractItemModelTester>
 #include <QtTest>
