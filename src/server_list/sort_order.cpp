@@ -25,8 +25,3 @@ int compare_code_points(const QString& a, const QString& b)
     const char32_t kb = key(b);
     return ka < kb ? -1 : 1;
 }
-
-long long ping_sort_key(const std::optional<int>& ping)
-{
-    return ping && *ping >= 0 ? *ping : 9999;
-}
