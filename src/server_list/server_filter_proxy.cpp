@@ -145,11 +145,6 @@ int ServerFilterProxy::record_row(int proxy_row) const
     return mapToSource(index(proxy_row, 0)).row();
 }
 
-bool ServerFilterProxy::hasChildren(const QModelIndex& parent) const
-{
-    return !parent.isValid() && rowCount() > 0;
-}
-
 Qt::ItemFlags ServerFilterProxy::flags(const QModelIndex& index) const
 {
     return index.isValid() ? Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemNeverHasChildren : Qt::NoItemFlags;

@@ -34,10 +34,9 @@ public:
     // The record row shown at `proxy_row`.
     int record_row(int proxy_row) const;
 
-    // A flat list: rows never have children, and every row is the same kind of row. Answered here
-    // because a tree view asks both of every row after each filter pass, and the base class maps
-    // each row to the model to answer.
-    bool hasChildren(const QModelIndex& parent = QModelIndex()) const override;
+    // A flat list: every row is the same kind of row and never has children. Answered here
+    // because a tree view asks it of every row after each filter pass (and, told so, asks no more
+    // whether the row has children), and the base class maps each row to the model to answer.
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
 protected:
