@@ -4,6 +4,7 @@
 #include "core/texts.h"
 #include "server_list/filter_bar.h"
 #include "server_list/server_list_panel.h"
+#include "server_list/server_table_model.h"
 #include "tree_yardstick.h"
 #include "ui_kit/dialogs.h"
 #include "ui_kit/theme.h"
@@ -65,13 +66,15 @@ void run(int count)
     lock.fill(Qt::red);
     theme.red_lock_image = lock;
     const std::unique_ptr<Dialogs> dialogs = make_qt_dialogs();
+    ServerTableModel model;
     ServerListPanel panel(
-        theme, [](const QString& key) { return translate(QStringLiteral("en"), key); }, *dialogs);
+        model, theme, [](const QString& key) { return translate(QStringLiteral("en"), key); }, *dialogs);
     panel.resize(760, 620);
     panel.show();
     for (const auto& record : records) {
-        panel.add_record(record);
+        model.append(record);
     }
+    model.set_values_shown(true);
     panel.finish_load();
     QCoreApplication::processEvents();
     QLineEdit* search = panel.filter_bar()->search_box();

@@ -9,6 +9,7 @@
 #include "discovery/a2s_details.h"
 #include "server_list/driver_search.h"
 #include "server_list/server_list_panel.h"
+#include "server_list/server_table_model.h"
 #include "tree_yardstick.h"
 #include "ui_kit/dialogs.h"
 #include "ui_kit/theme.h"
@@ -143,12 +144,14 @@ void live_pass(const Theme& theme, Dialogs& dialogs, const std::vector<std::shar
     for (const auto& server : servers) {
         rows.push_back({QString(), server->name, server->map, server->players, server->ping_text()});
     }
-    ServerListPanel panel(theme, english(), dialogs);
+    ServerTableModel model;
+    ServerListPanel panel(model, theme, english(), dialogs);
     panel.resize(760, 620);
     panel.show();
     for (const auto& server : servers) {
-        panel.add_record(server);
+        model.append(server);
     }
+    model.set_values_shown(true);
     panel.finish_load();
     QCoreApplication::processEvents();
     const double yardstick = fill_tree_ms(rows, panel.view()->size(), 7);
@@ -162,7 +165,11 @@ void live_pass(const Theme& theme, Dialogs& dialogs, const std::vector<std::shar
             values.ping = 20 + static_cast<int>(random() % 200);
             updates.push_back(LiveUpdate{server, values});
         }
-        passes.push_back(time_ms([&] { panel.apply_live_values(updates); }));
+        // What the program does with a pass's values: the model takes them, the panel follows.
+        passes.push_back(time_ms([&] {
+            model.update_values(updates);
+            panel.follow_live_values();
+        }));
     }
     const double pass_ms = median(passes);
     std::printf("live pass, %d records: yardstick (fill a QTreeWidget) %7.2f ms | applying one pass %6.2f ms "

@@ -3,4 +3,4 @@
 # compressed part; each case in a child process, with its peak memory:
 # build/<dir>/bin/bench_rosters [ROUNDS]
 add_executable(bench_rosters ${CMAKE_CURRENT_LIST_DIR}/rosters_bench.cpp)
-target_link_libraries(bench_rosters PRIVATE lapwire_discovery lapwire_simulator lapwire_warnings)
+target_link_libraries(bench_rosters PRIVATE lapwire_discovery lapwire_simulator lapwire_build_options)

@@ -14,8 +14,8 @@ build_packages=(
   fonts-dejavu-core fonts-noto-color-emoji
 )
 # Tests: a private Secret Service, the qstat peer for benchmarks, ImageMagick for reference
-# images, clang for the fuzzer, MinGW-w64 and Wine for the Windows-only units, wixl for the
-# Windows installer and python3-pefile for reading lapwire.exe's resources, and what builds and
+# images, clang for the fuzzer, MinGW-w64 and Wine for the Windows build and its tests, wixl for
+# the Windows installer and python3-pefile for reading lapwire.exe's resources, and what builds and
 # checks the Debian package (dpkg-shlibdeps and file for its dependencies, the validators of its
 # desktop entry and AppStream data, and lintian).
 test_packages=(

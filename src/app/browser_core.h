@@ -3,15 +3,15 @@
 #include "core/join_request.h"
 #include "core/paths.h"
 #include "core/server_record.h"
-#include "core/server_roster.h"
 #include "core/settings_store.h"
+#include "discovery/live_pass.h"
+#include "discovery/roster_collector.h"
 #include "discovery/steam_web_api.h"
 #include "launch/steam_join.h"
+#include "server_list/server_table_model.h"
 
-#include <QHash>
 #include <QObject>
 #include <QString>
-#include <QTimer>
 
 #include <chrono>
 #include <cstddef>
@@ -22,24 +22,49 @@
 #include <vector>
 
 class FavoritesBook;
-class LivePass;
-class RosterCollector;
 class ServerListLoader;
-struct PlayerEntry;
+
+// Why a load ended without a list. The main window words it.
+struct LoadFailure final {
+    enum class Kind {
+        Empty,       // the Web API listed no server of the game
+        HttpStatus,  // it answered with another HTTP status than 200
+        Other,       // anything else; `detail` says what (never holding the key)
+    };
+    Kind kind = Kind::Other;
+    int http_status = 0;
+    QString detail;
+};
+
+// Why a key typed into Settings was not stored.
+struct ApiKeyFailure final {
+    enum class Kind {
+        Invalid,       // not 32 hexadecimal characters
+        NoUserFolder,  // there is no settings folder of the user's own to keep it in
+        NotSaved,      // the file could not be written; `detail` says why, never holding the key
+    };
+    Kind kind = Kind::NotSaved;
+    QString detail;
+};
+
+// How a core starts; the program uses the defaults, tests and tools shorten or hold things.
+struct BrowserCoreOptions final {
+    // When the first load starts; none: no load ever starts (the caller lists records itself).
+    std::optional<std::chrono::milliseconds> first_load = std::chrono::milliseconds(500);
+    std::chrono::milliseconds live_interval = LivePass::INTERVAL;
+};
 
 // What Lapwire holds and does as a whole, without a widget: the settings and their file, the
-// favorites book, the loads of the server list and the index of what they listed, the rosters of
-// the listed servers, the live passes that keep their numbers current, and the join.
-// The main window shows it and asks it for things; it reports by signal. Everything runs on the
-// UI thread; the load's worker reaches it only through the loader's signals.
+// favorites book, the loads of the server list with the list's model and the index of what they
+// listed, and the join. The rosters of the listed servers and the live passes over them are
+// services it owns and hands out; it feeds them each load's list and writes the passes' values
+// into the list. The main window shows it and asks it for things; it reports by signal.
+// Everything runs on the UI thread; the load's worker reaches it only through the loader's signals.
 class BrowserCore final : public QObject {
     Q_OBJECT
 
 public:
-    enum class LoadFailure { Empty, HttpStatus, Other };
-
-    // Reads the settings and the favorites; the first load starts half a second later.
-    explicit BrowserCore(AppPaths paths, QObject* parent = nullptr);
+    explicit BrowserCore(AppPaths paths, BrowserCoreOptions options = {}, QObject* parent = nullptr);
     ~BrowserCore() override;
 
     BrowserCore(const BrowserCore&) = delete;
@@ -55,52 +80,36 @@ public:
     // Takes the user's choices for this run and saves them; false, with a printed line, when the
     // file could not be written (the choices stay in force for this run either way).
     bool apply_settings(const SettingsValues& values);
+    // Stores a key as typed into Settings in the user's own config.json, in its normal form; a
+    // blank one leaves the stored key alone. A key other than the one stored before is tried at
+    // once by a new load (unless one is under way: that one ends with the old key, and the next
+    // REFRESH reads the new one).
+    std::optional<ApiKeyFailure> store_api_key(const QString& typed);
 
     // ---- Favorites ----
     FavoritesBook& favorites() const { return *favorites_; }
 
-    // ---- Loads ----
+    // ---- Loads and the list ----
     // Starts a load; nothing while one is under way.
     void load_servers();
+    // Takes `records` as a finished load's list, as if the Web API and the servers had given
+    // them: what a held core shows (the screenshot tool, tests).
+    void show_listed(std::vector<std::shared_ptr<ServerRecord>> records);
     bool load_running() const;
-    std::uint64_t load_generation() const;
-    // Keeps every load from running (tests put records in place themselves).
-    void hold_loads();
-    // A record of the running load, as the loader hands it over.
-    void add_loaded_record(const std::shared_ptr<ServerRecord>& record);
-    // The running load has ended with `found_count` servers listed.
-    void finish_load(int found_count);
-    // Takes the finished load's records: adds them to the index, keeps them for the live passes
-    // and asks the servers that reported players who is driving.
-    void take_listed_records(const std::vector<std::shared_ptr<ServerRecord>>& records);
-    // The records of the latest finished load, in the order they arrived.
-    const std::vector<std::shared_ptr<ServerRecord>>& listed_records() const { return listed_; }
+    // Counts the loads started.
+    std::uint64_t load_generation() const { return generation_; }
+    // No load runs, and nothing of the last one is still on its way, its follow-up included.
+    bool idle() const;
     bool servers_loaded() const { return servers_loaded_; }
+    // The current load's records as the list's rows: filled as the load delivers them, their
+    // players and ping shown once it has ended, and written by every live pass.
+    ServerTableModel& list_model() { return model_; }
     // A server stays in the index once a load listed it.
     const ServerIndex& server_index() const { return server_index_; }
-    // Delayed steps not yet run, a load's results still on their way counting as one (tests wait
-    // for a load's last step with it).
-    std::size_t pending_tasks() const;
 
-    // ---- Rosters ----
-    // One entry for each listed server of the latest finished load; empty during a load. Servers
-    // that reported nobody are not asked and count as answered with nobody.
-    const RosterList& rosters() const { return rosters_; }
-    // True while answers are still out.
-    bool rosters_collecting() const;
-    // How many servers were asked, and how many of them have answered or timed out.
-    std::size_t rosters_asked() const { return rosters_asked_; }
-    std::size_t rosters_settled() const { return rosters_settled_; }
-
-    // ---- Live passes ----
-    static constexpr std::chrono::milliseconds LIVE_INTERVAL = std::chrono::seconds(30);
-    // Asks the listed servers again now, unless a load or another pass runs or nothing is listed;
-    // true when it started one. The timer calls it every interval while the setting is on.
-    bool run_live_pass();
-    bool live_pass_running() const;
-    // The pace of the timer (tests shorten it).
-    void set_live_interval(std::chrono::milliseconds interval);
-    bool live_timer_active() const { return live_timer_.isActive(); }
+    // ---- Services over the listed servers ----
+    RosterCollector& rosters() { return *rosters_; }
+    LivePass& live() { return *live_; }
 
     // ---- Joining ----
     std::optional<JoinFailure> join(const JoinRequest& request, bool vr_mode) const;
@@ -110,38 +119,30 @@ signals:
     void load_started();
     // A new text for the status line while a load runs.
     void load_progress(const QString& text);
-    void record_loaded(const std::shared_ptr<ServerRecord>& record);
     void load_finished(int found_count);
-    void load_failed(BrowserCore::LoadFailure kind, const QString& status, const QString& title, const QString& text);
+    void load_failed(const LoadFailure& failure);
     // A tenth of a second after a load's end, unless another load started since: time to show
     // the favorites' statuses by the new index.
     void live_status_due();
-    // A roster came in (or the rosters were dropped for a new load).
-    void rosters_changed();
-    // A live pass has ended with these values; whoever shows the records writes them in.
-    void live_values_ready(const std::vector<LiveUpdate>& updates);
+    // A live pass's values are in the list (and, through the shared records, in the index).
+    void live_values_written();
 
 private:
     void connect_loader();
     void after(std::chrono::milliseconds delay, std::function<void()> task);
-    void collect_rosters();
-    void on_roster_settled(std::size_t asked_index, const std::optional<std::vector<PlayerEntry>>& players);
-    void follow_live_setting();
+    void begin_load();
+    void finish_load(int found_count);
+    void write_live_values(const std::vector<LiveUpdate>& updates);
 
     AppPaths paths_;
     SettingsValues settings_;
     std::unique_ptr<FavoritesBook> favorites_;
     ServerListLoader* loader_ = nullptr;
-    bool servers_loaded_ = false;
+    ServerTableModel model_;
     ServerIndex server_index_;
-    std::vector<std::shared_ptr<ServerRecord>> listed_;
-    RosterList rosters_;
-    RosterCollector* roster_query_ = nullptr;
-    // Which roster each asked server's answer belongs to.
-    std::vector<std::size_t> asked_rosters_;
-    std::size_t rosters_asked_ = 0;
-    std::size_t rosters_settled_ = 0;
-    LivePass* live_pass_ = nullptr;
-    QTimer live_timer_;
+    bool servers_loaded_ = false;
+    std::uint64_t generation_ = 0;
+    RosterCollector* rosters_ = nullptr;
+    LivePass* live_ = nullptr;
     std::size_t delayed_tasks_ = 0;
 };

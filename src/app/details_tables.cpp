@@ -24,126 +24,113 @@ std::vector<PlayerEntry> players_by_score(std::vector<PlayerEntry> players)
     return players;
 }
 
-// ---- Players ----
+// ---- The shared shape ----
 
-PlayerTableModel::PlayerTableModel(Translate t, QObject* parent) : QAbstractTableModel(parent), t_(std::move(t)) {}
-
-void PlayerTableModel::set_players(std::vector<PlayerEntry> players)
+DetailsTableModel::DetailsTableModel(Translate t, QStringList heading_keys, QList<int> translated_columns,
+                                     QObject* parent)
+    : QAbstractTableModel(parent), t_(std::move(t)), heading_keys_(std::move(heading_keys)),
+      translated_columns_(std::move(translated_columns))
 {
-    beginResetModel();
-    players_ = players_by_score(std::move(players));
-    endResetModel();
 }
 
-void PlayerTableModel::retranslate()
+void DetailsTableModel::retranslate()
 {
-    emit headerDataChanged(Qt::Horizontal, 0, ColumnCount - 1);
-    if (!players_.empty()) {
-        emit dataChanged(index(0, NameColumn), index(static_cast<int>(players_.size()) - 1, NameColumn));
+    emit headerDataChanged(Qt::Horizontal, 0, columnCount() - 1);
+    const int rows = row_count();
+    if (rows == 0) {
+        return;
+    }
+    for (const int column : translated_columns_) {
+        emit dataChanged(index(0, column), index(rows - 1, column));
     }
 }
 
-int PlayerTableModel::rowCount(const QModelIndex& parent) const
+int DetailsTableModel::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : static_cast<int>(players_.size());
+    return parent.isValid() ? 0 : row_count();
 }
 
-int PlayerTableModel::columnCount(const QModelIndex& parent) const
+int DetailsTableModel::columnCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : ColumnCount;
+    return parent.isValid() ? 0 : static_cast<int>(heading_keys_.size());
 }
 
-QVariant PlayerTableModel::data(const QModelIndex& index, int role) const
+QVariant DetailsTableModel::data(const QModelIndex& index, int role) const
 {
-    if (!index.isValid() || index.row() >= static_cast<int>(players_.size())) {
+    if (!index.isValid() || index.row() >= row_count()) {
         return {};
     }
-    const PlayerEntry& player = players_[static_cast<std::size_t>(index.row())];
     if (role == Qt::TextAlignmentRole) {
-        return index.column() == NameColumn ? QVariant(Qt::AlignLeft | Qt::AlignVCenter)
-                                            : QVariant(Qt::AlignRight | Qt::AlignVCenter);
+        return cell_alignment(index.column());
     }
     if (role != Qt::DisplayRole && role != Qt::ToolTipRole && role != Qt::AccessibleTextRole) {
         return {};
     }
-    QString text;
-    switch (index.column()) {
-    case NameColumn:
-        text = player.name.isEmpty() ? t_(QStringLiteral("connecting_player")) : player.name;
-        break;
-    case ScoreColumn:
-        text = QString::number(player.score);
-        break;
-    case TimeColumn:
-        text = format_time_on_server(player.seconds);
-        break;
-    default:
-        return {};
-    }
+    const QString text = cell_text(index.row(), index.column());
     // A tool tip that looks like markup would be shown as rich text: names come from the server.
     return role == Qt::ToolTipRole ? plain_tool_tip(text) : text;
 }
 
-QVariant PlayerTableModel::headerData(int section, Qt::Orientation orientation, int role) const
+QVariant DetailsTableModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole) {
         return QAbstractTableModel::headerData(section, orientation, role);
     }
-    switch (section) {
+    if (section < 0 || section >= heading_keys_.size()) {
+        return {};
+    }
+    return t_(heading_keys_.at(section));
+}
+
+QVariant DetailsTableModel::cell_alignment(int) const
+{
+    return {};
+}
+
+// ---- Players ----
+
+PlayerTableModel::PlayerTableModel(Translate t, QObject* parent)
+    : DetailsTable(std::move(t),
+                   {QStringLiteral("player_column"), QStringLiteral("score_column"), QStringLiteral("time_column")},
+                   {NameColumn}, parent)
+{
+}
+
+void PlayerTableModel::set_players(std::vector<PlayerEntry> players)
+{
+    set_rows(players_by_score(std::move(players)));
+}
+
+QString PlayerTableModel::cell_text(int row, int column) const
+{
+    const PlayerEntry& player = this->row(row);
+    switch (column) {
     case NameColumn:
-        return t_(QStringLiteral("player_column"));
+        return player.name.isEmpty() ? t()(QStringLiteral("connecting_player")) : player.name;
     case ScoreColumn:
-        return t_(QStringLiteral("score_column"));
+        return QString::number(player.score);
     case TimeColumn:
-        return t_(QStringLiteral("time_column"));
+        return format_time_on_server(player.seconds);
     default:
         return {};
     }
 }
 
+QVariant PlayerTableModel::cell_alignment(int column) const
+{
+    return column == NameColumn ? QVariant(Qt::AlignLeft | Qt::AlignVCenter)
+                                : QVariant(Qt::AlignRight | Qt::AlignVCenter);
+}
+
 // ---- Settings ----
 
-RuleTableModel::RuleTableModel(Translate t, QObject* parent) : QAbstractTableModel(parent), t_(std::move(t)) {}
-
-void RuleTableModel::set_rules(std::vector<ServerRule> rules)
+RuleTableModel::RuleTableModel(Translate t, QObject* parent)
+    : DetailsTable(std::move(t), {QStringLiteral("setting_column"), QStringLiteral("value_column")}, {}, parent)
 {
-    beginResetModel();
-    rules_ = std::move(rules);
-    endResetModel();
 }
 
-void RuleTableModel::retranslate()
+QString RuleTableModel::cell_text(int row, int column) const
 {
-    emit headerDataChanged(Qt::Horizontal, 0, ColumnCount - 1);
-}
-
-int RuleTableModel::rowCount(const QModelIndex& parent) const
-{
-    return parent.isValid() ? 0 : static_cast<int>(rules_.size());
-}
-
-int RuleTableModel::columnCount(const QModelIndex& parent) const
-{
-    return parent.isValid() ? 0 : ColumnCount;
-}
-
-QVariant RuleTableModel::data(const QModelIndex& index, int role) const
-{
-    if (!index.isValid() || index.row() >= static_cast<int>(rules_.size())) {
-        return {};
-    }
-    if (role != Qt::DisplayRole && role != Qt::ToolTipRole && role != Qt::AccessibleTextRole) {
-        return {};
-    }
-    const ServerRule& rule = rules_[static_cast<std::size_t>(index.row())];
-    const QString& text = index.column() == NameColumn ? rule.name : rule.value;
-    return role == Qt::ToolTipRole ? plain_tool_tip(text) : text;
-}
-
-QVariant RuleTableModel::headerData(int section, Qt::Orientation orientation, int role) const
-{
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole) {
-        return QAbstractTableModel::headerData(section, orientation, role);
-    }
-    return section == NameColumn ? t_(QStringLiteral("setting_column")) : t_(QStringLiteral("value_column"));
+    const ServerRule& rule = this->row(row);
+    return column == NameColumn ? rule.name : rule.value;
 }

@@ -5,12 +5,12 @@
 #include "server_list/driver_search.h"
 #include "server_list/server_row_delegate.h"
 #include "server_list/server_table_model.h"
+#include "ui_kit/button_row.h"
 #include "ui_kit/dialogs.h"
 #include "ui_kit/theme.h"
 
 #include <QFontMetrics>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
@@ -133,34 +133,19 @@ void FindDriverWindow::build_results(const Theme& theme)
 void FindDriverWindow::build_buttons(const Theme& theme)
 {
     const Palette& colors = theme.colors;
-    auto* row = new QHBoxLayout;
-    row->setContentsMargins(0, 12, 0, 20);
-    row->setSpacing(10);
-    connect_btn_ = make_window_button(this, upper(t_(QStringLiteral("connect"))), colors.accent, colors.text_black,
-                                      colors.accent_hover);
-    connect_btn_->setObjectName(QStringLiteral("connect_btn"));
-    details_btn_ =
-        make_window_button(this, upper(t_(QStringLiteral("details"))), colors.bg_light, colors.text, colors.bg_medium);
-    details_btn_->setObjectName(QStringLiteral("details_btn"));
-    close_btn_ =
-        make_window_button(this, upper(t_(QStringLiteral("close"))), colors.bg_light, colors.text, colors.bg_medium);
-    close_btn_->setObjectName(QStringLiteral("close_btn"));
-    connect(connect_btn_, &QPushButton::clicked, this, [this] {
-        if (const auto server = selected_server_or_warn()) {
-            emit join_requested(*server);
-        }
-    });
-    connect(details_btn_, &QPushButton::clicked, this, [this] {
-        if (const auto server = selected_server_or_warn()) {
-            emit details_requested(*server);
-        }
-    });
+    connect_btn_ = make_window_button(this, colors, WindowButtonRole::main, upper(t_(QStringLiteral("connect"))),
+                                      QStringLiteral("connect_btn"));
+    details_btn_ = make_window_button(this, colors, WindowButtonRole::other, upper(t_(QStringLiteral("details"))),
+                                      QStringLiteral("details_btn"));
+    close_btn_ = make_window_button(this, colors, WindowButtonRole::other, upper(t_(QStringLiteral("close"))),
+                                    QStringLiteral("close_btn"));
+    emit_selection_on_click(connect_btn_, this, &FindDriverWindow::selected_server_or_warn,
+                            &FindDriverWindow::join_requested);
+    emit_selection_on_click(details_btn_, this, &FindDriverWindow::selected_server_or_warn,
+                            &FindDriverWindow::details_requested);
     connect(close_btn_, &QPushButton::clicked, this, &QDialog::close);
-    row->addWidget(connect_btn_);
-    row->addWidget(details_btn_);
-    row->addStretch(1);
-    row->addWidget(close_btn_);
-    static_cast<QVBoxLayout*>(layout())->addLayout(row);
+    static_cast<QVBoxLayout*>(layout())->addLayout(
+        make_button_row({connect_btn_, details_btn_, nullptr, close_btn_}, WINDOW_BUTTON_ROW_MARGINS));
 }
 
 void FindDriverWindow::show_rosters(const RosterList& rosters, bool list_loaded, std::size_t asked, std::size_t settled)
@@ -247,10 +232,8 @@ void FindDriverWindow::update_no_match_line()
 
 std::shared_ptr<ServerRecord> FindDriverWindow::selected_server_or_warn()
 {
-    std::shared_ptr<ServerRecord> server = results_model_->server(results_view_->currentIndex().row());
-    if (!server || !results_view_->selectionModel()->hasSelection()) {
-        dialogs_.warning(this, t_(QStringLiteral("no_selection")), t_(QStringLiteral("select_driver")));
-        return nullptr;
-    }
-    return server;
+    std::shared_ptr<ServerRecord> server = results_view_->selectionModel()->hasSelection()
+        ? results_model_->server(results_view_->currentIndex().row())
+        : nullptr;
+    return selection_or_warning(std::move(server), dialogs_, this, t_, QStringLiteral("select_driver"));
 }

@@ -17,6 +17,21 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+namespace {
+
+// Brings an open child window to the front; false when there is none.
+template <typename Window> bool raise_if_open(const QPointer<Window>& window)
+{
+    if (!window) {
+        return false;
+    }
+    window->raise();
+    window->activateWindow();
+    return true;
+}
+
+}  // namespace
+
 MainWindow::MainWindow(BrowserCore& core, std::unique_ptr<Dialogs> dialogs, QWidget* parent)
     : QWidget(parent), core_(core), dialogs_(dialogs ? std::move(dialogs) : make_qt_dialogs())
 {
@@ -43,7 +58,7 @@ MainWindow::~MainWindow() = default;
 void MainWindow::apply_window_dark_title_bar()
 {
 #ifdef Q_OS_WIN
-    QCoreApplication::processEvents();
+    // winId() makes the native window there and then; nothing needs to run before it.
     if (const std::optional<TitleBarFailure> failure =
             apply_dark_title_bar_native(static_cast<std::uintptr_t>(winId()))) {
         print_line(QStringLiteral("Could not set dark title bar: ") + QString::fromStdString(failure->detail));
@@ -55,18 +70,13 @@ void MainWindow::apply_window_dark_title_bar()
 
 void MainWindow::open_settings()
 {
-    if (settings_window_) {
-        settings_window_->raise();
-        settings_window_->activateWindow();
+    if (raise_if_open(settings_window_)) {
         return;
     }
     settings_window_ = new SettingsWindow(
         this, theme_, [this](const QString& key) { return t(key); }, core_.settings(), *dialogs_,
         core_.api_config_files());
-    connect(settings_window_, &SettingsWindow::applied, this, &MainWindow::apply_settings);
-    // A new key is tried at once unless a load is under way (load_servers() then does nothing);
-    // that one ends with the old key, and the next REFRESH reads the new one.
-    connect(settings_window_, &SettingsWindow::api_key_changed, &core_, &BrowserCore::load_servers);
+    connect(settings_window_, &SettingsWindow::applied, this, &MainWindow::on_settings_applied);
     settings_window_->show_with_focus();
 }
 
@@ -74,6 +84,28 @@ void MainWindow::open_settings_at_api_key()
 {
     open_settings();
     settings_window_->focus_api_key();
+}
+
+void MainWindow::on_settings_applied(const SettingsValues& values, const QString& typed_key)
+{
+    // The key's box, if any, comes first and in the language the window was filled in.
+    if (const std::optional<ApiKeyFailure> failure = core_.store_api_key(typed_key)) {
+        QWidget* parent = settings_window_ ? static_cast<QWidget*>(settings_window_) : this;
+        const QString title = t(QStringLiteral("api_key"));
+        switch (failure->kind) {
+        case ApiKeyFailure::Kind::Invalid:
+            dialogs_->warning(parent, title, t(QStringLiteral("api_key_invalid")));
+            break;
+        case ApiKeyFailure::Kind::NoUserFolder:
+            dialogs_->error(parent, title, t(QStringLiteral("api_key_no_user_folder")));
+            break;
+        case ApiKeyFailure::Kind::NotSaved:
+            dialogs_->error(parent, title,
+                            t(QStringLiteral("api_key_not_saved")) + QStringLiteral("\n\n") + failure->detail);
+            break;
+        }
+    }
+    apply_settings(values);
 }
 
 void MainWindow::apply_settings(const SettingsValues& values)
@@ -90,7 +122,7 @@ void MainWindow::update_ui_language()
     server_list_->retranslate();
     favorites_panel_->retranslate();
     // Replaces whatever the line showed, a failure text included.
-    server_list_->set_status(core_.servers_loaded() ? QString::number(server_list_->model()->rowCount()) + u' ' +
+    server_list_->set_status(core_.servers_loaded() ? QString::number(core_.list_model().rowCount()) + u' ' +
                                      t(QStringLiteral("servers_loaded"))
                                                     : t(QStringLiteral("loading")));
     // The header buttons show icons or symbols; only their spoken names follow the language.
@@ -102,15 +134,13 @@ void MainWindow::update_ui_language()
 
 // ---- About ----
 
-void MainWindow::open_info()
+void MainWindow::open_about()
 {
-    if (info_window_) {
-        info_window_->raise();
-        info_window_->activateWindow();
+    if (raise_if_open(about_window_)) {
         return;
     }
-    info_window_ = new AboutWindow(this, theme_, today_());
-    info_window_->show();
+    about_window_ = new AboutWindow(this, theme_, today_());
+    about_window_->show();
 }
 
 // ---- Details ----
@@ -136,9 +166,7 @@ void MainWindow::open_details(const ServerRecord& record, const std::optional<QS
 
 void MainWindow::open_find_driver()
 {
-    if (find_window_) {
-        find_window_->raise();
-        find_window_->activateWindow();
+    if (raise_if_open(find_window_)) {
         return;
     }
     find_window_ = new FindDriverWindow(
@@ -155,7 +183,7 @@ void MainWindow::on_rosters_changed()
     if (!find_window_) {
         return;
     }
-    if (!core_.rosters_collecting()) {
+    if (!core_.rosters().collecting()) {
         roster_refresh_.stop();
         show_rosters();
     } else if (!roster_refresh_.isActive()) {
@@ -166,8 +194,8 @@ void MainWindow::on_rosters_changed()
 void MainWindow::show_rosters()
 {
     if (find_window_) {
-        find_window_->show_rosters(core_.rosters(), core_.servers_loaded(), core_.rosters_asked(),
-                                   core_.rosters_settled());
+        const RosterCollector& rosters = core_.rosters();
+        find_window_->show_rosters(rosters.rosters(), core_.servers_loaded(), rosters.asked(), rosters.settled());
     }
 }
 
@@ -197,7 +225,7 @@ void MainWindow::create_widgets()
     outer->addWidget(main_container, 1);
 
     const Translate translate_now = [this](const QString& key) { return t(key); };
-    server_list_ = new ServerListPanel(theme_, translate_now, *dialogs_, left_container_);
+    server_list_ = new ServerListPanel(core_.list_model(), theme_, translate_now, *dialogs_, left_container_);
     auto* left_layout = new QVBoxLayout(left_container_);
     left_layout->setContentsMargins(0, 0, 0, 0);
     left_layout->addWidget(server_list_);
@@ -235,7 +263,7 @@ QWidget* MainWindow::create_header_bar()
     info_btn_->setAccessibleName(t(QStringLiteral("info")));
     info_btn_->setToolTip(t(QStringLiteral("info")));
     connect(settings_btn_, &QPushButton::clicked, this, &MainWindow::open_settings);
-    connect(info_btn_, &QPushButton::clicked, this, &MainWindow::open_info);
+    connect(info_btn_, &QPushButton::clicked, this, &MainWindow::open_about);
     auto* settings_box = new QVBoxLayout;
     settings_box->setContentsMargins(0, 15, 0, 15);
     settings_box->addWidget(settings_btn_);
@@ -292,21 +320,20 @@ void MainWindow::connect_core()
     connect(&core_, &BrowserCore::language_changed, this, &MainWindow::update_ui_language);
     connect(&core_, &BrowserCore::load_started, this, &MainWindow::on_load_started);
     connect(&core_, &BrowserCore::load_progress, server_list_, &ServerListPanel::set_status);
-    connect(&core_, &BrowserCore::record_loaded, server_list_, &ServerListPanel::add_record);
     connect(&core_, &BrowserCore::load_finished, this, &MainWindow::on_load_finished);
     connect(&core_, &BrowserCore::load_failed, this, &MainWindow::on_load_failed);
     connect(&core_, &BrowserCore::live_status_due, this, &MainWindow::show_favorites_status);
     roster_refresh_.setSingleShot(true);
     roster_refresh_.setInterval(std::chrono::milliseconds(100));
     connect(&roster_refresh_, &QTimer::timeout, this, &MainWindow::show_rosters);
-    connect(&core_, &BrowserCore::rosters_changed, this, &MainWindow::on_rosters_changed);
-    connect(&core_, &BrowserCore::live_values_ready, this, &MainWindow::apply_live_values);
+    connect(&core_.rosters(), &RosterCollector::rosters_changed, this, &MainWindow::on_rosters_changed);
+    connect(&core_, &BrowserCore::live_values_written, this, &MainWindow::on_live_values_written);
 }
 
-void MainWindow::apply_live_values(const std::vector<LiveUpdate>& updates)
+void MainWindow::on_live_values_written()
 {
+    server_list_->follow_live_values();
     // The records are shared with the index, so the favorites read the new numbers from there.
-    server_list_->apply_live_values(updates);
     show_favorites_status();
     if (find_window_) {
         find_window_->refresh_values();
@@ -318,30 +345,36 @@ void MainWindow::on_load_started()
     // From here on the favorites' dots are unknown again at their next redraw.
     favorites_panel_->forget_live_status();
     server_list_->begin_load(t(QStringLiteral("loading_steam")));
-    server_list_->set_status(QStringLiteral("Lade AMS2 Server von Steam..."));
+    server_list_->set_status(t(QStringLiteral("loading_ams2_servers")));
 }
 
 void MainWindow::on_load_finished(int found_count)
 {
-    // The list's model holds the load's records.
-    core_.take_listed_records(server_list_->model()->records());
     server_list_->set_status(QString::number(found_count) + u' ' + t(QStringLiteral("servers_loaded")));
     server_list_->finish_load();
 }
 
-void MainWindow::on_load_failed(BrowserCore::LoadFailure kind, const QString& status, const QString& title,
-                                const QString& text)
+void MainWindow::on_load_failed(const LoadFailure& failure)
 {
     // An empty list and an HTTP error take the overlay away before their box; any other failure
     // shows its box over the overlay and removes it afterwards.
-    if (kind != BrowserCore::LoadFailure::Other) {
+    if (failure.kind != LoadFailure::Kind::Other) {
         server_list_->hide_loading_overlay();
     }
-    server_list_->set_status(status);
-    if (kind == BrowserCore::LoadFailure::Empty) {
-        dialogs_->information(this, title, text);
-    } else {
-        dialogs_->error(this, title, text);
+    switch (failure.kind) {
+    case LoadFailure::Kind::Empty:
+        server_list_->set_status(t(QStringLiteral("no_servers_found")));
+        dialogs_->information(this, t(QStringLiteral("no_servers_title")), t(QStringLiteral("no_servers_text")));
+        break;
+    case LoadFailure::Kind::HttpStatus:
+        server_list_->set_status(t(QStringLiteral("api_http_status")).arg(failure.http_status));
+        dialogs_->error(this, t(QStringLiteral("api_error_title")),
+                        t(QStringLiteral("api_http_text")).arg(failure.http_status));
+        break;
+    case LoadFailure::Kind::Other:
+        server_list_->set_status(t(QStringLiteral("load_failed_status")).arg(failure.detail));
+        dialogs_->error(this, t(QStringLiteral("error")), t(QStringLiteral("loading_error")) + u'\n' + failure.detail);
+        break;
     }
     server_list_->hide_loading_overlay();
     // Without a key no load can succeed: after the box, the list's place says what to do. Read

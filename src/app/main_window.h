@@ -39,7 +39,7 @@ public:
     void open_settings();
     // The Settings window with the keyboard in its Steam Web API key field.
     void open_settings_at_api_key();
-    void open_info();
+    void open_about();
     // Opens the details of `record`; `stored_password` is a favorite's, for a wait for a seat.
     void open_details(const ServerRecord& record, const std::optional<QString>& stored_password = std::nullopt);
     // Opens the find window over the rosters the core holds; asks nothing new.
@@ -66,17 +66,18 @@ private:
     void connect_core();
     void connect_panels();
 
+    // Apply in the Settings window: the typed key, if any, then the other choices.
+    void on_settings_applied(const SettingsValues& values, const QString& typed_key);
     void apply_settings(const SettingsValues& values);
     void update_ui_language();
     void on_load_started();
     void on_load_finished(int found_count);
-    void on_load_failed(BrowserCore::LoadFailure kind, const QString& status, const QString& title,
-                        const QString& text);
+    void on_load_failed(const LoadFailure& failure);
     void show_favorites_status();
     void show_rosters();
     // A roster came in: shown at once when it was the last, else with the next refresh.
     void on_rosters_changed();
-    void apply_live_values(const std::vector<LiveUpdate>& updates);
+    void on_live_values_written();
     // CONNECT of the server list: the selected record, without a password.
     void join_listed_server(const ServerRecord& record);
     // Starts the join, or says why it could not start.
@@ -96,7 +97,7 @@ private:
     ServerListPanel* server_list_ = nullptr;
     FavoritesPanel* favorites_panel_ = nullptr;
     QPointer<SettingsWindow> settings_window_;
-    QPointer<AboutWindow> info_window_;
+    QPointer<AboutWindow> about_window_;
     QPointer<ServerDetailsWindow> details_window_;
     QPointer<FindDriverWindow> find_window_;
     // Gathers the rosters arriving one by one into one refresh of the find window every tenth of

@@ -4,6 +4,7 @@
 #include "app/details_tables.h"
 #include "core/network_text.h"
 #include "discovery/server_details_query.h"
+#include "ui_kit/button_row.h"
 #include "ui_kit/dialogs.h"
 #include "ui_kit/theme.h"
 
@@ -138,38 +139,38 @@ void ServerDetailsWindow::build_tables(const Theme& theme)
         layout->addSpacing(5);
     };
     add_section(t_(QStringLiteral("players")));
-    players_stack_ = make_table(theme, players_view_, players_message_, t_(QStringLiteral("players")));
-    players_view_->setModel(players_model_);
-    players_view_->header()->setSectionResizeMode(PlayerTableModel::NameColumn, QHeaderView::Stretch);
-    players_view_->header()->resizeSection(PlayerTableModel::ScoreColumn, 90);
-    players_view_->header()->resizeSection(PlayerTableModel::TimeColumn, 90);
-    layout->addWidget(players_stack_);
+    players_ = make_table(theme, players_model_, t_(QStringLiteral("players")));
+    players_.view->header()->setSectionResizeMode(PlayerTableModel::NameColumn, QHeaderView::Stretch);
+    players_.view->header()->resizeSection(PlayerTableModel::ScoreColumn, 90);
+    players_.view->header()->resizeSection(PlayerTableModel::TimeColumn, 90);
+    layout->addWidget(players_.stack);
     add_section(t_(QStringLiteral("settings")));
-    rules_stack_ = make_table(theme, rules_view_, rules_message_, t_(QStringLiteral("settings")));
-    rules_view_->setModel(rules_model_);
-    rules_view_->header()->setSectionResizeMode(RuleTableModel::NameColumn, QHeaderView::Stretch);
-    rules_view_->header()->setSectionResizeMode(RuleTableModel::ValueColumn, QHeaderView::Stretch);
-    layout->addWidget(rules_stack_);
+    rules_ = make_table(theme, rules_model_, t_(QStringLiteral("settings")));
+    rules_.view->header()->setSectionResizeMode(RuleTableModel::NameColumn, QHeaderView::Stretch);
+    rules_.view->header()->setSectionResizeMode(RuleTableModel::ValueColumn, QHeaderView::Stretch);
+    layout->addWidget(rules_.stack);
 }
 
-QStackedWidget* ServerDetailsWindow::make_table(const Theme& theme, QTreeView*& view, QLabel*& message,
-                                                const QString& name)
+ServerDetailsWindow::TableArea ServerDetailsWindow::make_table(const Theme& theme, QAbstractItemModel* model,
+                                                               const QString& name)
 {
-    auto* stack = new QStackedWidget(this);
-    stack->setFixedHeight(TABLE_HEIGHT);
-    message = make_plain_label(stack, QString(), ui_font(10), theme.colors.text_secondary);
-    message->setAlignment(Qt::AlignCenter);
-    message->setWordWrap(true);
-    message->setStyleSheet(QStringLiteral("color: %1; background: %2; border: 1px solid %3;")
-                               .arg(theme.colors.text_secondary, theme.colors.bg_medium, theme.colors.bg_light));
-    view = new QTreeView(stack);
-    set_up_list_view(view, theme.colors, 16);
-    view->setSelectionMode(QAbstractItemView::SingleSelection);
-    view->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    view->setAccessibleName(name);
-    stack->addWidget(message);
-    stack->addWidget(view);
-    return stack;
+    TableArea table;
+    table.stack = new QStackedWidget(this);
+    table.stack->setFixedHeight(TABLE_HEIGHT);
+    table.message = make_plain_label(table.stack, QString(), ui_font(10), theme.colors.text_secondary);
+    table.message->setAlignment(Qt::AlignCenter);
+    table.message->setWordWrap(true);
+    table.message->setStyleSheet(QStringLiteral("color: %1; background: %2; border: 1px solid %3;")
+                                     .arg(theme.colors.text_secondary, theme.colors.bg_medium, theme.colors.bg_light));
+    table.view = new QTreeView(table.stack);
+    set_up_list_view(table.view, theme.colors, 16);
+    table.view->setSelectionMode(QAbstractItemView::SingleSelection);
+    table.view->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    table.view->setAccessibleName(name);
+    table.view->setModel(model);
+    table.stack->addWidget(table.message);
+    table.stack->addWidget(table.view);
+    return table;
 }
 
 void ServerDetailsWindow::build_wait_line(const Theme& theme)
@@ -188,26 +189,17 @@ void ServerDetailsWindow::build_wait_line(const Theme& theme)
 void ServerDetailsWindow::build_buttons(const Theme& theme)
 {
     const Palette& colors = theme.colors;
-    auto* row = new QHBoxLayout;
-    row->setContentsMargins(0, 12, 0, 20);
-    row->setSpacing(10);
-    wait_btn_ = make_window_button(this, upper(t_(QStringLiteral("wait_for_seat"))), colors.accent, colors.text_black,
-                                   colors.accent_hover);
-    wait_btn_->setObjectName(QStringLiteral("wait_btn"));
-    refresh_btn_ =
-        make_window_button(this, upper(t_(QStringLiteral("refresh"))), colors.bg_light, colors.text, colors.bg_medium);
-    refresh_btn_->setObjectName(QStringLiteral("refresh_btn"));
-    close_btn_ =
-        make_window_button(this, upper(t_(QStringLiteral("close"))), colors.bg_light, colors.text, colors.bg_medium);
-    close_btn_->setObjectName(QStringLiteral("close_btn"));
+    wait_btn_ = make_window_button(this, colors, WindowButtonRole::main, upper(t_(QStringLiteral("wait_for_seat"))),
+                                   QStringLiteral("wait_btn"));
+    refresh_btn_ = make_window_button(this, colors, WindowButtonRole::other, upper(t_(QStringLiteral("refresh"))),
+                                      QStringLiteral("refresh_btn"));
+    close_btn_ = make_window_button(this, colors, WindowButtonRole::other, upper(t_(QStringLiteral("close"))),
+                                    QStringLiteral("close_btn"));
     connect(wait_btn_, &QPushButton::clicked, this, &ServerDetailsWindow::on_wait_clicked);
     connect(refresh_btn_, &QPushButton::clicked, this, &ServerDetailsWindow::refresh);
     connect(close_btn_, &QPushButton::clicked, this, &QDialog::close);
-    row->addWidget(wait_btn_);
-    row->addStretch(1);
-    row->addWidget(refresh_btn_);
-    row->addWidget(close_btn_);
-    static_cast<QVBoxLayout*>(layout())->addLayout(row);
+    static_cast<QVBoxLayout*>(layout())->addLayout(
+        make_button_row({wait_btn_, nullptr, refresh_btn_, close_btn_}, WINDOW_BUTTON_ROW_MARGINS));
 }
 
 // ---- Showing ----
@@ -244,28 +236,47 @@ void ServerDetailsWindow::show_record()
     update_wait_button();
 }
 
-void ServerDetailsWindow::show_message(QStackedWidget* stack, QLabel* message, const QString& text)
+void ServerDetailsWindow::show_message(const TableArea& table, const QString& text)
 {
-    message->setText(text);
-    message->setAccessibleName(text);
-    stack->setCurrentWidget(message);
+    table.message->setText(text);
+    table.message->setAccessibleName(text);
+    table.stack->setCurrentWidget(table.message);
+}
+
+QString ServerDetailsWindow::message_shown(const TableArea& table)
+{
+    return table.stack->currentWidget() == table.message ? table.message->text() : QString();
 }
 
 QString ServerDetailsWindow::players_message() const
 {
-    return players_stack_->currentWidget() == players_message_ ? players_message_->text() : QString();
+    return message_shown(players_);
 }
 
 QString ServerDetailsWindow::rules_message() const
 {
-    return rules_stack_->currentWidget() == rules_message_ ? rules_message_->text() : QString();
+    return message_shown(rules_);
+}
+
+template <typename Row, typename Show>
+void ServerDetailsWindow::show_rows(const TableArea& table, const std::optional<std::vector<Row>>& rows,
+                                    const QString& none_key, Show show)
+{
+    if (!rows) {
+        show_message(table, t_(QStringLiteral("server_no_answer")));
+    } else if (rows->empty()) {
+        show_message(table, t_(none_key));
+    } else {
+        show(*rows);
+        table.stack->setCurrentWidget(table.view);
+    }
 }
 
 void ServerDetailsWindow::refresh()
 {
     const QString asking = t_(QStringLiteral("asking_server"));
-    show_message(players_stack_, players_message_, asking);
-    show_message(rules_stack_, rules_message_, asking);
+    show_message(players_, asking);
+    show_message(rules_, asking);
     query_->ask(record_.ip, record_.query_port);
 }
 
@@ -285,23 +296,10 @@ void ServerDetailsWindow::show_details(const ServerDetails& details)
         set_value(QStringLiteral("bots"), QString::number(info->bots));
         rows_.value(QStringLiteral("bots"))->setVisible(true);
     }
-    const QString no_answer = t_(QStringLiteral("server_no_answer"));
-    if (!details.players) {
-        show_message(players_stack_, players_message_, no_answer);
-    } else if (details.players->empty()) {
-        show_message(players_stack_, players_message_, t_(QStringLiteral("no_players")));
-    } else {
-        players_model_->set_players(*details.players);
-        players_stack_->setCurrentWidget(players_view_);
-    }
-    if (!details.rules) {
-        show_message(rules_stack_, rules_message_, no_answer);
-    } else if (details.rules->empty()) {
-        show_message(rules_stack_, rules_message_, t_(QStringLiteral("no_rules")));
-    } else {
-        rules_model_->set_rules(*details.rules);
-        rules_stack_->setCurrentWidget(rules_view_);
-    }
+    show_rows(players_, details.players, QStringLiteral("no_players"),
+              [this](const std::vector<PlayerEntry>& players) { players_model_->set_players(players); });
+    show_rows(rules_, details.rules, QStringLiteral("no_rules"),
+              [this](const std::vector<ServerRule>& rules) { rules_model_->set_rules(rules); });
     update_wait_button();
 }
 

@@ -11,9 +11,11 @@
 #include <QString>
 
 #include <optional>
+#include <vector>
 
 class Dialogs;
 class PlayerTableModel;
+class QAbstractItemModel;
 class QLabel;
 class QPushButton;
 class QStackedWidget;
@@ -47,8 +49,8 @@ public:
     QLabel* value_label(
         const QString& field) const;  // "track", "players", "ping", "password", "address", "version", "bots"
     QWidget* value_row(const QString& field) const;
-    QTreeView* players_view() const { return players_view_; }
-    QTreeView* rules_view() const { return rules_view_; }
+    QTreeView* players_view() const { return players_.view; }
+    QTreeView* rules_view() const { return rules_.view; }
     PlayerTableModel* players_model() const { return players_model_; }
     RuleTableModel* rules_model() const { return rules_model_; }
     // The line shown instead of a table while it is asked, when the server did not answer, or
@@ -69,16 +71,30 @@ signals:
     void join_requested(const JoinRequest& request);
 
 private:
+    // One of the window's tables, and the line shown in its place while the server is asked,
+    // when it did not answer or when its answer is empty.
+    struct TableArea final {
+        QStackedWidget* stack = nullptr;
+        QTreeView* view = nullptr;
+        QLabel* message = nullptr;
+    };
+
     void build_summary(const Theme& theme);
     void build_tables(const Theme& theme);
     void build_wait_line(const Theme& theme);
     void build_buttons(const Theme& theme);
-    QStackedWidget* make_table(const Theme& theme, QTreeView*& view, QLabel*& message, const QString& name);
+    TableArea make_table(const Theme& theme, QAbstractItemModel* model, const QString& name);
     void add_value_row(const QString& field, const QString& heading, const Theme& theme);
     void set_value(const QString& field, const QString& text);
     void show_record();
     void show_details(const ServerDetails& details);
-    void show_message(QStackedWidget* stack, QLabel* message, const QString& text);
+    static void show_message(const TableArea& table, const QString& text);
+    static QString message_shown(const TableArea& table);
+    // The answer's rows through `show`, or the line saying the server did not answer or has none
+    // (`none_key`).
+    template <typename Row, typename Show>
+    void show_rows(const TableArea& table, const std::optional<std::vector<Row>>& rows, const QString& none_key,
+                   Show show);
     void show_players_count(int players, int max_players);
     void on_wait_clicked();
     void start_wait(std::optional<QString> password);
@@ -111,12 +127,8 @@ private:
     QLabel* name_label_ = nullptr;
     PlayerTableModel* players_model_ = nullptr;
     RuleTableModel* rules_model_ = nullptr;
-    QTreeView* players_view_ = nullptr;
-    QTreeView* rules_view_ = nullptr;
-    QLabel* players_message_ = nullptr;
-    QLabel* rules_message_ = nullptr;
-    QStackedWidget* players_stack_ = nullptr;
-    QStackedWidget* rules_stack_ = nullptr;
+    TableArea players_;
+    TableArea rules_;
     QLabel* wait_status_ = nullptr;
     QPushButton* wait_btn_ = nullptr;
     QPushButton* refresh_btn_ = nullptr;

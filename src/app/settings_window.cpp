@@ -2,6 +2,7 @@
 
 #include "app/child_window.h"
 #include "discovery/steam_web_api.h"
+#include "ui_kit/button_row.h"
 #include "ui_kit/dialogs.h"
 #include "ui_kit/theme.h"
 
@@ -271,59 +272,20 @@ void SettingsWindow::build_api_key_section(QVBoxLayout* content_layout)
     content_layout->addWidget(state);
 }
 
-bool SettingsWindow::store_typed_key()
-{
-    const QString typed = key_edit_->text();
-    key_edit_->clear();
-    // An empty field leaves the stored key alone.
-    if (typed.trimmed().isEmpty()) {
-        return false;
-    }
-    const QString title = t_(QStringLiteral("api_key"));
-    const std::optional<QString> key = normalized_api_key(typed);
-    if (!key) {
-        dialogs_.warning(this, title, t_(QStringLiteral("api_key_invalid")));
-        return false;
-    }
-    // Without a settings folder of the user's own the key would land beside the program, in the
-    // installation's config.json that every user of the computer reads.
-    if (config_files_.user.isEmpty()) {
-        dialogs_.error(this, title, t_(QStringLiteral("api_key_no_user_folder")));
-        return false;
-    }
-    const QString before = read_api_config(config_files_).key;
-    if (const std::optional<ApiKeyFailure> failure = store_api_key(config_files_.user, *key)) {
-        dialogs_.error(this, title, t_(QStringLiteral("api_key_not_saved")) + QStringLiteral("\n\n") + failure->detail);
-        return false;
-    }
-    return before.compare(*key, Qt::CaseInsensitive) != 0;
-}
-
 void SettingsWindow::build_buttons(QVBoxLayout* layout)
 {
     const Palette& colors = theme_.colors;
-    auto* row = new QHBoxLayout;
-    row->setContentsMargins(0, 20, 0, 20);
-    row->setSpacing(10);
-    row->addStretch(1);
-    QPushButton* apply =
-        make_window_button(this, t_(QStringLiteral("apply")), colors.accent, colors.text_black, colors.accent_hover);
-    apply->setObjectName(QStringLiteral("apply_btn"));
+    QPushButton* apply = make_window_button(this, colors, WindowButtonRole::main, t_(QStringLiteral("apply")),
+                                            QStringLiteral("apply_btn"));
     apply->setDefault(true);
-    QPushButton* cancel =
-        make_window_button(this, t_(QStringLiteral("cancel")), colors.bg_light, colors.text, colors.bg_medium);
-    cancel->setObjectName(QStringLiteral("cancel_btn"));
+    QPushButton* cancel = make_window_button(this, colors, WindowButtonRole::other, t_(QStringLiteral("cancel")),
+                                             QStringLiteral("cancel_btn"));
     connect(apply, &QPushButton::clicked, this, [this] {
-        const bool key_changed = store_typed_key();
-        emit applied(choice_);
+        const QString typed_key = key_edit_->text();
+        key_edit_->clear();
+        emit applied(choice_, typed_key);
         close();
-        if (key_changed) {
-            emit api_key_changed();
-        }
     });
     connect(cancel, &QPushButton::clicked, this, &QDialog::close);
-    row->addWidget(apply);
-    row->addWidget(cancel);
-    row->addStretch(1);
-    layout->addLayout(row);
+    layout->addLayout(make_button_row({nullptr, apply, cancel, nullptr}, QMargins(0, 20, 0, 20)));
 }

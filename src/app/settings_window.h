@@ -18,7 +18,7 @@ struct Theme;
 // The Settings window: language, VR mode, VR runtime and the Steam Web API key. It works on a copy
 // of the settings and hands it over when the user presses Apply; closing it any other way
 // discards the copy. The key is never shown: the field starts empty, and only a key typed into it
-// is checked and written to the user's own config.json on Apply.
+// is handed over on Apply, for the core to check and store.
 class SettingsWindow final : public QDialog {
     Q_OBJECT
 
@@ -35,9 +35,9 @@ public:
     const SettingsValues& choice() const { return choice_; }
 
 signals:
-    void applied(const SettingsValues& values);
-    // Apply stored a key other than the one config.json held before.
-    void api_key_changed();
+    // Apply: the choices, and the key field's text as typed (blank when nothing was typed; the
+    // receiver checks and stores it).
+    void applied(const SettingsValues& values, const QString& typed_key);
 
 private:
     void build_language_section(QVBoxLayout* content_layout);
@@ -45,8 +45,6 @@ private:
     void build_api_key_section(QVBoxLayout* content_layout);
     void build_live_updates_choice(QVBoxLayout* content_layout);
     void build_buttons(QVBoxLayout* layout);
-    // Stores the typed key, if any; true when config.json now holds a different key.
-    bool store_typed_key();
     void add_section_heading(QVBoxLayout* content_layout, const QString& text);
     QRadioButton* add_radio(QWidget* parent, const QString& object_name, const QString& text, int point_size,
                             bool checked);

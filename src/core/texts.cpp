@@ -554,6 +554,25 @@ const QHash<QString, TextTable> TRANSLATIONS = {
         {"find_driver_button", "Trova pilota"},
     })},
 };
+
+// The load's own reports, which the program shows in German whatever the language.
+const TextTable SAME_IN_EVERY_LANGUAGE = table({
+    {"loading_ams2_servers", "Lade AMS2 Server von Steam..."},
+    {"asking_api_for_app", "Frage Steam API ab (AppID %1)..."},
+    {"no_servers_title", "Keine Server"},
+    {"no_servers_text", "Steam hat keine aktiven AMS2 Server gemeldet.\n\n"
+                        "Mögliche Gründe:\n"
+                        "- Keine öffentlichen Server online\n"
+                        "- Server sind nicht öffentlich gelistet\n"
+                        "- Spiel nutzt Peer-to-Peer\n\n"
+                        "Nutze 'Manuell Hinzufügen' für bekannte Server."},
+    {"api_http_status", "❌ Steam API Fehler (HTTP %1)"},
+    {"api_error_title", "API-Fehler"},
+    {"api_http_text", "Steam Web API hat mit Fehlercode %1 geantwortet.\n\n"
+                      "Möglicherweise ist der API Key ungültig oder\n"
+                      "die Anfrage wurde blockiert."},
+    {"load_failed_status", "❌ Fehler: %1"},
+});
 // clang-format on
 
 const QStringList& interface_languages()
@@ -569,7 +588,11 @@ QString translate(const QString& language, const QString& key)
     if (it == TRANSLATIONS.constEnd()) {
         it = TRANSLATIONS.constFind(QStringLiteral("en"));
     }
-    return it->value(key, key);
+    const auto text = it->constFind(key);
+    if (text != it->constEnd()) {
+        return *text;
+    }
+    return SAME_IN_EVERY_LANGUAGE.value(key, key);
 }
 
 QString upper(const QString& text)

@@ -15,11 +15,14 @@ using Translate = std::function<QString(const QString& key)>;
 // Interface texts by language code ("en", "de", "fr", "es", "it"); every table has the same keys.
 extern const QHash<QString, TextTable> TRANSLATIONS;
 
+// Texts shown alike in every language, looked up after the language's own table.
+extern const TextTable SAME_IN_EVERY_LANGUAGE;
+
 // The languages the Settings window offers, in its order.
 const QStringList& interface_languages();
 
-// The text of key in language: English when there is no table for the code, the key itself when
-// the table lacks it. Never fails.
+// The text of key in language: English when there is no table for the code, then the texts shown
+// alike in every language, the key itself when neither has it. Never fails.
 QString translate(const QString& language, const QString& key);
 
 // Unicode upper-casing for button texts ("Zu Favoriten hinzufügen" -> "ZU FAVORITEN HINZUFÜGEN").

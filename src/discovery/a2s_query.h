@@ -1,7 +1,7 @@
 #pragma once
 
 #include "discovery/a2s_details.h"
-#include "discovery/a2s_packet.h"
+#include "discovery/a2s_info.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "discovery/a2s_packet.h"
+#include "discovery/a2s_info.h"
 
 #include <QElapsedTimer>
 #include <QObject>

@@ -115,27 +115,27 @@ std::optional<QString> normalized_api_key(const QString& typed)
     return key.toUpper();
 }
 
-std::optional<ApiKeyFailure> store_api_key(const QString& config_path, const QString& key)
+std::optional<ConfigFileFailure> store_api_key(const QString& config_path, const QString& key)
 {
     auto file = read_json_file(config_path);
     nlohmann::ordered_json config = nlohmann::ordered_json::object();
     if (file) {
         if (!file->is_object()) {
-            return ApiKeyFailure{ApiKeyFailure::Kind::not_an_object,
-                                 QStringLiteral("%1 holds no JSON object; it was left as it is.").arg(config_path)};
+            return ConfigFileFailure{ConfigFileFailure::Kind::not_an_object,
+                                     QStringLiteral("%1 holds no JSON object; it was left as it is.").arg(config_path)};
         }
         config = std::move(*file);
     } else if (file.error().kind != JsonFileFailure::Kind::missing) {
-        return ApiKeyFailure{
-            ApiKeyFailure::Kind::unreadable,
+        return ConfigFileFailure{
+            ConfigFileFailure::Kind::unreadable,
             QStringLiteral("%1 cannot be read (%2); it was left as it is.").arg(config_path, file.error().detail)};
     }
     // An existing member keeps its place; a new one goes last.
     config["steam_api_key"] = key.toStdString();
     QDir().mkpath(QFileInfo(config_path).absolutePath());
     if (const auto failure = write_json_file(config_path, config)) {
-        return ApiKeyFailure{ApiKeyFailure::Kind::not_written,
-                             QStringLiteral("%1: %2").arg(config_path, failure->detail)};
+        return ConfigFileFailure{ConfigFileFailure::Kind::not_written,
+                                 QStringLiteral("%1: %2").arg(config_path, failure->detail)};
     }
     return std::nullopt;
 }

@@ -60,8 +60,8 @@ ApiConfig read_api_config(const QString& config_path);
 // are gone, returned in upper case; nothing for anything else.
 std::optional<QString> normalized_api_key(const QString& typed);
 
-// Why a typed key was not stored.
-struct ApiKeyFailure final {
+// Why config.json could not take a key.
+struct ConfigFileFailure final {
     enum class Kind {
         unreadable,     // config.json exists but cannot be read or parsed
         not_an_object,  // it holds JSON, but no object
@@ -75,7 +75,7 @@ struct ApiKeyFailure final {
 // a temporary file and a rename, readable by the owner only. A missing file is created. A file that
 // exists but cannot be read or parsed, or holds no JSON object, is left untouched: the user may have
 // written it by hand. Returns why the key was not stored, or nothing.
-std::optional<ApiKeyFailure> store_api_key(const QString& config_path, const QString& key);
+std::optional<ConfigFileFailure> store_api_key(const QString& config_path, const QString& key);
 
 // The GetServerList request: key, limit=5000 and filter=\appid\<appid> with the backslashes
 // percent-encoded.

@@ -5,6 +5,7 @@
 #include "core/server_address.h"
 #include "favorites/favorites_book.h"
 #include "favorites/manual_entry.h"
+#include "ui_kit/button_row.h"
 #include "ui_kit/dialogs.h"
 #include "ui_kit/theme.h"
 
@@ -251,19 +252,11 @@ void FavoritesPanel::refresh_favorites_list()
 
 std::optional<std::size_t> FavoritesPanel::selected_or_warn()
 {
-    int topmost = -1;
-    if (const QItemSelectionModel* selection = fav_tree_->selectionModel()) {
-        for (const QModelIndex& index : selection->selectedRows()) {
-            if (topmost < 0 || index.row() < topmost) {
-                topmost = index.row();
-            }
-        }
-    }
-    if (topmost >= 0 && static_cast<std::size_t>(topmost) < book_.size()) {
-        return static_cast<std::size_t>(topmost);
-    }
-    dialogs_.warning(window(), t_(QStringLiteral("no_selection")), t_(QStringLiteral("select_favorite")));
-    return std::nullopt;
+    const int topmost = topmost_selected_row(fav_tree_);
+    const std::optional<std::size_t> index = topmost >= 0 && static_cast<std::size_t>(topmost) < book_.size()
+        ? std::optional<std::size_t>(static_cast<std::size_t>(topmost))
+        : std::nullopt;
+    return selection_or_warning(index, dialogs_, window(), t_, QStringLiteral("select_favorite"));
 }
 
 bool FavoritesPanel::save_favorites()

@@ -1,7 +1,5 @@
 #include "server_list/server_filter.h"
 
-#include "server_list/sort_order.h"
-
 #include <QStringList>
 
 namespace {

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <numeric>
 
+static_assert(ServerTableModel::ColumnCount == 5, "one ColumnKeys per column");
+
 ServerFilterProxy::ServerFilterProxy(ServerTableModel* source, QObject* parent)
     : QSortFilterProxyModel(parent), source_(source)
 {
@@ -15,63 +17,93 @@ ServerFilterProxy::ServerFilterProxy(ServerTableModel* source, QObject* parent)
     setSortRole(ServerTableModel::SortRole);
     connect(source, &QAbstractItemModel::modelReset, this, [this] {
         rows_at_last_pass_ = 0;
-        forget_text_ranks();
+        forget_keys();
         QSortFilterProxyModel::sort(-1);
     });
-    connect(source, &QAbstractItemModel::rowsInserted, this, &ServerFilterProxy::forget_text_ranks);
-    connect(source, &QAbstractItemModel::dataChanged, this, &ServerFilterProxy::forget_text_ranks);
+    connect(source, &QAbstractItemModel::rowsInserted, this, &ServerFilterProxy::forget_keys);
+    connect(source, &QAbstractItemModel::dataChanged, this, &ServerFilterProxy::forget_keys);
 }
 
-void ServerFilterProxy::forget_text_ranks()
+void ServerFilterProxy::forget_keys()
 {
-    for (auto& rank : text_ranks_) {
-        rank.clear();
+    for (ColumnKeys& keys : columns_) {
+        keys.numbers.clear();
+        keys.texts.clear();
+        keys.text_count = 0;
+        keys.text_ranks.clear();
     }
 }
 
-const std::vector<long long>& ServerFilterProxy::text_rank(int column)
+ServerFilterProxy::ColumnKeys& ServerFilterProxy::column_keys(int column)
 {
-    std::vector<long long>& rank = text_ranks_[static_cast<std::size_t>(column)];
-    if (static_cast<int>(rank.size()) == source_->rowCount()) {
-        return rank;
+    ColumnKeys& keys = columns_[static_cast<std::size_t>(column)];
+    const auto rows = static_cast<std::size_t>(source_->rowCount());
+    if (keys.numbers.size() == rows) {
+        return keys;
+    }
+    keys.numbers.assign(rows, 0);
+    keys.texts.assign(rows, false);
+    keys.text_count = 0;
+    keys.text_ranks.clear();
+    for (std::size_t row = 0; row < rows; ++row) {
+        const QVariant value = source_->index(static_cast<int>(row), column).data(ServerTableModel::SortRole);
+        if (value.typeId() == QMetaType::QString) {
+            keys.texts[row] = true;
+            ++keys.text_count;
+        } else if (value.isValid()) {
+            keys.numbers[row] = value.toLongLong();
+        }
+    }
+    return keys;
+}
+
+const std::vector<long long>& ServerFilterProxy::text_ranks(int column)
+{
+    ColumnKeys& keys = column_keys(column);
+    if (keys.text_ranks.size() == keys.numbers.size()) {
+        return keys.text_ranks;
     }
     std::vector<QString> texts;
-    texts.reserve(static_cast<std::size_t>(source_->rowCount()));
-    for (int row = 0; row < source_->rowCount(); ++row) {
-        texts.push_back(source_->cell_text(row, column));
+    texts.reserve(keys.numbers.size());
+    for (std::size_t row = 0; row < keys.numbers.size(); ++row) {
+        const QModelIndex cell = source_->index(static_cast<int>(row), column);
+        texts.push_back(cell.data(keys.texts[row] ? int(ServerTableModel::SortRole) : int(Qt::DisplayRole)).toString());
     }
-    std::vector<int> order(texts.size());
+    std::vector<std::size_t> order(texts.size());
     std::iota(order.begin(), order.end(), 0);
-    std::sort(order.begin(), order.end(), [&texts](int l, int r) {
-        const int c = compare_code_points(texts[static_cast<std::size_t>(l)], texts[static_cast<std::size_t>(r)]);
+    std::sort(order.begin(), order.end(), [&texts](std::size_t l, std::size_t r) {
+        const int c = compare_code_points(texts[l], texts[r]);
         return c != 0 ? c < 0 : l < r;
     });
-    rank.assign(order.size(), 0);
+    keys.text_ranks.assign(order.size(), 0);
     for (std::size_t place = 0; place < order.size(); ++place) {
-        rank[static_cast<std::size_t>(order[place])] = static_cast<long long>(place);
+        keys.text_ranks[order[place]] = static_cast<long long>(place);
     }
-    return rank;
+    return keys.text_ranks;
 }
 
-void ServerFilterProxy::prepare_keys(int column)
+template <typename Shown> bool ServerFilterProxy::sorts_as_text(int column, Shown shown)
 {
-    const int rows = source_->rowCount();
-    const bool values = source_->values_shown();
-    if (column == ServerTableModel::NameColumn || column == ServerTableModel::MapColumn ||
-        (column == ServerTableModel::PlayersColumn && values && players_as_text_)) {
-        keys_ = text_rank(column);
+    const ColumnKeys& keys = column_keys(column);
+    if (keys.text_count == 0 || keys.text_count == keys.numbers.size()) {
+        return keys.text_count != 0;
+    }
+    for (std::size_t row = 0; row < keys.texts.size(); ++row) {
+        if (keys.texts[row] && shown(static_cast<int>(row))) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void ServerFilterProxy::prepare_keys(int column, bool as_text)
+{
+    if (column < 0 || column >= ServerTableModel::ColumnCount) {
+        // Arrival order: nothing is compared.
+        keys_.clear();
         return;
     }
-    keys_.assign(static_cast<std::size_t>(rows), 0);
-    if (!values || (column != ServerTableModel::PlayersColumn && column != ServerTableModel::PingColumn)) {
-        // Blank cells during a load, and the lock column: all equal, so the order stays.
-        return;
-    }
-    for (int row = 0; row < rows; ++row) {
-        const ServerRecord& record = source_->record(row);
-        keys_[static_cast<std::size_t>(row)] =
-            column == ServerTableModel::PlayersColumn ? record.player_count.value_or(-1) : ping_sort_key(record.ping);
-    }
+    keys_ = as_text ? text_ranks(column) : column_keys(column).numbers;
 }
 
 void ServerFilterProxy::apply_filters(const FilterState& filters, const QString& search_text, int column,
@@ -80,17 +112,8 @@ void ServerFilterProxy::apply_filters(const FilterState& filters, const QString&
     filters_ = filters;
     term_ = search_term(search_text);
     rows_at_last_pass_ = source_->rowCount();
-    if (column == ServerTableModel::PlayersColumn) {
-        // Only rows without a whole-number count can turn the players order into text order.
-        std::vector<int> uncounted;
-        for (int row = 0; row < source_->rowCount(); ++row) {
-            if (!source_->record(row).player_count && passes(row)) {
-                uncounted.push_back(row);
-            }
-        }
-        players_as_text_ = players_as_text(uncounted);
-    }
-    prepare_keys(column);
+    const bool sortable = column >= 0 && column < ServerTableModel::ColumnCount;
+    prepare_keys(column, sortable && sorts_as_text(column, [this](int row) { return passes(row); }));
     if (column != sortColumn() || order != sortOrder()) {
         // Sets the column the pass sorts by; the rows it orders here are mapped afresh below.
         QSortFilterProxyModel::sort(column, order);
@@ -101,32 +124,25 @@ void ServerFilterProxy::apply_filters(const FilterState& filters, const QString&
 
 void ServerFilterProxy::sort(int column, Qt::SortOrder order)
 {
-    if (column == ServerTableModel::PlayersColumn) {
-        std::vector<int> shown;
-        shown.reserve(static_cast<std::size_t>(rowCount()));
-        for (int i = 0; i < rowCount(); ++i) {
-            shown.push_back(record_row(i));
+    // The rows shown, found only when the column mixes numbers and texts.
+    std::vector<bool> shown;
+    const auto is_shown = [this, &shown](int row) {
+        if (shown.empty()) {
+            shown.assign(static_cast<std::size_t>(source_->rowCount()), false);
+            for (int i = 0; i < rowCount(); ++i) {
+                shown[static_cast<std::size_t>(record_row(i))] = true;
+            }
         }
-        players_as_text_ = players_as_text(shown);
-    }
-    prepare_keys(column);
+        return shown[static_cast<std::size_t>(row)];
+    };
+    const bool sortable = column >= 0 && column < ServerTableModel::ColumnCount;
+    prepare_keys(column, sortable && sorts_as_text(column, is_shown));
     QSortFilterProxyModel::sort(column, order);
-}
-
-bool ServerFilterProxy::players_as_text(const std::vector<int>& rows) const
-{
-    return source_->values_shown() &&
-        std::any_of(rows.begin(), rows.end(), [this](int row) { return !source_->record(row).player_count; });
 }
 
 int ServerFilterProxy::record_row(int proxy_row) const
 {
     return mapToSource(index(proxy_row, 0)).row();
-}
-
-bool ServerFilterProxy::hasChildren(const QModelIndex& parent) const
-{
-    return !parent.isValid() && rowCount() > 0;
 }
 
 Qt::ItemFlags ServerFilterProxy::flags(const QModelIndex& index) const

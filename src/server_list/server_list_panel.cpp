@@ -4,6 +4,7 @@
 #include "server_list/server_filter_proxy.h"
 #include "server_list/server_row_delegate.h"
 #include "server_list/server_table_model.h"
+#include "ui_kit/button_row.h"
 #include "ui_kit/dialogs.h"
 #include "ui_kit/theme.h"
 
@@ -11,7 +12,6 @@
 #include <QFontMetrics>
 #include <QFrame>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
@@ -71,10 +71,10 @@ bool is_loading_text(const QString& text)
 
 }  // namespace
 
-ServerListPanel::ServerListPanel(const Theme& theme, Translate t, Dialogs& dialogs, QWidget* parent)
-    : QWidget(parent), t_(std::move(t)), dialogs_(dialogs)
+ServerListPanel::ServerListPanel(ServerTableModel& model, const Theme& theme, Translate t, Dialogs& dialogs,
+                                 QWidget* parent)
+    : QWidget(parent), t_(std::move(t)), dialogs_(dialogs), model_(&model)
 {
-    model_ = new ServerTableModel(this);
     model_->set_lock_symbol_shown(!theme.red_lock_image);
     proxy_ = new ServerFilterProxy(model_, this);
 
@@ -266,9 +266,6 @@ bool ServerListPanel::api_key_guidance_shown() const
 void ServerListPanel::build_buttons(const Theme& theme)
 {
     auto* buttons = new QWidget(this);
-    auto* buttons_layout = new QHBoxLayout(buttons);
-    buttons_layout->setContentsMargins(0, 15, 0, 15);
-    buttons_layout->setSpacing(10);
     connect_btn_ = make_action_button(buttons, QString(), theme.button_font(11),
                                       primary_button_look(theme.colors, 10, 12), theme.icon("connect_to_server"));
     add_fav_main_btn_ = make_action_button(buttons, QString(), theme.button_font(10),
@@ -280,29 +277,16 @@ void ServerListPanel::build_buttons(const Theme& theme)
     find_driver_btn_ = make_action_button(buttons, QString(), theme.button_font(10),
                                           secondary_button_look(theme.colors, 10, 12), theme.icon("search"));
     find_driver_btn_->setObjectName(QStringLiteral("find_driver_button"));
-    connect(connect_btn_, &QPushButton::clicked, this, [this] {
-        if (const auto record = selected_or_warn()) {
-            emit join_requested(*record);
-        }
-    });
-    connect(add_fav_main_btn_, &QPushButton::clicked, this, [this] {
-        if (const auto record = selected_or_warn()) {
-            emit add_to_favorites_requested(*record);
-        }
-    });
-    connect(details_btn_, &QPushButton::clicked, this, [this] {
-        if (const auto record = selected_or_warn()) {
-            emit details_requested(*record);
-        }
-    });
+    emit_selection_on_click(connect_btn_, this, &ServerListPanel::selected_or_warn, &ServerListPanel::join_requested);
+    emit_selection_on_click(add_fav_main_btn_, this, &ServerListPanel::selected_or_warn,
+                            &ServerListPanel::add_to_favorites_requested);
+    emit_selection_on_click(details_btn_, this, &ServerListPanel::selected_or_warn,
+                            &ServerListPanel::details_requested);
     connect(refresh_btn_, &QPushButton::clicked, this, &ServerListPanel::refresh_requested);
     connect(find_driver_btn_, &QPushButton::clicked, this, &ServerListPanel::find_driver_requested);
-    buttons_layout->addWidget(connect_btn_);
-    buttons_layout->addWidget(add_fav_main_btn_);
-    buttons_layout->addWidget(details_btn_);
-    buttons_layout->addWidget(find_driver_btn_);
-    buttons_layout->addStretch(1);
-    buttons_layout->addWidget(refresh_btn_);
+    buttons->setLayout(
+        make_button_row({connect_btn_, add_fav_main_btn_, details_btn_, find_driver_btn_, nullptr, refresh_btn_},
+                        QMargins(0, 15, 0, 15)));
     layout()->addWidget(buttons);
 }
 
@@ -380,33 +364,24 @@ void ServerListPanel::begin_load(const QString& overlay_text)
     hide_api_key_guidance();
     show_loading_overlay();
     loading_spinner_->setText(overlay_text);
-    model_->clear();
-}
-
-void ServerListPanel::add_record(std::shared_ptr<ServerRecord> record)
-{
-    model_->append(std::move(record));
 }
 
 void ServerListPanel::finish_load()
 {
-    model_->set_values_shown(true);
     hide_loading_overlay();
     hide_api_key_guidance();
     // Most players first; the heading's own next click direction stays as it was.
     sort_rows(ServerTableModel::PlayersColumn, Qt::DescendingOrder);
 }
 
-void ServerListPanel::apply_live_values(const std::vector<LiveUpdate>& updates)
+void ServerListPanel::follow_live_values()
 {
+    // The proxy keeps its rows where they were until the filter pass below.
     const std::shared_ptr<ServerRecord> selected = selected_record();
     const QModelIndex before = server_tree_->currentIndex();
     const bool selected_in_view =
         selected && before.isValid() && server_tree_->viewport()->rect().intersects(server_tree_->visualRect(before));
     const int scroll = server_tree_->verticalScrollBar()->value();
-    if (!model_->update_values(updates)) {
-        return;
-    }
     // One repaint for the whole change instead of one per step.
     server_tree_->setUpdatesEnabled(false);
     proxy_->apply_filters(filter_bar_->filters(), filter_bar_->search_text(), sorted_column(), sorted_order());
@@ -503,17 +478,7 @@ void ServerListPanel::apply_filters()
 
 std::shared_ptr<ServerRecord> ServerListPanel::selected_record() const
 {
-    const QItemSelectionModel* selection = server_tree_->selectionModel();
-    if (!selection || !selection->hasSelection()) {
-        return nullptr;
-    }
-    int topmost = -1;
-    for (const QModelIndex& index : selection->selectedRows()) {
-        if (topmost < 0 || index.row() < topmost) {
-            topmost = index.row();
-        }
-    }
-    return record_shown_at(topmost);
+    return record_shown_at(topmost_selected_row(server_tree_));
 }
 
 std::shared_ptr<ServerRecord> ServerListPanel::record_shown_at(int row) const
@@ -531,9 +496,5 @@ int ServerListPanel::shown_count() const
 
 std::shared_ptr<ServerRecord> ServerListPanel::selected_or_warn()
 {
-    std::shared_ptr<ServerRecord> record = selected_record();
-    if (!record) {
-        dialogs_.warning(window(), t_(QStringLiteral("no_selection")), t_(QStringLiteral("select_server")));
-    }
-    return record;
+    return selection_or_warning(selected_record(), dialogs_, window(), t_, QStringLiteral("select_server"));
 }

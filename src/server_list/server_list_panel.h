@@ -22,29 +22,29 @@ class ServerTableModel;
 struct Theme;
 
 // The left panel: the filter bar, the server list with its loading overlay, the CONNECT,
-// ADD TO FAVORITES, DETAILS and REFRESH buttons and the status line. It shows the records it is given and
-// tells the rest of the program what the user wants with the selected server.
+// ADD TO FAVORITES, DETAILS and REFRESH buttons and the status line. It shows the rows of the model
+// it is given, through its own filter and sort proxy, and tells the rest of the program what the
+// user wants with the selected server. Whoever owns the model fills it.
 class ServerListPanel final : public QWidget {
     Q_OBJECT
 
 public:
-    ServerListPanel(const Theme& theme, Translate t, Dialogs& dialogs, QWidget* parent = nullptr);
+    // `model` outlives the panel.
+    ServerListPanel(ServerTableModel& model, const Theme& theme, Translate t, Dialogs& dialogs,
+                    QWidget* parent = nullptr);
     ~ServerListPanel() override;
 
     void retranslate();
 
     // ---- A load's steps ----
-    // Empties the list and covers it with the loading overlay showing `overlay_text`.
+    // Covers the list with the loading overlay showing `overlay_text`.
     void begin_load(const QString& overlay_text);
-    // Adds a row at the end; players and ping stay blank until finish_load().
-    void add_record(std::shared_ptr<ServerRecord> record);
-    // Fills in players and ping, hides the overlay and sorts by players, most first.
+    // Hides the overlay and sorts by players, most first.
     void finish_load();
-    // Writes a live pass's values into the records shown and filters and sorts again by the
-    // current rules, in one repaint: the selected server stays selected (unless the filters now
-    // hide it), a selected row that was in view stays in view, and the list does not scroll
-    // otherwise. Values for records no longer listed are dropped.
-    void apply_live_values(const std::vector<LiveUpdate>& updates);
+    // The model's rows got a live pass's values: filters and sorts again by the current rules, in
+    // one repaint. The selected server stays selected (unless the filters now hide it), a
+    // selected row that was in view stays in view, and the list does not scroll otherwise.
+    void follow_live_values();
     void show_loading_overlay();
     void hide_loading_overlay();
     bool loading_overlay_shown() const;

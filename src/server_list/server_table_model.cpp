@@ -1,7 +1,16 @@
 #include "server_list/server_table_model.h"
 
 #include "server_list/server_filter.h"
-#include "server_list/sort_order.h"
+
+namespace {
+
+// The number the ping column sorts by: its milliseconds, 9999 for none (shown as "-").
+long long ping_sort_key(const std::optional<int>& ping)
+{
+    return ping && *ping >= 0 ? *ping : 9999;
+}
+
+}  // namespace
 
 ServerTableModel::ServerTableModel(QObject* parent) : QAbstractTableModel(parent) {}
 

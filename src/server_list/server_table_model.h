@@ -19,9 +19,13 @@ class ServerTableModel final : public QAbstractTableModel {
 public:
     enum Column { LockColumn = 0, NameColumn, MapColumn, PlayersColumn, PingColumn, ColumnCount };
     enum Role {
-        // What the column sorts by, typed: players as a number (or the shown text when the count
-        // is not a whole number), ping as its milliseconds with none last, names and tracks as
-        // text. Blank cells during a load sort as equal.
+        // What the column sorts by, the one place the list's order is defined (the proxy only
+        // compares these values): players as a number, or the shown text where the count is not a
+        // whole number (one such row among those sorted puts them all in the text order of what
+        // their cells show); ping as its milliseconds with none last; names and tracks as text.
+        // Texts compare by code points (compare_code_points()), equal texts by arrival; equal
+        // numbers keep their order. Blank cells during a load, and the lock column (no value),
+        // sort as equal.
         SortRole = Qt::UserRole + 1,
         // Whether the server asks for a password (bool), for whoever draws the lock.
         ProtectedRole,
@@ -52,8 +56,6 @@ public:
 
     // The text a cell shows.
     QString cell_text(int row, int column) const;
-    // The cell's SortRole value.
-    QVariant sort_key(int row, int column) const;
 
     // Without the base class's checks through rowCount() and columnCount(): the proxy asks for
     // indexes many thousand times per filter pass.
@@ -64,6 +66,9 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
 private:
+    // The cell's SortRole value.
+    QVariant sort_key(int row, int column) const;
+
     std::vector<std::shared_ptr<ServerRecord>> records_;
     std::vector<std::pair<QString, QString>> search_keys_;
     bool lock_symbol_shown_ = true;

@@ -44,8 +44,8 @@ void TestAbout::shows_name_version_licence_and_site()
     for (const char* language : {"en", "de"}) {
         TestApp w(QByteArray(R"({"language": ")") + language + R"("})");
         w.app->set_today([] { return QDate(2026, 12, 15); });
-        w.app->open_info();
-        QDialog* window = w.app->info_window();
+        w.app->open_about();
+        QDialog* window = w.app->about_window();
         QVERIFY(window);
         QCOMPARE(window->windowTitle(), QStringLiteral("Info"));
         QCOMPARE(window->size(), QSize(450, 350));
@@ -78,15 +78,15 @@ void TestAbout::year_follows_the_clock()
     QDate now = first;
     w.app->set_today([&now] { return now; });
     const auto ownership = [&w] {
-        return w.app->info_window()->findChild<QLabel*>(QStringLiteral("ownership_line"))->text();
+        return w.app->about_window()->findChild<QLabel*>(QStringLiteral("ownership_line"))->text();
     };
-    w.app->open_info();
+    w.app->open_about();
     QCOMPARE(ownership(), QStringLiteral("© %1 Orvanti").arg(first.year()));
-    w.app->info_window()->close();
-    QTRY_VERIFY(!w.app->info_window());
+    w.app->about_window()->close();
+    QTRY_VERIFY(!w.app->about_window());
     // No restart: the next opening reads the clock again.
     now = second;
-    w.app->open_info();
+    w.app->open_about();
     QCOMPARE(ownership(), QStringLiteral("© %1 Orvanti").arg(second.year()));
 }
 
@@ -95,8 +95,8 @@ void TestAbout::links_open_in_the_browser()
     UrlRecorder browser;
     QDesktopServices::setUrlHandler(QStringLiteral("https"), &browser, "open");
     TestApp w;
-    w.app->open_info();
-    QDialog* window = w.app->info_window();
+    w.app->open_about();
+    QDialog* window = w.app->about_window();
     QTest::mouseClick(window->findChild<QPushButton*>(QStringLiteral("license_link")), Qt::LeftButton);
     QTest::mouseClick(window->findChild<QPushButton*>(QStringLiteral("website_link")), Qt::LeftButton);
     QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
@@ -107,18 +107,18 @@ void TestAbout::links_open_in_the_browser()
 void TestAbout::close_ends_the_window()
 {
     TestApp w;
-    w.app->open_info();
-    QVERIFY(w.app->info_window());
-    QTest::mouseClick(w.app->info_window()->findChild<QPushButton*>(QStringLiteral("close_btn")), Qt::LeftButton);
-    QTRY_VERIFY(!w.app->info_window());
+    w.app->open_about();
+    QVERIFY(w.app->about_window());
+    QTest::mouseClick(w.app->about_window()->findChild<QPushButton*>(QStringLiteral("close_btn")), Qt::LeftButton);
+    QTRY_VERIFY(!w.app->about_window());
 }
 
 void TestAbout::no_text_is_cut_off()
 {
     TestApp w;
     w.app->set_today([] { return QDate(2088, 8, 8); });
-    w.app->open_info();
-    QDialog* window = w.app->info_window();
+    w.app->open_about();
+    QDialog* window = w.app->about_window();
     QVERIFY(QTest::qWaitForWindowExposed(window));
     for (QWidget* widget : window->findChildren<QWidget*>()) {
         const QString what = widget->property("text").toString();

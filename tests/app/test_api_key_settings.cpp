@@ -409,8 +409,9 @@ void TestApiKeySettings::no_folder_of_the_users_own_stores_no_key()
     write_bytes(folder + QStringLiteral("/config.json"), shipped);
     auto log = std::make_shared<DialogLog>();
     AppPaths paths{folder, folder, folder + QStringLiteral("/fonts")};
-    AppUnderTest app(paths, std::make_unique<RecordingDialogs>(log));
-    app.hold_loads();
+    BrowserCoreOptions held;
+    held.first_load.reset();
+    AppUnderTest app(paths, std::make_unique<RecordingDialogs>(log), held);
 
     app.open_settings();
     QDialog* window = app.settings_window();

@@ -83,10 +83,11 @@ struct Fixture {
     // with the DETAILS button.
     ServerDetailsWindow* open_from_list(const QList<ServerRecord>& records)
     {
+        std::vector<std::shared_ptr<ServerRecord>> listed;
         for (const ServerRecord& r : records) {
-            test.app->add_loaded_record(std::make_shared<ServerRecord>(r));
+            listed.push_back(std::make_shared<ServerRecord>(r));
         }
-        test.app->finish_load(static_cast<int>(records.size()));
+        test.app->show_listed(std::move(listed));
         QTreeView* view = test.app->server_list()->view();
         view->setCurrentIndex(view->model()->index(0, 0));
         QTest::mouseClick(test.app->server_list()->details_button(), Qt::LeftButton);
@@ -454,8 +455,7 @@ private slots:
         if (origin == u"list") {
             window = f.open_from_list({record});
         } else if (listed) {
-            f.test.app->add_loaded_record(std::make_shared<ServerRecord>(record));
-            f.test.app->finish_load(1);
+            f.test.app->show_listed({std::make_shared<ServerRecord>(record)});
             // The favorites learn the list's values a moment after the load's end.
             QTRY_VERIFY(f.test.app->favorites_panel()->model()->servers_loaded());
         }

@@ -96,7 +96,7 @@ struct Fixture {
 
     bool rosters_in() const
     {
-        return app().servers_loaded() && !app().core().rosters_collecting() && !app().core().rosters().empty();
+        return app().servers_loaded() && !app().core().rosters().collecting() && !app().core().rosters().rosters().empty();
     }
 
     FindDriverWindow* open_find_window() const
@@ -107,7 +107,7 @@ struct Fixture {
 
     const ServerRoster& roster_of(const QString& name) const
     {
-        for (const ServerRoster& roster : app().core().rosters()) {
+        for (const ServerRoster& roster : app().core().rosters().rosters()) {
             if (roster.server->name == name) {
                 return roster;
             }
@@ -146,7 +146,7 @@ private slots:
         Fixture f;
         QTRY_VERIFY_WITH_TIMEOUT(f.rosters_in(), 15000);
         using State = ServerRoster::State;
-        QCOMPARE(f.app().core().rosters().size(), std::size_t{6});
+        QCOMPARE(f.app().core().rosters().rosters().size(), std::size_t{6});
         // The connecting player without a name is left out.
         QCOMPARE(f.roster_of(QStringLiteral("GT3 Sprint")).state, State::answered);
         QCOMPARE(f.roster_of(QStringLiteral("GT3 Sprint")).drivers,
@@ -162,8 +162,8 @@ private slots:
         // An empty server is not asked: it has nobody to name.
         QCOMPARE(f.roster_of(QStringLiteral("Empty lobby")).state, State::answered);
         QCOMPARE(f.simulator.player_requests(4), 0);
-        QCOMPARE(f.app().core().rosters_asked(), std::size_t{5});
-        QCOMPARE(f.app().core().rosters_settled(), std::size_t{5});
+        QCOMPARE(f.app().core().rosters().asked(), std::size_t{5});
+        QCOMPARE(f.app().core().rosters().settled(), std::size_t{5});
         // Asked with the challenge round: a request without one, then one that echoes it.
         QCOMPARE(f.simulator.player_requests(0), 2);
     }
@@ -247,7 +247,7 @@ private slots:
         Fixture f;
         QTRY_VERIFY_WITH_TIMEOUT(f.app().servers_loaded(), 15000);
         // Two servers keep the collection open for their whole deadline.
-        QVERIFY(f.app().core().rosters_collecting());
+        QVERIFY(f.app().core().rosters().collecting());
         FindDriverWindow* window = f.open_find_window();
         const QRegularExpression asking(QStringLiteral("^Asked [0-4] of 5 servers who is driving\\.\\.\\.$"));
         QVERIFY2(asking.match(window->status_line()->text()).hasMatch(), qPrintable(window->status_line()->text()));

@@ -44,7 +44,9 @@ struct Fixture {
     Simulator simulator;
     std::unique_ptr<TestApp> test;
 
-    explicit Fixture(int delay_ms = 2, const QByteArray& settings = {}) : simulator(make_scenario(delay_ms))
+    explicit Fixture(int delay_ms = 2, const QByteArray& settings = {},
+                     std::chrono::milliseconds live_interval = LivePass::INTERVAL)
+        : simulator(make_scenario(delay_ms))
     {
         QString error;
         if (!simulator.start(&error)) {
@@ -52,6 +54,7 @@ struct Fixture {
         }
         TestApp::Options options;
         options.settings = settings;
+        options.live_interval = live_interval;
         options.config = QByteArray::fromStdString(json{{"steam_api_key", "0123456789ABCDEF0123456789ABCDEF"},
                                                         {"steam_api_url", simulator.api_url().toString().toStdString()}}
                                                        .dump());
@@ -80,8 +83,8 @@ struct Fixture {
     // The load, its favorites' statuses and its rosters are all in.
     void wait_until_settled() const
     {
-        QTRY_VERIFY_WITH_TIMEOUT(app().servers_loaded() && app().pending_tasks() == 0 &&
-                                     !app().core().rosters_collecting() && !app().core().rosters().empty(),
+        QTRY_VERIFY_WITH_TIMEOUT(app().servers_loaded() && app().idle() && !app().core().rosters().collecting() &&
+                                     !app().core().rosters().rosters().empty(),
                                  15000);
     }
 
@@ -97,8 +100,8 @@ struct Fixture {
 
     void run_pass() const
     {
-        QVERIFY(app().core().run_live_pass());
-        QTRY_VERIFY_WITH_TIMEOUT(!app().core().live_pass_running(), 10000);
+        QVERIFY(app().core().live().run_now());
+        QTRY_VERIFY_WITH_TIMEOUT(!app().core().live().running(), 10000);
     }
 
     QString favorite_players() const
@@ -209,13 +212,13 @@ private slots:
     {
         Fixture f(150);
         BrowserCore& core = f.app().core();
-        QSignalSpy applied(&core, &BrowserCore::live_values_ready);
-        QVERIFY(core.run_live_pass());
-        QVERIFY(!core.run_live_pass());
+        QSignalSpy applied(&core, &BrowserCore::live_values_written);
+        QVERIFY(core.live().run_now());
+        QVERIFY(!core.live().run_now());
         // REFRESH during the pass cancels it: its answers never reach the new list.
         f.app().load_servers();
-        QVERIFY(!core.live_pass_running());
-        QVERIFY(!core.run_live_pass());
+        QVERIFY(!core.live().running());
+        QVERIFY(!core.live().run_now());
         f.wait_until_settled();
         QTest::qWait(200);
         QCOMPARE(applied.size(), 0);
@@ -227,17 +230,16 @@ private slots:
 
     void timer_runsPassesWhileTheSettingIsOn()
     {
-        Fixture f(2, R"({"live_updates": true})");
+        Fixture f(2, R"({"live_updates": true})", std::chrono::milliseconds(200));
         BrowserCore& core = f.app().core();
-        QVERIFY(core.live_timer_active());
-        QSignalSpy applied(&core, &BrowserCore::live_values_ready);
-        core.set_live_interval(std::chrono::milliseconds(200));
+        QVERIFY(core.live().enabled());
+        QSignalSpy applied(&core, &BrowserCore::live_values_written);
         QTRY_VERIFY_WITH_TIMEOUT(applied.size() >= 2, 10000);
         SettingsValues off = core.settings();
         off.live_updates = false;
         core.apply_settings(off);
-        QVERIFY(!core.live_timer_active());
-        QTRY_VERIFY(!core.live_pass_running());
+        QVERIFY(!core.live().enabled());
+        QTRY_VERIFY(!core.live().running());
         const qsizetype passes = applied.size();
         QTest::qWait(600);
         QCOMPARE(applied.size(), passes);

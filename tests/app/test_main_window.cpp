@@ -303,7 +303,7 @@ void TestMainWindow::keyGuidance_afterAFailedLoad()
     };
     QVERIFY(!on_screen(list->api_key_guidance()).intersects(on_screen(w.app->right_container())));
     QTest::mouseClick(w.app->info_button(), Qt::LeftButton);
-    QTRY_VERIFY(w.app->info_window());
+    QTRY_VERIFY(w.app->about_window());
     // REFRESH without a key asks again, and the guidance is back after that load too.
     QTest::mouseClick(list->refresh_button(), Qt::LeftButton);
     QVERIFY(!list->api_key_guidance_shown());
@@ -415,7 +415,7 @@ void TestMainWindow::keyGuidance_goesWhenAKeyIsApplied()
     QTRY_COMPARE_WITH_TIMEOUT(service.requests().size(), 2, 15000);
     QCOMPARE(QUrlQuery(service.requests().at(1)).queryItemValue(QStringLiteral("key")), KEY);
     // That load's own end (no servers listed) says so in its box; the guidance stays away.
-    QTRY_VERIFY_WITH_TIMEOUT(!w.app->load_running() && w.app->pending_tasks() == 0, 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(w.app->idle(), 15000);
     QCOMPARE(w.log->count(QStringLiteral("information")), 1);
     QVERIFY(!list->api_key_guidance_shown());
 }

@@ -64,7 +64,7 @@ struct Fixture : PrintedLines, TestApp {
     bool wait_for_load_end(int timeout_ms = 20000)
     {
         QTest::qWait(600);  // the first load starts 500 ms after the window is built
-        return QTest::qWaitFor([this] { return !app->load_running() && app->pending_tasks() == 0; }, timeout_ms);
+        return QTest::qWaitFor([this] { return app->idle(); }, timeout_ms);
     }
 
     QStringList column(int index) const

@@ -312,17 +312,14 @@ void TestSettingsWindow::status_and_overlay_follow_their_rules()
     // The first load failed (no Web API): nothing is loaded and no record is kept.
     QVERIFY(!app.servers_loaded());
     QVERIFY(app.current_servers().empty());
-    // The overlay's text is set as a load sets it; the overlay is hidden again, as the failed load left it.
-    list->begin_load(spinner_before);
-    list->hide_loading_overlay();
     if (loaded) {
-        for (const char* name : {"a", "b", "c"}) {
-            app.add_loaded_record(record(QString::fromLatin1(name)));
-        }
-        app.finish_load(3);
+        app.show_listed({record(QStringLiteral("a")), record(QStringLiteral("b")), record(QStringLiteral("c"))});
         QVERIFY(app.servers_loaded());
         QCOMPARE(app.current_servers().size(), std::size_t{3});
     }
+    // The overlay's text is set as a load sets it; the overlay is hidden again, as the load left it.
+    list->begin_load(spinner_before);
+    list->hide_loading_overlay();
     list->set_status(status_before);
     QCOMPARE(list->loading_text(), spinner_before);
     apply_choice(w, to);
@@ -474,7 +471,7 @@ void TestSettingsWindow::live_updates_box_is_saved_and_starts_the_timer()
 {
     TestApp w(R"({"language": "de"})");
     w.wait_for_first_load();
-    QVERIFY(!w.app->core().live_timer_active());
+    QVERIFY(!w.app->core().live().enabled());
     w.app->open_settings();
     QDialog* window = w.app->settings_window();
     auto* box = child<QCheckBox>(window, "live_updates_cb");
@@ -487,7 +484,7 @@ void TestSettingsWindow::live_updates_box_is_saved_and_starts_the_timer()
     QTRY_VERIFY(!w.app->settings_window());
     QCOMPARE(read_settings(w).value(QStringLiteral("live_updates")).toBool(), true);
     QCOMPARE(read_settings(w).value(QStringLiteral("language")).toString(), QStringLiteral("de"));
-    QVERIFY(w.app->core().live_timer_active());
+    QVERIFY(w.app->core().live().enabled());
 
     // Opened again, the box shows the choice; switched off, the timer stops.
     w.app->open_settings();
@@ -498,7 +495,7 @@ void TestSettingsWindow::live_updates_box_is_saved_and_starts_the_timer()
     QTest::mouseClick(child<QPushButton>(window, "apply_btn"), Qt::LeftButton);
     QTRY_VERIFY(!w.app->settings_window());
     QCOMPARE(read_settings(w).value(QStringLiteral("live_updates")).toBool(), false);
-    QVERIFY(!w.app->core().live_timer_active());
+    QVERIFY(!w.app->core().live().enabled());
 }
 
 QTEST_MAIN(TestSettingsWindow)

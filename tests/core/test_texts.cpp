@@ -36,7 +36,15 @@ void TestTexts::every_language_has_every_key()
         QCOMPARE(table.value(QStringLiteral("api_key_where")).count(QStringLiteral("%1")), 1);
         const QString change = table.value(QStringLiteral("change_password"));
         QCOMPARE(change, change.toUpper());
+        // The load's own reports read the same in every language, and no table hides them.
+        for (auto it = SAME_IN_EVERY_LANGUAGE.cbegin(); it != SAME_IN_EVERY_LANGUAGE.cend(); ++it) {
+            QVERIFY2(!table.contains(it.key()), qPrintable(language + u' ' + it.key()));
+            QCOMPARE(translate(language, it.key()), it.value());
+        }
     }
+    QCOMPARE(SAME_IN_EVERY_LANGUAGE.size(), 8);
+    QCOMPARE(translate(QStringLiteral("fr"), QStringLiteral("api_http_status")).arg(403),
+             QStringLiteral("❌ Steam API Fehler (HTTP 403)"));
 }
 
 void TestTexts::lookup_data()

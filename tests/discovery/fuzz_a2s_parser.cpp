@@ -1,7 +1,7 @@
 // libFuzzer target for the A2S answer parser. The same entry point replays the checked-in corpus
 // as an ordinary test (test_a2s_parser_corpus_replay), so every crash found once stays fixed.
 #include "core/network_text.h"
-#include "discovery/a2s_packet.h"
+#include "discovery/a2s_info.h"
 #include "support/fuzz_checks.h"
 #include "support/network_text_checks.h"
 

@@ -5,7 +5,7 @@
 // arriving out of order and shorter than the part size the server announces. The compressed parts
 // were made with the bzip2 command-line program and their CRC32 with zlib's, outside this project.
 #include "discovery/a2s_details.h"
-#include "discovery/a2s_packet.h"
+#include "discovery/a2s_info.h"
 #include "discovery/a2s_query.h"
 #include "support/scripted_udp_server.h"
 

@@ -3,7 +3,7 @@
 // texts from the network.
 #include "a2s_details_fixtures.h"
 #include "discovery/a2s_details.h"
-#include "discovery/a2s_packet.h"
+#include "discovery/a2s_info.h"
 #include "discovery/server_entry.h"
 
 #include <QtTest>

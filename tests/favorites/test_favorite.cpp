@@ -4,10 +4,9 @@
 #include "favorites/favorites_book.h"
 #include "favorites/favorites_store.h"
 #include "favorites/password_protection.h"
+#include "support/favorites_folder.h"
 #include "support/file_bytes.h"
 
-#include <QFile>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <limits>
@@ -58,23 +57,12 @@ constexpr char SEALED_GEHEIM[] = "@sealed geheim@";
 
 }  // namespace
 
-class FavoriteTest final : public QObject {
+class FavoriteTest final : public QObject, private FavoritesFolder {
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        // The key file serves here; the Secret Service path has its own test.
-        qunsetenv("DBUS_SESSION_BUS_ADDRESS");
-    }
-
-    void init()
-    {
-        dir_ = std::make_unique<QTemporaryDir>();
-        QVERIFY(dir_->isValid());
-        path_ = dir_->filePath(QStringLiteral("favorites.json"));
-        protector_ = make_platform_password_protector(dir_->filePath(QStringLiteral("keys")));
-    }
+    void initTestCase() { use_key_file(); }
+    void init() { QVERIFY(fresh_folder()); }
 
     // Files in the writer's own layout (two-space indentation, non-ASCII as is, no newline at
     // the end), as a user may have edited them.
@@ -406,12 +394,10 @@ private slots:
     {
         QFETCH(QByteArray, port);
         QFETCH(bool, matches);
-        write_bytes(path_, R"([{"name": "A", "ip": "1.2.3.4", "port": )" + port + "}]");
-        FavoritesBook book(path_, dir_->filePath(QStringLiteral("keys")));
-        book.load();
-        QCOMPARE(book.size(), std::size_t{1});
-        QCOMPARE(book.contains(QStringLiteral("1.2.3.4"), QStringLiteral("27015")), matches);
-        QVERIFY(!book.contains(QStringLiteral("1.2.3.5"), QStringLiteral("27015")));
+        const auto book = book_over(R"([{"name": "A", "ip": "1.2.3.4", "port": )" + port + "}]");
+        QCOMPARE(book->size(), std::size_t{1});
+        QCOMPARE(book->contains(QStringLiteral("1.2.3.4"), QStringLiteral("27015")), matches);
+        QVERIFY(!book->contains(QStringLiteral("1.2.3.5"), QStringLiteral("27015")));
     }
 
     void newFavorite_sixMembersInTheProgramsOrder()
@@ -476,11 +462,6 @@ private slots:
         QCOMPARE(again->at(0).join_password(), QStringLiteral("first"));
         QCOMPARE(again->at(1).join_password(), QStringLiteral("second"));
     }
-
-private:
-    std::unique_ptr<QTemporaryDir> dir_;
-    QString path_;
-    std::unique_ptr<PasswordProtector> protector_;
 };
 
 QTEST_GUILESS_MAIN(FavoriteTest)

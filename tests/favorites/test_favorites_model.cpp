@@ -2,25 +2,16 @@
 // that changes to the book reach views as row changes, so a selection survives them.
 #include "favorites/favorites_book.h"
 #include "favorites/favorites_model.h"
+#include "support/favorites_folder.h"
 
 #include <QAbstractItemModelTester>
 #include <QItemSelectionModel>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
 
 using Status = FavoritesModel::Status;
-
-std::shared_ptr<ServerRecord> listed(const QString& ip, int port, const QString& players)
-{
-    auto record = std::make_shared<ServerRecord>();
-    record->ip = ip;
-    record->port = port;
-    record->set_players_text(players);
-    return record;
-}
 
 QString shown(const FavoritesModel& model, int row, int column)
 {
@@ -34,14 +25,14 @@ Status status(const FavoritesModel& model, int row)
 
 }  // namespace
 
-class TestFavoritesModel final : public QObject {
+class TestFavoritesModel final : public QObject, private FavoritesFolder {
     Q_OBJECT
 
 private slots:
     void init()
     {
-        dir_ = std::make_unique<QTemporaryDir>();
-        book_ = std::make_unique<FavoritesBook>(dir_->filePath(QStringLiteral("favorites.json")), dir_->path());
+        QVERIFY(fresh_folder());
+        book_ = std::make_unique<FavoritesBook>(path_, key_dir());
         book_->add(FavoritesBook::make(QStringLiteral("Alpha"), QStringLiteral("1.1.1.1"), 27015, 27016, QString()));
         Favorite nameless = FavoritesBook::make(QString(), QStringLiteral("2.2.2.2"), 27020, 27020, QString());
         nameless.name.reset();
@@ -62,7 +53,7 @@ private slots:
         // A finished load that listed Alpha (by address and game port, not the query port).
         const FavoritesModel::LiveIndex index{
             {ServerRecord::make_address_key(QStringLiteral("1.1.1.1"), QStringLiteral("27015")),
-             listed(QStringLiteral("1.1.1.1"), 27015, QStringLiteral("7/24"))}};
+             listed_server(QStringLiteral("1.1.1.1"), 27015, QStringLiteral("7/24"))}};
         model.set_live_status(index, true);
         QCOMPARE(status(model, 0), Status::Online);
         QCOMPARE(shown(model, 0, FavoritesModel::PlayersColumn), QStringLiteral("7/24"));
@@ -113,7 +104,6 @@ private slots:
     }
 
 private:
-    std::unique_ptr<QTemporaryDir> dir_;
     std::unique_ptr<FavoritesBook> book_;
 };
 

@@ -2,6 +2,7 @@
 #include "core/diagnostics.h"
 #include "core/texts.h"
 #include "support/app_under_test.h"
+#include "support/favorites_folder.h"
 #include "support/file_bytes.h"
 #include "favorites/favorites_book.h"
 #include "favorites/favorites_panel.h"
@@ -20,7 +21,6 @@
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolTip>
@@ -35,17 +35,6 @@ namespace {
 nlohmann::ordered_json read_file_json(const QString& path)
 {
     return parse_json_bytes(read_bytes(path));
-}
-
-std::shared_ptr<ServerRecord> record(const QString& ip, int port, const QString& players)
-{
-    auto r = std::make_shared<ServerRecord>();
-    r->name = QStringLiteral("listed");
-    r->ip = ip;
-    r->port = port;
-    r->query_port = port;
-    r->set_players_text(players);
-    return r;
 }
 
 // The status cell of a row as the user sees it.
@@ -66,7 +55,7 @@ QString address_key(const char* ip, const char* port)
 
 }  // namespace
 
-class FavoritesPanelTest final : public QObject {
+class FavoritesPanelTest final : public QObject, private FavoritesFolder {
     Q_OBJECT
 
 private:
@@ -77,39 +66,42 @@ private:
                bool allow_loads = false)
     {
         app_.reset();
-        dir_ = std::make_unique<QTemporaryDir>();
-        QVERIFY(dir_->isValid());
+        QVERIFY(fresh_folder());
         if (!favorites_json.isNull()) {
-            QFile file(dir_->filePath(QStringLiteral("favorites.json")));
-            QVERIFY(file.open(QIODevice::WriteOnly));
-            file.write(favorites_json);
+            write_bytes(path_, favorites_json);
         }
         if (language != QLatin1String("en")) {
-            QFile settings(dir_->filePath(QStringLiteral("settings.json")));
-            QVERIFY(settings.open(QIODevice::WriteOnly));
-            settings.write(QStringLiteral(R"({"language": "%1"})").arg(language).toUtf8());
+            write_bytes(dir_->filePath(QStringLiteral("settings.json")),
+                        QStringLiteral(R"({"language": "%1"})").arg(language).toUtf8());
         }
         if (allow_loads) {
             QVERIFY(QDir().mkpath(dir_->filePath(QStringLiteral("resources"))));
-            QFile config(dir_->filePath(QStringLiteral("resources/config.json")));
-            QVERIFY(config.open(QIODevice::WriteOnly));
-            config.write("{\"steam_api_url\": \"http://127.0.0.1:9/x/\"}");
+            write_bytes(dir_->filePath(QStringLiteral("resources/config.json")),
+                        "{\"steam_api_url\": \"http://127.0.0.1:9/x/\"}");
         }
+        start_app(allow_loads);
+        app_->window().show();
+        QVERIFY(QTest::qWaitForWindowExposed(&app_->window()));
+    }
+
+    // The application object over the test's folder, as the program starts on it; its dialogs
+    // are recorded in a new log.
+    void start_app(bool allow_loads)
+    {
         log_ = std::make_shared<DialogLog>();
         AppPaths paths;
         paths.app_dir = dir_->path();
         paths.resource_dir = dir_->filePath(QStringLiteral("resources"));
         paths.font_dir = paths.resource_dir + QStringLiteral("/fonts");
-        app_ = std::make_unique<AppUnderTest>(paths, std::make_unique<RecordingDialogs>(log_));
+        // Unless allowed, the tests set the load state themselves: no load may start behind their back.
+        BrowserCoreOptions options;
         if (!allow_loads) {
-            // The tests set the load state themselves; no load may start behind their back.
-            app_->hold_loads();
+            options.first_load.reset();
         }
-        app_->window().show();
-        QVERIFY(QTest::qWaitForWindowExposed(&app_->window()));
+        app_ = std::make_unique<AppUnderTest>(paths, std::make_unique<RecordingDialogs>(log_), options);
     }
 
-    QString favorites_path() const { return dir_->filePath(QStringLiteral("favorites.json")); }
+    QString favorites_path() const { return path_; }
 
     FavoritesPanel* panel() const { return app_->favorites_panel(); }
     QTreeView* fav_tree() const { return panel()->view(); }
@@ -130,11 +122,7 @@ private:
     }
 
     // Waits until the running load has ended and its last posted task has run.
-    void wait_for_load_end()
-    {
-        QTRY_VERIFY_WITH_TIMEOUT(app_->load_generation() > 0 && !app_->load_running() && app_->pending_tasks() == 0,
-                                 15000);
-    }
+    void wait_for_load_end() { QTRY_VERIFY_WITH_TIMEOUT(app_->load_generation() > 0 && app_->idle(), 15000); }
 
     // Puts a server into the list with its players and ping shown and selects only its row.
     void add_server_row(const QString& name, const QString& ip, int port, bool is_protected)
@@ -173,11 +161,7 @@ private:
     }
 
 private slots:
-    void initTestCase()
-    {
-        // Keys go to a key file in each test's own folder, never into the desktop's keyring.
-        qunsetenv("DBUS_SESSION_BUS_ADDRESS");
-    }
+    void initTestCase() { use_key_file(); }
 
     void cleanup()
     {
@@ -350,9 +334,9 @@ private slots:
         // unknown before any load has ended.
         start(two_favorites());
         if (which != 2) {
-            panel()->show_live_status(
-                {{address_key("1.1.1.1", "27015"), record(QStringLiteral("1.1.1.1"), 27015, QStringLiteral("1/2"))}},
-                true);
+            panel()->show_live_status({{address_key("1.1.1.1", "27015"),
+                                        listed_server(QStringLiteral("1.1.1.1"), 27015, QStringLiteral("1/2"))}},
+                                      true);
         }
         // A 12x12 circle in the middle of the cell: its colour at the centre and up to the edges
         // of that square, the cell's background at its corners.
@@ -384,10 +368,8 @@ private slots:
         log_->clear();
 
         // A load that lists both (Beta's port is written as a string in the file).
-        const auto alpha = record(QStringLiteral("1.1.1.1"), 27015, QStringLiteral("12/24"));
-        app_->add_loaded_record(alpha);
-        app_->add_loaded_record(record(QStringLiteral("2.2.2.2"), 27020, QStringLiteral("0/16")));
-        app_->finish_load(2);
+        const auto alpha = listed_server(QStringLiteral("1.1.1.1"), 27015, QStringLiteral("12/24"));
+        app_->show_listed({alpha, listed_server(QStringLiteral("2.2.2.2"), 27020, QStringLiteral("0/16"))});
         // The refresh follows 100 ms after the load's end.
         QTRY_COMPARE_WITH_TIMEOUT(dot_colour(0), ONLINE, 5000);
         QCOMPARE(fav_text(0, 2), QStringLiteral("12/24"));
@@ -417,8 +399,7 @@ private slots:
     void endOfALoad_refreshesThePanel()
     {
         start(two_favorites());
-        app_->add_loaded_record(record(QStringLiteral("2.2.2.2"), 27020, QStringLiteral("7/20")));
-        app_->finish_load(1);
+        app_->show_listed({listed_server(QStringLiteral("2.2.2.2"), 27020, QStringLiteral("7/20"))});
         // The refresh follows 100 ms after the load's end.
         QTRY_COMPARE_WITH_TIMEOUT(dot_colour(1), ONLINE, 5000);
         QCOMPARE(fav_text(1, 2), QStringLiteral("7/20"));
@@ -440,9 +421,9 @@ private slots:
     {
         start(R"([{"ip": "3.3.3.3"}, {"name": "No port", "ip": "4.4.4.4"}])");
         // A finished load that listed 4.4.4.4:27015 only.
-        panel()->show_live_status(
-            {{address_key("4.4.4.4", "27015"), record(QStringLiteral("4.4.4.4"), 27015, QStringLiteral("5/10"))}},
-            true);
+        panel()->show_live_status({{address_key("4.4.4.4", "27015"),
+                                    listed_server(QStringLiteral("4.4.4.4"), 27015, QStringLiteral("5/10"))}},
+                                  true);
         QCOMPARE(fav_text(0, 1), QStringLiteral("Unbekannt"));
         QCOMPARE(dot_colour(0), OFFLINE);
         QCOMPARE(fav_text(1, 2), QStringLiteral("5/10"));  // a missing port counts as 27015
@@ -638,7 +619,8 @@ private slots:
         QSignalSpy joins(panel(), &FavoritesPanel::join_requested);
         select_fav(1);
         panel()->show_live_status(
-            {{address_key("2.2.2.2", "27020"), record(QStringLiteral("2.2.2.2"), 27020, QStringLiteral("3/8"))}}, true);
+            {{address_key("2.2.2.2", "27020"), listed_server(QStringLiteral("2.2.2.2"), 27020, QStringLiteral("3/8"))}},
+            true);
         log_->text_answers = {QStringLiteral("Gamma"), QStringLiteral("3.3.3.3"), QStringLiteral("27030"), QString()};
         click(panel()->add_manually_button());
         QCOMPARE(fav_tree()->model()->rowCount(), 3);
@@ -669,20 +651,11 @@ private slots:
                         {"port", 27015},
                         {"query_port", 27015},
                         {"password", foreign}});
-        QFile out(favorites_path());
-        QVERIFY(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        out.write(QByteArray::fromStdString(file.dump(2)));
-        out.close();
-        const QString key_dir = dir_->path();
+        write_bytes(favorites_path(), QByteArray::fromStdString(file.dump(2)));
 
         // Same user folder, new application object.
-        log_ = std::make_shared<DialogLog>();
         app_.reset();
-        AppPaths paths;
-        paths.app_dir = key_dir;
-        paths.resource_dir = key_dir + QStringLiteral("/resources");
-        app_ = std::make_unique<AppUnderTest>(paths, std::make_unique<RecordingDialogs>(log_));
-        app_->hold_loads();
+        start_app(false);
         QCOMPARE(favorites().size(), std::size_t{2});
         QCOMPARE(favorites()[0].join_password(), QStringLiteral("my pw"));
         QCOMPARE(favorites()[1].join_password(), QString());
@@ -961,29 +934,30 @@ private slots:
         QVERIFY(app_->window().isVisible());
     }
 
-    void failedSave_showsErrorAndKeepsTheChange()
+    // A save that fails shows the error box after the action; the change stays in memory and the
+    // list shows it, the file is left as it was, and a changed password is still confirmed.
+    void failedSave_showsErrorAndKeepsTheChange_data()
     {
-        start(two_favorites());
-        QVERIFY(!app_->favorites().save());  // the password key exists: what fails is the file
-        const QByteArray before = read_bytes(favorites_path());
-        ReadOnlyFolder read_only(dir_->path());
-        if (!read_only.active()) {
-            QSKIP("This machine offers no way to make a folder read-only");
-        }
-        add_server_row(QStringLiteral("Third"), QStringLiteral("3.3.3.3"), 27015, false);
-        click(app_->server_list()->add_favorite_button());
-        const DialogLog::Entry* error = log_->last(QStringLiteral("error"));
-        QVERIFY(error);
-        QCOMPARE(error->title, QStringLiteral("Error"));
-        QVERIFY(error->text.startsWith(QStringLiteral("Error saving favorites:\n")));
-        QVERIFY(error->text.size() > QStringLiteral("Error saving favorites:\n").size());
-        QCOMPARE(favorites().size(), std::size_t{3});
-        QCOMPARE(fav_tree()->model()->rowCount(), 3);
-        QCOMPARE(read_bytes(favorites_path()), before);
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QStringList>("boxes");     // every box shown, in order
+        QTest::addColumn<QString>("confirmation");  // the text of the box after the error, "" for none
+        QTest::addColumn<QStringList>("held");      // the favorites held afterwards: address and password
+        QTest::newRow("add from the list")
+            << "add" << QStringList{"error"} << "" << QStringList{"1.1.1.1 ", "2.2.2.2 pw2", "3.3.3.3 "};
+        QTest::newRow("add manually") << "manual"
+                                      << QStringList{"ask_text", "ask_text", "ask_text", "ask_text", "error"} << ""
+                                      << QStringList{"1.1.1.1 ", "2.2.2.2 pw2", "7.7.7.7 hand"};
+        QTest::newRow("change password") << "password" << QStringList{"ask_text", "error", "information"}
+                                         << "Password changed for Alpha!" << QStringList{"1.1.1.1 neu", "2.2.2.2 pw2"};
+        QTest::newRow("remove") << "remove" << QStringList{"question", "error"} << "" << QStringList{"2.2.2.2 pw2"};
     }
 
-    void changePassword_failedSave_reportsItAndStillConfirms()
+    void failedSave_showsErrorAndKeepsTheChange()
     {
+        QFETCH(QString, action);
+        QFETCH(QStringList, boxes);
+        QFETCH(QString, confirmation);
+        QFETCH(QStringList, held);
         start(two_favorites());
         QVERIFY(!app_->favorites().save());  // the password key exists: what fails is the file
         const QByteArray before = read_bytes(favorites_path());
@@ -991,16 +965,41 @@ private slots:
         if (!read_only.active()) {
             QSKIP("This machine offers no way to make a folder read-only");
         }
-        select_fav(0);
-        log_->text_answers = {std::optional<QString>(QStringLiteral("neu"))};
-        click(panel()->password_button());
-        QCOMPARE(log_->entries.size(), 3);
-        QCOMPARE(log_->entries[1].kind, QStringLiteral("error"));
-        QVERIFY(log_->entries[1].text.startsWith(QStringLiteral("Error saving favorites:\n")));
-        QCOMPARE(log_->entries[2].kind, QStringLiteral("information"));
-        QCOMPARE(log_->entries[2].title, QStringLiteral("Success"));
-        QCOMPARE(log_->entries[2].text, QStringLiteral("Password changed for Alpha!"));
-        QCOMPARE(favorites()[0].join_password(), QStringLiteral("neu"));
+        if (action == u"add") {
+            add_server_row(QStringLiteral("Third"), QStringLiteral("3.3.3.3"), 27015, false);
+            click(app_->server_list()->add_favorite_button());
+        } else if (action == u"manual") {
+            log_->text_answers = {QStringLiteral("Hand"), QStringLiteral("7.7.7.7"), QStringLiteral("27050"),
+                                  QStringLiteral("hand")};
+            click(panel()->add_manually_button());
+        } else if (action == u"password") {
+            select_fav(0);
+            log_->text_answers = {std::optional<QString>(QStringLiteral("neu"))};
+            click(panel()->password_button());
+        } else {
+            select_fav(0);
+            log_->question_answers = {true};
+            click(panel()->remove_button());
+        }
+        QStringList shown;
+        for (const DialogLog::Entry& entry : log_->entries) {
+            shown << entry.kind;
+        }
+        QCOMPARE(shown, boxes);
+        const DialogLog::Entry& error = log_->entries[boxes.indexOf(QStringLiteral("error"))];
+        QCOMPARE(error.title, QStringLiteral("Error"));
+        QVERIFY(error.text.startsWith(QStringLiteral("Error saving favorites:\n")));
+        QVERIFY(error.text.size() > QStringLiteral("Error saving favorites:\n").size());
+        if (!confirmation.isEmpty()) {
+            QCOMPARE(log_->entries.last().title, QStringLiteral("Success"));
+            QCOMPARE(log_->entries.last().text, confirmation);
+        }
+        QStringList kept;
+        for (const Favorite& favorite : favorites()) {
+            kept << favorite.ip.value_or(QString()) + u' ' + favorite.join_password();
+        }
+        QCOMPARE(kept, held);
+        QCOMPARE(fav_tree()->model()->rowCount(), static_cast<int>(held.size()));
         QCOMPARE(read_bytes(favorites_path()), before);
     }
 
@@ -1008,57 +1007,42 @@ private slots:
     // as the actions above.
     void book_duplicateByAddressAndPort_evenUnderAnotherName()
     {
-        QTemporaryDir dir;
-        QVERIFY(dir.isValid());
-        const QString file = dir.filePath(QStringLiteral("favorites.json"));
-        QFile out(file);
-        QVERIFY(out.open(QIODevice::WriteOnly));
-        out.write(two_favorites());
-        out.close();
-        FavoritesBook book(file, dir.path());
-        book.load();
-        QCOMPARE(book.size(), std::size_t{2});
-        QVERIFY(book.contains(QStringLiteral("2.2.2.2"), QStringLiteral("27020")));  // port written as a string
-        QVERIFY(book.contains(QStringLiteral("1.1.1.1"), QStringLiteral("27015")));
-        QVERIFY(!book.contains(QStringLiteral("1.1.1.1"), QStringLiteral("27016")));  // the query port does not count
-        QVERIFY(!book.contains(QStringLiteral("3.3.3.3"), QStringLiteral("27015")));
+        QVERIFY(fresh_folder());
+        const auto book = book_over(two_favorites());
+        QCOMPARE(book->size(), std::size_t{2});
+        QVERIFY(book->contains(QStringLiteral("2.2.2.2"), QStringLiteral("27020")));  // port written as a string
+        QVERIFY(book->contains(QStringLiteral("1.1.1.1"), QStringLiteral("27015")));
+        QVERIFY(!book->contains(QStringLiteral("1.1.1.1"), QStringLiteral("27016")));  // the query port does not count
+        QVERIFY(!book->contains(QStringLiteral("3.3.3.3"), QStringLiteral("27015")));
     }
 
     void book_unreadableFile_isKeptAsideOnce()
     {
         QStringList printed;
         set_print_sink([&printed](const QString& line) { printed << line; });
-        QTemporaryDir dir;
-        QVERIFY(dir.isValid());
-        const QString file = dir.filePath(QStringLiteral("favorites.json"));
+        QVERIFY(fresh_folder());
         const QByteArray broken = R"([{"name": "Hand edited", "ip": "1.2.3.4",}])";
-        QFile out(file);
-        QVERIFY(out.open(QIODevice::WriteOnly));
-        out.write(broken);
-        out.close();
-        FavoritesBook book(file, dir.path());
-        book.load();
-        QCOMPARE(book.size(), std::size_t{0});
-        QVERIFY(book.file_unreadable());
+        const auto book = book_over(broken);
+        QCOMPARE(book->size(), std::size_t{0});
+        QVERIFY(book->file_unreadable());
         QCOMPARE(printed.size(), 1);
         QVERIFY(printed[0].startsWith(QStringLiteral("Error loading favorites: ")));
-        QCOMPARE(read_bytes(file), broken);
+        QCOMPARE(read_bytes(path_), broken);
 
-        book.add(FavoritesBook::make(QStringLiteral("New"), QStringLiteral("9.9.9.9"), 27015, 27016, QString()));
-        QVERIFY(!book.save().has_value());
-        const QStringList kept = QDir(dir.path()).entryList({QStringLiteral("favorites.json.unreadable-*")});
+        book->add(FavoritesBook::make(QStringLiteral("New"), QStringLiteral("9.9.9.9"), 27015, 27016, QString()));
+        QVERIFY(!book->save().has_value());
+        const QStringList kept = QDir(dir_->path()).entryList({QStringLiteral("favorites.json.unreadable-*")});
         QCOMPARE(kept.size(), 1);
-        QCOMPARE(read_bytes(dir.filePath(kept[0])), broken);
-        QCOMPARE(read_file_json(file).size(), std::size_t{1});
+        QCOMPARE(read_bytes(dir_->filePath(kept[0])), broken);
+        QCOMPARE(read_file_json(path_).size(), std::size_t{1});
 
-        book.remove(0);
-        QVERIFY(!book.save().has_value());
-        QCOMPARE(QDir(dir.path()).entryList({QStringLiteral("favorites.json.unreadable-*")}).size(), 1);
-        QCOMPARE(read_file_json(file).size(), std::size_t{0});
+        book->remove(0);
+        QVERIFY(!book->save().has_value());
+        QCOMPARE(QDir(dir_->path()).entryList({QStringLiteral("favorites.json.unreadable-*")}).size(), 1);
+        QCOMPARE(read_file_json(path_).size(), std::size_t{0});
     }
 
 private:
-    std::unique_ptr<QTemporaryDir> dir_;
     std::shared_ptr<DialogLog> log_;
     std::unique_ptr<AppUnderTest> app_;
 };

@@ -2,12 +2,12 @@
 #include "core/json_file.h"
 #include "favorites/favorites_store.h"
 #include "favorites/password_protection.h"
+#include "support/favorites_folder.h"
 #include "support/file_bytes.h"
 #include "support/read_only_folder.h"
 
 #include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 #include <QTest>
 
 #ifdef Q_OS_UNIX
@@ -25,23 +25,12 @@ namespace {
 
 }  // namespace
 
-class FavoritesStoreTest final : public QObject {
+class FavoritesStoreTest final : public QObject, private FavoritesFolder {
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        // The key file serves here; the Secret Service path has its own test.
-        qunsetenv("DBUS_SESSION_BUS_ADDRESS");
-    }
-
-    void init()
-    {
-        dir_ = std::make_unique<QTemporaryDir>();
-        QVERIFY(dir_->isValid());
-        path_ = dir_->filePath(QStringLiteral("favorites.json"));
-        protector_ = make_platform_password_protector(dir_->filePath(QStringLiteral("keys")));
-    }
+    void initTestCase() { use_key_file(); }
+    void init() { QVERIFY(fresh_folder()); }
 
     void missingFile_isEmptyWithoutError()
     {
@@ -396,11 +385,6 @@ private slots:
         }
         QCOMPARE(favorites[0].join_password(), QStringLiteral("secret"));
     }
-
-private:
-    std::unique_ptr<QTemporaryDir> dir_;
-    QString path_;
-    std::unique_ptr<PasswordProtector> protector_;
 };
 
 QTEST_GUILESS_MAIN(FavoritesStoreTest)

@@ -161,7 +161,7 @@ void TestFilterBar::duringLoad_filtersByRecordValuesAndLeavesCellsBlank()
         QVERIFY(w.cell(i, 4).isEmpty());
     }
     // The end of the load fills the cells of the rows the filter pass made.
-    w.panel.finish_load();
+    w.finish_load();
     QCOMPARE(w.names(), (QStringList{"Echo", "Alpha", "Bravo"}));
     QCOMPARE(w.cell(0, 3), QStringLiteral("12/32"));
 }
@@ -222,8 +222,9 @@ void TestFilterBar::searchBox_placeholderFollowsLanguage()
     auto log = std::make_shared<DialogLog>();
     RecordingDialogs dialogs{log};
     QString shown_language = QStringLiteral("en");
-    ServerListPanel panel{theme, [&shown_language](const QString& key) { return translate(shown_language, key); },
-                          dialogs};
+    ServerTableModel model;
+    ServerListPanel panel{model, theme,
+                          [&shown_language](const QString& key) { return translate(shown_language, key); }, dialogs};
     QLineEdit* box = panel.filter_bar()->search_box();
     QCOMPARE(box->placeholderText(), QStringLiteral("Server or track"));
     QVERIFY(box->isClearButtonEnabled());
@@ -254,7 +255,8 @@ void TestFilterBar::searchBox_placeholderIsWhole()
     Theme theme;
     auto log = std::make_shared<DialogLog>();
     RecordingDialogs dialogs{log};
-    ServerListPanel panel{theme, [&language](const QString& key) { return translate(language, key); }, dialogs};
+    ServerTableModel model;
+    ServerListPanel panel{model, theme, [&language](const QString& key) { return translate(language, key); }, dialogs};
     panel.resize(700, 600);
     panel.show();
     QVERIFY(QTest::qWaitForWindowExposed(&panel));

@@ -4,7 +4,7 @@
 #include "server_list/server_filter.h"
 #include "server_list/server_filter_proxy.h"
 #include "server_list/server_table_model.h"
-#include "server_list/sort_order.h"
+#include "support/sorted_order.h"
 
 #include <QAbstractItemModelTester>
 #include <QtTest>
@@ -74,6 +74,20 @@ QList<int> shown_rows(const ServerFilterProxy& proxy)
     return rows;
 }
 
+// What a heading click on `column` makes of the rows shown in the order `before`.
+QList<int> expected_after_sort(const ServerTableModel& model, const QList<int>& before, int column, bool reverse)
+{
+    std::vector<SortRow> rows;
+    for (int row : before) {
+        rows.push_back(SortRow{model.cell_text(row, column), static_cast<std::uint64_t>(row)});
+    }
+    QList<int> expected;
+    for (std::size_t index : sorted_order(rows, static_cast<ServerTableModel::Column>(column), reverse)) {
+        expected.push_back(before[static_cast<qsizetype>(index)]);
+    }
+    return expected;
+}
+
 }  // namespace
 
 class TestServerFilterProxy final : public QObject {
@@ -132,16 +146,59 @@ private slots:
         const QList<int> by_name = shown_rows(proxy);
         proxy.sort(ServerTableModel::PlayersColumn, Qt::DescendingOrder);
         // Equal player counts keep the name order they had.
-        std::vector<SortRow> rows;
-        for (int row : by_name) {
-            rows.push_back(
-                SortRow{model.cell_text(row, ServerTableModel::PlayersColumn), static_cast<std::uint64_t>(row)});
+        QCOMPARE(shown_rows(proxy), expected_after_sort(model, by_name, ServerTableModel::PlayersColumn, true));
+    }
+
+    // The proxy keeps what it compares between sorts; whatever changed in the model since is
+    // sorted by its new values, by a heading click as by a filter pass.
+    void order_follows_rows_and_values_that_changed_data()
+    {
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QString>("change");
+        const std::pair<int, const char*> columns[] = {{ServerTableModel::NameColumn, "name"},
+                                                       {ServerTableModel::MapColumn, "track"},
+                                                       {ServerTableModel::PlayersColumn, "players"},
+                                                       {ServerTableModel::PingColumn, "ping"}};
+        for (const auto& [column, column_name] : columns) {
+            for (const char* change : {"load finished", "rows added", "live values"}) {
+                QTest::addRow("%s, %s", column_name, change) << column << QString::fromLatin1(change);
+            }
         }
-        QList<int> expected;
-        for (std::size_t index : sorted_order(rows, ServerTableModel::PlayersColumn, true)) {
-            expected.push_back(by_name[static_cast<qsizetype>(index)]);
+    }
+
+    void order_follows_rows_and_values_that_changed()
+    {
+        QFETCH(int, column);
+        QFETCH(QString, change);
+        ServerTableModel model;
+        ServerFilterProxy proxy(&model);
+        const auto rows = records(false);
+        for (const auto& r : rows) {
+            model.append(r);
         }
-        QCOMPARE(shown_rows(proxy), expected);
+        model.set_values_shown(change != QStringLiteral("load finished"));
+        proxy.apply_filters({}, QString(), column, Qt::DescendingOrder);
+        if (change == QStringLiteral("load finished")) {
+            model.set_values_shown(true);
+        } else if (change == QStringLiteral("rows added")) {
+            // Shown at the end until the next sort; the count in words turns players into text order.
+            model.append(record(30, QStringLiteral("n/a")));
+            model.append(record(31, QStringLiteral("40/40")));
+        } else {
+            // Every server now says what another one said, one of them a count in words.
+            std::vector<LiveUpdate> updates;
+            for (std::size_t i = 0; i < rows.size(); ++i) {
+                const auto values = record(static_cast<int>(rows.size() - 1 - i),
+                                           i == 7 ? QStringLiteral("n/a") : rows[rows.size() - 1 - i]->players);
+                updates.push_back(LiveUpdate{rows[i], *values});
+            }
+            QVERIFY(model.update_values(updates));
+        }
+        const QList<int> before = shown_rows(proxy);
+        proxy.sort(column, Qt::DescendingOrder);
+        QCOMPARE(shown_rows(proxy), expected_after_sort(model, before, column, true));
+        proxy.apply_filters({}, QString(), column, Qt::AscendingOrder);
+        QCOMPARE(shown_rows(proxy), expected_rows(model, {}, QString(), column, false));
     }
 
     void rows_arriving_after_a_filter_pass_are_shown_until_the_next()

@@ -297,7 +297,7 @@ void TestServerListPanel::noMatchLine_notWithoutRecordsNorOverTheLoadingOverlay(
     QCOMPARE(w.panel.shown_count(), 0);
     QVERIFY(!w.panel.no_match_line_shown());
     // The load's end takes the overlay away and shows the line.
-    w.panel.finish_load();
+    w.finish_load();
     QVERIFY(w.panel.no_match_line_shown());
     // The line goes as soon as a server matches again.
     QTest::keyClick(w.bar()->search_box(), Qt::Key_Escape);

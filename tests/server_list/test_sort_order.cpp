@@ -1,5 +1,5 @@
 // The order of rows for a heading click.
-#include "server_list/sort_order.h"
+#include "support/sorted_order.h"
 
 #include <QtTest>
 

@@ -13,8 +13,9 @@
 #include <vector>
 
 struct AppUnderTest {
-    AppUnderTest(const AppPaths& paths, std::unique_ptr<Dialogs> dialogs)
-        : core_(std::make_unique<BrowserCore>(paths)), window_(std::make_unique<MainWindow>(*core_, std::move(dialogs)))
+    AppUnderTest(const AppPaths& paths, std::unique_ptr<Dialogs> dialogs, BrowserCoreOptions options = {})
+        : core_(std::make_unique<BrowserCore>(paths, options)),
+          window_(std::make_unique<MainWindow>(*core_, std::move(dialogs)))
     {
     }
     ~AppUnderTest()
@@ -38,13 +39,13 @@ struct AppUnderTest {
     QWidget* left_container() const { return window_->left_container_; }
     QWidget* right_container() const { return window_->right_container_; }
     SettingsWindow* settings_window() const { return window_->settings_window_; }
-    AboutWindow* info_window() const { return window_->info_window_; }
+    AboutWindow* about_window() const { return window_->about_window_; }
     ServerDetailsWindow* details_window() const { return window_->details_window_; }
     FindDriverWindow* find_window() const { return window_->find_window_; }
 
     // ---- What the user does ----
     void open_settings() const { window_->open_settings(); }
-    void open_info() const { window_->open_info(); }
+    void open_about() const { window_->open_about(); }
     void open_details(const ServerRecord& record, const std::optional<QString>& password = std::nullopt) const
     {
         window_->open_details(record, password);
@@ -66,20 +67,20 @@ struct AppUnderTest {
     const QString& vr_type() const { return core_->settings().vr_type; }
     FavoritesBook& favorites() const { return core_->favorites(); }
     void load_servers() const { core_->load_servers(); }
-    void hold_loads() const { core_->hold_loads(); }
     bool load_running() const { return core_->load_running(); }
     std::uint64_t load_generation() const { return core_->load_generation(); }
-    std::size_t pending_tasks() const { return core_->pending_tasks(); }
+    bool idle() const { return core_->idle(); }
     bool servers_loaded() const { return core_->servers_loaded(); }
     const ServerIndex& server_index() const { return core_->server_index(); }
-    // A load's steps as the loader takes them.
-    void add_loaded_record(const std::shared_ptr<ServerRecord>& record) const { core_->add_loaded_record(record); }
-    void finish_load(int found_count) const { core_->finish_load(found_count); }
-    // The records of the current load, as the list holds them.
-    const std::vector<std::shared_ptr<ServerRecord>>& current_servers() const
+    // A row as a running load adds it: players and ping stay blank until the load ends.
+    void add_loaded_record(const std::shared_ptr<ServerRecord>& record) const { core_->list_model().append(record); }
+    // A whole load that lists `records`.
+    void show_listed(std::vector<std::shared_ptr<ServerRecord>> records) const
     {
-        return server_list()->model()->records();
+        core_->show_listed(std::move(records));
     }
+    // The records of the current load, as the list holds them.
+    const std::vector<std::shared_ptr<ServerRecord>>& current_servers() const { return core_->list_model().records(); }
 
 private:
     std::unique_ptr<BrowserCore> core_;

@@ -26,7 +26,9 @@ struct Window {
     Theme theme;
     std::shared_ptr<DialogLog> log = std::make_shared<DialogLog>();
     RecordingDialogs dialogs{log};
-    ServerListPanel panel{theme, [](const QString& key) { return translate(QStringLiteral("en"), key); }, dialogs};
+    ServerTableModel model;
+    ServerListPanel panel{model, theme, [](const QString& key) { return translate(QStringLiteral("en"), key); },
+                          dialogs};
     ServerListPanel* const list = &panel;
 
     // As a load does: every record gets a row with blank players and ping; the end of the load
@@ -34,11 +36,18 @@ struct Window {
     void load(const QList<ServerRecord>& records, bool finished)
     {
         for (const ServerRecord& record : records) {
-            panel.add_record(std::make_shared<ServerRecord>(record));
+            model.append(std::make_shared<ServerRecord>(record));
         }
         if (finished) {
-            panel.finish_load();
+            finish_load();
         }
+    }
+
+    // The load's end: players and ping fill in, the overlay goes and the list sorts by players.
+    void finish_load()
+    {
+        model.set_values_shown(true);
+        panel.finish_load();
     }
 
     QString cell(int row, int column) const { return panel.view()->model()->index(row, column).data().toString(); }

@@ -27,6 +27,8 @@ struct TestAppOptions {
     bool keep_first_load_away = false;
     // config.json in the user folder; none when empty.
     QByteArray user_config;
+    // How often the live passes run while the setting is on.
+    std::chrono::milliseconds live_interval = LivePass::INTERVAL;
 };
 
 struct TestApp {
@@ -41,12 +43,7 @@ struct TestApp {
     QString user_dir() const { return dir.filePath(QStringLiteral("user")); }
     QString res_dir() const { return dir.filePath(QStringLiteral("res")); }
 
-    explicit TestApp(const Options& options = Options()) : app(make_app(options)), root(app->window())
-    {
-        if (options.keep_first_load_away) {
-            app->hold_loads();
-        }
-    }
+    explicit TestApp(const Options& options = Options()) : app(make_app(options)), root(app->window()) {}
 
     explicit TestApp(const QByteArray& settings, const std::function<void(const QString& res)>& prepare = {})
         : TestApp(Options{settings, Options().config, prepare, false, {}})
@@ -55,11 +52,7 @@ struct TestApp {
 
     // The first load starts half a second after the window is built; wait until it has ended
     // and its last posted task has run, so that it cannot overwrite what a test sets up.
-    void wait_for_first_load()
-    {
-        QTRY_VERIFY_WITH_TIMEOUT(app->load_generation() > 0 && !app->load_running() && app->pending_tasks() == 0,
-                                 15000);
-    }
+    void wait_for_first_load() { QTRY_VERIFY_WITH_TIMEOUT(app->load_generation() > 0 && app->idle(), 15000); }
 
 private:
     std::unique_ptr<AppUnderTest> make_app(const Options& options)
@@ -73,7 +66,12 @@ private:
             options.prepare(res_dir());
         }
         AppPaths paths{user_dir(), res_dir(), res_dir() + QStringLiteral("/fonts")};
-        return std::make_unique<AppUnderTest>(paths, std::make_unique<RecordingDialogs>(log));
+        BrowserCoreOptions core_options;
+        core_options.live_interval = options.live_interval;
+        if (options.keep_first_load_away) {
+            core_options.first_load.reset();
+        }
+        return std::make_unique<AppUnderTest>(paths, std::make_unique<RecordingDialogs>(log), core_options);
     }
 
     static void write(const QString& path, const QByteArray& content)

@@ -1,12 +1,9 @@
 #!/bin/sh
-# Runs the cross-built Windows tests under Wine.
+# Runs the Win32 unit tests under Wine, in a prefix of their own with Wine's null display driver.
 #   run_under_wine.sh setup PREFIX        create a fresh Wine prefix (once per test run)
 #   run_under_wine.sh run PREFIX EXE [FILTER]  run one Windows test executable in it
 #   run_under_wine.sh cleanup PREFIX      stop the prefix's wineserver
-#   run_under_wine.sh missing-compiler    explain why nothing was built
-# Exit code 77 means "skipped": a machine without a working Wine still runs the rest of the suite.
 set -u
-SKIP=77
 
 # Mono and Gecko are not needed and their install prompts would only slow the prefix down; the menu
 # builder would write desktop entries into the user's home.
@@ -59,8 +56,8 @@ case "$command" in
 setup)
     prefix=$2
     if ! wine=$(find_wine); then
-        echo "Wine is not installed (Debian package wine64), so the Windows-only units cannot run here; they are skipped."
-        exit $SKIP
+        echo "Wine is not installed (Debian package wine64; scripts/install-deps.sh test installs it)."
+        exit 1
     fi
     stop_server "$prefix"
     rm -rf "$prefix" "$prefix.log"
@@ -73,9 +70,9 @@ setup)
     log="$prefix.log"
     # The first start of a prefix takes several seconds, more on a busy machine.
     if ! WINEPREFIX="$prefix" timeout 240 "$wine" wineboot --init >"$log" 2>&1; then
-        echo "Wine could not start here ($wine wineboot failed), so the Windows-only units are skipped. Wine said:"
+        echo "Wine could not start here ($wine wineboot failed). Wine said:"
         cat "$log"
-        exit $SKIP
+        exit 1
     fi
     touch "$prefix/lapwire-ready"
     echo "Wine prefix ready: $prefix"
@@ -84,12 +81,12 @@ run)
     prefix=$2
     exe=$3
     if [ ! -f "$prefix/lapwire-ready" ]; then
-        echo "No working Wine prefix (see the output of the windows_wine_prefix test), so $(basename "$exe") is skipped."
-        exit $SKIP
+        echo "No working Wine prefix (see the output of the windows_wine_prefix test)."
+        exit 1
     fi
     if ! wine=$(find_wine); then
-        echo "Wine is not installed (Debian package wine64), so $(basename "$exe") is skipped."
-        exit $SKIP
+        echo "Wine is not installed (Debian package wine64; scripts/install-deps.sh test installs it)."
+        exit 1
     fi
     if [ ! -f "$exe" ]; then
         echo "$exe was not built."
@@ -102,12 +99,8 @@ run)
 cleanup)
     stop_server "$2"
     ;;
-missing-compiler)
-    echo "The MinGW-w64 cross compiler (x86_64-w64-mingw32-g++-posix, Debian package g++-mingw-w64-x86-64-posix) was not found when the build was configured, so the Windows-only units were not built and are skipped."
-    exit $SKIP
-    ;;
 *)
-    echo "usage: $0 setup PREFIX | run PREFIX EXE | cleanup PREFIX | missing-compiler" >&2
+    echo "usage: $0 setup PREFIX | run PREFIX EXE | cleanup PREFIX" >&2
     exit 2
     ;;
 esac

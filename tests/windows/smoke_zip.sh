@@ -8,6 +8,8 @@
 # The same for a lapwire.exe the installer put into an existing prefix (the config.json placed
 # beside it is left there for the caller to take away):
 #   smoke_zip.sh --installed PROGRAM-FOLDER WINE-PREFIX SIMULATOR WORK-FOLDER
+# SIMULATOR is a program that starts lapwire-simulator with the arguments given to it (the windows
+# build's tests/lapwire-simulator starts that build's own under Wine).
 set -euo pipefail
 
 fail() {
@@ -20,7 +22,7 @@ if [ "${1:-}" = --installed ]; then
   simulator=$4
   work=$5
   [ -f "$dir/lapwire.exe" ] || fail "no lapwire.exe in $dir"
-  [ -x "$simulator" ] || fail "no simulator at $simulator (the Linux testing build makes it)"
+  [ -x "$simulator" ] || fail "no simulator at $simulator"
   rm -rf "$work"
   mkdir -p "$work"
 else
@@ -29,7 +31,7 @@ else
   work=$3
   prefix=$work/prefix
   [ -f "$zip" ] || fail "no zip at $zip"
-  [ -x "$simulator" ] || fail "no simulator at $simulator (the Linux testing build makes it)"
+  [ -x "$simulator" ] || fail "no simulator at $simulator"
 
   rm -rf "$work"
   mkdir -p "$work/unpacked"
@@ -64,9 +66,11 @@ trap cleanup EXIT
 
 "$simulator" "$work/scenario.json" --url-file "$work/url" --report-file "$work/report" >"$work/simulator.log" 2>&1 &
 pids+=($!)
-for _ in $(seq 100); do
+# Within two minutes: the simulator may be a Windows program whose Wine prefix starts first.
+for _ in $(seq 600); do
   [ -s "$work/url" ] && break
-  sleep 0.1
+  kill -0 "${pids[0]}" 2>/dev/null || break
+  sleep 0.2
 done
 [ -s "$work/url" ] || { cat "$work/simulator.log" >&2; fail "the simulator did not start"; }
 url=$(head -1 "$work/url")

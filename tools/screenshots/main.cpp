@@ -122,7 +122,7 @@ void fill_list(BrowserCore& core, MainWindow& window)
         record->ip = QStringLiteral("192.0.2.%1").arg(octet++);
         record->port = 27015;
         record->query_port = 27016;
-        core.add_loaded_record(record);
+        core.list_model().append(record);
         index.insert(record->address_key(), record);
         ++count;
     }
@@ -209,7 +209,7 @@ int main(int argc, char* argv[])
         MainWindow root(core, std::make_unique<SilentDialogs>());
         ServerListPanel* list = root.findChild<ServerListPanel*>();
         root.show();
-        wait_until([&core] { return core.load_generation() > 0 && !core.load_running() && core.pending_tasks() == 0; },
+        wait_until([&core] { return core.load_generation() > 0 && core.idle(); },
                    15000);
         settle();
         // The first load has failed without a key: the list's place says what to do.
@@ -275,7 +275,7 @@ int main(int argc, char* argv[])
         settings_window->close();
         settle();
 
-        root.open_info();
+        root.open_about();
         auto* info_window = root.findChild<AboutWindow*>();
         failures += !save(info_window, out + u'/' + language + QStringLiteral("-about.png"));
         info_window->close();

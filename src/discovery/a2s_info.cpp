@@ -1,4 +1,4 @@
-#include "discovery/a2s_packet.h"
+#include "discovery/a2s_info.h"
 
 #include "core/network_text.h"
 #include "discovery/a2s_details.h"

@@ -1,5 +1,5 @@
 // The A2S_INFO request bytes and the answer parser, over captured and hand-cut packets.
-#include "discovery/a2s_packet.h"
+#include "discovery/a2s_info.h"
 
 #include "core/network_text.h"
 
@@ -46,7 +46,7 @@ QByteArray answer_with(const QByteArray& name, const QByteArray& map, unsigned c
 }
 }  // namespace
 
-class TestA2sPacket final : public QObject {
+class TestA2sInfo final : public QObject {
     Q_OBJECT
 
 private slots:
@@ -260,5 +260,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestA2sPacket)
-#include "test_a2s_packet.moc"
+QTEST_GUILESS_MAIN(TestA2sInfo)
+#include "test_a2s_info.moc"

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "core/server_record.h"
+
+#include <QObject>
+#include <QTimer>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class BackgroundQuery;
+
+// Keeps the listed servers' numbers current. While switched on it asks them for A2S_INFO again
+// every interval, off the UI thread and paced like a load, and hands the new values over in one
+// piece when every server has answered or timed out, so the list re-sorts once per pass. A server
+// that does not answer keeps its values with no ping. The records themselves are only read and
+// written on the owner's thread: the worker works on copies.
+class LivePass final : public QObject {
+    Q_OBJECT
+
+public:
+    // As long as a load waits for each server.
+    static constexpr std::chrono::milliseconds ANSWER_DEADLINE{500};
+    static constexpr std::chrono::milliseconds INTERVAL = std::chrono::seconds(30);
+
+    // The records a pass asks, read when it starts.
+    using Records = std::function<std::vector<std::shared_ptr<ServerRecord>>()>;
+    // Whether the owner lets a pass start now: a load, or other questions to the same servers,
+    // would compete for their answers.
+    using Gate = std::function<bool()>;
+
+    LivePass(Records records, Gate may_start, std::chrono::milliseconds interval = INTERVAL, QObject* parent = nullptr);
+
+    // Runs a pass every interval while on; off also cancels the running pass.
+    void set_enabled(bool on);
+    bool enabled() const { return timer_.isActive(); }
+    // Starts a pass now unless one runs, the gate is closed or there is nothing to ask; true when
+    // it started one.
+    bool run_now();
+    // Cancels the running pass; its answer never arrives.
+    void cancel();
+    bool running() const;
+
+signals:
+    // The new values, one for each record asked, in the same order.
+    void finished(const std::vector<LiveUpdate>& updates);
+
+private:
+    void start(std::vector<std::shared_ptr<ServerRecord>> records);
+
+    Records records_;
+    Gate may_start_;
+    BackgroundQuery* query_ = nullptr;
+    QTimer timer_;
+};

@@ -1,0 +1,71 @@
+#include "discovery/roster_collector.h"
+
+#include "discovery/a2s_details.h"
+#include "discovery/a2s_query.h"
+#include "discovery/background_query.h"
+
+RosterCollector::RosterCollector(QObject* parent) : QObject(parent), query_(new BackgroundQuery(this)) {}
+
+void RosterCollector::collect(const std::vector<std::shared_ptr<ServerRecord>>& listed)
+{
+    query_->cancel();
+    rosters_.clear();
+    asked_.clear();
+    settled_ = 0;
+    std::vector<A2sTarget> targets;
+    for (const auto& record : listed) {
+        ServerRoster roster{record, ServerRoster::State::answered, {}};
+        // A server that said it is empty has nobody to name; one whose count is unreadable is asked.
+        if (record->player_count.value_or(1) > 0) {
+            roster.state = ServerRoster::State::asking;
+            asked_.push_back(rosters_.size());
+            targets.push_back(A2sTarget{record->ip, record->query_port});
+        }
+        rosters_.push_back(std::move(roster));
+    }
+    if (!targets.empty()) {
+        query_->run([this, targets = std::move(targets)](const BackgroundQuery::Run& run) {
+            query_a2s_player_batch(
+                targets, ANSWER_DEADLINE,
+                [this, &run](std::size_t index, std::optional<std::vector<PlayerEntry>> players) {
+                    run.post([this, index, players = std::move(players)] { on_settled(index, players); });
+                },
+                &run.cancel());
+            return std::function<void()>();
+        });
+    }
+    emit rosters_changed();
+}
+
+void RosterCollector::cancel()
+{
+    query_->cancel();
+}
+
+bool RosterCollector::running() const
+{
+    return query_->running();
+}
+
+void RosterCollector::on_settled(std::size_t asked_index, const std::optional<std::vector<PlayerEntry>>& players)
+{
+    if (asked_index >= asked_.size()) {
+        return;
+    }
+    ServerRoster& roster = rosters_[asked_[asked_index]];
+    if (roster.state != ServerRoster::State::asking) {
+        return;
+    }
+    ++settled_;
+    if (players) {
+        roster.state = ServerRoster::State::answered;
+        for (const PlayerEntry& player : *players) {
+            if (!player.name.isEmpty()) {
+                roster.drivers.append(player.name);
+            }
+        }
+    } else {
+        roster.state = ServerRoster::State::silent;
+    }
+    emit rosters_changed();
+}

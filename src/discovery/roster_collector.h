@@ -1,0 +1,55 @@
+#pragma once
+
+#include "core/server_record.h"
+#include "core/server_roster.h"
+
+#include <QObject>
+
+#include <chrono>
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class BackgroundQuery;
+struct PlayerEntry;
+
+// Who drives on the listed servers: asks those that reported players (A2S_PLAYER), off the UI
+// thread and paced like a load, and keeps one roster per listed server, filled in as the answers
+// come in. Servers that reported nobody are not asked and count as answered with nobody.
+class RosterCollector final : public QObject {
+    Q_OBJECT
+
+public:
+    static constexpr std::chrono::milliseconds ANSWER_DEADLINE{1500};
+
+    explicit RosterCollector(QObject* parent = nullptr);
+
+    // Drops the rosters and any questions still out, then asks about `listed` (nothing for an
+    // empty list).
+    void collect(const std::vector<std::shared_ptr<ServerRecord>>& listed);
+    void cancel();
+
+    // One entry for each server of the last collect(), in its order.
+    const RosterList& rosters() const { return rosters_; }
+    // True while answers are still out.
+    bool collecting() const { return settled_ < asked_.size(); }
+    // True until the worker asking the servers has ended.
+    bool running() const;
+    // How many servers were asked, and how many of them have answered or timed out.
+    std::size_t asked() const { return asked_.size(); }
+    std::size_t settled() const { return settled_; }
+
+signals:
+    // A roster came in, or the rosters were dropped for a new list.
+    void rosters_changed();
+
+private:
+    void on_settled(std::size_t asked_index, const std::optional<std::vector<PlayerEntry>>& players);
+
+    BackgroundQuery* query_ = nullptr;
+    RosterList rosters_;
+    // Which roster each asked server's answer belongs to.
+    std::vector<std::size_t> asked_;
+    std::size_t settled_ = 0;
+};

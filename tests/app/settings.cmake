@@ -1,1 +1,0 @@
-lapwire_add_test(test_api_key_settings SOURCES test_api_key_settings.cpp LIBS lapwire_ui)

@@ -1,1 +1,0 @@
-lapwire_add_test(test_sort_order SOURCES test_sort_order.cpp LIBS lapwire_server_list_core)

@@ -1,5 +1,0 @@
-lapwire_add_test(test_server_filter SOURCES test_server_filter.cpp LIBS lapwire_server_list_core)
-lapwire_add_test(test_filter_bar SOURCES test_filter_bar.cpp LIBS lapwire_server_list_ui)
-lapwire_add_test(test_server_filter_proxy SOURCES test_server_filter_proxy.cpp LIBS lapwire_server_list_ui)
-lapwire_add_test(test_server_list_panel SOURCES test_server_list_panel.cpp LIBS lapwire_server_list_ui)
-lapwire_add_test(test_driver_search SOURCES test_driver_search.cpp LIBS lapwire_server_list_core)
