@@ -125,11 +125,12 @@ void BrowserCore::connect_loader()
     connect(loader_, &ServerListLoader::no_servers, this, [this] {
         emit load_failed(LoadFailure{LoadFailure::Kind::Empty, 0, {}});
     });
-    connect(loader_, &ServerListLoader::http_failed, this, [this](int code) {
-        emit load_failed(LoadFailure{LoadFailure::Kind::HttpStatus, code, {}});
-    });
-    connect(loader_, &ServerListLoader::failed, this, [this](const QString& detail) {
-        emit load_failed(LoadFailure{LoadFailure::Kind::Other, 0, detail});
+    connect(loader_, &ServerListLoader::failed, this, [this](const WebApiFailure& failure) {
+        if (failure.kind == WebApiFailure::Kind::http_status) {
+            emit load_failed(LoadFailure{LoadFailure::Kind::HttpStatus, failure.http_status, {}});
+        } else {
+            emit load_failed(LoadFailure{LoadFailure::Kind::Other, 0, failure.detail});
+        }
     });
 }
 

@@ -54,15 +54,15 @@ Walk records_from_entries(const std::vector<nlohmann::json>& entries)
 }
 
 // A failure as the status line and the error box show it: without the key, and short.
-QString failure_text(const QString& failure, const QString& key)
+WebApiFailure as_shown(WebApiFailure failure, const QString& key)
 {
-    QString msg = redact_key(failure, key);
+    failure.detail = redact_key(failure.detail, key);
     // A JSON error quotes the token it stopped in, which may be megabytes of a broken body; cut
     // only after the key is out, so that no piece of it is left at the cut.
-    if (msg.size() > MAX_ERROR_TEXT) {
-        msg = msg.left(MAX_ERROR_TEXT) + QStringLiteral("...");
+    if (failure.detail.size() > MAX_ERROR_TEXT) {
+        failure.detail = failure.detail.left(MAX_ERROR_TEXT) + QStringLiteral("...");
     }
-    return msg;
+    return failure;
 }
 
 }  // namespace
@@ -115,13 +115,8 @@ void ServerListLoader::load(const BackgroundQuery::Run& run, const ApiConfigFile
 void ServerListLoader::report_answer(const BackgroundQuery::Run& run, const ApiAnswer& answer, const QString& key)
 {
     if (!answer) {
-        if (answer.error().kind == WebApiFailure::Kind::http_status) {
-            const int status = answer.error().http_status;
-            run.post([this, status] { emit http_failed(status); });
-        } else {
-            const QString msg = failure_text(answer.error().detail, key);
-            run.post([this, msg] { emit failed(msg); });
-        }
+        const WebApiFailure failure = as_shown(answer.error(), key);
+        run.post([this, failure] { emit failed(failure); });
         return;
     }
     const std::vector<nlohmann::json>& entries = *answer;
@@ -137,8 +132,8 @@ void ServerListLoader::report_answer(const BackgroundQuery::Run& run, const ApiA
         return;
     }
     if (walk.failure) {
-        const QString msg = failure_text(walk.failure->detail, key);
-        run.post([this, msg] { emit failed(msg); });
+        const WebApiFailure failure = as_shown(*walk.failure, key);
+        run.post([this, failure] { emit failed(failure); });
         return;
     }
     run.post([this, found_count] { emit finished(found_count); });

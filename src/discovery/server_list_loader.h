@@ -61,10 +61,10 @@ signals:
     // Every 20 records.
     void progress(int count);
     void no_servers();
-    // The Web API answered with an HTTP status other than 200.
-    void http_failed(int status);
-    // Any other failure; the text never holds the API key.
-    void failed(const QString& message);
+    // The load ended without a list: an HTTP status other than 200 (Kind::http_status), or any
+    // other failure, whose detail never holds the API key and is cut to a length for the status
+    // line. A cancelled load says nothing.
+    void failed(const WebApiFailure& failure);
     void finished(int found_count);
 
 private:

@@ -63,10 +63,11 @@ struct Fixture {
         QObject::connect(l, &ServerListLoader::progress,
                          [this](int n) { events << QStringLiteral("progress %1").arg(n); });
         QObject::connect(l, &ServerListLoader::no_servers, [this] { events << QStringLiteral("no servers"); });
-        QObject::connect(l, &ServerListLoader::http_failed,
-                         [this](int code) { events << QStringLiteral("http %1").arg(code); });
-        QObject::connect(l, &ServerListLoader::failed,
-                         [this](const QString& msg) { events << QStringLiteral("failed ") + msg; });
+        QObject::connect(l, &ServerListLoader::failed, [this](const WebApiFailure& failure) {
+            events << (failure.kind == WebApiFailure::Kind::http_status
+                           ? QStringLiteral("http %1").arg(failure.http_status)
+                           : QStringLiteral("failed ") + failure.detail);
+        });
         QObject::connect(l, &ServerListLoader::finished,
                          [this](int n) { events << QStringLiteral("finished %1").arg(n); });
     }
