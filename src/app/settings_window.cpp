@@ -150,7 +150,7 @@ void SettingsWindow::build_language_section(QVBoxLayout* content_layout)
 void SettingsWindow::build_vr_section(QVBoxLayout* content_layout)
 {
     // The VR section keeps its English headings in every language.
-    add_section_heading(content_layout, QStringLiteral("VR Mode"));
+    add_section_heading(content_layout, t_(QStringLiteral("vr_heading")));
     auto* vr_check = new QCheckBox(t_(QStringLiteral("vr_mode")), content_);
     vr_check->setObjectName(QStringLiteral("vr_mode_cb"));
     vr_check->setFont(ui_font(10));
@@ -166,7 +166,7 @@ void SettingsWindow::build_vr_section(QVBoxLayout* content_layout)
     auto* row = new QHBoxLayout;
     row->setContentsMargins(20, 5, 0, 0);
     row->setSpacing(0);
-    row->addWidget(make_plain_label(content_, QStringLiteral("VR Type:"), ui_font(9), theme_.colors.text_secondary));
+    row->addWidget(make_plain_label(content_, t_(QStringLiteral("vr_type")), ui_font(9), theme_.colors.text_secondary));
     row->addSpacing(10);
     auto* group = new QButtonGroup(content_);
     const std::pair<const char*, const char*> runtimes[] = {{"openvr", "SteamVR"}, {"oculus", "Oculus"}};

@@ -555,7 +555,8 @@ const QHash<QString, TextTable> TRANSLATIONS = {
     })},
 };
 
-// The load's own reports, which the program shows in German whatever the language.
+// The texts the program shows alike whatever the language: the load's reports and adding a server
+// by hand in German, the VR headings in English.
 const TextTable SAME_IN_EVERY_LANGUAGE = table({
     {"loading_ams2_servers", "Lade AMS2 Server von Steam..."},
     {"asking_api_for_app", "Frage Steam API ab (AppID %1)..."},
@@ -572,6 +573,20 @@ const TextTable SAME_IN_EVERY_LANGUAGE = table({
                       "Möglicherweise ist der API Key ungültig oder\n"
                       "die Anfrage wurde blockiert."},
     {"load_failed_status", "❌ Fehler: %1"},
+    // Adding a server by hand.
+    {"manual_first_title", "AMS2 Server Hinzufügen"},
+    {"manual_title", "Server Hinzufügen"},
+    {"manual_name", "Server Name:"},
+    {"manual_ip", "Server IP-Adresse:"},
+    {"manual_bad_ip", "„%1“ ist keine gültige Server-Adresse.\n"
+                      "Erlaubt sind eine IPv4-Adresse wie 192.168.1.20 oder ein Hostname "
+                      "aus Buchstaben, Ziffern, Punkten und Bindestrichen."},
+    {"manual_port", "Server Port:"},
+    {"manual_bad_port", "„%1“ ist kein gültiger Port.\nErlaubt ist eine Zahl von 1 bis 65535."},
+    {"manual_password", "Passwort (optional, leer lassen wenn kein Passwort):"},
+    // The VR section's headings, in English in every language.
+    {"vr_heading", "VR Mode"},
+    {"vr_type", "VR Type:"},
 });
 // clang-format on
 
@@ -592,6 +607,11 @@ QString translate(const QString& language, const QString& key)
     if (text != it->constEnd()) {
         return *text;
     }
+    return same_in_every_language(key);
+}
+
+QString same_in_every_language(const QString& key)
+{
     return SAME_IN_EVERY_LANGUAGE.value(key, key);
 }
 

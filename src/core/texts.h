@@ -17,6 +17,8 @@ extern const QHash<QString, TextTable> TRANSLATIONS;
 
 // Texts shown alike in every language, looked up after the language's own table.
 extern const TextTable SAME_IN_EVERY_LANGUAGE;
+// One of them; the key itself when there is no such text.
+QString same_in_every_language(const QString& key);
 
 // The languages the Settings window offers, in its order.
 const QStringList& interface_languages();

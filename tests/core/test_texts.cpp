@@ -42,7 +42,7 @@ void TestTexts::every_language_has_every_key()
             QCOMPARE(translate(language, it.key()), it.value());
         }
     }
-    QCOMPARE(SAME_IN_EVERY_LANGUAGE.size(), 8);
+    QCOMPARE(SAME_IN_EVERY_LANGUAGE.size(), 18);
     QCOMPARE(translate(QStringLiteral("fr"), QStringLiteral("api_http_status")).arg(403),
              QStringLiteral("❌ Steam API Fehler (HTTP 403)"));
 }
