@@ -19,6 +19,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+using namespace lapwire::discovery;
+
 namespace {
 constexpr int SERVERS = 200;
 constexpr std::chrono::milliseconds TIMEOUT{500};

@@ -19,6 +19,10 @@
 #include <random>
 #include <vector>
 
+using namespace lapwire::core;
+using namespace lapwire::list;
+using namespace lapwire::ui;
+
 namespace {
 
 const char* const TRACKS[] = {"Spa Francorchamps", "Interlagos",  "Imola",   "Monza",

@@ -22,6 +22,12 @@
 #include <random>
 #include <vector>
 
+using namespace lapwire::app;
+using namespace lapwire::core;
+using namespace lapwire::discovery;
+using namespace lapwire::list;
+using namespace lapwire::ui;
+
 namespace {
 
 constexpr int SERVERS = 200;

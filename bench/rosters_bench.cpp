@@ -28,6 +28,8 @@
 #include <cstdio>
 #include <vector>
 
+using namespace lapwire::discovery;
+
 namespace {
 constexpr int SERVERS = 200;
 constexpr std::chrono::milliseconds TIMEOUT{1500};

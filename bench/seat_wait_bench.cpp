@@ -20,6 +20,8 @@
 #include <cstdio>
 #include <vector>
 
+using namespace lapwire::discovery;
+
 namespace {
 constexpr int SIMULATED_ROUND_TRIP_MS = 40;
 }  // namespace

@@ -17,6 +17,9 @@
 #include <thread>
 #include <vector>
 
+using namespace lapwire::core;
+using namespace lapwire::discovery;
+
 namespace {
 
 QByteArray sibling_entries(qsizetype count, const QByteArray& entry)

@@ -9,12 +9,14 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+namespace lapwire::app {
+
 namespace {
 
 QLabel* make_line(QWidget* parent, const QString& object_name, const QString& text, const QFont& font,
                   const QString& color)
 {
-    QLabel* label = make_plain_label(parent, text, font, color);
+    QLabel* label = ui::make_plain_label(parent, text, font, color);
     label->setAlignment(Qt::AlignCenter);
     label->setObjectName(object_name);
     return label;
@@ -26,7 +28,7 @@ QPushButton* make_link(QWidget* parent, const QString& object_name, const QStrin
 {
     auto* link = new QPushButton(text, parent);
     link->setObjectName(object_name);
-    link->setFont(ui_font(point_size, false, true));
+    link->setFont(ui::ui_font(point_size, false, true));
     link->setFlat(true);
     link->setCursor(Qt::PointingHandCursor);
     link->setAccessibleName(text);
@@ -41,9 +43,9 @@ QPushButton* make_link(QWidget* parent, const QString& object_name, const QStrin
 
 }  // namespace
 
-AboutWindow::AboutWindow(QWidget* root, const Theme& theme, const QDate& today) : QDialog(root)
+AboutWindow::AboutWindow(QWidget* root, const ui::Theme& theme, const QDate& today) : QDialog(root)
 {
-    const Palette& colors = theme.colors;
+    const ui::Palette& colors = theme.colors;
     setup_child_window(this, root, colors, QStringLiteral("Info"), 450, 350);
     setObjectName(QStringLiteral("info_window"));
 
@@ -55,23 +57,23 @@ AboutWindow::AboutWindow(QWidget* root, const Theme& theme, const QDate& today) 
         layout->addSpacing(space_below);
     };
 
-    add(make_line(this, QStringLiteral("program_name"), QString::fromLatin1(PROGRAM_NAME), ui_font(18, true),
+    add(make_line(this, QStringLiteral("program_name"), QString::fromLatin1(PROGRAM_NAME), ui::ui_font(18, true),
                   colors.accent),
         5);
-    add(make_line(this, QStringLiteral("program_version"), QStringLiteral("v" LAPWIRE_VERSION), ui_font(10),
+    add(make_line(this, QStringLiteral("program_version"), QStringLiteral("v" LAPWIRE_VERSION), ui::ui_font(10),
                   colors.text_secondary),
         20);
     // The year is read each time the window opens, so a long-running program shows the new one.
     add(make_line(this, QStringLiteral("ownership_line"),
-                  QStringLiteral("© %1 %2").arg(today.year()).arg(QString::fromLatin1(PUBLISHER_NAME)), ui_font(10),
+                  QStringLiteral("© %1 %2").arg(today.year()).arg(QString::fromLatin1(PUBLISHER_NAME)), ui::ui_font(10),
                   colors.text),
         10);
-    add(make_line(this, QStringLiteral("license_name"), QString::fromLatin1(LICENSE_NAME), ui_font(10),
+    add(make_line(this, QStringLiteral("license_name"), QString::fromLatin1(LICENSE_NAME), ui::ui_font(10),
                   colors.text_secondary),
         2);
     const QString license_url = QString::fromLatin1(LICENSE_URL);
     add(make_link(this, QStringLiteral("license_link"), license_url, QUrl(license_url), 9, colors.accent), 20);
-    add(make_plain_label(this, QStringLiteral("Website:"), ui_font(10), colors.text_secondary), 5);
+    add(ui::make_plain_label(this, QStringLiteral("Website:"), ui::ui_font(10), colors.text_secondary), 5);
     const QString site = QString::fromLatin1(PUBLISHER_SITE);
     add(make_link(this, QStringLiteral("website_link"), site, QUrl(QStringLiteral("https://") + site), 11,
                   colors.accent),
@@ -79,9 +81,11 @@ AboutWindow::AboutWindow(QWidget* root, const Theme& theme, const QDate& today) 
     layout->addStretch(1);
 
     QPushButton* close =
-        make_window_button(this, QStringLiteral("Close"), colors.bg_light, colors.text, colors.bg_medium, 30);
+        ui::make_window_button(this, QStringLiteral("Close"), colors.bg_light, colors.text, colors.bg_medium, 30);
     close->setObjectName(QStringLiteral("close_btn"));
     close->setDefault(true);
     connect(close, &QPushButton::clicked, this, &QDialog::close);
     layout->addWidget(close, 0, Qt::AlignHCenter);
 }
+
+} // namespace lapwire::app

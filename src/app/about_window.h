@@ -3,7 +3,11 @@
 #include <QDate>
 #include <QDialog>
 
+namespace lapwire::ui {
 struct Theme;
+}
+
+namespace lapwire::app {
 
 // What the About window says about the program's licence and publisher. The addresses live here
 // and nowhere else.
@@ -20,5 +24,7 @@ class AboutWindow final : public QDialog {
     Q_OBJECT
 
 public:
-    AboutWindow(QWidget* root, const Theme& theme, const QDate& today);
+    AboutWindow(QWidget* root, const ui::Theme& theme, const QDate& today);
 };
+
+} // namespace lapwire::app

@@ -7,22 +7,24 @@
 
 #include <QTimer>
 
-BrowserCore::BrowserCore(AppPaths paths, BrowserCoreOptions options, QObject* parent)
+namespace lapwire::app {
+
+BrowserCore::BrowserCore(core::AppPaths paths, BrowserCoreOptions options, QObject* parent)
     : QObject(parent), paths_(std::move(paths))
 {
     load_settings_file(paths_.settings_file(), settings_);
-    favorites_ = std::make_unique<FavoritesBook>(paths_.favorites_file(), paths_.app_dir);
+    favorites_ = std::make_unique<favorites::FavoritesBook>(paths_.favorites_file(), paths_.app_dir);
     favorites_->load();
-    loader_ = new ServerListLoader(api_config_files(), this);
+    loader_ = new discovery::ServerListLoader(api_config_files(), this);
     connect_loader();
-    rosters_ = new RosterCollector(this);
+    rosters_ = new discovery::RosterCollector(this);
     // A pass never overlaps a load, another pass or the rosters' questions: each would compete
     // for the same servers' answers, and a load replaces the records anyway.
-    live_ = new LivePass(
-        [this] { return servers_loaded_ ? model_.records() : std::vector<std::shared_ptr<ServerRecord>>(); },
+    live_ = new discovery::LivePass(
+        [this] { return servers_loaded_ ? model_.records() : std::vector<std::shared_ptr<core::ServerRecord>>(); },
         [this] { return !loader_->is_running() && !loader_->delivering() && !rosters_->running(); },
         options.live_interval, this);
-    connect(live_, &LivePass::finished, this, &BrowserCore::write_live_values);
+    connect(live_, &discovery::LivePass::finished, this, &BrowserCore::write_live_values);
     live_->set_enabled(settings_.live_updates);
     if (options.first_load) {
         after(*options.first_load, [this] { load_servers(); });
@@ -40,7 +42,7 @@ BrowserCore::~BrowserCore()
 
 QString BrowserCore::t(const QString& key) const
 {
-    return translate(settings_.current_language, key);
+    return core::translate(settings_.current_language, key);
 }
 
 bool BrowserCore::api_key_set() const
@@ -48,7 +50,7 @@ bool BrowserCore::api_key_set() const
     return !read_api_config(api_config_files()).key.isEmpty();
 }
 
-bool BrowserCore::apply_settings(const SettingsValues& values)
+bool BrowserCore::apply_settings(const core::SettingsValues& values)
 {
     const QString previous_language = settings_.current_language;
     settings_ = values;
@@ -56,8 +58,8 @@ bool BrowserCore::apply_settings(const SettingsValues& values)
     if (settings_.current_language != previous_language) {
         emit language_changed();
     }
-    if (const std::optional<SettingsFailure> failure = save_settings_file(paths_.settings_file(), settings_)) {
-        print_line(QStringLiteral("Error saving settings: ") + failure->detail);
+    if (const std::optional<core::SettingsFailure> failure = save_settings_file(paths_.settings_file(), settings_)) {
+        core::print_line(QStringLiteral("Error saving settings: ") + failure->detail);
         return false;
     }
     return true;
@@ -68,18 +70,18 @@ std::optional<ApiKeyFailure> BrowserCore::store_api_key(const QString& typed)
     if (typed.trimmed().isEmpty()) {
         return std::nullopt;
     }
-    const std::optional<QString> key = normalized_api_key(typed);
+    const std::optional<QString> key = discovery::normalized_api_key(typed);
     if (!key) {
         return ApiKeyFailure{ApiKeyFailure::Kind::Invalid, {}};
     }
     // Without a settings folder of the user's own the key would land beside the program, in the
     // installation's config.json that every user of the computer reads.
-    const ApiConfigFiles files = api_config_files();
+    const discovery::ApiConfigFiles files = api_config_files();
     if (files.user.isEmpty()) {
         return ApiKeyFailure{ApiKeyFailure::Kind::NoUserFolder, {}};
     }
     const QString before = read_api_config(files).key;
-    if (const std::optional<ConfigFileFailure> failure = ::store_api_key(files.user, *key)) {
+    if (const std::optional<discovery::ConfigFileFailure> failure = discovery::store_api_key(files.user, *key)) {
         return ApiKeyFailure{ApiKeyFailure::Kind::NotSaved, failure->detail};
     }
     if (before.compare(*key, Qt::CaseInsensitive) != 0) {
@@ -109,24 +111,24 @@ bool BrowserCore::idle() const
 
 void BrowserCore::connect_loader()
 {
-    connect(loader_, &ServerListLoader::asking_api, this,
+    connect(loader_, &discovery::ServerListLoader::asking_api, this,
             [this] { emit load_progress(t(QStringLiteral("loading_api"))); });
-    connect(loader_, &ServerListLoader::querying_api, this,
+    connect(loader_, &discovery::ServerListLoader::querying_api, this,
             [this](int appid) { emit load_progress(t(QStringLiteral("asking_api_for_app")).arg(appid)); });
-    connect(loader_, &ServerListLoader::servers_found, this, [this](qulonglong total) {
+    connect(loader_, &discovery::ServerListLoader::servers_found, this, [this](qulonglong total) {
         emit load_progress(QString::number(total) + u' ' + t(QStringLiteral("found_servers")));
     });
-    connect(loader_, &ServerListLoader::record_ready, this,
-            [this](const std::shared_ptr<ServerRecord>& record) { model_.append(record); });
-    connect(loader_, &ServerListLoader::progress, this, [this](int count) {
+    connect(loader_, &discovery::ServerListLoader::record_ready, this,
+            [this](const std::shared_ptr<core::ServerRecord>& record) { model_.append(record); });
+    connect(loader_, &discovery::ServerListLoader::progress, this, [this](int count) {
         emit load_progress(QString::number(count) + u' ' + t(QStringLiteral("servers_loaded")) + QStringLiteral("..."));
     });
-    connect(loader_, &ServerListLoader::finished, this, &BrowserCore::finish_load);
-    connect(loader_, &ServerListLoader::no_servers, this, [this] {
+    connect(loader_, &discovery::ServerListLoader::finished, this, &BrowserCore::finish_load);
+    connect(loader_, &discovery::ServerListLoader::no_servers, this, [this] {
         emit load_failed(LoadFailure{LoadFailure::Kind::Empty, 0, {}});
     });
-    connect(loader_, &ServerListLoader::failed, this, [this](const WebApiFailure& failure) {
-        if (failure.kind == WebApiFailure::Kind::http_status) {
+    connect(loader_, &discovery::ServerListLoader::failed, this, [this](const discovery::WebApiFailure& failure) {
+        if (failure.kind == discovery::WebApiFailure::Kind::http_status) {
             emit load_failed(LoadFailure{LoadFailure::Kind::HttpStatus, failure.http_status, {}});
         } else {
             emit load_failed(LoadFailure{LoadFailure::Kind::Other, 0, failure.detail});
@@ -148,7 +150,7 @@ void BrowserCore::load_servers()
     loader_->start();
 }
 
-void BrowserCore::show_listed(std::vector<std::shared_ptr<ServerRecord>> records)
+void BrowserCore::show_listed(std::vector<std::shared_ptr<core::ServerRecord>> records)
 {
     begin_load();
     for (auto& record : records) {
@@ -185,7 +187,7 @@ void BrowserCore::finish_load(int found_count)
     });
 }
 
-void BrowserCore::write_live_values(const std::vector<LiveUpdate>& updates)
+void BrowserCore::write_live_values(const std::vector<core::LiveUpdate>& updates)
 {
     // The records are shared with the index, so the favorites read the new numbers from there.
     if (model_.update_values(updates)) {
@@ -193,7 +195,9 @@ void BrowserCore::write_live_values(const std::vector<LiveUpdate>& updates)
     }
 }
 
-std::optional<JoinFailure> BrowserCore::join(const JoinRequest& request, bool vr_mode) const
+std::optional<launch::JoinFailure> BrowserCore::join(const core::JoinRequest& request, bool vr_mode) const
 {
-    return join_server(request, vr_mode, settings_.vr_type);
+    return launch::join_server(request, vr_mode, settings_.vr_type);
 }
+
+} // namespace lapwire::app

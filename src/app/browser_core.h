@@ -21,8 +21,15 @@
 #include <optional>
 #include <vector>
 
-class FavoritesBook;
+namespace lapwire::discovery {
 class ServerListLoader;
+}
+
+namespace lapwire::favorites {
+class FavoritesBook;
+}
+
+namespace lapwire::app {
 
 // Why a load ended without a list. The main window words it.
 struct LoadFailure final {
@@ -51,7 +58,7 @@ struct ApiKeyFailure final {
 struct BrowserCoreOptions final {
     // When the first load starts; none: no load ever starts (the caller lists records itself).
     std::optional<std::chrono::milliseconds> first_load = std::chrono::milliseconds(500);
-    std::chrono::milliseconds live_interval = LivePass::INTERVAL;
+    std::chrono::milliseconds live_interval = discovery::LivePass::INTERVAL;
 };
 
 // What Lapwire holds and does as a whole, without a widget: the settings and their file, the
@@ -64,22 +71,22 @@ class BrowserCore final : public QObject {
     Q_OBJECT
 
 public:
-    explicit BrowserCore(AppPaths paths, BrowserCoreOptions options = {}, QObject* parent = nullptr);
+    explicit BrowserCore(core::AppPaths paths, BrowserCoreOptions options = {}, QObject* parent = nullptr);
     ~BrowserCore() override;
 
     BrowserCore(const BrowserCore&) = delete;
     BrowserCore& operator=(const BrowserCore&) = delete;
 
     // ---- Settings ----
-    const AppPaths& paths() const { return paths_; }
-    const SettingsValues& settings() const { return settings_; }
+    const core::AppPaths& paths() const { return paths_; }
+    const core::SettingsValues& settings() const { return settings_; }
     QString t(const QString& key) const;
-    ApiConfigFiles api_config_files() const { return {paths_.installation_config_file(), paths_.user_config_file()}; }
+    discovery::ApiConfigFiles api_config_files() const { return {paths_.installation_config_file(), paths_.user_config_file()}; }
     // Whether either config.json holds a Steam Web API key now (read afresh each time).
     bool api_key_set() const;
     // Takes the user's choices for this run and saves them; false, with a printed line, when the
     // file could not be written (the choices stay in force for this run either way).
-    bool apply_settings(const SettingsValues& values);
+    bool apply_settings(const core::SettingsValues& values);
     // Stores a key as typed into Settings in the user's own config.json, in its normal form; a
     // blank one leaves the stored key alone. A key other than the one stored before is tried at
     // once by a new load (unless one is under way: that one ends with the old key, and the next
@@ -87,14 +94,14 @@ public:
     std::optional<ApiKeyFailure> store_api_key(const QString& typed);
 
     // ---- Favorites ----
-    FavoritesBook& favorites() const { return *favorites_; }
+    favorites::FavoritesBook& favorites() const { return *favorites_; }
 
     // ---- Loads and the list ----
     // Starts a load; nothing while one is under way.
     void load_servers();
     // Takes `records` as a finished load's list, as if the Web API and the servers had given
     // them: what a held core shows (the screenshot tool, tests).
-    void show_listed(std::vector<std::shared_ptr<ServerRecord>> records);
+    void show_listed(std::vector<std::shared_ptr<core::ServerRecord>> records);
     bool load_running() const;
     // Counts the loads started.
     std::uint64_t load_generation() const { return generation_; }
@@ -103,16 +110,16 @@ public:
     bool servers_loaded() const { return servers_loaded_; }
     // The current load's records as the list's rows: filled as the load delivers them, their
     // players and ping shown once it has ended, and written by every live pass.
-    ServerTableModel& list_model() { return model_; }
+    list::ServerTableModel& list_model() { return model_; }
     // A server stays in the index once a load listed it.
-    const ServerIndex& server_index() const { return server_index_; }
+    const core::ServerIndex& server_index() const { return server_index_; }
 
     // ---- Services over the listed servers ----
-    RosterCollector& rosters() { return *rosters_; }
-    LivePass& live() { return *live_; }
+    discovery::RosterCollector& rosters() { return *rosters_; }
+    discovery::LivePass& live() { return *live_; }
 
     // ---- Joining ----
-    std::optional<JoinFailure> join(const JoinRequest& request, bool vr_mode) const;
+    std::optional<launch::JoinFailure> join(const core::JoinRequest& request, bool vr_mode) const;
 
 signals:
     void language_changed();
@@ -132,17 +139,19 @@ private:
     void after(std::chrono::milliseconds delay, std::function<void()> task);
     void begin_load();
     void finish_load(int found_count);
-    void write_live_values(const std::vector<LiveUpdate>& updates);
+    void write_live_values(const std::vector<core::LiveUpdate>& updates);
 
-    AppPaths paths_;
-    SettingsValues settings_;
-    std::unique_ptr<FavoritesBook> favorites_;
-    ServerListLoader* loader_ = nullptr;
-    ServerTableModel model_;
-    ServerIndex server_index_;
+    core::AppPaths paths_;
+    core::SettingsValues settings_;
+    std::unique_ptr<favorites::FavoritesBook> favorites_;
+    discovery::ServerListLoader* loader_ = nullptr;
+    list::ServerTableModel model_;
+    core::ServerIndex server_index_;
     bool servers_loaded_ = false;
     std::uint64_t generation_ = 0;
-    RosterCollector* rosters_ = nullptr;
-    LivePass* live_ = nullptr;
+    discovery::RosterCollector* rosters_ = nullptr;
+    discovery::LivePass* live_ = nullptr;
     std::size_t delayed_tasks_ = 0;
 };
+
+} // namespace lapwire::app

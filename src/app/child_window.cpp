@@ -7,14 +7,16 @@
 #include <QDialog>
 #include <QWidget>
 
-void setup_child_window(QDialog* window, QWidget* root, const Palette& colors, const QString& title, int width,
+namespace lapwire::app {
+
+void setup_child_window(QDialog* window, QWidget* root, const ui::Palette& colors, const QString& title, int width,
                         int height)
 {
     window->setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->setWindowTitle(title);
     window->setFixedSize(width, height);
-    set_background(window, colors.bg_dark);
+    ui::set_background(window, colors.bg_dark);
     // The main window takes no input while the child is open.
     window->setWindowModality(Qt::ApplicationModal);
 #ifdef Q_OS_WIN
@@ -25,3 +27,5 @@ void setup_child_window(QDialog* window, QWidget* root, const Palette& colors, c
     const QRect main = root->geometry();
     window->move(main.x() + main.width() / 2 - width / 2, main.y() + main.height() / 2 - height / 2);
 }
+
+} // namespace lapwire::app

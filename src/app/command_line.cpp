@@ -1,5 +1,7 @@
 #include "app/command_line.h"
 
+namespace lapwire::app {
+
 namespace {
 bool is_help(const QString& argument)
 {
@@ -51,3 +53,5 @@ QString version_text()
 {
     return QStringLiteral("Lapwire " LAPWIRE_VERSION "\n");
 }
+
+} // namespace lapwire::app

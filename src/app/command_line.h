@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+namespace lapwire::app {
+
 // What the command line asks of Lapwire. Qt takes its own options (-platform, -style, ...) out of
 // the arguments when the application object is made; whatever is left is Lapwire's.
 struct CommandLine final {
@@ -23,3 +25,5 @@ CommandLine parse_command_line(const QStringList& arguments);
 // The texts printed for --help and --version, each ending in a line break.
 QString usage_text();
 QString version_text();
+
+} // namespace lapwire::app

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace lapwire::app {
+
 QString format_time_on_server(double seconds)
 {
     // The parser hands over finite, non-negative times; anything else still shows as 0:00:00.
@@ -17,16 +19,16 @@ QString format_time_on_server(double seconds)
         .arg(whole % 60, 2, 10, QLatin1Char('0'));
 }
 
-std::vector<PlayerEntry> players_by_score(std::vector<PlayerEntry> players)
+std::vector<discovery::PlayerEntry> players_by_score(std::vector<discovery::PlayerEntry> players)
 {
     std::stable_sort(players.begin(), players.end(),
-                     [](const PlayerEntry& a, const PlayerEntry& b) { return a.score > b.score; });
+                     [](const discovery::PlayerEntry& a, const discovery::PlayerEntry& b) { return a.score > b.score; });
     return players;
 }
 
 // ---- The shared shape ----
 
-DetailsTableModel::DetailsTableModel(Translate t, QStringList heading_keys, QList<int> translated_columns,
+DetailsTableModel::DetailsTableModel(core::Translate t, QStringList heading_keys, QList<int> translated_columns,
                                      QObject* parent)
     : QAbstractTableModel(parent), t_(std::move(t)), heading_keys_(std::move(heading_keys)),
       translated_columns_(std::move(translated_columns))
@@ -68,7 +70,7 @@ QVariant DetailsTableModel::data(const QModelIndex& index, int role) const
     }
     const QString text = cell_text(index.row(), index.column());
     // A tool tip that looks like markup would be shown as rich text: names come from the server.
-    return role == Qt::ToolTipRole ? plain_tool_tip(text) : text;
+    return role == Qt::ToolTipRole ? ui::plain_tool_tip(text) : text;
 }
 
 QVariant DetailsTableModel::headerData(int section, Qt::Orientation orientation, int role) const
@@ -89,21 +91,21 @@ QVariant DetailsTableModel::cell_alignment(int) const
 
 // ---- Players ----
 
-PlayerTableModel::PlayerTableModel(Translate t, QObject* parent)
+PlayerTableModel::PlayerTableModel(core::Translate t, QObject* parent)
     : DetailsTable(std::move(t),
                    {QStringLiteral("player_column"), QStringLiteral("score_column"), QStringLiteral("time_column")},
                    {NameColumn}, parent)
 {
 }
 
-void PlayerTableModel::set_players(std::vector<PlayerEntry> players)
+void PlayerTableModel::set_players(std::vector<discovery::PlayerEntry> players)
 {
     set_rows(players_by_score(std::move(players)));
 }
 
 QString PlayerTableModel::cell_text(int row, int column) const
 {
-    const PlayerEntry& player = this->row(row);
+    const discovery::PlayerEntry& player = this->row(row);
     switch (column) {
     case NameColumn:
         return player.name.isEmpty() ? t()(QStringLiteral("connecting_player")) : player.name;
@@ -124,13 +126,15 @@ QVariant PlayerTableModel::cell_alignment(int column) const
 
 // ---- Settings ----
 
-RuleTableModel::RuleTableModel(Translate t, QObject* parent)
+RuleTableModel::RuleTableModel(core::Translate t, QObject* parent)
     : DetailsTable(std::move(t), {QStringLiteral("setting_column"), QStringLiteral("value_column")}, {}, parent)
 {
 }
 
 QString RuleTableModel::cell_text(int row, int column) const
 {
-    const ServerRule& rule = this->row(row);
+    const discovery::ServerRule& rule = this->row(row);
     return column == NameColumn ? rule.name : rule.value;
 }
+
+} // namespace lapwire::app

@@ -12,13 +12,15 @@
 #include <utility>
 #include <vector>
 
+namespace lapwire::app {
+
 // The time a player has been on the server as h:mm:ss (whole seconds, rounded down); hours are
 // not capped at 24.
 QString format_time_on_server(double seconds);
 
 // The players in the order the details list them: highest score first, equal scores in the
 // order the server sent them.
-std::vector<PlayerEntry> players_by_score(std::vector<PlayerEntry> players);
+std::vector<discovery::PlayerEntry> players_by_score(std::vector<discovery::PlayerEntry> players);
 
 // The shape both tables of the details window share: read-only rows of plain text under
 // headings that follow the language. A tool tip shows a cell's text as it is, never as markup:
@@ -38,16 +40,16 @@ public:
 protected:
     // `heading_keys` name the columns' headings in column order; `translated_columns` are the
     // columns whose cells hold translated text.
-    DetailsTableModel(Translate t, QStringList heading_keys, QList<int> translated_columns, QObject* parent);
+    DetailsTableModel(core::Translate t, QStringList heading_keys, QList<int> translated_columns, QObject* parent);
 
-    const Translate& t() const { return t_; }
+    const core::Translate& t() const { return t_; }
     virtual int row_count() const = 0;
     virtual QString cell_text(int row, int column) const = 0;
     // The alignment of a column's cells; nothing leaves the view's own.
     virtual QVariant cell_alignment(int column) const;
 
 private:
-    Translate t_;
+    core::Translate t_;
     QStringList heading_keys_;
     QList<int> translated_columns_;
 };
@@ -75,16 +77,16 @@ private:
 
 // The players of one server: name (a connecting player's empty name shown as such), score and
 // time on the server, highest score first.
-class PlayerTableModel final : public DetailsTable<PlayerEntry> {
+class PlayerTableModel final : public DetailsTable<discovery::PlayerEntry> {
     Q_OBJECT
 
 public:
     enum Column { NameColumn, ScoreColumn, TimeColumn, ColumnCount };
 
-    explicit PlayerTableModel(Translate t, QObject* parent = nullptr);
+    explicit PlayerTableModel(core::Translate t, QObject* parent = nullptr);
 
-    void set_players(std::vector<PlayerEntry> players);
-    const std::vector<PlayerEntry>& players() const { return rows(); }
+    void set_players(std::vector<discovery::PlayerEntry> players);
+    const std::vector<discovery::PlayerEntry>& players() const { return rows(); }
 
 private:
     QString cell_text(int row, int column) const override;
@@ -92,17 +94,19 @@ private:
 };
 
 // The server's settings as it lists them, in its order.
-class RuleTableModel final : public DetailsTable<ServerRule> {
+class RuleTableModel final : public DetailsTable<discovery::ServerRule> {
     Q_OBJECT
 
 public:
     enum Column { NameColumn, ValueColumn, ColumnCount };
 
-    explicit RuleTableModel(Translate t, QObject* parent = nullptr);
+    explicit RuleTableModel(core::Translate t, QObject* parent = nullptr);
 
-    void set_rules(std::vector<ServerRule> rules) { set_rows(std::move(rules)); }
-    const std::vector<ServerRule>& rules() const { return rows(); }
+    void set_rules(std::vector<discovery::ServerRule> rules) { set_rows(std::move(rules)); }
+    const std::vector<discovery::ServerRule>& rules() const { return rows(); }
 
 private:
     QString cell_text(int row, int column) const override;
 };
+
+} // namespace lapwire::app

@@ -22,6 +22,8 @@
 
 #include <algorithm>
 
+namespace lapwire::app {
+
 namespace {
 
 constexpr int WINDOW_WIDTH = 760;
@@ -30,14 +32,14 @@ constexpr int WINDOW_HEIGHT = 560;
 constexpr int SILENT_NAMES_SHOWN = 3;
 
 // The server list's delegate paints these rows too: the lock, and names cut off with a tool tip.
-static_assert(int(DriverResultsModel::LockColumn) == int(ServerTableModel::LockColumn));
-static_assert(int(DriverResultsModel::DriverColumn) == int(ServerTableModel::NameColumn));
-static_assert(int(DriverResultsModel::ServerColumn) == int(ServerTableModel::MapColumn));
+static_assert(int(list::DriverResultsModel::LockColumn) == int(list::ServerTableModel::LockColumn));
+static_assert(int(list::DriverResultsModel::DriverColumn) == int(list::ServerTableModel::NameColumn));
+static_assert(int(list::DriverResultsModel::ServerColumn) == int(list::ServerTableModel::MapColumn));
 
 }  // namespace
 
-FindDriverWindow::FindDriverWindow(QWidget* root, const Theme& theme, Translate t, Dialogs& dialogs)
-    : QDialog(root), t_(std::move(t)), dialogs_(dialogs), results_model_(new DriverResultsModel(this))
+FindDriverWindow::FindDriverWindow(QWidget* root, const ui::Theme& theme, core::Translate t, ui::Dialogs& dialogs)
+    : QDialog(root), t_(std::move(t)), dialogs_(dialogs), results_model_(new list::DriverResultsModel(this))
 {
     setup_child_window(this, root, theme.colors, t_(QStringLiteral("find_driver")), WINDOW_WIDTH, WINDOW_HEIGHT);
     setObjectName(QStringLiteral("find_driver_window"));
@@ -50,16 +52,16 @@ FindDriverWindow::FindDriverWindow(QWidget* root, const Theme& theme, Translate 
     search_box_->setFocus();
 }
 
-void FindDriverWindow::build_search(const Theme& theme)
+void FindDriverWindow::build_search(const ui::Theme& theme)
 {
-    const Palette& colors = theme.colors;
+    const ui::Palette& colors = theme.colors;
     auto* layout = static_cast<QVBoxLayout*>(this->layout());
-    QLabel* heading = make_plain_label(this, t_(QStringLiteral("find_driver")), ui_font(14, true), colors.accent);
+    QLabel* heading = ui::make_plain_label(this, t_(QStringLiteral("find_driver")), ui::ui_font(14, true), colors.accent);
     layout->addWidget(heading);
     layout->addSpacing(12);
     search_box_ = new QLineEdit(this);
     search_box_->setObjectName(QStringLiteral("driver_search"));
-    search_box_->setFont(ui_font(11));
+    search_box_->setFont(ui::ui_font(11));
     search_box_->setPlaceholderText(t_(QStringLiteral("driver_search")));
     search_box_->setAccessibleName(t_(QStringLiteral("driver_search")));
     search_box_->setClearButtonEnabled(true);
@@ -77,7 +79,7 @@ void FindDriverWindow::build_search(const Theme& theme)
     });
     layout->addWidget(search_box_);
     layout->addSpacing(8);
-    status_line_ = make_plain_label(this, QString(), ui_font(9), colors.text_secondary);
+    status_line_ = ui::make_plain_label(this, QString(), ui::ui_font(9), colors.text_secondary);
     status_line_->setObjectName(QStringLiteral("rosters_status"));
     status_line_->setWordWrap(true);
     status_line_->setMinimumHeight(32);
@@ -85,7 +87,7 @@ void FindDriverWindow::build_search(const Theme& theme)
     layout->addSpacing(6);
 }
 
-void FindDriverWindow::build_results(const Theme& theme)
+void FindDriverWindow::build_results(const ui::Theme& theme)
 {
     auto* area = new QWidget(this);
     auto* area_layout = new QGridLayout(area);
@@ -97,7 +99,7 @@ void FindDriverWindow::build_results(const Theme& theme)
     results_view_->setSelectionMode(QAbstractItemView::SingleSelection);
     results_view_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     results_view_->setAccessibleName(t_(QStringLiteral("find_driver")));
-    auto* delegate = new ServerRowDelegate(QColor(theme.colors.list_text), results_view_);
+    auto* delegate = new list::ServerRowDelegate(QColor(theme.colors.list_text), results_view_);
     delegate->set_lock_image(theme.red_lock_image);
     results_model_->set_lock_symbol_shown(!theme.red_lock_image);
     results_view_->setItemDelegate(delegate);
@@ -108,12 +110,12 @@ void FindDriverWindow::build_results(const Theme& theme)
     header->setSectionResizeMode(QHeaderView::Fixed);
     // The lock heading reads as the list's does, whole: its column is as wide as the heading.
     header->resizeSection(
-        DriverResultsModel::LockColumn,
-        std::max(50, QFontMetrics(ui_font(9, true)).horizontalAdvance(t_(QStringLiteral("password"))) + 12));
-    header->resizeSection(DriverResultsModel::DriverColumn, 200);
-    header->resizeSection(DriverResultsModel::PlayersColumn, 80);
-    header->resizeSection(DriverResultsModel::PingColumn, 60);
-    header->setSectionResizeMode(DriverResultsModel::ServerColumn, QHeaderView::Stretch);
+        list::DriverResultsModel::LockColumn,
+        std::max(50, QFontMetrics(ui::ui_font(9, true)).horizontalAdvance(t_(QStringLiteral("password"))) + 12));
+    header->resizeSection(list::DriverResultsModel::DriverColumn, 200);
+    header->resizeSection(list::DriverResultsModel::PlayersColumn, 80);
+    header->resizeSection(list::DriverResultsModel::PingColumn, 60);
+    header->setSectionResizeMode(list::DriverResultsModel::ServerColumn, QHeaderView::Stretch);
     header->setStretchLastSection(false);
     // A double click joins, as in the server list.
     connect(results_view_, &QTreeView::doubleClicked, this, [this](const QModelIndex& index) {
@@ -122,7 +124,7 @@ void FindDriverWindow::build_results(const Theme& theme)
         }
     });
     area_layout->addWidget(results_view_, 0, 0);
-    no_match_line_ = make_plain_label(area, t_(QStringLiteral("no_driver_found")), ui_font(11), theme.colors.list_text);
+    no_match_line_ = ui::make_plain_label(area, t_(QStringLiteral("no_driver_found")), ui::ui_font(11), theme.colors.list_text);
     no_match_line_->setObjectName(QStringLiteral("no_driver_match"));
     no_match_line_->setAttribute(Qt::WA_TransparentForMouseEvents);
     area_layout->addWidget(no_match_line_, 0, 0, Qt::AlignCenter);
@@ -130,30 +132,30 @@ void FindDriverWindow::build_results(const Theme& theme)
     static_cast<QVBoxLayout*>(layout())->addWidget(area, 1);
 }
 
-void FindDriverWindow::build_buttons(const Theme& theme)
+void FindDriverWindow::build_buttons(const ui::Theme& theme)
 {
-    const Palette& colors = theme.colors;
-    connect_btn_ = make_window_button(this, colors, WindowButtonRole::main, upper(t_(QStringLiteral("connect"))),
+    const ui::Palette& colors = theme.colors;
+    connect_btn_ = make_window_button(this, colors, ui::WindowButtonRole::main, core::upper(t_(QStringLiteral("connect"))),
                                       QStringLiteral("connect_btn"));
-    details_btn_ = make_window_button(this, colors, WindowButtonRole::other, upper(t_(QStringLiteral("details"))),
+    details_btn_ = make_window_button(this, colors, ui::WindowButtonRole::other, core::upper(t_(QStringLiteral("details"))),
                                       QStringLiteral("details_btn"));
-    close_btn_ = make_window_button(this, colors, WindowButtonRole::other, upper(t_(QStringLiteral("close"))),
+    close_btn_ = make_window_button(this, colors, ui::WindowButtonRole::other, core::upper(t_(QStringLiteral("close"))),
                                     QStringLiteral("close_btn"));
-    emit_selection_on_click(connect_btn_, this, &FindDriverWindow::selected_server_or_warn,
+    ui::emit_selection_on_click(connect_btn_, this, &FindDriverWindow::selected_server_or_warn,
                             &FindDriverWindow::join_requested);
-    emit_selection_on_click(details_btn_, this, &FindDriverWindow::selected_server_or_warn,
+    ui::emit_selection_on_click(details_btn_, this, &FindDriverWindow::selected_server_or_warn,
                             &FindDriverWindow::details_requested);
     connect(close_btn_, &QPushButton::clicked, this, &QDialog::close);
     static_cast<QVBoxLayout*>(layout())->addLayout(
-        make_button_row({connect_btn_, details_btn_, nullptr, close_btn_}, WINDOW_BUTTON_ROW_MARGINS));
+        ui::make_button_row({connect_btn_, details_btn_, nullptr, close_btn_}, ui::WINDOW_BUTTON_ROW_MARGINS));
 }
 
-void FindDriverWindow::show_rosters(const RosterList& rosters, bool list_loaded, std::size_t asked, std::size_t settled)
+void FindDriverWindow::show_rosters(const core::RosterList& rosters, bool list_loaded, std::size_t asked, std::size_t settled)
 {
     // The selected driver stays selected when fresh rosters still list them on the same server.
     const int selected_row = results_view_->currentIndex().row();
     const QString selected_driver = results_model_->driver(selected_row);
-    const std::shared_ptr<ServerRecord> selected_server = results_model_->server(selected_row);
+    const std::shared_ptr<core::ServerRecord> selected_server = results_model_->server(selected_row);
     results_model_->set_rosters(rosters);
     for (int row = 0; selected_server && row < results_model_->rowCount(); ++row) {
         if (results_model_->server(row) == selected_server && results_model_->driver(row) == selected_driver) {
@@ -178,10 +180,10 @@ void FindDriverWindow::update_status_line()
     std::size_t drivers = 0;
     std::size_t servers = 0;
     QStringList silent;
-    for (const ServerRoster& roster : results_model_->rosters()) {
+    for (const core::ServerRoster& roster : results_model_->rosters()) {
         drivers += static_cast<std::size_t>(roster.drivers.size());
         servers += roster.drivers.isEmpty() ? 0 : 1;
-        if (roster.state == ServerRoster::State::silent) {
+        if (roster.state == core::ServerRoster::State::silent) {
             silent.append(roster.server->name);
         }
     }
@@ -202,7 +204,7 @@ void FindDriverWindow::update_status_line()
         const qsizetype more = silent.size() - SILENT_NAMES_SHOWN;
         QStringList named;
         for (const QString& name : silent.mid(0, SILENT_NAMES_SHOWN)) {
-            named.append(quoted_name(name));
+            named.append(core::quoted_name(name));
         }
         if (more > 0) {
             named.append(QStringLiteral("+%1").arg(more));
@@ -210,7 +212,7 @@ void FindDriverWindow::update_status_line()
         lines.append(t_(QStringLiteral("rosters_silent")).arg(named.join(QStringLiteral(", "))));
     }
     status_line_->setText(lines.join(u'\n'));
-    status_line_->setToolTip(silent.isEmpty() ? QString() : plain_tool_tip(silent.join(u'\n')));
+    status_line_->setToolTip(silent.isEmpty() ? QString() : ui::plain_tool_tip(silent.join(u'\n')));
 }
 
 void FindDriverWindow::refresh_values()
@@ -230,10 +232,12 @@ void FindDriverWindow::update_no_match_line()
     }
 }
 
-std::shared_ptr<ServerRecord> FindDriverWindow::selected_server_or_warn()
+std::shared_ptr<core::ServerRecord> FindDriverWindow::selected_server_or_warn()
 {
-    std::shared_ptr<ServerRecord> server = results_view_->selectionModel()->hasSelection()
+    std::shared_ptr<core::ServerRecord> server = results_view_->selectionModel()->hasSelection()
         ? results_model_->server(results_view_->currentIndex().row())
         : nullptr;
     return selection_or_warning(std::move(server), dialogs_, this, t_, QStringLiteral("select_driver"));
 }
+
+} // namespace lapwire::app

@@ -10,13 +10,21 @@
 #include <cstddef>
 #include <memory>
 
-class Dialogs;
-class DriverResultsModel;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTreeView;
+
+namespace lapwire::list {
+class DriverResultsModel;
+}
+
+namespace lapwire::ui {
+class Dialogs;
 struct Theme;
+}
+
+namespace lapwire::app {
 
 // Where are my friends racing: a search field over the drivers of every listed server, with the
 // server each one is on, its players and ping, and a lock where it is protected. A result is
@@ -26,18 +34,18 @@ class FindDriverWindow final : public QDialog {
     Q_OBJECT
 
 public:
-    FindDriverWindow(QWidget* root, const Theme& theme, Translate t, Dialogs& dialogs);
+    FindDriverWindow(QWidget* root, const ui::Theme& theme, core::Translate t, ui::Dialogs& dialogs);
 
     // The rosters as they stand: `list_loaded` is false before a load has finished (nothing is
     // known yet), `asked` servers were asked and `settled` of them have answered or timed out.
-    void show_rosters(const RosterList& rosters, bool list_loaded, std::size_t asked, std::size_t settled);
+    void show_rosters(const core::RosterList& rosters, bool list_loaded, std::size_t asked, std::size_t settled);
     // The listed servers' numbers changed in place.
     void refresh_values();
 
     // ---- Parts, for tests and tools ----
     QLineEdit* search_box() const { return search_box_; }
     QTreeView* results_view() const { return results_view_; }
-    DriverResultsModel* results_model() const { return results_model_; }
+    list::DriverResultsModel* results_model() const { return results_model_; }
     QLabel* status_line() const { return status_line_; }
     QLabel* no_match_line() const { return no_match_line_; }
     QPushButton* connect_button() const { return connect_btn_; }
@@ -46,22 +54,22 @@ public:
 
 signals:
     // CONNECT on a result: join its server as the server list's CONNECT would.
-    void join_requested(const ServerRecord& server);
-    void details_requested(const ServerRecord& server);
+    void join_requested(const core::ServerRecord& server);
+    void details_requested(const core::ServerRecord& server);
 
 private:
-    void build_search(const Theme& theme);
-    void build_results(const Theme& theme);
-    void build_buttons(const Theme& theme);
+    void build_search(const ui::Theme& theme);
+    void build_results(const ui::Theme& theme);
+    void build_buttons(const ui::Theme& theme);
     void update_no_match_line();
     // The rosters' state as last shown, and how many drivers the search finds.
     void update_status_line();
     // The server of the selected result, or a "select a driver" warning and null.
-    std::shared_ptr<ServerRecord> selected_server_or_warn();
+    std::shared_ptr<core::ServerRecord> selected_server_or_warn();
 
-    Translate t_;
-    Dialogs& dialogs_;
-    DriverResultsModel* results_model_ = nullptr;
+    core::Translate t_;
+    ui::Dialogs& dialogs_;
+    list::DriverResultsModel* results_model_ = nullptr;
     QLineEdit* search_box_ = nullptr;
     QTreeView* results_view_ = nullptr;
     QLabel* status_line_ = nullptr;
@@ -73,3 +81,5 @@ private:
     std::size_t asked_ = 0;
     std::size_t settled_ = 0;
 };
+
+} // namespace lapwire::app

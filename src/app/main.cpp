@@ -45,7 +45,7 @@ bool display_available(int argc, char* argv[])
 // The command line's answers, in the console they were asked for from (see parent_console.h).
 void print_to(std::FILE* stream, const QString& text)
 {
-    if (write_to_parent_console(stream == stderr, text)) {
+    if (lapwire::app::write_to_parent_console(stream == stderr, text)) {
         return;
     }
     const std::string bytes = text.toLocal8Bit().toStdString();
@@ -59,12 +59,12 @@ std::optional<int> answer_help_or_version(int argc, char* argv[])
     for (int i = 0; i < argc; ++i) {
         arguments.append(QString::fromLocal8Bit(argv[i]));
     }
-    switch (parse_command_line(arguments).action) {
-    case CommandLine::Action::help:
-        print_to(stdout, usage_text());
+    switch (lapwire::app::parse_command_line(arguments).action) {
+    case lapwire::app::CommandLine::Action::help:
+        print_to(stdout, lapwire::app::usage_text());
         return 0;
-    case CommandLine::Action::version:
-        print_to(stdout, version_text());
+    case lapwire::app::CommandLine::Action::version:
+        print_to(stdout, lapwire::app::version_text());
         return 0;
     default:
         return std::nullopt;  // other arguments are judged once Qt has taken its own
@@ -75,7 +75,7 @@ std::optional<int> answer_help_or_version(int argc, char* argv[])
 int main(int argc, char* argv[])
 {
     // Before anything reads the API key or opens a password.
-    disable_core_dumps();
+    lapwire::core::disable_core_dumps();
     if (const std::optional<int> status = answer_help_or_version(argc, argv)) {
         return *status;
     }
@@ -89,35 +89,35 @@ int main(int argc, char* argv[])
     QApplication::setApplicationName(QStringLiteral("Lapwire"));
     QApplication::setApplicationVersion(QStringLiteral(LAPWIRE_VERSION));
     QApplication::setDesktopFileName(QStringLiteral("lapwire"));
-    if (const CommandLine command = parse_command_line(QApplication::arguments());
-        command.action == CommandLine::Action::refused) {
+    if (const lapwire::app::CommandLine command = lapwire::app::parse_command_line(QApplication::arguments());
+        command.action == lapwire::app::CommandLine::Action::refused) {
         print_to(stderr, command.error + u'\n');
         return 2;
     }
 
-    const AppPaths paths = find_app_paths();
+    const lapwire::core::AppPaths paths = lapwire::core::find_app_paths();
     // One window per settings folder: a second start brings the running window to the front and
     // ends, so that two windows never save over each other's favorites.
-    SingleInstance instance(paths.app_dir, SingleInstance::server_name_for(paths.app_dir));
+    lapwire::core::SingleInstance instance(paths.app_dir, lapwire::core::SingleInstance::server_name_for(paths.app_dir));
     switch (instance.claim()) {
-    case SingleInstance::Role::second:
+    case lapwire::core::SingleInstance::Role::second:
         std::printf("Lapwire is already running%s.\n",
                     instance.problem() ? " but did not answer; close it before starting again"
                                        : "; its window was brought to the front");
         return 0;
-    case SingleInstance::Role::unguarded:
-        print_line(QStringLiteral("Starting without the guard against a second window: ") + instance.problem()->detail);
+    case lapwire::core::SingleInstance::Role::unguarded:
+        lapwire::core::print_line(QStringLiteral("Starting without the guard against a second window: ") + instance.problem()->detail);
         break;
-    case SingleInstance::Role::first:
-        if (const std::optional<SingleInstanceFailure>& problem = instance.problem()) {
-            print_line(problem->detail);
+    case lapwire::core::SingleInstance::Role::first:
+        if (const std::optional<lapwire::core::SingleInstanceFailure>& problem = instance.problem()) {
+            lapwire::core::print_line(problem->detail);
         }
         break;
     }
 
-    BrowserCore core(paths);
-    MainWindow window(core);
-    QObject::connect(&instance, &SingleInstance::show_requested, &window, [&window] {
+    lapwire::app::BrowserCore core(paths);
+    lapwire::app::MainWindow window(core);
+    QObject::connect(&instance, &lapwire::core::SingleInstance::show_requested, &window, [&window] {
         window.setWindowState((window.windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
         window.show();
         window.raise();

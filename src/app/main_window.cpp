@@ -17,6 +17,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+namespace lapwire::app {
+
 namespace {
 
 // Brings an open child window to the front; false when there is none.
@@ -32,12 +34,12 @@ template <typename Window> bool raise_if_open(const QPointer<Window>& window)
 
 }  // namespace
 
-MainWindow::MainWindow(BrowserCore& core, std::unique_ptr<Dialogs> dialogs, QWidget* parent)
-    : QWidget(parent), core_(core), dialogs_(dialogs ? std::move(dialogs) : make_qt_dialogs())
+MainWindow::MainWindow(BrowserCore& core, std::unique_ptr<ui::Dialogs> dialogs, QWidget* parent)
+    : QWidget(parent), core_(core), dialogs_(dialogs ? std::move(dialogs) : ui::make_qt_dialogs())
 {
     // Fixed-size window with the dark background.
     setFixedSize(1100, 750);
-    set_background(this, theme_.colors.bg_dark);
+    ui::set_background(this, theme_.colors.bg_dark);
     setObjectName(QStringLiteral("lapwire_main_window"));
     // Title and dark title bar (Windows only).
     setWindowTitle(t(QStringLiteral("title")));
@@ -50,7 +52,7 @@ MainWindow::MainWindow(BrowserCore& core, std::unique_ptr<Dialogs> dialogs, QWid
     connect_panels();
     // The accent ring around the control the keyboard is on, in this window, the Settings and
     // About windows and the message boxes alike.
-    new FocusRing(theme_.colors, this);
+    new ui::FocusRing(theme_.colors, this);
 }
 
 MainWindow::~MainWindow() = default;
@@ -86,7 +88,7 @@ void MainWindow::open_settings_at_api_key()
     settings_window_->focus_api_key();
 }
 
-void MainWindow::on_settings_applied(const SettingsValues& values, const QString& typed_key)
+void MainWindow::on_settings_applied(const core::SettingsValues& values, const QString& typed_key)
 {
     // The key's box, if any, comes first and in the language the window was filled in.
     if (const std::optional<ApiKeyFailure> failure = core_.store_api_key(typed_key)) {
@@ -108,7 +110,7 @@ void MainWindow::on_settings_applied(const SettingsValues& values, const QString
     apply_settings(values);
 }
 
-void MainWindow::apply_settings(const SettingsValues& values)
+void MainWindow::apply_settings(const core::SettingsValues& values)
 {
     // The choices stay in force for this run either way; the box says they will not outlive it.
     if (!core_.apply_settings(values)) {
@@ -145,7 +147,7 @@ void MainWindow::open_about()
 
 // ---- Details ----
 
-void MainWindow::open_details(const ServerRecord& record, const std::optional<QString>& stored_password)
+void MainWindow::open_details(const core::ServerRecord& record, const std::optional<QString>& stored_password)
 {
     if (record.ip.isEmpty()) {
         dialogs_->error(this, t(QStringLiteral("error")), t(QStringLiteral("server_data_not_found")));
@@ -158,7 +160,7 @@ void MainWindow::open_details(const ServerRecord& record, const std::optional<QS
         this, theme_, [this](const QString& key) { return t(key); }, *dialogs_, record, stored_password,
         seat_watch_timing_);
     connect(details_window_, &ServerDetailsWindow::join_requested, this,
-            [this](const JoinRequest& request) { join(request, core_.settings().vr_mode); });
+            [this](const core::JoinRequest& request) { join(request, core_.settings().vr_mode); });
     details_window_->show();
 }
 
@@ -173,7 +175,7 @@ void MainWindow::open_find_driver()
         this, theme_, [this](const QString& key) { return t(key); }, *dialogs_);
     connect(find_window_, &FindDriverWindow::join_requested, this, &MainWindow::join_listed_server);
     connect(find_window_, &FindDriverWindow::details_requested, this,
-            [this](const ServerRecord& record) { open_details(record); });
+            [this](const core::ServerRecord& record) { open_details(record); });
     show_rosters();
     find_window_->show();
 }
@@ -194,7 +196,7 @@ void MainWindow::on_rosters_changed()
 void MainWindow::show_rosters()
 {
     if (find_window_) {
-        const RosterCollector& rosters = core_.rosters();
+        const discovery::RosterCollector& rosters = core_.rosters();
         find_window_->show_rosters(rosters.rosters(), core_.servers_loaded(), rosters.asked(), rosters.settled());
     }
 }
@@ -210,26 +212,26 @@ void MainWindow::create_widgets()
 
     // Main container with the two panels, 20 px apart.
     auto* main_container = new QWidget(this);
-    set_background(main_container, theme_.colors.bg_dark);
+    ui::set_background(main_container, theme_.colors.bg_dark);
     auto* main_layout = new QHBoxLayout(main_container);
     main_layout->setContentsMargins(15, 10, 15, 10);
     main_layout->setSpacing(20);
     left_container_ = new QWidget(main_container);
-    set_background(left_container_, theme_.colors.bg_dark);
+    ui::set_background(left_container_, theme_.colors.bg_dark);
     right_container_ = new QWidget(main_container);
-    set_background(right_container_, theme_.colors.bg_dark);
+    ui::set_background(right_container_, theme_.colors.bg_dark);
     // Asks for 320 px; the favorites list's columns and scroll bar set the actual width.
     right_container_->setMinimumWidth(320);
     main_layout->addWidget(left_container_, 1);
     main_layout->addWidget(right_container_, 0);
     outer->addWidget(main_container, 1);
 
-    const Translate translate_now = [this](const QString& key) { return t(key); };
-    server_list_ = new ServerListPanel(core_.list_model(), theme_, translate_now, *dialogs_, left_container_);
+    const core::Translate translate_now = [this](const QString& key) { return t(key); };
+    server_list_ = new list::ServerListPanel(core_.list_model(), theme_, translate_now, *dialogs_, left_container_);
     auto* left_layout = new QVBoxLayout(left_container_);
     left_layout->setContentsMargins(0, 0, 0, 0);
     left_layout->addWidget(server_list_);
-    favorites_panel_ = new FavoritesPanel(theme_, translate_now, *dialogs_, core_.favorites(), right_container_);
+    favorites_panel_ = new favorites::FavoritesPanel(theme_, translate_now, *dialogs_, core_.favorites(), right_container_);
     auto* right_layout = new QVBoxLayout(right_container_);
     right_layout->setContentsMargins(0, 0, 0, 0);
     right_layout->addWidget(favorites_panel_);
@@ -239,7 +241,7 @@ QWidget* MainWindow::create_header_bar()
 {
     auto* header_bar = new QWidget(this);
     header_bar->setObjectName(QStringLiteral("header_bar"));
-    set_background(header_bar, theme_.colors.bg_medium);
+    ui::set_background(header_bar, theme_.colors.bg_medium);
     auto* layout = new QHBoxLayout(header_bar);
     layout->setContentsMargins(0, 0, 10, 0);
     layout->setSpacing(0);
@@ -288,7 +290,7 @@ QPushButton* MainWindow::make_header_button(QWidget* bar, const char* icon_name,
                                   .arg(theme_.colors.bg_medium));
     } else {
         button->setText(text);
-        button->setFont(ui_font(point_size));
+        button->setFont(ui::ui_font(point_size));
         button->setStyleSheet(QStringLiteral("QPushButton { border: none; background: %1; color: %2; padding: 0 2px; }"
                                              "QPushButton:pressed { background: %1; }")
                                   .arg(theme_.colors.bg_medium, theme_.colors.accent));
@@ -298,19 +300,19 @@ QPushButton* MainWindow::make_header_button(QWidget* bar, const char* icon_name,
 
 void MainWindow::connect_panels()
 {
-    connect(server_list_, &ServerListPanel::refresh_requested, &core_, &BrowserCore::load_servers);
-    connect(server_list_, &ServerListPanel::status_changed, this, &MainWindow::status_changed);
-    connect(server_list_, &ServerListPanel::join_requested, this, &MainWindow::join_listed_server);
-    connect(server_list_, &ServerListPanel::add_to_favorites_requested, favorites_panel_, &FavoritesPanel::add_server);
-    connect(server_list_, &ServerListPanel::details_requested, this,
-            [this](const ServerRecord& record) { open_details(record); });
-    connect(server_list_, &ServerListPanel::find_driver_requested, this, &MainWindow::open_find_driver);
-    connect(server_list_, &ServerListPanel::api_key_settings_requested, this, &MainWindow::open_settings_at_api_key);
+    connect(server_list_, &list::ServerListPanel::refresh_requested, &core_, &BrowserCore::load_servers);
+    connect(server_list_, &list::ServerListPanel::status_changed, this, &MainWindow::status_changed);
+    connect(server_list_, &list::ServerListPanel::join_requested, this, &MainWindow::join_listed_server);
+    connect(server_list_, &list::ServerListPanel::add_to_favorites_requested, favorites_panel_, &favorites::FavoritesPanel::add_server);
+    connect(server_list_, &list::ServerListPanel::details_requested, this,
+            [this](const core::ServerRecord& record) { open_details(record); });
+    connect(server_list_, &list::ServerListPanel::find_driver_requested, this, &MainWindow::open_find_driver);
+    connect(server_list_, &list::ServerListPanel::api_key_settings_requested, this, &MainWindow::open_settings_at_api_key);
     connect(
-        favorites_panel_, &FavoritesPanel::details_requested, this,
-        [this](const ServerRecord& record, const std::optional<QString>& password) { open_details(record, password); });
-    connect(favorites_panel_, &FavoritesPanel::join_requested, this,
-            [this](const JoinRequest& request) { join(request, core_.settings().vr_mode); });
+        favorites_panel_, &favorites::FavoritesPanel::details_requested, this,
+        [this](const core::ServerRecord& record, const std::optional<QString>& password) { open_details(record, password); });
+    connect(favorites_panel_, &favorites::FavoritesPanel::join_requested, this,
+            [this](const core::JoinRequest& request) { join(request, core_.settings().vr_mode); });
 }
 
 // ---- Loads ----
@@ -319,14 +321,14 @@ void MainWindow::connect_core()
 {
     connect(&core_, &BrowserCore::language_changed, this, &MainWindow::update_ui_language);
     connect(&core_, &BrowserCore::load_started, this, &MainWindow::on_load_started);
-    connect(&core_, &BrowserCore::load_progress, server_list_, &ServerListPanel::set_status);
+    connect(&core_, &BrowserCore::load_progress, server_list_, &list::ServerListPanel::set_status);
     connect(&core_, &BrowserCore::load_finished, this, &MainWindow::on_load_finished);
     connect(&core_, &BrowserCore::load_failed, this, &MainWindow::on_load_failed);
     connect(&core_, &BrowserCore::live_status_due, this, &MainWindow::show_favorites_status);
     roster_refresh_.setSingleShot(true);
     roster_refresh_.setInterval(std::chrono::milliseconds(100));
     connect(&roster_refresh_, &QTimer::timeout, this, &MainWindow::show_rosters);
-    connect(&core_.rosters(), &RosterCollector::rosters_changed, this, &MainWindow::on_rosters_changed);
+    connect(&core_.rosters(), &discovery::RosterCollector::rosters_changed, this, &MainWindow::on_rosters_changed);
     connect(&core_, &BrowserCore::live_values_written, this, &MainWindow::on_live_values_written);
 }
 
@@ -391,27 +393,29 @@ void MainWindow::show_favorites_status()
 
 // ---- Joining ----
 
-void MainWindow::join_listed_server(const ServerRecord& record)
+void MainWindow::join_listed_server(const core::ServerRecord& record)
 {
     if (record.ip.isEmpty()) {
         dialogs_->error(this, t(QStringLiteral("error")), t(QStringLiteral("server_data_not_found")));
         return;
     }
     // A protected server is joined without a password from here; favorites carry one.
-    join(JoinRequest{record.ip, QString::number(record.port), QString(), record.name}, core_.settings().vr_mode);
+    join(core::JoinRequest{record.ip, QString::number(record.port), QString(), record.name}, core_.settings().vr_mode);
 }
 
-void MainWindow::join(const JoinRequest& request, bool vr_mode)
+void MainWindow::join(const core::JoinRequest& request, bool vr_mode)
 {
-    const std::optional<JoinFailure> failure = core_.join(request, vr_mode);
+    const std::optional<launch::JoinFailure> failure = core_.join(request, vr_mode);
     if (!failure) {
         return;
     }
-    if (failure->kind == JoinFailure::Kind::steam_missing) {
+    if (failure->kind == launch::JoinFailure::Kind::steam_missing) {
         dialogs_->error(this, t(QStringLiteral("error")), failure->detail);
         return;
     }
     dialogs_->error(this, t(QStringLiteral("error")),
-                    t(QStringLiteral("connection_error")) + u' ' + quoted_name(request.name) + QStringLiteral(":\n") +
+                    t(QStringLiteral("connection_error")) + u' ' + core::quoted_name(request.name) + QStringLiteral(":\n") +
                         failure->detail);
 }
+
+} // namespace lapwire::app

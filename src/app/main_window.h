@@ -17,10 +17,20 @@
 #include <memory>
 #include <optional>
 
-class FavoritesPanel;
 class QLabel;
 class QPushButton;
+
+struct AppUnderTest;
+
+namespace lapwire::favorites {
+class FavoritesPanel;
+}
+
+namespace lapwire::list {
 class ServerListPanel;
+}
+
+namespace lapwire::app {
 
 // Lapwire's window: the header with the Settings and About buttons, the server list on the left
 // and the favorites on the right, and the child windows (Settings, About, a server's details). It
@@ -31,24 +41,24 @@ class MainWindow final : public QWidget {
 
 public:
     // `dialogs` defaults to real modal dialogs; tests pass a recorder.
-    explicit MainWindow(BrowserCore& core, std::unique_ptr<Dialogs> dialogs = nullptr, QWidget* parent = nullptr);
+    explicit MainWindow(BrowserCore& core, std::unique_ptr<ui::Dialogs> dialogs = nullptr, QWidget* parent = nullptr);
     ~MainWindow() override;
 
-    const Theme& theme() const { return theme_; }
+    const ui::Theme& theme() const { return theme_; }
 
     void open_settings();
     // The Settings window with the keyboard in its Steam Web API key field.
     void open_settings_at_api_key();
     void open_about();
     // Opens the details of `record`; `stored_password` is a favorite's, for a wait for a seat.
-    void open_details(const ServerRecord& record, const std::optional<QString>& stored_password = std::nullopt);
+    void open_details(const core::ServerRecord& record, const std::optional<QString>& stored_password = std::nullopt);
     // Opens the find window over the rosters the core holds; asks nothing new.
     void open_find_driver();
 
     // The date the About window's ownership line reads its year from; tests fix one.
     void set_today(std::function<QDate()> today) { today_ = std::move(today); }
     // The pace and limit of a wait for a seat in details windows opened from now on.
-    void set_seat_watch_timing(const SeatWatchTiming& timing) { seat_watch_timing_ = timing; }
+    void set_seat_watch_timing(const discovery::SeatWatchTiming& timing) { seat_watch_timing_ = timing; }
 
 signals:
     // Every new text of the status line, for screen readers and observers.
@@ -56,7 +66,7 @@ signals:
 
 private:
     // The test fixture reaches the panels and child windows through this.
-    friend struct AppUnderTest;
+    friend struct ::AppUnderTest;
 
     QString t(const QString& key) const { return core_.t(key); }
     void apply_window_dark_title_bar();
@@ -67,8 +77,8 @@ private:
     void connect_panels();
 
     // Apply in the Settings window: the typed key, if any, then the other choices.
-    void on_settings_applied(const SettingsValues& values, const QString& typed_key);
-    void apply_settings(const SettingsValues& values);
+    void on_settings_applied(const core::SettingsValues& values, const QString& typed_key);
+    void apply_settings(const core::SettingsValues& values);
     void update_ui_language();
     void on_load_started();
     void on_load_finished(int found_count);
@@ -79,23 +89,23 @@ private:
     void on_rosters_changed();
     void on_live_values_written();
     // CONNECT of the server list: the selected record, without a password.
-    void join_listed_server(const ServerRecord& record);
+    void join_listed_server(const core::ServerRecord& record);
     // Starts the join, or says why it could not start.
-    void join(const JoinRequest& request, bool vr_mode);
+    void join(const core::JoinRequest& request, bool vr_mode);
 
     BrowserCore& core_;
-    std::unique_ptr<Dialogs> dialogs_;
-    Theme theme_;
+    std::unique_ptr<ui::Dialogs> dialogs_;
+    ui::Theme theme_;
     std::function<QDate()> today_ = [] { return QDate::currentDate(); };
-    SeatWatchTiming seat_watch_timing_;
+    discovery::SeatWatchTiming seat_watch_timing_;
 
     QPushButton* settings_btn_ = nullptr;
     QPushButton* info_btn_ = nullptr;
     QLabel* header_label_ = nullptr;
     QWidget* left_container_ = nullptr;
     QWidget* right_container_ = nullptr;
-    ServerListPanel* server_list_ = nullptr;
-    FavoritesPanel* favorites_panel_ = nullptr;
+    list::ServerListPanel* server_list_ = nullptr;
+    favorites::FavoritesPanel* favorites_panel_ = nullptr;
     QPointer<SettingsWindow> settings_window_;
     QPointer<AboutWindow> about_window_;
     QPointer<ServerDetailsWindow> details_window_;
@@ -104,3 +114,5 @@ private:
     // a second: each refresh folds every name again.
     QTimer roster_refresh_;
 };
+
+} // namespace lapwire::app

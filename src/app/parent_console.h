@@ -2,6 +2,8 @@
 
 #include <QString>
 
+namespace lapwire::app {
+
 // Shows one of the command line's answers (the usage, the version, a refused argument) in the
 // console the user typed the command into. Returns true when it did so, or when there is no such
 // console and the text has nowhere to go; false when the caller prints it itself on stdout or
@@ -12,3 +14,5 @@
 // redirected to a file or a pipe is left to the caller; started from Explorer, nothing is shown.
 // Elsewhere it always returns false.
 bool write_to_parent_console(bool error_stream, const QString& text);
+
+} // namespace lapwire::app

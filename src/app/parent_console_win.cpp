@@ -4,6 +4,8 @@
 
 #include <string>
 
+namespace lapwire::app {
+
 namespace {
 bool usable(HANDLE handle)
 {
@@ -36,3 +38,5 @@ bool write_to_parent_console(bool error_stream, const QString& text)
     CloseHandle(console);
     return true;
 }
+
+} // namespace lapwire::app

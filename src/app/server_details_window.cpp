@@ -20,6 +20,8 @@
 
 #include <utility>
 
+namespace lapwire::app {
+
 namespace {
 
 constexpr int WINDOW_WIDTH = 640;
@@ -33,14 +35,14 @@ QString now_text()
 
 }  // namespace
 
-ServerDetailsWindow::ServerDetailsWindow(QWidget* root, const Theme& theme, Translate t, Dialogs& dialogs,
-                                         ServerRecord record, std::optional<QString> stored_password,
-                                         SeatWatchTiming timing)
+ServerDetailsWindow::ServerDetailsWindow(QWidget* root, const ui::Theme& theme, core::Translate t, ui::Dialogs& dialogs,
+                                         core::ServerRecord record, std::optional<QString> stored_password,
+                                         discovery::SeatWatchTiming timing)
     : QDialog(root), t_(std::move(t)), dialogs_(dialogs), record_(std::move(record)),
-      stored_password_(std::move(stored_password)), query_(new ServerDetailsQuery(this)),
-      watcher_(new SeatWatcher(record_.ip, record_.query_port, timing, this))
+      stored_password_(std::move(stored_password)), query_(new discovery::ServerDetailsQuery(this)),
+      watcher_(new discovery::SeatWatcher(record_.ip, record_.query_port, timing, this))
 {
-    setup_child_window(this, root, theme.colors, quoted_name(record_.name), WINDOW_WIDTH, WINDOW_HEIGHT);
+    setup_child_window(this, root, theme.colors, core::quoted_name(record_.name), WINDOW_WIDTH, WINDOW_HEIGHT);
     setObjectName(QStringLiteral("details_window"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(25, 20, 25, 0);
@@ -51,10 +53,10 @@ ServerDetailsWindow::ServerDetailsWindow(QWidget* root, const Theme& theme, Tran
     build_wait_line(theme);
     build_buttons(theme);
 
-    connect(query_, &ServerDetailsQuery::answered, this, &ServerDetailsWindow::show_details);
-    connect(watcher_, &SeatWatcher::checked, this, &ServerDetailsWindow::on_seat_checked);
-    connect(watcher_, &SeatWatcher::seat_free, this, &ServerDetailsWindow::on_seat_free);
-    connect(watcher_, &SeatWatcher::gave_up, this, [this] {
+    connect(query_, &discovery::ServerDetailsQuery::answered, this, &ServerDetailsWindow::show_details);
+    connect(watcher_, &discovery::SeatWatcher::checked, this, &ServerDetailsWindow::on_seat_checked);
+    connect(watcher_, &discovery::SeatWatcher::seat_free, this, &ServerDetailsWindow::on_seat_free);
+    connect(watcher_, &discovery::SeatWatcher::gave_up, this, [this] {
         wait_status_->setText(t_(QStringLiteral("seat_gave_up")));
         update_wait_button();
     });
@@ -83,10 +85,10 @@ void ServerDetailsWindow::done(int result)
 
 // ---- Building ----
 
-void ServerDetailsWindow::build_summary(const Theme& theme)
+void ServerDetailsWindow::build_summary(const ui::Theme& theme)
 {
-    const Palette& colors = theme.colors;
-    name_label_ = make_plain_label(this, record_.name, ui_font(14, true), colors.accent);
+    const ui::Palette& colors = theme.colors;
+    name_label_ = ui::make_plain_label(this, record_.name, ui::ui_font(14, true), colors.accent);
     name_label_->setObjectName(QStringLiteral("details_name"));
     name_label_->setWordWrap(true);
     name_label_->setAccessibleName(record_.name);
@@ -108,15 +110,15 @@ void ServerDetailsWindow::build_summary(const Theme& theme)
     add_value_row(QStringLiteral("bots"), t_(QStringLiteral("bots")), theme);
 }
 
-void ServerDetailsWindow::add_value_row(const QString& field, const QString& heading, const Theme& theme)
+void ServerDetailsWindow::add_value_row(const QString& field, const QString& heading, const ui::Theme& theme)
 {
     auto* row = new QWidget(summary_);
     row->setObjectName(QStringLiteral("row_") + field);
     auto* row_layout = new QHBoxLayout(row);
     row_layout->setContentsMargins(0, 0, 0, 0);
     row_layout->setSpacing(8);
-    QLabel* name = make_plain_label(row, heading + u':', ui_font(10), theme.colors.text_secondary);
-    QLabel* value = make_plain_label(row, QString(), ui_font(10, true), theme.colors.text);
+    QLabel* name = ui::make_plain_label(row, heading + u':', ui::ui_font(10), theme.colors.text_secondary);
+    QLabel* value = ui::make_plain_label(row, QString(), ui::ui_font(10, true), theme.colors.text);
     value->setObjectName(QStringLiteral("value_") + field);
     value->setTextInteractionFlags(Qt::TextSelectableByMouse);
     row_layout->addWidget(name);
@@ -128,14 +130,14 @@ void ServerDetailsWindow::add_value_row(const QString& field, const QString& hea
     rows_.insert(field, row);
 }
 
-void ServerDetailsWindow::build_tables(const Theme& theme)
+void ServerDetailsWindow::build_tables(const ui::Theme& theme)
 {
     auto* layout = static_cast<QVBoxLayout*>(this->layout());
     players_model_ = new PlayerTableModel(t_, this);
     rules_model_ = new RuleTableModel(t_, this);
     const auto add_section = [&](const QString& heading) {
         layout->addSpacing(16);
-        layout->addWidget(make_plain_label(this, heading, ui_font(11, true), theme.colors.text));
+        layout->addWidget(ui::make_plain_label(this, heading, ui::ui_font(11, true), theme.colors.text));
         layout->addSpacing(5);
     };
     add_section(t_(QStringLiteral("players")));
@@ -151,13 +153,13 @@ void ServerDetailsWindow::build_tables(const Theme& theme)
     layout->addWidget(rules_.stack);
 }
 
-ServerDetailsWindow::TableArea ServerDetailsWindow::make_table(const Theme& theme, QAbstractItemModel* model,
+ServerDetailsWindow::TableArea ServerDetailsWindow::make_table(const ui::Theme& theme, QAbstractItemModel* model,
                                                                const QString& name)
 {
     TableArea table;
     table.stack = new QStackedWidget(this);
     table.stack->setFixedHeight(TABLE_HEIGHT);
-    table.message = make_plain_label(table.stack, QString(), ui_font(10), theme.colors.text_secondary);
+    table.message = ui::make_plain_label(table.stack, QString(), ui::ui_font(10), theme.colors.text_secondary);
     table.message->setAlignment(Qt::AlignCenter);
     table.message->setWordWrap(true);
     table.message->setStyleSheet(QStringLiteral("color: %1; background: %2; border: 1px solid %3;")
@@ -173,11 +175,11 @@ ServerDetailsWindow::TableArea ServerDetailsWindow::make_table(const Theme& them
     return table;
 }
 
-void ServerDetailsWindow::build_wait_line(const Theme& theme)
+void ServerDetailsWindow::build_wait_line(const ui::Theme& theme)
 {
     auto* layout = static_cast<QVBoxLayout*>(this->layout());
     layout->addSpacing(12);
-    wait_status_ = make_plain_label(this, QString(), ui_font(10), theme.colors.accent);
+    wait_status_ = ui::make_plain_label(this, QString(), ui::ui_font(10), theme.colors.accent);
     wait_status_->setObjectName(QStringLiteral("wait_status"));
     wait_status_->setWordWrap(true);
     wait_status_->setAlignment(Qt::AlignCenter);
@@ -186,20 +188,20 @@ void ServerDetailsWindow::build_wait_line(const Theme& theme)
     layout->addStretch(1);
 }
 
-void ServerDetailsWindow::build_buttons(const Theme& theme)
+void ServerDetailsWindow::build_buttons(const ui::Theme& theme)
 {
-    const Palette& colors = theme.colors;
-    wait_btn_ = make_window_button(this, colors, WindowButtonRole::main, upper(t_(QStringLiteral("wait_for_seat"))),
+    const ui::Palette& colors = theme.colors;
+    wait_btn_ = make_window_button(this, colors, ui::WindowButtonRole::main, core::upper(t_(QStringLiteral("wait_for_seat"))),
                                    QStringLiteral("wait_btn"));
-    refresh_btn_ = make_window_button(this, colors, WindowButtonRole::other, upper(t_(QStringLiteral("refresh"))),
+    refresh_btn_ = make_window_button(this, colors, ui::WindowButtonRole::other, core::upper(t_(QStringLiteral("refresh"))),
                                       QStringLiteral("refresh_btn"));
-    close_btn_ = make_window_button(this, colors, WindowButtonRole::other, upper(t_(QStringLiteral("close"))),
+    close_btn_ = make_window_button(this, colors, ui::WindowButtonRole::other, core::upper(t_(QStringLiteral("close"))),
                                     QStringLiteral("close_btn"));
     connect(wait_btn_, &QPushButton::clicked, this, &ServerDetailsWindow::on_wait_clicked);
     connect(refresh_btn_, &QPushButton::clicked, this, &ServerDetailsWindow::refresh);
     connect(close_btn_, &QPushButton::clicked, this, &QDialog::close);
     static_cast<QVBoxLayout*>(layout())->addLayout(
-        make_button_row({wait_btn_, nullptr, refresh_btn_, close_btn_}, WINDOW_BUTTON_ROW_MARGINS));
+        ui::make_button_row({wait_btn_, nullptr, refresh_btn_, close_btn_}, ui::WINDOW_BUTTON_ROW_MARGINS));
 }
 
 // ---- Showing ----
@@ -280,12 +282,12 @@ void ServerDetailsWindow::refresh()
     query_->ask(record_.ip, record_.query_port);
 }
 
-void ServerDetailsWindow::show_details(const ServerDetails& details)
+void ServerDetailsWindow::show_details(const discovery::ServerDetails& details)
 {
     if (const auto& info = details.info) {
         name_label_->setText(info->server_name);
         name_label_->setAccessibleName(info->server_name);
-        set_value(QStringLiteral("track"), track_display_name(info->map_name));
+        set_value(QStringLiteral("track"), core::track_display_name(info->map_name));
         show_players_count(info->player_count, info->max_players);
         set_value(QStringLiteral("ping"), QString::number(info->ping));
         fresh_password_ = info->password_protected;
@@ -297,9 +299,9 @@ void ServerDetailsWindow::show_details(const ServerDetails& details)
         rows_.value(QStringLiteral("bots"))->setVisible(true);
     }
     show_rows(players_, details.players, QStringLiteral("no_players"),
-              [this](const std::vector<PlayerEntry>& players) { players_model_->set_players(players); });
+              [this](const std::vector<discovery::PlayerEntry>& players) { players_model_->set_players(players); });
     show_rows(rules_, details.rules, QStringLiteral("no_rules"),
-              [this](const std::vector<ServerRule>& rules) { rules_model_->set_rules(rules); });
+              [this](const std::vector<discovery::ServerRule>& rules) { rules_model_->set_rules(rules); });
     update_wait_button();
 }
 
@@ -328,7 +330,7 @@ bool ServerDetailsWindow::waiting_for_seat() const
 void ServerDetailsWindow::update_wait_button()
 {
     const bool waiting = watcher_->watching();
-    const QString text = upper(t_(waiting ? QStringLiteral("cancel") : QStringLiteral("wait_for_seat")));
+    const QString text = core::upper(t_(waiting ? QStringLiteral("cancel") : QStringLiteral("wait_for_seat")));
     wait_btn_->setText(text);
     wait_btn_->setAccessibleName(text);
     wait_btn_->setVisible(waiting || server_full());
@@ -355,7 +357,7 @@ void ServerDetailsWindow::on_wait_clicked()
 std::optional<QString> ServerDetailsWindow::ask_password()
 {
     const QString title = t_(QStringLiteral("password"));
-    std::optional<QString> answer = ask_join_password(dialogs_, this, t_, title, record_.name, PasswordNeed::required);
+    std::optional<QString> answer = ask_join_password(dialogs_, this, t_, title, record_.name, core::PasswordNeed::required);
     if (closed_) {
         return std::nullopt;  // closed while the prompt was open
     }
@@ -383,7 +385,7 @@ void ServerDetailsWindow::stop_wait()
     update_wait_button();
 }
 
-void ServerDetailsWindow::on_seat_checked(const std::optional<ServerInfo>& info)
+void ServerDetailsWindow::on_seat_checked(const std::optional<discovery::ServerInfo>& info)
 {
     if (!info) {
         wait_status_->setText(t_(QStringLiteral("seat_not_answering")).replace(QStringLiteral("{time}"), now_text()));
@@ -411,6 +413,8 @@ void ServerDetailsWindow::on_seat_free()
 {
     wait_status_->setText(t_(QStringLiteral("seat_free")));
     const QString password = std::exchange(wait_password_, std::nullopt).value_or(QString());
-    emit join_requested(JoinRequest{record_.ip, QString::number(record_.port), password, record_.name});
+    emit join_requested(core::JoinRequest{record_.ip, QString::number(record_.port), password, record_.name});
     close();
 }
+
+} // namespace lapwire::app

@@ -13,16 +13,25 @@
 #include <optional>
 #include <vector>
 
-class Dialogs;
-class PlayerTableModel;
 class QAbstractItemModel;
 class QLabel;
 class QPushButton;
 class QStackedWidget;
 class QTreeView;
-class RuleTableModel;
+
+namespace lapwire::discovery {
 class ServerDetailsQuery;
+}
+
+namespace lapwire::ui {
+class Dialogs;
 struct Theme;
+}
+
+namespace lapwire::app {
+
+class PlayerTableModel;
+class RuleTableModel;
 
 // The details of one server: what the list knows, then what the server itself says (players,
 // settings, version, bots), asked when the window opens and on REFRESH. On a full server it can
@@ -35,8 +44,8 @@ public:
     // `stored_password` is a favorite's usable password: a wait for a seat joins with it without
     // asking. Without one, the wait asks for a password whenever the server is protected, and an
     // empty answer starts no wait.
-    ServerDetailsWindow(QWidget* root, const Theme& theme, Translate t, Dialogs& dialogs, ServerRecord record,
-                        std::optional<QString> stored_password, SeatWatchTiming timing = {});
+    ServerDetailsWindow(QWidget* root, const ui::Theme& theme, core::Translate t, ui::Dialogs& dialogs, core::ServerRecord record,
+                        std::optional<QString> stored_password, discovery::SeatWatchTiming timing = {});
     ~ServerDetailsWindow() override;
 
     // Asks the server again.
@@ -68,7 +77,7 @@ public:
 
 signals:
     // Join this server; the window closes right after.
-    void join_requested(const JoinRequest& request);
+    void join_requested(const core::JoinRequest& request);
 
 private:
     // One of the window's tables, and the line shown in its place while the server is asked,
@@ -79,15 +88,15 @@ private:
         QLabel* message = nullptr;
     };
 
-    void build_summary(const Theme& theme);
-    void build_tables(const Theme& theme);
-    void build_wait_line(const Theme& theme);
-    void build_buttons(const Theme& theme);
-    TableArea make_table(const Theme& theme, QAbstractItemModel* model, const QString& name);
-    void add_value_row(const QString& field, const QString& heading, const Theme& theme);
+    void build_summary(const ui::Theme& theme);
+    void build_tables(const ui::Theme& theme);
+    void build_wait_line(const ui::Theme& theme);
+    void build_buttons(const ui::Theme& theme);
+    TableArea make_table(const ui::Theme& theme, QAbstractItemModel* model, const QString& name);
+    void add_value_row(const QString& field, const QString& heading, const ui::Theme& theme);
     void set_value(const QString& field, const QString& text);
     void show_record();
-    void show_details(const ServerDetails& details);
+    void show_details(const discovery::ServerDetails& details);
     static void show_message(const TableArea& table, const QString& text);
     static QString message_shown(const TableArea& table);
     // The answer's rows through `show`, or the line saying the server did not answer or has none
@@ -102,13 +111,13 @@ private:
     // nothing (which a message box says is no use here) or the window closed meanwhile.
     std::optional<QString> ask_password();
     void stop_wait();
-    void on_seat_checked(const std::optional<ServerInfo>& info);
+    void on_seat_checked(const std::optional<discovery::ServerInfo>& info);
     void on_seat_free();
     void update_wait_button();
 
-    Translate t_;
-    Dialogs& dialogs_;
-    ServerRecord record_;
+    core::Translate t_;
+    ui::Dialogs& dialogs_;
+    core::ServerRecord record_;
     std::optional<QString> stored_password_;
     // The password the wait joins with; nothing while none is known.
     std::optional<QString> wait_password_;
@@ -121,8 +130,8 @@ private:
 
     QHash<QString, QLabel*> values_;
     QHash<QString, QWidget*> rows_;
-    ServerDetailsQuery* query_ = nullptr;
-    SeatWatcher* watcher_ = nullptr;
+    discovery::ServerDetailsQuery* query_ = nullptr;
+    discovery::SeatWatcher* watcher_ = nullptr;
     QWidget* summary_ = nullptr;
     QLabel* name_label_ = nullptr;
     PlayerTableModel* players_model_ = nullptr;
@@ -134,3 +143,5 @@ private:
     QPushButton* refresh_btn_ = nullptr;
     QPushButton* close_btn_ = nullptr;
 };
+
+} // namespace lapwire::app

@@ -15,11 +15,13 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+namespace lapwire::app {
+
 namespace {
 
 // Radio buttons and check boxes on the dark window: white text, indicators filled with the
 // medium grey and marked with the accent colour, unchanged while pressed.
-QString choice_style(const Palette& c)
+QString choice_style(const ui::Palette& c)
 {
     return QStringLiteral("QRadioButton, QCheckBox { color: %1; background: %2; spacing: 8px; }"
                           "QRadioButton:pressed, QCheckBox:pressed { color: %1; background: %2; }"
@@ -44,8 +46,8 @@ constexpr char VALVE_API_HOST[] = "api.steampowered.com";
 
 }  // namespace
 
-SettingsWindow::SettingsWindow(QWidget* root, const Theme& theme, Translate t, const SettingsValues& current,
-                               Dialogs& dialogs, ApiConfigFiles config_files)
+SettingsWindow::SettingsWindow(QWidget* root, const ui::Theme& theme, core::Translate t, const core::SettingsValues& current,
+                               ui::Dialogs& dialogs, discovery::ApiConfigFiles config_files)
     : QDialog(root), theme_(theme), t_(std::move(t)), choice_(current), dialogs_(dialogs),
       config_files_(std::move(config_files))
 {
@@ -55,7 +57,7 @@ SettingsWindow::SettingsWindow(QWidget* root, const Theme& theme, Translate t, c
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    QLabel* heading = make_plain_label(this, t_(QStringLiteral("settings")), ui_font(16, true), theme.colors.accent);
+    QLabel* heading = ui::make_plain_label(this, t_(QStringLiteral("settings")), ui::ui_font(16, true), theme.colors.accent);
     heading->setAlignment(Qt::AlignCenter);
     // Spacing in the layout: a style sheet would override the label's own margins.
     layout->addSpacing(20);
@@ -104,7 +106,7 @@ void SettingsWindow::focus_api_key()
 
 void SettingsWindow::add_section_heading(QVBoxLayout* content_layout, const QString& text)
 {
-    QLabel* label = make_plain_label(content_, text, ui_font(11, true), theme_.colors.text);
+    QLabel* label = ui::make_plain_label(content_, text, ui::ui_font(11, true), theme_.colors.text);
     content_layout->addSpacing(10);
     content_layout->addWidget(label, 0, Qt::AlignLeft);
     content_layout->addSpacing(5);
@@ -115,7 +117,7 @@ QRadioButton* SettingsWindow::add_radio(QWidget* parent, const QString& object_n
 {
     auto* radio = new QRadioButton(text, parent);
     radio->setObjectName(object_name);
-    radio->setFont(ui_font(point_size));
+    radio->setFont(ui::ui_font(point_size));
     radio->setCursor(Qt::PointingHandCursor);
     radio->setAccessibleName(text);
     radio->setChecked(checked);
@@ -153,7 +155,7 @@ void SettingsWindow::build_vr_section(QVBoxLayout* content_layout)
     add_section_heading(content_layout, t_(QStringLiteral("vr_heading")));
     auto* vr_check = new QCheckBox(t_(QStringLiteral("vr_mode")), content_);
     vr_check->setObjectName(QStringLiteral("vr_mode_cb"));
-    vr_check->setFont(ui_font(10));
+    vr_check->setFont(ui::ui_font(10));
     vr_check->setCursor(Qt::PointingHandCursor);
     vr_check->setAccessibleName(vr_check->text());
     vr_check->setChecked(choice_.vr_mode);
@@ -166,7 +168,7 @@ void SettingsWindow::build_vr_section(QVBoxLayout* content_layout)
     auto* row = new QHBoxLayout;
     row->setContentsMargins(20, 5, 0, 0);
     row->setSpacing(0);
-    row->addWidget(make_plain_label(content_, t_(QStringLiteral("vr_type")), ui_font(9), theme_.colors.text_secondary));
+    row->addWidget(ui::make_plain_label(content_, t_(QStringLiteral("vr_type")), ui::ui_font(9), theme_.colors.text_secondary));
     row->addSpacing(10);
     auto* group = new QButtonGroup(content_);
     const std::pair<const char*, const char*> runtimes[] = {{"openvr", "SteamVR"}, {"oculus", "Oculus"}};
@@ -192,7 +194,7 @@ void SettingsWindow::build_live_updates_choice(QVBoxLayout* content_layout)
 {
     auto* live_check = new QCheckBox(t_(QStringLiteral("live_updates")), content_);
     live_check->setObjectName(QStringLiteral("live_updates_cb"));
-    live_check->setFont(ui_font(10));
+    live_check->setFont(ui::ui_font(10));
     live_check->setCursor(Qt::PointingHandCursor);
     live_check->setAccessibleName(live_check->text());
     live_check->setChecked(choice_.live_updates);
@@ -202,13 +204,13 @@ void SettingsWindow::build_live_updates_choice(QVBoxLayout* content_layout)
 
 void SettingsWindow::build_api_key_section(QVBoxLayout* content_layout)
 {
-    const Palette& colors = theme_.colors;
+    const ui::Palette& colors = theme_.colors;
     const QString heading = t_(QStringLiteral("api_key"));
     add_section_heading(content_layout, heading);
 
     key_edit_ = new QLineEdit(content_);
     key_edit_->setObjectName(QStringLiteral("api_key_edit"));
-    key_edit_->setFont(ui_font(10));
+    key_edit_->setFont(ui::ui_font(10));
     key_edit_->setEchoMode(QLineEdit::Password);
     key_edit_->setAccessibleName(heading);
     // Nothing that was typed here is worth keeping outside the field.
@@ -218,7 +220,7 @@ void SettingsWindow::build_api_key_section(QVBoxLayout* content_layout)
 
     auto* show_key = new QCheckBox(t_(QStringLiteral("show_key")), content_);
     show_key->setObjectName(QStringLiteral("show_key_cb"));
-    show_key->setFont(ui_font(9));
+    show_key->setFont(ui::ui_font(9));
     show_key->setCursor(Qt::PointingHandCursor);
     show_key->setAccessibleName(show_key->text());
     connect(show_key, &QCheckBox::toggled, key_edit_,
@@ -233,7 +235,7 @@ void SettingsWindow::build_api_key_section(QVBoxLayout* content_layout)
     const QString sentence = t_(QStringLiteral("api_key_where"));
     auto* where = new QLabel(content_);
     where->setObjectName(QStringLiteral("api_key_where"));
-    where->setFont(ui_font(9));
+    where->setFont(ui::ui_font(9));
     where->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(colors.text_secondary));
     where->setTextFormat(Qt::RichText);
     where->setText(sentence.toHtmlEscaped().arg(link));
@@ -244,14 +246,14 @@ void SettingsWindow::build_api_key_section(QVBoxLayout* content_layout)
     content_layout->addSpacing(5);
     content_layout->addWidget(where);
 
-    const ApiConfig config = read_api_config(config_files_);
+    const discovery::ApiConfig config = read_api_config(config_files_);
     // A service address set for the whole computer may send the key to someone other than Valve;
     // the user typing it should know whom. The host in its ASCII form, so that no look-alike
     // letters pass for Valve's name.
     const QString host = config.service_url.host(QUrl::EncodeUnicode);
     if (config.url_from_installation && host.compare(QString::fromLatin1(VALVE_API_HOST), Qt::CaseInsensitive) != 0) {
         QLabel* destination =
-            make_plain_label(content_, t_(QStringLiteral("api_key_sent_to")).arg(host), ui_font(9), colors.accent);
+            ui::make_plain_label(content_, t_(QStringLiteral("api_key_sent_to")).arg(host), ui::ui_font(9), colors.accent);
         destination->setObjectName(QStringLiteral("api_key_destination"));
         destination->setWordWrap(true);
         destination->setAccessibleName(destination->text());
@@ -263,8 +265,8 @@ void SettingsWindow::build_api_key_section(QVBoxLayout* content_layout)
     // Whether a key is set, never the key.
     const bool key_set = !config.key.isEmpty();
     QLabel* state =
-        make_plain_label(content_, t_(key_set ? QStringLiteral("api_key_set") : QStringLiteral("api_key_missing")),
-                         ui_font(9), key_set ? colors.text : colors.accent);
+        ui::make_plain_label(content_, t_(key_set ? QStringLiteral("api_key_set") : QStringLiteral("api_key_missing")),
+                         ui::ui_font(9), key_set ? colors.text : colors.accent);
     state->setObjectName(QStringLiteral("api_key_state"));
     state->setWordWrap(true);
     state->setAccessibleName(state->text());
@@ -274,11 +276,11 @@ void SettingsWindow::build_api_key_section(QVBoxLayout* content_layout)
 
 void SettingsWindow::build_buttons(QVBoxLayout* layout)
 {
-    const Palette& colors = theme_.colors;
-    QPushButton* apply = make_window_button(this, colors, WindowButtonRole::main, t_(QStringLiteral("apply")),
+    const ui::Palette& colors = theme_.colors;
+    QPushButton* apply = make_window_button(this, colors, ui::WindowButtonRole::main, t_(QStringLiteral("apply")),
                                             QStringLiteral("apply_btn"));
     apply->setDefault(true);
-    QPushButton* cancel = make_window_button(this, colors, WindowButtonRole::other, t_(QStringLiteral("cancel")),
+    QPushButton* cancel = make_window_button(this, colors, ui::WindowButtonRole::other, t_(QStringLiteral("cancel")),
                                              QStringLiteral("cancel_btn"));
     connect(apply, &QPushButton::clicked, this, [this] {
         const QString typed_key = key_edit_->text();
@@ -287,5 +289,7 @@ void SettingsWindow::build_buttons(QVBoxLayout* layout)
         close();
     });
     connect(cancel, &QPushButton::clicked, this, &QDialog::close);
-    layout->addLayout(make_button_row({nullptr, apply, cancel, nullptr}, QMargins(0, 20, 0, 20)));
+    layout->addLayout(ui::make_button_row({nullptr, apply, cancel, nullptr}, QMargins(0, 20, 0, 20)));
 }
+
+} // namespace lapwire::app

@@ -6,14 +6,19 @@
 
 #include <QDialog>
 
-class Dialogs;
 class QBoxLayout;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QRadioButton;
 class QVBoxLayout;
+
+namespace lapwire::ui {
+class Dialogs;
 struct Theme;
+}
+
+namespace lapwire::app {
 
 // The Settings window: language, VR mode, VR runtime and the Steam Web API key. It works on a copy
 // of the settings and hands it over when the user presses Apply; closing it any other way
@@ -23,8 +28,8 @@ class SettingsWindow final : public QDialog {
     Q_OBJECT
 
 public:
-    SettingsWindow(QWidget* root, const Theme& theme, Translate t, const SettingsValues& current, Dialogs& dialogs,
-                   ApiConfigFiles config_files);
+    SettingsWindow(QWidget* root, const ui::Theme& theme, core::Translate t, const core::SettingsValues& current, ui::Dialogs& dialogs,
+                   discovery::ApiConfigFiles config_files);
 
     // Shows the window with the keyboard focus on the language in force.
     void show_with_focus();
@@ -32,12 +37,12 @@ public:
     void focus_api_key();
 
     // The choices as they stand in the window.
-    const SettingsValues& choice() const { return choice_; }
+    const core::SettingsValues& choice() const { return choice_; }
 
 signals:
     // Apply: the choices, and the key field's text as typed (blank when nothing was typed; the
     // receiver checks and stores it).
-    void applied(const SettingsValues& values, const QString& typed_key);
+    void applied(const core::SettingsValues& values, const QString& typed_key);
 
 private:
     void build_language_section(QVBoxLayout* content_layout);
@@ -49,12 +54,14 @@ private:
     QRadioButton* add_radio(QWidget* parent, const QString& object_name, const QString& text, int point_size,
                             bool checked);
 
-    const Theme& theme_;
-    Translate t_;
-    SettingsValues choice_;
-    Dialogs& dialogs_;
-    ApiConfigFiles config_files_;
+    const ui::Theme& theme_;
+    core::Translate t_;
+    core::SettingsValues choice_;
+    ui::Dialogs& dialogs_;
+    discovery::ApiConfigFiles config_files_;
     QWidget* content_ = nullptr;
     QLineEdit* key_edit_ = nullptr;
     QRadioButton* chosen_language_ = nullptr;
 };
+
+} // namespace lapwire::app

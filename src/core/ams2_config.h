@@ -2,6 +2,8 @@
 
 #include <QString>
 
+namespace lapwire::core {
+
 // The served game's constants.
 struct Ams2Config final {
     int appid = 1066890;
@@ -13,3 +15,5 @@ struct Ams2Config final {
 };
 
 inline constexpr Ams2Config AMS2_CONFIG{};
+
+} // namespace lapwire::core

@@ -4,6 +4,8 @@
 #include <optional>
 #include <string>
 
+namespace lapwire::core {
+
 // Why a window's title bar could not be made dark.
 struct TitleBarFailure final {
     enum class Kind {
@@ -18,3 +20,5 @@ struct TitleBarFailure final {
 // (an HWND on Windows). Returns why the call could not be made, or nothing; the call's own result
 // is not examined. On other systems it does nothing.
 std::optional<TitleBarFailure> apply_dark_title_bar_native(std::uintptr_t native_handle);
+
+} // namespace lapwire::core

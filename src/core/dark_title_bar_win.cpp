@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 
+namespace lapwire::core {
+
 namespace {
 
 // DWMWA_USE_IMMERSIVE_DARK_MODE; older SDK headers do not name it yet.
@@ -58,3 +60,5 @@ std::optional<TitleBarFailure> apply_dark_title_bar_native(std::uintptr_t native
     (*set_window_attribute)(frame, DARK_MODE_ATTRIBUTE, &value, sizeof value);
     return std::nullopt;
 }
+
+} // namespace lapwire::core

@@ -5,6 +5,8 @@
 
 #include <cstdio>
 
+namespace lapwire::core {
+
 namespace {
 QMutex sink_mutex;
 std::function<void(const QString&)>& sink()
@@ -32,3 +34,5 @@ void set_print_sink(std::function<void(const QString&)> s)
     QMutexLocker lock(&sink_mutex);
     sink() = std::move(s);
 }
+
+} // namespace lapwire::core

@@ -10,6 +10,8 @@
 #include <optional>
 #include <string>
 
+namespace lapwire::core {
+
 Result<nlohmann::ordered_json, JsonFileFailure> read_json_file(const QString& path, JsonNumbers numbers)
 {
     QFile file(path);
@@ -135,3 +137,5 @@ std::optional<JsonFileFailure> write_json_file(const QString& path, const nlohma
     }
     return std::nullopt;
 }
+
+} // namespace lapwire::core

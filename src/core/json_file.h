@@ -9,6 +9,8 @@
 
 #include <optional>
 
+namespace lapwire::core {
+
 // The user's JSON files: read whole, written whole and atomically, UTF-8 with non-ASCII characters
 // as they are and two-space indentation. ordered_json keeps the members in the order written.
 
@@ -41,3 +43,5 @@ QByteArray dump_json(const nlohmann::ordered_json& value);
 // half a file. The file is readable and writable by its owner only (0600). Returns the failure
 // (Kind::not_written), or nothing on success.
 std::optional<JsonFileFailure> write_json_file(const QString& path, const nlohmann::ordered_json& value);
+
+} // namespace lapwire::core

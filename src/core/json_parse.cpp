@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+namespace lapwire::core {
+
 namespace {
 
 // How many values pass between two looks at the cancel flag: a few microseconds of work.
@@ -504,3 +506,5 @@ QString describe_json_error(const QByteArray& text, const JsonParseFailure& fail
     }
     return QStringLiteral("line %1, column %2: %3").arg(line).arg(column).arg(QString::fromStdString(failure.detail));
 }
+
+} // namespace lapwire::core

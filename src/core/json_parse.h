@@ -15,6 +15,8 @@
 #include <string>
 #include <utility>
 
+namespace lapwire::core {
+
 // Deepest nesting accepted in any JSON the program reads. A real Web API answer nests four levels
 // (answer, response, servers, entry) and the user's files three; every level of a value costs some
 // 80 bytes of memory per byte of text, and copying a value recurses once per level, so a text of
@@ -92,3 +94,5 @@ extern template Result<nlohmann::ordered_json, JsonParseFailure> parse_json_limi
 // characters, not bytes. Nothing of the text itself is quoted: a hand-written password may sit
 // right beside the fault.
 QString describe_json_error(const QByteArray& text, const JsonParseFailure& failure);
+
+} // namespace lapwire::core

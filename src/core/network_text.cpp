@@ -1,5 +1,7 @@
 #include "core/network_text.h"
 
+namespace lapwire::core {
+
 namespace {
 
 enum class Shown { as_is, as_space, dropped };
@@ -146,3 +148,5 @@ QString track_display_name(const QString& map)
     shown.replace(u'_', u' ');
     return shown;
 }
+
+} // namespace lapwire::core

@@ -4,6 +4,8 @@
 
 #include <cstddef>
 
+namespace lapwire::core {
+
 // Longest text kept from the network (a server's name, track, version, player names, rules,
 // player counts), in characters: enough for any real server, and a bound on what every search
 // keystroke lower-cases and every row and window shows.
@@ -39,3 +41,5 @@ QString quoted_name(const QString& name);
 
 // A track's name as Lapwire shows it: every "_" as a space.
 QString track_display_name(const QString& map);
+
+} // namespace lapwire::core

@@ -5,6 +5,8 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+namespace lapwire::core {
+
 bool AppPaths::user_dir_is_installation() const
 {
     return QDir::cleanPath(QDir(app_dir).absolutePath()) == QDir::cleanPath(QDir(resource_dir).absolutePath());
@@ -51,3 +53,5 @@ AppPaths find_app_paths()
 #endif
     return paths;
 }
+
+} // namespace lapwire::core

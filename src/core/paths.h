@@ -2,6 +2,8 @@
 
 #include <QString>
 
+namespace lapwire::core {
+
 // The two base directories, fixed at start-up.
 struct AppPaths final {
     QString app_dir;       // the user's files: settings.json, favorites.json
@@ -28,3 +30,5 @@ struct AppPaths final {
 // Linux: the per-user configuration folder for the user's files; the shipped files beside the
 // executable (build tree) or in <prefix>/share/lapwire.
 AppPaths find_app_paths();
+
+} // namespace lapwire::core

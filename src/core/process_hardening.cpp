@@ -22,6 +22,8 @@ constexpr DWORD report_without_heap = 1;  // WER_FAULT_REPORTING_FLAG_NOHEAP
 }  // namespace
 #endif
 
+namespace lapwire::core {
+
 bool disable_core_dumps()
 {
 #if defined(Q_OS_UNIX)
@@ -44,3 +46,5 @@ bool disable_core_dumps()
     return true;
 #endif
 }
+
+} // namespace lapwire::core

@@ -1,5 +1,7 @@
 #pragma once
 
+namespace lapwire::core {
+
 // Keeps the process from leaving crash dumps behind: a dump would hold the Steam Web API key and
 // every opened join password.
 // - Unix: sets both the soft and the hard core-dump limit to nothing, so that no library can
@@ -9,3 +11,5 @@
 //   the heap. Needs no administrator rights; the exclusion is a per-user setting that stays.
 // Returns false where the system refused.
 bool disable_core_dumps();
+
+} // namespace lapwire::core

@@ -4,6 +4,8 @@
 #include <utility>
 #include <variant>
 
+namespace lapwire::core {
+
 // What a function that can fail returns: its value, or the failure that kept it from making one.
 // A function with nothing to return on success returns std::optional<Failure> instead.
 //
@@ -81,3 +83,5 @@ public:
 private:
     std::variant<T, E> state_;
 };
+
+} // namespace lapwire::core

@@ -1,5 +1,7 @@
 #include "core/server_address.h"
 
+namespace lapwire::core {
+
 bool is_valid_server_host(const QString& host)
 {
     if (host.isEmpty() || host.size() > 253) {
@@ -43,3 +45,5 @@ bool has_control_characters(const QString& text)
     }
     return false;
 }
+
+} // namespace lapwire::core

@@ -2,6 +2,8 @@
 
 #include <QStringList>
 
+namespace lapwire::core {
+
 void ServerRecord::set_players_text(const QString& shown)
 {
     players = shown;
@@ -37,3 +39,5 @@ bool parse_whole_number(const QString& text, long long& value)
     value = trimmed.toLongLong(&ok, 10);
     return ok;
 }
+
+} // namespace lapwire::core

@@ -6,6 +6,8 @@
 #include <memory>
 #include <optional>
 
+namespace lapwire::core {
+
 // One listed server, owned by the record lists of the load that made it.
 struct ServerRecord final {
     QString name;
@@ -48,3 +50,5 @@ using ServerIndex = QHash<QString, std::shared_ptr<ServerRecord>>;
 
 // Python-like whole-number reading: optional sign, decimal digits, surrounding white space allowed.
 bool parse_whole_number(const QString& text, long long& value);
+
+} // namespace lapwire::core

@@ -8,6 +8,8 @@
 #include <memory>
 #include <vector>
 
+namespace lapwire::core {
+
 // Who drives on one listed server, as its A2S_PLAYER answer said after the last load.
 struct ServerRoster final {
     enum class State {
@@ -24,3 +26,5 @@ struct ServerRoster final {
 };
 
 using RosterList = std::vector<ServerRoster>;
+
+} // namespace lapwire::core

@@ -8,6 +8,8 @@
 #include <optional>
 #include <string>
 
+namespace lapwire::core {
+
 namespace {
 
 // JSON true/false, a whole number (non-zero is true), or one of the usual truth words in any case;
@@ -108,3 +110,5 @@ std::optional<SettingsFailure> save_settings_file(const QString& path, const Set
     }
     return std::nullopt;
 }
+
+} // namespace lapwire::core

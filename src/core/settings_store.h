@@ -4,6 +4,8 @@
 
 #include <optional>
 
+namespace lapwire::core {
+
 // The user choices that outlive a run.
 struct SettingsValues final {
     QString current_language = QStringLiteral("en");
@@ -33,3 +35,5 @@ void load_settings_file(const QString& path, SettingsValues& values);
 // Writes settings.json atomically. Returns the failure (Kind::not_saved), or nothing on success; the
 // caller decides what to tell.
 std::optional<SettingsFailure> save_settings_file(const QString& path, const SettingsValues& values);
+
+} // namespace lapwire::core

@@ -8,6 +8,8 @@
 #include <QLocalSocket>
 #include <QThread>
 
+namespace lapwire::core {
+
 namespace {
 constexpr char SHOW_REQUEST[] = "show\n";
 constexpr char SHOW_ANSWER[] = "shown\n";
@@ -156,3 +158,5 @@ void SingleInstance::serve(QLocalSocket* socket)
         socket->disconnectFromServer();
     });
 }
+
+} // namespace lapwire::core

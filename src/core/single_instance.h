@@ -9,6 +9,8 @@
 #include <memory>
 #include <optional>
 
+namespace lapwire::core {
+
 // Why the guard against a second window is off, or does not reach as far as it should.
 struct SingleInstanceFailure final {
     enum class Kind {
@@ -68,3 +70,5 @@ private:
     QLocalServer server_;
     std::optional<SingleInstanceFailure> problem_;
 };
+
+} // namespace lapwire::core

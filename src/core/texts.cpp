@@ -4,6 +4,8 @@
 
 #include <QLocale>
 
+namespace lapwire::core {
+
 namespace {
 TextTable table(std::initializer_list<std::pair<const char*, const char*>> rows)
 {
@@ -629,3 +631,5 @@ QString join_password_prompt(const Translate& t, const QString& server_name, Pas
     }
     return asked + u'\n' + t(QStringLiteral("leave_empty"));
 }
+
+} // namespace lapwire::core

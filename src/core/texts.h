@@ -6,6 +6,8 @@
 
 #include <functional>
 
+namespace lapwire::core {
+
 using TextTable = QHash<QString, QString>;
 
 // Looks a key up in the language in force when it is called; the panels get one from the
@@ -38,3 +40,5 @@ enum class PasswordNeed { optional, required };
 // that whatever a server calls itself, the prompt holds exactly these lines.
 QString join_password_prompt(const Translate& t, const QString& server_name,
                              PasswordNeed need = PasswordNeed::optional);
+
+} // namespace lapwire::core

@@ -9,6 +9,8 @@
 #include <cstring>
 #include <limits>
 
+namespace lapwire::discovery {
+
 namespace {
 constexpr char PLAYER_REQUEST_TYPE = 0x55;   // 'U'
 constexpr char RULES_REQUEST_TYPE = 0x56;    // 'V'
@@ -58,7 +60,7 @@ public:
         if (end < 0) {
             return std::nullopt;
         }
-        QString text = network_text_from_utf8(bytes_.constData() + pos_, static_cast<std::size_t>(end - pos_));
+        QString text = core::network_text_from_utf8(bytes_.constData() + pos_, static_cast<std::size_t>(end - pos_));
         pos_ = end + 1;
         return text;
     }
@@ -281,3 +283,5 @@ QByteArray A2sSplitAssembler::decompress(const QByteArray& compressed) const
     }
     return result;
 }
+
+} // namespace lapwire::discovery

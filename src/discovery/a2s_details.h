@@ -9,6 +9,8 @@
 #include <optional>
 #include <vector>
 
+namespace lapwire::discovery {
+
 // The two queries behind a server's details: who is on it (A2S_PLAYER) and how it is set up
 // (A2S_RULES). Pure request builders and answer parsers; the socket side is in a2s_query.h.
 
@@ -86,3 +88,5 @@ private:
     std::uint32_t crc_ = 0;
     QByteArray answer_;
 };
+
+} // namespace lapwire::discovery

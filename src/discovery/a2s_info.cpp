@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+namespace lapwire::discovery {
+
 namespace {
 constexpr unsigned char INFO_TYPE = 0x49;       // 'I'
 constexpr unsigned char CHALLENGE_TYPE = 0x41;  // 'A'
@@ -23,7 +25,7 @@ std::optional<QString> read_text(const QByteArray& bytes, std::size_t& pos)
     if (end < 0) {
         return std::nullopt;
     }
-    QString text = network_text_from_utf8(bytes.constData() + pos, static_cast<std::size_t>(end) - pos);
+    QString text = core::network_text_from_utf8(bytes.constData() + pos, static_cast<std::size_t>(end) - pos);
     pos = static_cast<std::size_t>(end) + 1;
     return text;
 }
@@ -94,3 +96,5 @@ std::optional<QByteArray> parse_a2s_challenge(const QByteArray& answer)
     }
     return answer.mid(5, 4);
 }
+
+} // namespace lapwire::discovery

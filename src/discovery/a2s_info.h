@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <optional>
 
+namespace lapwire::discovery {
+
 // The answer of the live A2S_INFO query.
 struct ServerInfo final {
     QString server_name;
@@ -37,3 +39,5 @@ std::optional<ServerInfo> parse_a2s_info(const QByteArray& answer);
 
 // The 4 challenge bytes when the answer is a challenge (FF FF FF FF 'A' and 4 bytes).
 std::optional<QByteArray> parse_a2s_challenge(const QByteArray& answer);
+
+} // namespace lapwire::discovery

@@ -15,6 +15,8 @@
 #include <exception>
 #include <memory>
 
+namespace lapwire::discovery {
+
 namespace {
 using std::chrono::milliseconds;
 using std::chrono::nanoseconds;
@@ -664,3 +666,5 @@ ServerDetails query_a2s_details(const QString& ip, int port, std::chrono::millis
     DetailsQuery query(address, static_cast<quint16>(port), std::min(timeout, MAX_TIMEOUT), cancel);
     return query.run();
 }
+
+} // namespace lapwire::discovery

@@ -12,6 +12,8 @@
 #include <optional>
 #include <vector>
 
+namespace lapwire::discovery {
+
 // One blocking query; the answer carries its round trip in `ping`. Nothing on any failure, for a
 // time-out that is not positive, or when `cancel` becomes true. Needs a QCoreApplication; the
 // calling thread needs no running event loop. Only IPv4 literals ("203.0.113.7") are asked: a host
@@ -64,3 +66,5 @@ struct ServerDetails final {
 // only, as for query_a2s_info.
 ServerDetails query_a2s_details(const QString& ip, int port, std::chrono::milliseconds timeout,
                                 const std::atomic_bool* cancel = nullptr);
+
+} // namespace lapwire::discovery

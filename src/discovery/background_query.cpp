@@ -2,6 +2,8 @@
 
 #include <QThread>
 
+namespace lapwire::discovery {
+
 void BackgroundQuery::Run::post(std::function<void()> task) const
 {
     owner_.hand_over(generation_, cancel_, std::move(task), false);
@@ -62,3 +64,5 @@ void BackgroundQuery::hand_over(std::uint64_t generation, const std::shared_ptr<
         },
         Qt::QueuedConnection);
 }
+
+} // namespace lapwire::discovery

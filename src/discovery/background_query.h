@@ -9,6 +9,8 @@
 
 class QThread;
 
+namespace lapwire::discovery {
+
 // The program's one way of doing blocking network work off the UI thread: the server list load,
 // a server's details and the checks of a wait for a seat all run through it.
 //
@@ -77,3 +79,5 @@ private:
     std::uint64_t generation_ = 0;
     bool running_ = false;
 };
+
+} // namespace lapwire::discovery

@@ -4,6 +4,8 @@
 #include "discovery/background_query.h"
 #include "discovery/server_entry.h"
 
+namespace lapwire::discovery {
+
 LivePass::LivePass(Records records, Gate may_start, std::chrono::milliseconds interval, QObject* parent)
     : QObject(parent), records_(std::move(records)), may_start_(std::move(may_start)), query_(new BackgroundQuery(this))
 {
@@ -26,7 +28,7 @@ bool LivePass::run_now()
     if (running() || !may_start_()) {
         return false;
     }
-    std::vector<std::shared_ptr<ServerRecord>> records = records_();
+    std::vector<std::shared_ptr<core::ServerRecord>> records = records_();
     if (records.empty()) {
         return false;
     }
@@ -34,9 +36,9 @@ bool LivePass::run_now()
     return true;
 }
 
-void LivePass::start(std::vector<std::shared_ptr<ServerRecord>> records)
+void LivePass::start(std::vector<std::shared_ptr<core::ServerRecord>> records)
 {
-    std::vector<ServerRecord> values;
+    std::vector<core::ServerRecord> values;
     values.reserve(records.size());
     std::vector<A2sTarget> targets;
     targets.reserve(records.size());
@@ -61,10 +63,10 @@ void LivePass::start(std::vector<std::shared_ptr<ServerRecord>> records)
             return {};
         }
         return [this, records = std::move(records), values = std::move(values)]() mutable {
-            std::vector<LiveUpdate> updates;
+            std::vector<core::LiveUpdate> updates;
             updates.reserve(records.size());
             for (std::size_t i = 0; i < records.size(); ++i) {
-                updates.push_back(LiveUpdate{std::move(records[i]), std::move(values[i])});
+                updates.push_back(core::LiveUpdate{std::move(records[i]), std::move(values[i])});
             }
             emit finished(updates);
         };
@@ -80,3 +82,5 @@ bool LivePass::running() const
 {
     return query_->running();
 }
+
+} // namespace lapwire::discovery

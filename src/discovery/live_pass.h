@@ -10,6 +10,8 @@
 #include <memory>
 #include <vector>
 
+namespace lapwire::discovery {
+
 class BackgroundQuery;
 
 // Keeps the listed servers' numbers current. While switched on it asks them for A2S_INFO again
@@ -26,7 +28,7 @@ public:
     static constexpr std::chrono::milliseconds INTERVAL = std::chrono::seconds(30);
 
     // The records a pass asks, read when it starts.
-    using Records = std::function<std::vector<std::shared_ptr<ServerRecord>>()>;
+    using Records = std::function<std::vector<std::shared_ptr<core::ServerRecord>>()>;
     // Whether the owner lets a pass start now: a load, or other questions to the same servers,
     // would compete for their answers.
     using Gate = std::function<bool()>;
@@ -45,13 +47,15 @@ public:
 
 signals:
     // The new values, one for each record asked, in the same order.
-    void finished(const std::vector<LiveUpdate>& updates);
+    void finished(const std::vector<core::LiveUpdate>& updates);
 
 private:
-    void start(std::vector<std::shared_ptr<ServerRecord>> records);
+    void start(std::vector<std::shared_ptr<core::ServerRecord>> records);
 
     Records records_;
     Gate may_start_;
     BackgroundQuery* query_ = nullptr;
     QTimer timer_;
 };
+
+} // namespace lapwire::discovery

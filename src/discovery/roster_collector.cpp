@@ -4,9 +4,11 @@
 #include "discovery/a2s_query.h"
 #include "discovery/background_query.h"
 
+namespace lapwire::discovery {
+
 RosterCollector::RosterCollector(QObject* parent) : QObject(parent), query_(new BackgroundQuery(this)) {}
 
-void RosterCollector::collect(const std::vector<std::shared_ptr<ServerRecord>>& listed)
+void RosterCollector::collect(const std::vector<std::shared_ptr<core::ServerRecord>>& listed)
 {
     query_->cancel();
     rosters_.clear();
@@ -14,10 +16,10 @@ void RosterCollector::collect(const std::vector<std::shared_ptr<ServerRecord>>& 
     settled_ = 0;
     std::vector<A2sTarget> targets;
     for (const auto& record : listed) {
-        ServerRoster roster{record, ServerRoster::State::answered, {}};
+        core::ServerRoster roster{record, core::ServerRoster::State::answered, {}};
         // A server that said it is empty has nobody to name; one whose count is unreadable is asked.
         if (record->player_count.value_or(1) > 0) {
-            roster.state = ServerRoster::State::asking;
+            roster.state = core::ServerRoster::State::asking;
             asked_.push_back(rosters_.size());
             targets.push_back(A2sTarget{record->ip, record->query_port});
         }
@@ -52,20 +54,22 @@ void RosterCollector::on_settled(std::size_t asked_index, const std::optional<st
     if (asked_index >= asked_.size()) {
         return;
     }
-    ServerRoster& roster = rosters_[asked_[asked_index]];
-    if (roster.state != ServerRoster::State::asking) {
+    core::ServerRoster& roster = rosters_[asked_[asked_index]];
+    if (roster.state != core::ServerRoster::State::asking) {
         return;
     }
     ++settled_;
     if (players) {
-        roster.state = ServerRoster::State::answered;
+        roster.state = core::ServerRoster::State::answered;
         for (const PlayerEntry& player : *players) {
             if (!player.name.isEmpty()) {
                 roster.drivers.append(player.name);
             }
         }
     } else {
-        roster.state = ServerRoster::State::silent;
+        roster.state = core::ServerRoster::State::silent;
     }
     emit rosters_changed();
 }
+
+} // namespace lapwire::discovery

@@ -11,6 +11,8 @@
 #include <optional>
 #include <vector>
 
+namespace lapwire::discovery {
+
 class BackgroundQuery;
 struct PlayerEntry;
 
@@ -27,11 +29,11 @@ public:
 
     // Drops the rosters and any questions still out, then asks about `listed` (nothing for an
     // empty list).
-    void collect(const std::vector<std::shared_ptr<ServerRecord>>& listed);
+    void collect(const std::vector<std::shared_ptr<core::ServerRecord>>& listed);
     void cancel();
 
     // One entry for each server of the last collect(), in its order.
-    const RosterList& rosters() const { return rosters_; }
+    const core::RosterList& rosters() const { return rosters_; }
     // True while answers are still out.
     bool collecting() const { return settled_ < asked_.size(); }
     // True until the worker asking the servers has ended.
@@ -48,8 +50,10 @@ private:
     void on_settled(std::size_t asked_index, const std::optional<std::vector<PlayerEntry>>& players);
 
     BackgroundQuery* query_ = nullptr;
-    RosterList rosters_;
+    core::RosterList rosters_;
     // Which roster each asked server's answer belongs to.
     std::vector<std::size_t> asked_;
     std::size_t settled_ = 0;
 };
+
+} // namespace lapwire::discovery

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+namespace lapwire::discovery {
+
 namespace {
 
 std::chrono::milliseconds elapsed(const QElapsedTimer& clock)
@@ -84,3 +86,5 @@ void SeatWatcher::on_answer(const std::optional<ServerInfo>& info)
     // The last check of the watch is the one before the limit; the timer then ends it.
     next_check_.start(std::min(wait, std::max(milliseconds(0), timing_.limit - elapsed(since_start_))));
 }
+
+} // namespace lapwire::discovery

@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <optional>
 
+namespace lapwire::discovery {
+
 class BackgroundQuery;
 
 struct SeatWatchTiming final {
@@ -62,3 +64,5 @@ private:
     // Counts the watches started.
     std::uint64_t watch_ = 0;
 };
+
+} // namespace lapwire::discovery

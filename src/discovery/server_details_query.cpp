@@ -2,6 +2,8 @@
 
 #include "discovery/background_query.h"
 
+namespace lapwire::discovery {
+
 ServerDetailsQuery::ServerDetailsQuery(QObject* parent) : QObject(parent), query_(new BackgroundQuery(this)) {}
 
 void ServerDetailsQuery::ask(const QString& ip, int query_port, std::chrono::milliseconds deadline)
@@ -21,3 +23,5 @@ bool ServerDetailsQuery::asking() const
 {
     return query_->running();
 }
+
+} // namespace lapwire::discovery

@@ -7,6 +7,8 @@
 
 #include <chrono>
 
+namespace lapwire::discovery {
+
 class BackgroundQuery;
 
 // Asks one server for its details (A2S_INFO, A2S_PLAYER, A2S_RULES) on a worker thread. A new
@@ -30,3 +32,5 @@ signals:
 private:
     BackgroundQuery* query_ = nullptr;
 };
+
+} // namespace lapwire::discovery

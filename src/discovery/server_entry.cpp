@@ -6,6 +6,8 @@
 #include <stdexcept>
 #include <string>
 
+namespace lapwire::discovery {
+
 using nlohmann::json;
 
 namespace {
@@ -23,7 +25,7 @@ WebApiFailure bad_answer(const std::string& why)
 }
 
 // A real answer nests four levels deep (answer, response, servers, entry); see MAX_JSON_DEPTH.
-constexpr std::size_t MAX_ANSWER_DEPTH = MAX_JSON_DEPTH;
+constexpr std::size_t MAX_ANSWER_DEPTH = core::MAX_JSON_DEPTH;
 // What the parsed answer may take in memory, as parse_json_limited estimates it. A real answer of
 // 5,000 servers takes about 11 MiB; a body within the byte cap made of the smallest values (empty
 // objects in a list, members with 16-character names) would take over a gigabyte if nothing
@@ -87,23 +89,23 @@ bool truthy(const json& value)
 
 }  // namespace
 
-Result<std::vector<json>, WebApiFailure> entries_from_body(const QByteArray& body, const std::atomic_bool* cancel)
+core::Result<std::vector<json>, WebApiFailure> entries_from_body(const QByteArray& body, const std::atomic_bool* cancel)
 {
-    auto parsed = parse_json_limited<json>(body, MAX_ANSWER_DEPTH, cancel, MAX_ANSWER_MEMORY);
+    auto parsed = core::parse_json_limited<json>(body, MAX_ANSWER_DEPTH, cancel, MAX_ANSWER_MEMORY);
     if (!parsed) {
-        const JsonParseFailure& failure = parsed.error();
+        const core::JsonParseFailure& failure = parsed.error();
         switch (failure.kind) {
-        case JsonParseFailure::Kind::cancelled:
+        case core::JsonParseFailure::Kind::cancelled:
             return WebApiFailure{WebApiFailure::Kind::cancelled, QStringLiteral("cancelled")};
-        case JsonParseFailure::Kind::too_large:
+        case core::JsonParseFailure::Kind::too_large:
             return bad_answer("Steam Web API answer would take more than " +
                               std::to_string(MAX_ANSWER_MEMORY / (1024 * 1024)) +
                               " MiB of memory, far more than any server list");
-        case JsonParseFailure::Kind::too_deep:
+        case core::JsonParseFailure::Kind::too_deep:
             return bad_answer("Steam Web API answer is nested deeper than " + std::to_string(MAX_ANSWER_DEPTH) +
                               " levels");
-        case JsonParseFailure::Kind::syntax:
-        case JsonParseFailure::Kind::number_too_large:
+        case core::JsonParseFailure::Kind::syntax:
+        case core::JsonParseFailure::Kind::number_too_large:
             break;
         }
         return bad_answer("Steam Web API answer is not JSON (" + failure.parser_message + ")");
@@ -133,7 +135,7 @@ Result<std::vector<json>, WebApiFailure> entries_from_body(const QByteArray& bod
 namespace {
 
 // The record of an entry that is an object; throws BadEntry for a member no server sends.
-std::optional<ServerRecord> record_from_object(const json& entry)
+std::optional<core::ServerRecord> record_from_object(const json& entry)
 {
     const auto member = [&entry](const char* key) -> const json* {
         const auto it = entry.find(key);
@@ -142,7 +144,7 @@ std::optional<ServerRecord> record_from_object(const json& entry)
 
     const QString addr = member("addr") ? scalar_text(*member("addr"), "addr") : QString();
     const QString game_port_text =
-        member("gameport") ? scalar_text(*member("gameport"), "gameport") : QString::number(AMS2_CONFIG.default_port);
+        member("gameport") ? scalar_text(*member("gameport"), "gameport") : QString::number(core::AMS2_CONFIG.default_port);
     QString address = addr;
     QString query_port_text = game_port_text;
     if (const qsizetype colon = addr.indexOf(u':'); colon >= 0) {
@@ -151,8 +153,8 @@ std::optional<ServerRecord> record_from_object(const json& entry)
         query_port_text = next < 0 ? addr.mid(colon + 1) : addr.mid(colon + 1, next - colon - 1);
     }
 
-    int port = AMS2_CONFIG.default_port;
-    int query_port = AMS2_CONFIG.default_port;
+    int port = core::AMS2_CONFIG.default_port;
+    int query_port = core::AMS2_CONFIG.default_port;
     const auto game_port_value = port_number(game_port_text);
     const auto query_port_value = port_number(query_port_text);
     if (game_port_value && query_port_value) {
@@ -164,21 +166,21 @@ std::optional<ServerRecord> record_from_object(const json& entry)
         return std::nullopt;
     }
 
-    ServerRecord record;
+    core::ServerRecord record;
     record.ip = address;
     record.port = port;
     record.query_port = query_port;
     if (const json* name = member("name")) {
-        record.name = network_text(scalar_text(*name, "name"));
+        record.name = core::network_text(scalar_text(*name, "name"));
     } else {
-        record.name = network_text(address + u':' + QString::number(port));
+        record.name = core::network_text(address + u':' + QString::number(port));
     }
     record.map =
-        network_text(track_display_name(member("map") ? scalar_text(*member("map"), "map") : QStringLiteral("?")));
+        core::network_text(core::track_display_name(member("map") ? scalar_text(*member("map"), "map") : QStringLiteral("?")));
     const QString players = member("players") ? scalar_text(*member("players"), "players") : QStringLiteral("0");
     const QString max_players =
         member("max_players") ? scalar_text(*member("max_players"), "max_players") : QStringLiteral("0");
-    record.set_players(network_text(players), network_text(max_players));
+    record.set_players(core::network_text(players), core::network_text(max_players));
     const json* secure = member("secure");
     const bool secure_set = secure &&
         ((secure->is_boolean() && secure->get<bool>()) || (secure->is_number() && secure->get<double>() == 1.0));
@@ -189,7 +191,7 @@ std::optional<ServerRecord> record_from_object(const json& entry)
 
 }  // namespace
 
-Result<std::optional<ServerRecord>, WebApiFailure> record_from_entry(const json& entry)
+core::Result<std::optional<core::ServerRecord>, WebApiFailure> record_from_entry(const json& entry)
 {
     if (!entry.is_object()) {
         return bad_answer("a server entry of the Steam Web API answer is not an object");
@@ -201,11 +203,13 @@ Result<std::optional<ServerRecord>, WebApiFailure> record_from_entry(const json&
     }
 }
 
-void apply_live_info(ServerRecord& record, const ServerInfo& info)
+void apply_live_info(core::ServerRecord& record, const ServerInfo& info)
 {
-    record.name = network_text(info.server_name);
-    record.map = network_text(track_display_name(info.map_name));
+    record.name = core::network_text(info.server_name);
+    record.map = core::network_text(core::track_display_name(info.map_name));
     record.set_players(QString::number(info.player_count), QString::number(info.max_players));
     record.password_protected = info.password_protected;
     record.ping = info.ping;
 }
+
+} // namespace lapwire::discovery

@@ -14,19 +14,23 @@
 #include <optional>
 #include <vector>
 
+namespace lapwire::discovery {
+
 // The entries of a GetServerList answer (`response.servers`); a missing `response` or `servers`
 // counts as no entries. WebApiFailure::Kind::bad_answer for a body that is not JSON or of the wrong
 // shape, its detail in words for the status line. Takes time linear in the body's size; when
 // `cancel` is given and becomes true, returns Kind::cancelled within a few milliseconds, whatever
 // the body.
-Result<std::vector<nlohmann::json>, WebApiFailure> entries_from_body(const QByteArray& body,
+core::Result<std::vector<nlohmann::json>, WebApiFailure> entries_from_body(const QByteArray& body,
                                                                      const std::atomic_bool* cancel = nullptr);
 
 // Turns one entry into a record by the Web API's values. Nothing for an entry without an address
 // (skipped, not counted). Kind::bad_answer for an entry that is not an object or whose members are
 // of a type no server sends (objects or lists where a name or a number belongs).
-Result<std::optional<ServerRecord>, WebApiFailure> record_from_entry(const nlohmann::json& entry);
+core::Result<std::optional<core::ServerRecord>, WebApiFailure> record_from_entry(const nlohmann::json& entry);
 
 // Replaces the Web API's values by the server's own answer. Names, tracks and player counts from
 // the network go through network_text here and in record_from_entry.
-void apply_live_info(ServerRecord& record, const ServerInfo& info);
+void apply_live_info(core::ServerRecord& record, const ServerInfo& info);
+
+} // namespace lapwire::discovery

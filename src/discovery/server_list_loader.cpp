@@ -10,6 +10,8 @@
 #include <optional>
 #include <vector>
 
+namespace lapwire::discovery {
+
 namespace {
 
 constexpr std::chrono::milliseconds LIVE_QUERY_TIMEOUT{500};
@@ -21,8 +23,8 @@ ServerListLoader::ApiAnswer ask_web_api(const ApiConfig& config, const std::atom
     if (config.url_failure) {
         return *config.url_failure;
     }
-    const QUrl url = build_server_list_url(config.service_url, config.key, AMS2_CONFIG.appid);
-    Result<QByteArray, WebApiFailure> body = fetch_server_list(url, config.key, cancel);
+    const QUrl url = build_server_list_url(config.service_url, config.key, core::AMS2_CONFIG.appid);
+    core::Result<QByteArray, WebApiFailure> body = fetch_server_list(url, config.key, cancel);
     if (!body) {
         return std::move(body).error();
     }
@@ -33,7 +35,7 @@ ServerListLoader::ApiAnswer ask_web_api(const ApiConfig& config, const std::atom
 // Records by the Web API's values, in the order received; a bad entry ends the walk, and the
 // records made before it are still shown: the walk holds both.
 struct Walk final {
-    std::vector<ServerRecord> records;
+    std::vector<core::ServerRecord> records;
     std::optional<WebApiFailure> failure;  // the bad entry that ended it
 };
 
@@ -105,7 +107,7 @@ void ServerListLoader::load(const BackgroundQuery::Run& run, const ApiConfigFile
     // Reads only the config paths it was started with; every effect goes through a posted task.
     run.post([this] { emit asking_api(); });
     const ApiConfig config = read_api_config(config_files);
-    run.post([this] { emit querying_api(AMS2_CONFIG.appid); });
+    run.post([this] { emit querying_api(core::AMS2_CONFIG.appid); });
     const ApiAnswer answer = ask_web_api(config, &run.cancel());
     if (!run.cancelled()) {
         report_answer(run, answer, config.key);
@@ -139,11 +141,11 @@ void ServerListLoader::report_answer(const BackgroundQuery::Run& run, const ApiA
     run.post([this, found_count] { emit finished(found_count); });
 }
 
-int ServerListLoader::query_live_details(const BackgroundQuery::Run& run, std::vector<ServerRecord>& records)
+int ServerListLoader::query_live_details(const BackgroundQuery::Run& run, std::vector<core::ServerRecord>& records)
 {
     std::vector<A2sTarget> targets;
     targets.reserve(records.size());
-    for (const ServerRecord& record : records) {
+    for (const core::ServerRecord& record : records) {
         targets.push_back(A2sTarget{record.ip, record.query_port});
     }
     // Each record goes out in the order of the entries, with the live answer where one came.
@@ -151,7 +153,7 @@ int ServerListLoader::query_live_details(const BackgroundQuery::Run& run, std::v
     query_a2s_batch(
         targets, LIVE_QUERY_TIMEOUT,
         [&](std::size_t index, std::optional<ServerInfo> info) {
-            auto record = std::make_shared<ServerRecord>(std::move(records[index]));
+            auto record = std::make_shared<core::ServerRecord>(std::move(records[index]));
             if (info) {
                 apply_live_info(*record, *info);
             }
@@ -164,3 +166,5 @@ int ServerListLoader::query_live_details(const BackgroundQuery::Run& run, std::v
         &run.cancel());
     return found_count;
 }
+
+} // namespace lapwire::discovery

@@ -16,6 +16,8 @@
 
 #include <nlohmann/json.hpp>
 
+namespace lapwire::discovery {
+
 // Loads the game's server list: asks the Steam Web API on a worker thread, then asks every listed
 // server (up to 200) for its live details. Every result reaches the owner's thread as a task of
 // the load's BackgroundQuery run and is reported there as a signal; a task of an older load is
@@ -49,7 +51,7 @@ public:
     void hold() { searching_ = true; }
 
     // The Web API's answer: the entries, or why there are none to show.
-    using ApiAnswer = Result<std::vector<nlohmann::json>, WebApiFailure>;
+    using ApiAnswer = core::Result<std::vector<nlohmann::json>, WebApiFailure>;
 
 signals:
     void asking_api();
@@ -57,7 +59,7 @@ signals:
     // The Web API listed `total` servers; their live details follow.
     void servers_found(qulonglong total);
     // One record, in the order of the Web API's entries.
-    void record_ready(const std::shared_ptr<ServerRecord>& record);
+    void record_ready(const std::shared_ptr<core::ServerRecord>& record);
     // Every 20 records.
     void progress(int count);
     void no_servers();
@@ -72,9 +74,11 @@ private:
     void load(const BackgroundQuery::Run& run, const ApiConfigFiles& config_files);
     void report_answer(const BackgroundQuery::Run& run, const ApiAnswer& answer, const QString& key);
     // Asks every record's server for its live details; returns how many records were reported.
-    int query_live_details(const BackgroundQuery::Run& run, std::vector<ServerRecord>& records);
+    int query_live_details(const BackgroundQuery::Run& run, std::vector<core::ServerRecord>& records);
 
     ApiConfigFiles config_files_;
     std::atomic_bool searching_{false};
     BackgroundQuery* query_ = nullptr;
 };
+
+} // namespace lapwire::discovery

@@ -15,6 +15,8 @@
 #include <chrono>
 #include <memory>
 
+namespace lapwire::discovery {
+
 namespace {
 // How long the transfer may stand still, in connecting or in waiting for more data.
 constexpr std::chrono::seconds TRANSFER_TIMEOUT{10};
@@ -52,7 +54,7 @@ ConfigMembers read_config_members(const QString& path)
     if (path.isEmpty()) {
         return members;
     }
-    const auto file = read_json_file(path);
+    const auto file = core::read_json_file(path);
     if (!file || !file->is_object()) {
         return members;
     }
@@ -117,7 +119,7 @@ std::optional<QString> normalized_api_key(const QString& typed)
 
 std::optional<ConfigFileFailure> store_api_key(const QString& config_path, const QString& key)
 {
-    auto file = read_json_file(config_path);
+    auto file = core::read_json_file(config_path);
     nlohmann::ordered_json config = nlohmann::ordered_json::object();
     if (file) {
         if (!file->is_object()) {
@@ -125,7 +127,7 @@ std::optional<ConfigFileFailure> store_api_key(const QString& config_path, const
                                      QStringLiteral("%1 holds no JSON object; it was left as it is.").arg(config_path)};
         }
         config = std::move(*file);
-    } else if (file.error().kind != JsonFileFailure::Kind::missing) {
+    } else if (file.error().kind != core::JsonFileFailure::Kind::missing) {
         return ConfigFileFailure{
             ConfigFileFailure::Kind::unreadable,
             QStringLiteral("%1 cannot be read (%2); it was left as it is.").arg(config_path, file.error().detail)};
@@ -133,7 +135,7 @@ std::optional<ConfigFileFailure> store_api_key(const QString& config_path, const
     // An existing member keeps its place; a new one goes last.
     config["steam_api_key"] = key.toStdString();
     QDir().mkpath(QFileInfo(config_path).absolutePath());
-    if (const auto failure = write_json_file(config_path, config)) {
+    if (const auto failure = core::write_json_file(config_path, config)) {
         return ConfigFileFailure{ConfigFileFailure::Kind::not_written,
                                  QStringLiteral("%1: %2").arg(config_path, failure->detail)};
     }
@@ -165,7 +167,7 @@ QString redact_key(QString text, const QString& key)
     return text;
 }
 
-Result<QByteArray, WebApiFailure> fetch_server_list(const QUrl& url, const QString& key, const std::atomic_bool* cancel)
+core::Result<QByteArray, WebApiFailure> fetch_server_list(const QUrl& url, const QString& key, const std::atomic_bool* cancel)
 {
     QNetworkAccessManager manager;
     QNetworkRequest request(url);
@@ -265,3 +267,5 @@ Result<QByteArray, WebApiFailure> fetch_server_list(const QUrl& url, const QStri
     }
     return failure(WebApiFailure::Kind::no_answer, reply->errorString());
 }
+
+} // namespace lapwire::discovery

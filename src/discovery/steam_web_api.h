@@ -9,6 +9,8 @@
 #include <atomic>
 #include <optional>
 
+namespace lapwire::discovery {
+
 inline constexpr const char* STEAM_WEB_API_SERVER_LIST_URL =
     "https://api.steampowered.com/IGameServersService/GetServerList/v1/";
 
@@ -86,8 +88,10 @@ QUrl build_server_list_url(const QUrl& service_url, const QString& key, int appi
 // point (https, or plain http on this computer). Returns the body of a 200 answer, or why there is
 // none; a 200 whose transfer breaks off is a failure, not an answer. Blocks the calling thread,
 // which needs no event loop of its own. Returns early (Kind::cancelled) when `cancel` becomes true.
-Result<QByteArray, WebApiFailure> fetch_server_list(const QUrl& url, const QString& key,
+core::Result<QByteArray, WebApiFailure> fetch_server_list(const QUrl& url, const QString& key,
                                                     const std::atomic_bool* cancel);
 
 // The text with every occurrence of the key replaced by three asterisks.
 QString redact_key(QString text, const QString& key);
+
+} // namespace lapwire::discovery

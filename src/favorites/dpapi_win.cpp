@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <limits>
 
+namespace lapwire::favorites {
+
 namespace {
 
 // Ties the blobs to this program's use: a blob made by another program for the same user, pasted
@@ -205,3 +207,5 @@ bool is_valid_utf8(std::string_view bytes)
     }
     return true;
 }
+
+} // namespace lapwire::favorites

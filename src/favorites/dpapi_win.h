@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+namespace lapwire::favorites {
+
 // Join passwords at rest on Windows: DPAPI binds them to the signed-in user's account, so the
 // favorites file can be read by that user on that machine and by no one else.
 
@@ -26,3 +28,5 @@ std::string base64_encode(std::string_view bytes);
 std::optional<std::string> base64_decode(std::string_view text);
 
 bool is_valid_utf8(std::string_view bytes);
+
+} // namespace lapwire::favorites

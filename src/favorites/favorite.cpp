@@ -5,6 +5,8 @@
 #include <unordered_map>
 #include <unordered_set>
 
+namespace lapwire::favorites {
+
 namespace {
 
 // The members the program reads, in the order it writes them to a new favorite.
@@ -140,3 +142,5 @@ nlohmann::ordered_json Favorite::to_json_as_held() const
     }
     return entry;
 }
+
+} // namespace lapwire::favorites

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+namespace lapwire::favorites {
+
 // A port member (`port` or `query_port`) in the form it was written, so that a save writes it back
 // the same way: a number stays a number (whole or not, in its own notation), a hand-written text
 // such as "27015" stays a text, and any other JSON value (true, a list) is kept as it is.
@@ -26,7 +28,7 @@ public:
     static FavoritePort read(const nlohmann::ordered_json& written)
     {
         FavoritePort port(0);
-        if (written.is_number() || kept_number_text(written)) {
+        if (written.is_number() || core::kept_number_text(written)) {
             port.value_ = written;
         } else if (written.is_string()) {
             port.form_ = Form::Text;
@@ -65,7 +67,7 @@ public:
     {
         switch (form_) {
         case Form::Number:
-            if (const std::optional<std::string> written = kept_number_text(value_)) {
+            if (const std::optional<std::string> written = core::kept_number_text(value_)) {
                 // A number in a notation of its own (2.7015E4 is 27015), or beyond 64 bits.
                 const QByteArray text = QByteArray::fromStdString(*written);
                 bool ok = false;
@@ -201,3 +203,5 @@ struct Favorite final {
         password_unopened = false;
     }
 };
+
+} // namespace lapwire::favorites

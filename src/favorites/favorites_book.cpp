@@ -4,6 +4,8 @@
 #include "core/diagnostics.h"
 #include "favorites/favorites_store.h"
 
+namespace lapwire::favorites {
+
 FavoritesBook::FavoritesBook(QString favorites_file, QString key_dir)
     : file_(std::move(favorites_file)), key_dir_(std::move(key_dir))
 {
@@ -23,14 +25,14 @@ void FavoritesBook::load()
 {
     auto read = read_favorites_file(file_, protector());
     if (!read) {
-        print_line(QStringLiteral("Error loading favorites: ") + read.error().detail);
+        core::print_line(QStringLiteral("Error loading favorites: ") + read.error().detail);
         file_unreadable_ = true;
         favorites_.clear();
         return;
     }
     for (std::size_t i = 0; i < read->size(); ++i) {
         if ((*read)[i].password_unopened) {
-            print_line(QStringLiteral("The stored password of favorite %1 cannot be opened on this account;"
+            core::print_line(QStringLiteral("The stored password of favorite %1 cannot be opened on this account;"
                                       " it is kept as it is and the server is joined without it")
                            .arg(i + 1));
         }
@@ -53,7 +55,7 @@ std::optional<FavoritesFailure> FavoritesBook::save()
 bool FavoritesBook::contains(const QString& ip, const QString& port_text) const
 {
     for (const Favorite& favorite : favorites_) {
-        const std::optional<QString> fav_port = ::port_text(favorite.port);
+        const std::optional<QString> fav_port = favorites::port_text(favorite.port);
         if (favorite.ip && fav_port && *favorite.ip == ip && *fav_port == port_text) {
             return true;
         }
@@ -79,7 +81,7 @@ void FavoritesBook::set_password(std::size_t index, const QString& plain)
 Favorite FavoritesBook::make(const QString& name, const QString& ip, int port, int query_port, const QString& password)
 {
     Favorite favorite;
-    favorite.game = AMS2_CONFIG.game_name_text();
+    favorite.game = core::AMS2_CONFIG.game_name_text();
     favorite.name = name;
     favorite.ip = ip;
     favorite.port = FavoritePort(port);
@@ -87,3 +89,5 @@ Favorite FavoritesBook::make(const QString& name, const QString& ip, int port, i
     favorite.password = password;
     return favorite;
 }
+
+} // namespace lapwire::favorites

@@ -10,6 +10,8 @@
 #include <optional>
 #include <vector>
 
+namespace lapwire::favorites {
+
 // The user's favorites for the whole run, and the file they live in. Every change is followed by
 // a save; a file that could not be read at start-up is copied aside before the first save
 // replaces it. Knows no widget.
@@ -54,3 +56,5 @@ private:
     std::unique_ptr<PasswordProtector> protector_;
     bool file_unreadable_ = false;
 };
+
+} // namespace lapwire::favorites

@@ -3,6 +3,8 @@
 #include "core/ams2_config.h"
 #include "favorites/favorites_book.h"
 
+namespace lapwire::favorites {
+
 FavoritesModel::FavoritesModel(const FavoritesBook& book, QObject* parent) : QAbstractTableModel(parent), book_(book)
 {
     for (std::size_t i = 0; i < book_.size(); ++i) {
@@ -31,8 +33,8 @@ FavoritesModel::Row FavoritesModel::row_for(std::size_t index) const
     row.name = favorite.name.value_or(QStringLiteral("Unbekannt"));
     if (servers_loaded_) {
         const QString ip = favorite.ip.value_or(QString());
-        const QString port = port_text(favorite.port).value_or(QString::number(AMS2_CONFIG.default_port));
-        const auto found = live_index_.constFind(ServerRecord::make_address_key(ip, port));
+        const QString port = port_text(favorite.port).value_or(QString::number(core::AMS2_CONFIG.default_port));
+        const auto found = live_index_.constFind(core::ServerRecord::make_address_key(ip, port));
         if (found != live_index_.constEnd() && *found) {
             row.status = Status::Online;
             row.players = (*found)->players;
@@ -134,3 +136,5 @@ QVariant FavoritesModel::headerData(int section, Qt::Orientation orientation, in
     }
     return {};
 }
+
+} // namespace lapwire::favorites

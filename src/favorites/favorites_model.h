@@ -9,6 +9,8 @@
 #include <memory>
 #include <vector>
 
+namespace lapwire::favorites {
+
 class FavoritesBook;
 
 // The favorites as the panel's list shows them: a status, the name and the player count of each,
@@ -27,7 +29,7 @@ public:
     // when a finished load did not, unknown before any load has finished.
     enum class Status { Unknown, Online, Offline };
     // The records of the last finished load, by address key.
-    using LiveIndex = ServerIndex;
+    using LiveIndex = core::ServerIndex;
 
     explicit FavoritesModel(const FavoritesBook& book, QObject* parent = nullptr);
 
@@ -66,3 +68,5 @@ private:
     std::vector<Row> rows_;
     QStringList headings_;
 };
+
+} // namespace lapwire::favorites

@@ -26,6 +26,8 @@
 #include <algorithm>
 #include <array>
 
+namespace lapwire::favorites {
+
 namespace {
 
 // A 12x12 transparent image holding a filled circle that touches all four edges.
@@ -51,7 +53,7 @@ std::optional<QPixmap> make_status_dot(const QColor& color)
 // Draws the status cell's dot in the middle of the cell, in the colour of the row's status.
 class StatusDotDelegate final : public QStyledItemDelegate {
 public:
-    StatusDotDelegate(const Theme& theme, QObject* parent) : QStyledItemDelegate(parent)
+    StatusDotDelegate(const ui::Theme& theme, QObject* parent) : QStyledItemDelegate(parent)
     {
         dots_ = {make_status_dot(QColor(theme.colors.dot_unknown)), make_status_dot(QColor(theme.colors.dot_online)),
                  make_status_dot(QColor(theme.colors.dot_offline))};
@@ -106,7 +108,7 @@ public:
         const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
         const int room = style->subElementRect(QStyle::SE_ItemViewItemText, &cell, widget).width() - 2 * margin;
         if (!cell.text.isEmpty() && QFontMetrics(cell.font).horizontalAdvance(cell.text) > room) {
-            QToolTip::showText(event->globalPos(), plain_tool_tip(cell.text), view->viewport(),
+            QToolTip::showText(event->globalPos(), ui::plain_tool_tip(cell.text), view->viewport(),
                                view->visualRect(index));
         } else {
             QToolTip::hideText();
@@ -117,7 +119,7 @@ public:
 
 }  // namespace
 
-FavoritesPanel::FavoritesPanel(const Theme& theme, Translate t, Dialogs& dialogs, FavoritesBook& book, QWidget* parent)
+FavoritesPanel::FavoritesPanel(const ui::Theme& theme, core::Translate t, ui::Dialogs& dialogs, FavoritesBook& book, QWidget* parent)
     : QWidget(parent), t_(std::move(t)), dialogs_(dialogs), book_(book)
 {
     auto* layout = new QVBoxLayout(this);
@@ -129,7 +131,7 @@ FavoritesPanel::FavoritesPanel(const Theme& theme, Translate t, Dialogs& dialogs
     retranslate();
 }
 
-void FavoritesPanel::build_heading(const Theme& theme)
+void FavoritesPanel::build_heading(const ui::Theme& theme)
 {
     fav_heading_ = new QWidget(this);
     fav_heading_->setObjectName(QStringLiteral("fav_heading"));
@@ -157,7 +159,7 @@ void FavoritesPanel::build_heading(const Theme& theme)
     static_cast<QVBoxLayout*>(layout())->addSpacing(10);
 }
 
-void FavoritesPanel::build_list(const Theme& theme)
+void FavoritesPanel::build_list(const ui::Theme& theme)
 {
     model_ = new FavoritesModel(book_, this);
     fav_tree_ = new QTreeView(this);
@@ -180,25 +182,25 @@ void FavoritesPanel::build_list(const Theme& theme)
     layout->addSpacing(10);
 }
 
-void FavoritesPanel::build_buttons(const Theme& theme)
+void FavoritesPanel::build_buttons(const ui::Theme& theme)
 {
-    const Palette& colors = theme.colors;
+    const ui::Palette& colors = theme.colors;
     auto* buttons = new QWidget(this);
     buttons->setStyleSheet(QStringLiteral("background: %1;").arg(colors.bg_dark));
     auto* buttons_layout = new QVBoxLayout(buttons);
     buttons_layout->setContentsMargins(0, 5, 0, 5);
     buttons_layout->setSpacing(6);  // 3 px above and below each button
     connect_fav_btn_ = make_action_button(buttons, QString(), theme.button_font(10),
-                                          primary_button_look(colors, 10, 10), theme.icon("connect_to_server"));
-    details_btn_ = make_action_button(buttons, QString(), theme.button_font(9), secondary_button_look(colors, 10, 8),
+                                          ui::primary_button_look(colors, 10, 10), theme.icon("connect_to_server"));
+    details_btn_ = make_action_button(buttons, QString(), theme.button_font(9), ui::secondary_button_look(colors, 10, 8),
                                       theme.icon("details"));
-    pass_btn_ = make_action_button(buttons, QString(), theme.button_font(9), secondary_button_look(colors, 10, 8),
+    pass_btn_ = make_action_button(buttons, QString(), theme.button_font(9), ui::secondary_button_look(colors, 10, 8),
                                    theme.icon("change_password"));
-    ButtonLook remove_look = secondary_button_look(colors, 10, 8);
+    ui::ButtonLook remove_look = ui::secondary_button_look(colors, 10, 8);
     remove_look.foreground = colors.error;
     remove_fav_btn_ =
         make_action_button(buttons, QString(), theme.button_font(9), remove_look, theme.icon("delete_favorite"));
-    add_manual_btn_ = make_action_button(buttons, QString(), theme.button_font(9), secondary_button_look(colors, 10, 8),
+    add_manual_btn_ = make_action_button(buttons, QString(), theme.button_font(9), ui::secondary_button_look(colors, 10, 8),
                                          theme.icon("add_to_favorites"));
     for (QPushButton* button : {connect_fav_btn_, details_btn_, pass_btn_, remove_fav_btn_, add_manual_btn_}) {
         button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -215,23 +217,23 @@ void FavoritesPanel::build_buttons(const Theme& theme)
 void FavoritesPanel::retranslate()
 {
     const QString favorites = t_(QStringLiteral("favorites"));
-    fav_header_->setText(upper(favorites));
-    fav_header_->setAccessibleName(upper(favorites));
+    fav_header_->setText(core::upper(favorites));
+    fav_header_->setAccessibleName(core::upper(favorites));
     fav_tree_->setAccessibleName(favorites);
     model_->set_headings({t_(QStringLiteral("status")), t_(QStringLiteral("server")), t_(QStringLiteral("players"))});
     set_heading_widths();
-    set_button_text(connect_fav_btn_, upper(t_(QStringLiteral("connect_favorite"))));
-    set_button_text(details_btn_, upper(t_(QStringLiteral("details"))));
-    set_button_text(pass_btn_, t_(QStringLiteral("change_password")));
-    set_button_text(remove_fav_btn_, upper(t_(QStringLiteral("remove_favorite"))));
-    set_button_text(add_manual_btn_, upper(t_(QStringLiteral("add_manually"))));
+    ui::set_button_text(connect_fav_btn_, core::upper(t_(QStringLiteral("connect_favorite"))));
+    ui::set_button_text(details_btn_, core::upper(t_(QStringLiteral("details"))));
+    ui::set_button_text(pass_btn_, t_(QStringLiteral("change_password")));
+    ui::set_button_text(remove_fav_btn_, core::upper(t_(QStringLiteral("remove_favorite"))));
+    ui::set_button_text(add_manual_btn_, core::upper(t_(QStringLiteral("add_manually"))));
 }
 
 void FavoritesPanel::set_heading_widths()
 {
     // A heading wider than its column ("Estado" over the dots) widens that column, and the name
     // column gives the difference back so the panel keeps its width.
-    const QFontMetrics metrics(ui_font(9, true));
+    const QFontMetrics metrics(ui::ui_font(9, true));
     const auto heading = [this](int column) { return model_->headerData(column, Qt::Horizontal).toString(); };
     const int status_width = std::max(50, metrics.horizontalAdvance(heading(FavoritesModel::StatusColumn)) + 12);
     const int players_width = std::max(80, metrics.horizontalAdvance(heading(FavoritesModel::PlayersColumn)) + 12);
@@ -252,7 +254,7 @@ void FavoritesPanel::refresh_favorites_list()
 
 std::optional<std::size_t> FavoritesPanel::selected_or_warn()
 {
-    const int topmost = topmost_selected_row(fav_tree_);
+    const int topmost = ui::topmost_selected_row(fav_tree_);
     const std::optional<std::size_t> index = topmost >= 0 && static_cast<std::size_t>(topmost) < book_.size()
         ? std::optional<std::size_t>(static_cast<std::size_t>(topmost))
         : std::nullopt;
@@ -275,7 +277,7 @@ std::optional<QString> FavoritesPanel::ask(const QString& title, const QString& 
     return dialogs_.ask_text(window(), title, prompt, initial, masked);
 }
 
-void FavoritesPanel::add_server(const ServerRecord& record)
+void FavoritesPanel::add_server(const core::ServerRecord& record)
 {
     if (record.ip.isEmpty()) {
         dialogs_.error(window(), t_(QStringLiteral("error")), t_(QStringLiteral("incomplete_server_info")));
@@ -283,7 +285,7 @@ void FavoritesPanel::add_server(const ServerRecord& record)
     }
     if (book_.contains(record.ip, QString::number(record.port))) {
         dialogs_.information(window(), t_(QStringLiteral("info")),
-                             quoted_name(record.name) + u' ' + t_(QStringLiteral("already_in_favorites")));
+                             core::quoted_name(record.name) + u' ' + t_(QStringLiteral("already_in_favorites")));
         return;
     }
     QString password;
@@ -308,7 +310,7 @@ void FavoritesPanel::add_server_manually()
         },
         [this](const QString& title, const QString& message) { dialogs_.warning(window(), title, message); },
         t_(QStringLiteral("password_control_chars"))};
-    const std::optional<ManualServer> server = ask_manual_server(prompts, AMS2_CONFIG.default_port);
+    const std::optional<ManualServer> server = ask_manual_server(prompts, core::AMS2_CONFIG.default_port);
     if (!server) {
         return;
     }
@@ -334,7 +336,7 @@ void FavoritesPanel::connect_to_favorite()
     }
     QString password = favorite.join_password();
     // A hand-written or copied file may hold one; it is never passed on to Steam.
-    if (has_control_characters(password)) {
+    if (core::has_control_characters(password)) {
         dialogs_.error(window(), t_(QStringLiteral("error")), t_(QStringLiteral("stored_password_control_chars")));
         return;
     }
@@ -344,7 +346,7 @@ void FavoritesPanel::connect_to_favorite()
         // asked, as a wait for a seat does; the stored one is kept as it is.
         const QString title = t_(QStringLiteral("password"));
         const std::optional<QString> answer =
-            ask_join_password(dialogs_, window(), t_, title, *favorite.name, PasswordNeed::required);
+            ask_join_password(dialogs_, window(), t_, title, *favorite.name, core::PasswordNeed::required);
         if (!answer) {
             return;
         }
@@ -354,14 +356,14 @@ void FavoritesPanel::connect_to_favorite()
         }
         password = *answer;
     }
-    emit join_requested(JoinRequest{*favorite.ip, *port, password, *favorite.name});
+    emit join_requested(core::JoinRequest{*favorite.ip, *port, password, *favorite.name});
 }
 
 bool FavoritesPanel::protected_server(const QString& ip, const QString& port) const
 {
     // The last values a load or a live pass brought, even while a new load runs.
     const LiveIndex& live_index = model_->live_index();
-    if (const auto live = live_index.constFind(ServerRecord::make_address_key(ip, port));
+    if (const auto live = live_index.constFind(core::ServerRecord::make_address_key(ip, port));
         live != live_index.constEnd() && *live) {
         return (*live)->password_protected;
     }
@@ -377,15 +379,15 @@ void FavoritesPanel::show_favorite_details()
     }
     const Favorite& favorite = book_.at(*index);
     const std::optional<QString> game_port_text = port_text(favorite.port);
-    const std::optional<int> parsed_port = game_port_text ? parse_server_port(*game_port_text) : std::nullopt;
+    const std::optional<int> parsed_port = game_port_text ? core::parse_server_port(*game_port_text) : std::nullopt;
     if (!favorite.ip || !parsed_port || !favorite.name) {
         dialogs_.error(window(), t_(QStringLiteral("error")), t_(QStringLiteral("incomplete_server_info")));
         return;
     }
     const int port = parsed_port.value();
-    ServerRecord record;
+    core::ServerRecord record;
     const LiveIndex& live_index = model_->live_index();
-    if (const auto live = live_index.constFind(ServerRecord::make_address_key(*favorite.ip, QString::number(port)));
+    if (const auto live = live_index.constFind(core::ServerRecord::make_address_key(*favorite.ip, QString::number(port)));
         model_->servers_loaded() && live != live_index.constEnd() && *live) {
         record = **live;
     } else {
@@ -395,7 +397,7 @@ void FavoritesPanel::show_favorite_details()
         // A favorite without a usable query port is asked on its game port.
         const std::optional<QString> query_port_text = port_text(favorite.query_port);
         const std::optional<int> parsed_query_port =
-            query_port_text ? parse_server_port(*query_port_text) : std::nullopt;
+            query_port_text ? core::parse_server_port(*query_port_text) : std::nullopt;
         record.query_port = parsed_query_port.value_or(port);
     }
     // A stored password with a control character is refused where it would be used: join_server()
@@ -423,7 +425,7 @@ void FavoritesPanel::change_favorite_password()
     // confirmation follows.
     save_favorites();
     dialogs_.information(window(), t_(QStringLiteral("success")),
-                         t_(QStringLiteral("password_changed")) + u' ' + quoted_name(*name) + u'!');
+                         t_(QStringLiteral("password_changed")) + u' ' + core::quoted_name(*name) + u'!');
     refresh_favorites_list();
 }
 
@@ -437,10 +439,12 @@ void FavoritesPanel::remove_favorite()
     // the user picked. A favorite without a name is asked about under the name its row shows.
     const QString name = model_->index(static_cast<int>(*index), FavoritesModel::NameColumn).data().toString();
     if (!dialogs_.question(window(), t_(QStringLiteral("confirm")),
-                           quoted_name(name) + u' ' + t_(QStringLiteral("remove_favorite_confirm")))) {
+                           core::quoted_name(name) + u' ' + t_(QStringLiteral("remove_favorite_confirm")))) {
         return;
     }
     book_.remove(*index);
     model_->favorite_removed(static_cast<int>(*index));
     save_favorites();
 }
+
+} // namespace lapwire::favorites

@@ -11,12 +11,18 @@
 #include <memory>
 #include <optional>
 
-class Dialogs;
-class FavoritesBook;
 class QLabel;
 class QPushButton;
 class QTreeView;
+
+namespace lapwire::ui {
+class Dialogs;
 struct Theme;
+}
+
+namespace lapwire::favorites {
+
+class FavoritesBook;
 
 // The right panel: the favorites heading, the list with a status dot and the player count of each
 // favorite, and the buttons that join, change the password of, remove and add favorites. It asks
@@ -27,7 +33,7 @@ class FavoritesPanel final : public QWidget {
 public:
     using LiveIndex = FavoritesModel::LiveIndex;
 
-    FavoritesPanel(const Theme& theme, Translate t, Dialogs& dialogs, FavoritesBook& book, QWidget* parent = nullptr);
+    FavoritesPanel(const ui::Theme& theme, core::Translate t, ui::Dialogs& dialogs, FavoritesBook& book, QWidget* parent = nullptr);
 
     void retranslate();
 
@@ -42,7 +48,7 @@ public:
 
     // ---- The user's actions ----
     // Adds a server of the list, asking for its password when it is protected.
-    void add_server(const ServerRecord& record);
+    void add_server(const core::ServerRecord& record);
     void add_server_manually();
     void connect_to_favorite();
     // The selected favorite's details: the record of the last load when it listed the server,
@@ -64,15 +70,15 @@ public:
 signals:
     // Join this favorite's server with its stored password (empty when none), or with the one the
     // user typed when the stored one cannot be opened and the server is protected.
-    void join_requested(const JoinRequest& request);
+    void join_requested(const core::JoinRequest& request);
     // Show this favorite's details; a join from there uses its stored password, or asks when none
     // is usable (nothing, empty, or not opened on this account).
-    void details_requested(const ServerRecord& record, const std::optional<QString>& password);
+    void details_requested(const core::ServerRecord& record, const std::optional<QString>& password);
 
 private:
-    void build_heading(const Theme& theme);
-    void build_list(const Theme& theme);
-    void build_buttons(const Theme& theme);
+    void build_heading(const ui::Theme& theme);
+    void build_list(const ui::Theme& theme);
+    void build_buttons(const ui::Theme& theme);
     void set_heading_widths();
     // The favorite at the topmost selected row's position, or a "no selection" warning and nothing.
     std::optional<std::size_t> selected_or_warn();
@@ -83,8 +89,8 @@ private:
     // the values last listed for its server, else yes.
     bool protected_server(const QString& ip, const QString& port) const;
 
-    Translate t_;
-    Dialogs& dialogs_;
+    core::Translate t_;
+    ui::Dialogs& dialogs_;
     FavoritesBook& book_;
     FavoritesModel* model_ = nullptr;
 
@@ -97,3 +103,5 @@ private:
     QPushButton* remove_fav_btn_ = nullptr;
     QPushButton* add_manual_btn_ = nullptr;
 };
+
+} // namespace lapwire::favorites

@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+namespace lapwire::favorites {
+
 namespace {
 
 // What is done without a protector: nothing is protected or opened.
@@ -22,7 +24,7 @@ void open_password(Favorite& favorite, PasswordProtector* protector)
         return;  // none, or a plain one from an older or hand-written file: protected at the next save
     }
     const std::string stored = favorite.password->toStdString();
-    const Result<QString, PasswordFailure> plain =
+    const core::Result<QString, PasswordFailure> plain =
         protector ? protector->unprotect(*favorite.password) : no_protector();
     favorite.stored_password = stored;
     if (!plain) {
@@ -36,12 +38,12 @@ void open_password(Favorite& favorite, PasswordProtector* protector)
 
 }  // namespace
 
-Result<std::vector<Favorite>, FavoritesFailure> read_favorites_file(const QString& path, PasswordProtector* protector)
+core::Result<std::vector<Favorite>, FavoritesFailure> read_favorites_file(const QString& path, PasswordProtector* protector)
 {
     // Numbers keep their notation: an untouched favorite is written back byte for byte.
-    auto read = read_json_file(path, JsonNumbers::keep_text);
+    auto read = read_json_file(path, core::JsonNumbers::keep_text);
     if (!read) {
-        if (read.error().kind == JsonFileFailure::Kind::missing) {
+        if (read.error().kind == core::JsonFileFailure::Kind::missing) {
             return std::vector<Favorite>();
         }
         return FavoritesFailure{FavoritesFailure::Kind::unreadable, read.error().detail};
@@ -65,7 +67,7 @@ Result<std::vector<Favorite>, FavoritesFailure> read_favorites_file(const QStrin
     return favorites;
 }
 
-Result<nlohmann::ordered_json, FavoritesFailure> favorites_to_json(std::vector<Favorite>& favorites,
+core::Result<nlohmann::ordered_json, FavoritesFailure> favorites_to_json(std::vector<Favorite>& favorites,
                                                                    PasswordProtector* protector)
 {
     nlohmann::ordered_json array = nlohmann::ordered_json::array();
@@ -75,7 +77,7 @@ Result<nlohmann::ordered_json, FavoritesFailure> favorites_to_json(std::vector<F
         if (favorite.password && !favorite.password_unopened && !favorite.password->isEmpty()) {
             const std::string plain = favorite.password->toStdString();
             if (!favorite.stored_password || favorite.opened_password != plain) {
-                const Result<QString, PasswordFailure> stored =
+                const core::Result<QString, PasswordFailure> stored =
                     protector ? protector->protect(*favorite.password) : no_protector();
                 if (!stored) {
                     return FavoritesFailure{FavoritesFailure::Kind::unprotected,
@@ -125,8 +127,10 @@ std::optional<FavoritesFailure> write_favorites_file(const QString& path, std::v
     if (!json) {
         return std::move(json).error();
     }
-    if (const std::optional<JsonFileFailure> failure = write_json_file(path, *json)) {
+    if (const std::optional<core::JsonFileFailure> failure = core::write_json_file(path, *json)) {
         return FavoritesFailure{FavoritesFailure::Kind::not_written, failure->detail};
     }
     return std::nullopt;
 }
+
+} // namespace lapwire::favorites

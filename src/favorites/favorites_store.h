@@ -8,6 +8,8 @@
 #include <optional>
 #include <vector>
 
+namespace lapwire::favorites {
+
 class PasswordProtector;
 
 // favorites.json: a JSON array of favorite objects in the user's order, with the join passwords
@@ -29,12 +31,12 @@ struct FavoritesFailure final {
 // Reads the file; a missing file is an empty list. A file that exists but cannot be used must be
 // kept aside before it is replaced. Protected passwords are opened with `protector` (which may be
 // null: every protected password then stays unopened).
-Result<std::vector<Favorite>, FavoritesFailure> read_favorites_file(const QString& path, PasswordProtector* protector);
+core::Result<std::vector<Favorite>, FavoritesFailure> read_favorites_file(const QString& path, PasswordProtector* protector);
 
 // The JSON written for the list: every member as held, `password` in its protected form (an
 // empty password stays empty). Kind::unprotected when a password could not be protected: a
 // password is never written in the clear.
-Result<nlohmann::ordered_json, FavoritesFailure> favorites_to_json(std::vector<Favorite>& favorites,
+core::Result<nlohmann::ordered_json, FavoritesFailure> favorites_to_json(std::vector<Favorite>& favorites,
                                                                    PasswordProtector* protector);
 
 // Copies an unreadable favorites file beside itself as "<name>.unreadable-<timestamp>" (with a
@@ -45,3 +47,5 @@ std::optional<FavoritesFailure> keep_unreadable_file_aside(const QString& path);
 // Writes the whole list atomically. Returns the failure, or nothing on success.
 std::optional<FavoritesFailure> write_favorites_file(const QString& path, std::vector<Favorite>& favorites,
                                                      PasswordProtector* protector);
+
+} // namespace lapwire::favorites

@@ -3,12 +3,14 @@
 #include "core/server_address.h"
 #include "core/texts.h"
 
+namespace lapwire::favorites {
+
 namespace {
 
 // Adding a server by hand speaks German in every language.
 QString text(const char* key)
 {
-    return same_in_every_language(QString::fromLatin1(key));
+    return core::same_in_every_language(QString::fromLatin1(key));
 }
 
 }  // namespace
@@ -27,7 +29,7 @@ std::optional<ManualServer> ask_manual_server(const ManualEntryPrompts& prompts,
         return std::nullopt;
     }
     const QString ip = ip_answer->trimmed();
-    if (!is_valid_server_host(ip)) {
+    if (!core::is_valid_server_host(ip)) {
         prompts.warn(title, text("manual_bad_ip").arg(ip));
         return std::nullopt;
     }
@@ -36,16 +38,18 @@ std::optional<ManualServer> ask_manual_server(const ManualEntryPrompts& prompts,
     if (!port_answer || port_answer->trimmed().isEmpty()) {
         return std::nullopt;
     }
-    const std::optional<int> port = parse_server_port(*port_answer);
+    const std::optional<int> port = core::parse_server_port(*port_answer);
     if (!port) {
         prompts.warn(title, text("manual_bad_port").arg(port_answer->trimmed()));
         return std::nullopt;
     }
     const std::optional<QString> password = prompts.ask(title, text("manual_password"), QString(), true);
-    if (password && has_control_characters(*password)) {
+    if (password && core::has_control_characters(*password)) {
         prompts.warn(title, prompts.control_characters_message);
         return std::nullopt;
     }
     // A cancelled password prompt adds the server without one.
     return ManualServer{*name, ip, *port, password.value_or(QString())};
 }
+
+} // namespace lapwire::favorites

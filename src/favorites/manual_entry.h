@@ -5,6 +5,8 @@
 #include <functional>
 #include <optional>
 
+namespace lapwire::favorites {
+
 // A server the user typed in by hand, checked.
 struct ManualServer final {
     QString name;
@@ -31,3 +33,5 @@ struct ManualEntryPrompts final {
 // number from 1 to 65535; the password free of control characters. A refusal is warned about
 // first. Returns the server when every answer was accepted.
 std::optional<ManualServer> ask_manual_server(const ManualEntryPrompts& prompts, int default_port);
+
+} // namespace lapwire::favorites

@@ -6,6 +6,8 @@
 
 #include <memory>
 
+namespace lapwire::favorites {
+
 // Why a password could not be protected or opened.
 struct PasswordFailure final {
     enum class Kind {
@@ -27,9 +29,9 @@ public:
     virtual ~PasswordProtector() = default;
 
     // The stored form of `plain`, or Kind::no_key when protection is not possible right now.
-    virtual Result<QString, PasswordFailure> protect(const QString& plain) = 0;
+    virtual core::Result<QString, PasswordFailure> protect(const QString& plain) = 0;
     // The plain password of a stored form, or why it cannot be opened on this account.
-    virtual Result<QString, PasswordFailure> unprotect(const QString& stored) = 0;
+    virtual core::Result<QString, PasswordFailure> unprotect(const QString& stored) = 0;
 
     static bool is_protected_form(const QString& value)
     {
@@ -40,3 +42,5 @@ public:
 // The protector of this system. `key_dir` is the per-user folder where a key file may be kept
 // when no Secret Service runs (Linux); Windows ignores it.
 std::unique_ptr<PasswordProtector> make_platform_password_protector(const QString& key_dir);
+
+} // namespace lapwire::favorites

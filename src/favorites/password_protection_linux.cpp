@@ -23,6 +23,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace lapwire::favorites {
+
 namespace {
 
 constexpr std::size_t KEY_BYTES = crypto_secretbox_KEYBYTES;
@@ -136,7 +138,7 @@ public:
     SodiumPasswordProtector(const SodiumPasswordProtector&) = delete;
     SodiumPasswordProtector& operator=(const SodiumPasswordProtector&) = delete;
 
-    Result<QString, PasswordFailure> protect(const QString& plain) override
+    core::Result<QString, PasswordFailure> protect(const QString& plain) override
     {
         if (!ensure_key(true)) {
             return no_key();
@@ -154,7 +156,7 @@ public:
         return sodium_prefix() + QString::fromLatin1(box.toBase64());
     }
 
-    Result<QString, PasswordFailure> unprotect(const QString& stored) override
+    core::Result<QString, PasswordFailure> unprotect(const QString& stored) override
     {
         if (!stored.startsWith(sodium_prefix())) {
             // Another scheme (a file from Windows) or not protected at all.
@@ -212,7 +214,7 @@ private:
     void report(const KeyProblem& problem)
     {
         if (!problem.detail.isEmpty()) {
-            print_line(problem.detail);
+            core::print_line(problem.detail);
         }
         if (problem.kind == KeyProblem::Kind::refuse) {
             refused_ = true;
@@ -220,7 +222,7 @@ private:
     }
 
     // Whether a look-up found a key; a problem it met is reported.
-    bool key_found(const Result<bool, KeyProblem>& lookup)
+    bool key_found(const core::Result<bool, KeyProblem>& lookup)
     {
         if (!lookup) {
             report(lookup.error());
@@ -312,7 +314,7 @@ private:
             key_ = stored;
             refused_ = refused_before;
         } else if (sodium_memcmp(key_.data(), stored.data(), KEY_BYTES) != 0) {
-            print_line(QStringLiteral("Another Lapwire stored a password key at the same moment; using that one"));
+            core::print_line(QStringLiteral("Another Lapwire stored a password key at the same moment; using that one"));
         }
         sodium_memzero(stored.data(), stored.size());
         return true;
@@ -320,7 +322,7 @@ private:
 
     // True with key_ filled when the Secret Service holds the key; false when it holds none, or
     // when there is no session bus or its items cannot be searched.
-    Result<bool, KeyProblem> lookup_secret_service()
+    core::Result<bool, KeyProblem> lookup_secret_service()
     {
         // Without a session bus there is no Secret Service, and asking libsecret would try to
         // start one; the key file serves instead.
@@ -452,7 +454,7 @@ private:
     }
 
     // True with `key` filled when the key file holds a key of ours; false when there is none.
-    Result<bool, KeyProblem> read_key_file(std::array<unsigned char, KEY_BYTES>& key)
+    core::Result<bool, KeyProblem> read_key_file(std::array<unsigned char, KEY_BYTES>& key)
     {
         const QByteArray path = QFile::encodeName(key_file());
         const int fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
@@ -474,7 +476,7 @@ private:
                               errno_text());
         } else {
             if ((info.st_mode & 077) != 0) {
-                print_line(QStringLiteral("The password key file was readable by others; restricted to its owner"));
+                core::print_line(QStringLiteral("The password key file was readable by others; restricted to its owner"));
             }
             if (!read_exactly(fd, key.data(), KEY_BYTES)) {
                 sodium_memzero(key.data(), key.size());
@@ -516,7 +518,7 @@ private:
         if (!linked) {
             if (link_errno == EEXIST) {
                 sodium_memzero(key_.data(), key_.size());
-                const Result<bool, KeyProblem> read = read_key_file(key_);
+                const core::Result<bool, KeyProblem> read = read_key_file(key_);
                 if (!read) {
                     return read.error();
                 }
@@ -545,3 +547,5 @@ std::unique_ptr<PasswordProtector> make_platform_password_protector(const QStrin
 {
     return std::make_unique<SodiumPasswordProtector>(key_dir);
 }
+
+} // namespace lapwire::favorites

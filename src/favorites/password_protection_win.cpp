@@ -3,6 +3,8 @@
 
 #include <QByteArray>
 
+namespace lapwire::favorites {
+
 namespace {
 
 std::string_view view_of(const QByteArray& bytes)
@@ -45,3 +47,5 @@ std::unique_ptr<PasswordProtector> make_platform_password_protector(const QStrin
 {
     return std::make_unique<DpapiPasswordProtector>();
 }
+
+} // namespace lapwire::favorites

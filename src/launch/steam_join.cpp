@@ -12,6 +12,8 @@
 #include <QStandardPaths>
 #endif
 
+namespace lapwire::launch {
+
 namespace {
 
 JoinFailure invalid(const QString& detail)
@@ -81,19 +83,19 @@ std::optional<JoinFailure> open_steam_link(const QString& ip, int port, const QS
 
 }  // namespace
 
-std::optional<JoinFailure> join_server(const JoinRequest& request, bool vr_mode, const QString& vr_type)
+std::optional<JoinFailure> join_server(const core::JoinRequest& request, bool vr_mode, const QString& vr_type)
 {
     // The address and port reach Steam's command line: nothing but a host name or IPv4 address
     // and a plain port may pass, or a crafted entry could add its own "+command".
-    if (!is_valid_server_host(request.ip)) {
+    if (!core::is_valid_server_host(request.ip)) {
         return invalid(QStringLiteral("Invalid server address \"%1\".").arg(request.ip));
     }
-    const std::optional<int> port = parse_server_port(request.port);
+    const std::optional<int> port = core::parse_server_port(request.port);
     if (!port) {
         return invalid(QStringLiteral("Invalid server port \"%1\".").arg(request.port));
     }
     // A line break or tab would reach Steam's command line and the link as it is.
-    if (has_control_characters(request.password)) {
+    if (core::has_control_characters(request.password)) {
         return invalid(QStringLiteral("The password holds a control character."));
     }
     if (vr_mode) {
@@ -101,3 +103,5 @@ std::optional<JoinFailure> join_server(const JoinRequest& request, bool vr_mode,
     }
     return open_steam_link(request.ip, *port, request.password);
 }
+
+} // namespace lapwire::launch

@@ -6,6 +6,8 @@
 
 #include <optional>
 
+namespace lapwire::launch {
+
 // Why a join did not start.
 struct JoinFailure final {
     enum class Kind {
@@ -22,4 +24,6 @@ struct JoinFailure final {
 // Starts the game through Steam joined to the server: in VR mode the Steam executable with the VR
 // runtime switch, otherwise a steam://run link handed to xdg-open (on Windows, to the shell).
 // Returns nothing once the program that passes the join on to Steam has started.
-std::optional<JoinFailure> join_server(const JoinRequest& request, bool vr_mode, const QString& vr_type);
+std::optional<JoinFailure> join_server(const core::JoinRequest& request, bool vr_mode, const QString& vr_type);
+
+} // namespace lapwire::launch

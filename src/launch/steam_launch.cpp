@@ -3,6 +3,8 @@
 #include "core/ams2_config.h"
 #include "core/server_address.h"
 
+namespace lapwire::launch {
+
 QString connect_argument_text(const QString& ip, int port, const QString& password)
 {
     QString text = QStringLiteral("+connect ") + ip + u':' + QString::number(port);
@@ -35,13 +37,13 @@ QString percent_encode(const QString& text)
 
 QString steam_run_link(const QString& ip, int port, const QString& password)
 {
-    return QStringLiteral("steam://run/") + QString::number(AMS2_CONFIG.appid) + QStringLiteral("//") +
+    return QStringLiteral("steam://run/") + QString::number(core::AMS2_CONFIG.appid) + QStringLiteral("//") +
         percent_encode(connect_argument_text(ip, port, password)) + u'/';
 }
 
 QStringList vr_launch_arguments(const QString& vr_type, const QString& ip, int port, const QString& password)
 {
-    QStringList arguments = {QStringLiteral("-applaunch"), QString::number(AMS2_CONFIG.appid),
+    QStringList arguments = {QStringLiteral("-applaunch"), QString::number(core::AMS2_CONFIG.appid),
                              QStringLiteral("-") + vr_type, QStringLiteral("+connect"),
                              ip + u':' + QString::number(port)};
     if (!password.isEmpty()) {
@@ -49,3 +51,5 @@ QStringList vr_launch_arguments(const QString& vr_type, const QString& ip, int p
     }
     return arguments;
 }
+
+} // namespace lapwire::launch

@@ -7,6 +7,8 @@
 
 #include "core/server_address.h"
 
+namespace lapwire::launch {
+
 // The game's console arguments as one text: "+connect ip:port", then " +password pw" when a
 // password is given.
 QString connect_argument_text(const QString& ip, int port, const QString& password);
@@ -26,3 +28,5 @@ QStringList vr_launch_arguments(const QString& vr_type, const QString& ip, int p
 // Where the Steam executable is, when it can be found (Windows: registry, then two fixed paths;
 // Linux: `steam` on PATH, then the usual per-user launch script).
 std::optional<QString> find_steam_executable();
+
+} // namespace lapwire::launch

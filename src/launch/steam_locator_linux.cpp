@@ -4,6 +4,8 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+namespace lapwire::launch {
+
 std::optional<QString> find_steam_executable()
 {
     // Distribution packages put `steam` on PATH; Valve's own installer leaves only the per-user
@@ -27,3 +29,5 @@ std::optional<QString> find_steam_executable()
     }
     return std::nullopt;
 }
+
+} // namespace lapwire::launch

@@ -1,6 +1,8 @@
 #include "launch/steam_launch.h"
 #include "launch/steam_registry_win.h"
 
+namespace lapwire::launch {
+
 std::optional<QString> find_steam_executable()
 {
     const std::optional<std::wstring> exe = find_steam_exe_win();
@@ -9,3 +11,5 @@ std::optional<QString> find_steam_executable()
     }
     return QString::fromStdWString(*exe);
 }
+
+} // namespace lapwire::launch

@@ -5,6 +5,8 @@
 #include <cwchar>
 #include <vector>
 
+namespace lapwire::launch {
+
 std::optional<std::wstring> read_steam_exe_registry_value()
 {
     // The value may change between asking for its size and reading it; try again a few times.
@@ -52,3 +54,5 @@ std::optional<std::wstring> find_steam_exe_win(const SteamExeSources& sources)
     }
     return std::nullopt;
 }
+
+} // namespace lapwire::launch

@@ -4,6 +4,8 @@
 #include <optional>
 #include <string>
 
+namespace lapwire::launch {
+
 // Where Steam keeps its own executable's path (HKEY_CURRENT_USER).
 inline constexpr const wchar_t* STEAM_REGISTRY_KEY = L"Software\\Valve\\Steam";
 inline constexpr const wchar_t* STEAM_EXE_VALUE = L"SteamExe";
@@ -25,3 +27,5 @@ struct SteamExeSources {
 // is not installed, and a stale one is left for the start to fail on); only when none could be read
 // are the two default install paths tried, x86 first.
 std::optional<std::wstring> find_steam_exe_win(const SteamExeSources& sources = {});
+
+} // namespace lapwire::launch

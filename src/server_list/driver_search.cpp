@@ -2,21 +2,23 @@
 
 #include "server_list/server_filter.h"
 
+namespace lapwire::list {
+
 QString driver_search_key(const QString& text)
 {
     return unicode_lower(text.normalized(QString::NormalizationForm_C)).trimmed();
 }
 
-DriverDirectory::DriverDirectory(const RosterList& rosters)
+DriverDirectory::DriverDirectory(const core::RosterList& rosters)
 {
     update(rosters);
 }
 
-void DriverDirectory::update(const RosterList& rosters)
+void DriverDirectory::update(const core::RosterList& rosters)
 {
     rosters_.resize(rosters.size());
     for (std::size_t i = 0; i < rosters.size(); ++i) {
-        const ServerRoster& now = rosters[i];
+        const core::ServerRoster& now = rosters[i];
         Roster& known = rosters_[i];
         // Lists that share their data compare equal at once; only a list rebuilt with the same
         // names is compared name by name, which still costs less than folding them.
@@ -27,7 +29,7 @@ void DriverDirectory::update(const RosterList& rosters)
         known.state = now.state;
         known.drivers = now.drivers;
         known.entries.clear();
-        if (now.state != ServerRoster::State::answered) {
+        if (now.state != core::ServerRoster::State::answered) {
             continue;
         }
         known.entries.reserve(static_cast<std::size_t>(now.drivers.size()));
@@ -65,7 +67,7 @@ void DriverResultsModel::set_lock_symbol_shown(bool shown)
     lock_symbol_shown_ = shown;
 }
 
-void DriverResultsModel::set_rosters(RosterList rosters)
+void DriverResultsModel::set_rosters(core::RosterList rosters)
 {
     beginResetModel();
     rosters_ = std::move(rosters);
@@ -94,7 +96,7 @@ QString DriverResultsModel::driver(int row) const
     return row >= 0 && row < rowCount() ? shown_[static_cast<std::size_t>(row)]->driver : QString();
 }
 
-std::shared_ptr<ServerRecord> DriverResultsModel::server(int row) const
+std::shared_ptr<core::ServerRecord> DriverResultsModel::server(int row) const
 {
     if (row < 0 || row >= rowCount()) {
         return nullptr;
@@ -118,7 +120,7 @@ QVariant DriverResultsModel::data(const QModelIndex& index, int role) const
         return {};
     }
     const DriverDirectory::Entry& entry = *shown_[static_cast<std::size_t>(index.row())];
-    const ServerRecord& server = *rosters_[entry.roster].server;
+    const core::ServerRecord& server = *rosters_[entry.roster].server;
     if (role == ProtectedRole) {
         return server.password_protected;
     }
@@ -165,3 +167,5 @@ Qt::ItemFlags DriverResultsModel::flags(const QModelIndex& index) const
 {
     return index.isValid() ? Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemNeverHasChildren : Qt::NoItemFlags;
 }
+
+} // namespace lapwire::list

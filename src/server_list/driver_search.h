@@ -10,6 +10,8 @@
 #include <memory>
 #include <vector>
 
+namespace lapwire::list {
+
 // A driver's name as it is matched: canonically composed (an "ö" typed as "o" and a combining
 // diaeresis matches the single "ö"), lower-cased by the full Unicode rules and trimmed.
 QString driver_search_key(const QString& text);
@@ -27,11 +29,11 @@ public:
     };
 
     DriverDirectory() = default;
-    explicit DriverDirectory(const RosterList& rosters);
+    explicit DriverDirectory(const core::RosterList& rosters);
 
     // Takes the rosters as they are now. A roster at the same place with the same server, state
     // and names as at the last update keeps its entries; any other is folded afresh.
-    void update(const RosterList& rosters);
+    void update(const core::RosterList& rosters);
 
     // The entries whose name contains `search_text` (as driver_search_key() folds it), in roster
     // order and, within a roster, in the order the server sent its players. An empty search lists
@@ -42,8 +44,8 @@ public:
 
 private:
     struct Roster final {
-        std::shared_ptr<ServerRecord> server;
-        ServerRoster::State state = ServerRoster::State::asking;
+        std::shared_ptr<core::ServerRecord> server;
+        core::ServerRoster::State state = core::ServerRoster::State::asking;
         QStringList drivers;  // shares the caller's list while it stays unchanged
         std::vector<Entry> entries;
     };
@@ -70,15 +72,15 @@ public:
     void set_lock_symbol_shown(bool shown);
 
     // Takes new rosters and shows what the current search finds in them.
-    void set_rosters(RosterList rosters);
+    void set_rosters(core::RosterList rosters);
     // Shows the drivers whose name contains `search_text`.
     void set_search(const QString& search_text);
     // The server list's numbers changed: every cell is repainted from the records.
     void refresh_values();
 
-    const RosterList& rosters() const { return rosters_; }
+    const core::RosterList& rosters() const { return rosters_; }
     QString driver(int row) const;
-    std::shared_ptr<ServerRecord> server(int row) const;
+    std::shared_ptr<core::ServerRecord> server(int row) const;
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -87,10 +89,12 @@ public:
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
 private:
-    RosterList rosters_;
+    core::RosterList rosters_;
     DriverDirectory directory_;
     QString search_text_;
     std::vector<const DriverDirectory::Entry*> shown_;
     QStringList headings_;
     bool lock_symbol_shown_ = true;
 };
+
+} // namespace lapwire::list

@@ -10,11 +10,13 @@
 #include <QLineEdit>
 #include <QToolButton>
 
-FilterBar::FilterBar(const Theme& theme, Translate t, QWidget* parent) : QFrame(parent), t_(std::move(t))
+namespace lapwire::list {
+
+FilterBar::FilterBar(const ui::Theme& theme, core::Translate t, QWidget* parent) : QFrame(parent), t_(std::move(t))
 {
-    const Palette& colors = theme.colors;
+    const ui::Palette& colors = theme.colors;
     setObjectName(QStringLiteral("filter_bar"));
-    set_background(this, colors.bg_light);
+    ui::set_background(this, colors.bg_light);
 
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(10, 8, 10, 8);
@@ -22,7 +24,7 @@ FilterBar::FilterBar(const Theme& theme, Translate t, QWidget* parent) : QFrame(
 
     hide_servers_label_ = new QLabel(this);
     hide_servers_label_->setTextFormat(Qt::PlainText);
-    hide_servers_label_->setFont(ui_font(9, true));
+    hide_servers_label_->setFont(ui::ui_font(9, true));
     hide_servers_label_->setStyleSheet(QStringLiteral("color: %1; background: %2;").arg(colors.text, colors.bg_light));
     layout->addWidget(hide_servers_label_);
     layout->addSpacing(5);
@@ -51,13 +53,13 @@ FilterBar::FilterBar(const Theme& theme, Translate t, QWidget* parent) : QFrame(
 QCheckBox* FilterBar::make_check_box(const QString& key)
 {
     auto* box = new QCheckBox(t_(key), this);
-    box->setFont(ui_font(9));
+    box->setFont(ui::ui_font(9));
     box->setCursor(Qt::PointingHandCursor);
     box->setStyleSheet(check_box_style_);
     return box;
 }
 
-void FilterBar::build_search(const Theme& theme)
+void FilterBar::build_search(const ui::Theme& theme)
 {
     auto* bar_layout = static_cast<QHBoxLayout*>(layout());
     if (const QPixmap* icon = theme.icon("search")) {
@@ -69,7 +71,7 @@ void FilterBar::build_search(const Theme& theme)
     }
     search_entry_ = new QLineEdit(this);
     search_entry_->setObjectName(QStringLiteral("search_entry"));
-    search_entry_->setFont(ui_font(9));
+    search_entry_->setFont(ui::ui_font(9));
     search_entry_->setFrame(false);
     search_entry_->setStyleSheet(
         QStringLiteral("QLineEdit { background: %1; color: %2; border: 1px solid %2; padding: 1px; }")
@@ -130,3 +132,5 @@ QString FilterBar::search_text() const
 {
     return search_entry_->text();
 }
+
+} // namespace lapwire::list

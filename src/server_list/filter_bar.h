@@ -9,7 +9,12 @@
 class QCheckBox;
 class QLabel;
 class QLineEdit;
+
+namespace lapwire::ui {
 struct Theme;
+}
+
+namespace lapwire::list {
 
 // The strip above the server list: three check boxes that hide empty, full and protected servers,
 // and the search box. It reports every change; the list decides what that means.
@@ -17,7 +22,7 @@ class FilterBar final : public QFrame {
     Q_OBJECT
 
 public:
-    FilterBar(const Theme& theme, Translate t, QWidget* parent = nullptr);
+    FilterBar(const ui::Theme& theme, core::Translate t, QWidget* parent = nullptr);
 
     void retranslate();
 
@@ -39,9 +44,9 @@ protected:
 
 private:
     QCheckBox* make_check_box(const QString& key);
-    void build_search(const Theme& theme);
+    void build_search(const ui::Theme& theme);
 
-    Translate t_;
+    core::Translate t_;
     QLabel* hide_servers_label_ = nullptr;
     QCheckBox* hide_empty_cb_ = nullptr;
     QCheckBox* hide_full_cb_ = nullptr;
@@ -50,3 +55,5 @@ private:
     QLineEdit* search_entry_ = nullptr;
     QString check_box_style_;
 };
+
+} // namespace lapwire::list

@@ -2,6 +2,8 @@
 
 #include <QStringList>
 
+namespace lapwire::list {
+
 namespace {
 
 constexpr char32_t CAPITAL_SIGMA = 0x03A3;
@@ -94,7 +96,7 @@ QString search_term(const QString& search_text)
     return unicode_lower(search_text).trimmed();
 }
 
-bool is_filtered_out(const ServerRecord& record, const FilterState& filters, const QString& term)
+bool is_filtered_out(const core::ServerRecord& record, const FilterState& filters, const QString& term)
 {
     if (!term.isEmpty() && !unicode_lower(record.name).contains(term) && !unicode_lower(record.map).contains(term)) {
         return true;
@@ -112,3 +114,5 @@ bool is_filtered_out(const ServerRecord& record, const FilterState& filters, con
     }
     return false;
 }
+
+} // namespace lapwire::list

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+namespace lapwire::list {
+
 // The three check boxes of the filter bar.
 struct FilterState final {
     bool filter_empty = false;
@@ -20,4 +22,6 @@ QString search_term(const QString& search_text);
 // True when the record is left out of the list. `term` is what search_term() made of the search
 // text. The tests look at the record's values, never at the row's cells, so they also work during
 // a load while the players and ping cells are still blank.
-bool is_filtered_out(const ServerRecord& record, const FilterState& filters, const QString& term);
+bool is_filtered_out(const core::ServerRecord& record, const FilterState& filters, const QString& term);
+
+} // namespace lapwire::list

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <numeric>
 
+namespace lapwire::list {
+
 static_assert(ServerTableModel::ColumnCount == 5, "one ColumnKeys per column");
 
 ServerFilterProxy::ServerFilterProxy(ServerTableModel* source, QObject* parent)
@@ -157,7 +159,7 @@ bool ServerFilterProxy::filterAcceptsRow(int source_row, const QModelIndex&) con
 
 bool ServerFilterProxy::passes(int source_row) const
 {
-    const ServerRecord& record = source_->record(source_row);
+    const core::ServerRecord& record = source_->record(source_row);
     // The model keeps every record's name and track in lower case, made once when the record
     // arrived: lower-casing them here made each keystroke several times slower.
     if (!term_.isEmpty() && !source_->search_name(source_row).contains(term_) &&
@@ -176,3 +178,5 @@ bool ServerFilterProxy::lessThan(const QModelIndex& left, const QModelIndex& rig
     }
     return keys_[l] < keys_[r];
 }
+
+} // namespace lapwire::list

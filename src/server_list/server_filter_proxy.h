@@ -8,6 +8,8 @@
 #include <array>
 #include <vector>
 
+namespace lapwire::list {
+
 class ServerTableModel;
 
 // Decides which records the list shows (the filter bar's boxes and the search) and in which order,
@@ -81,3 +83,5 @@ private:
     std::vector<long long> keys_;
     std::array<ColumnKeys, 5> columns_;
 };
+
+} // namespace lapwire::list

@@ -26,6 +26,8 @@
 
 #include <algorithm>
 
+namespace lapwire::list {
+
 namespace {
 
 bool is_sortable(int column)
@@ -71,7 +73,7 @@ bool is_loading_text(const QString& text)
 
 }  // namespace
 
-ServerListPanel::ServerListPanel(ServerTableModel& model, const Theme& theme, Translate t, Dialogs& dialogs,
+ServerListPanel::ServerListPanel(ServerTableModel& model, const ui::Theme& theme, core::Translate t, ui::Dialogs& dialogs,
                                  QWidget* parent)
     : QWidget(parent), t_(std::move(t)), dialogs_(dialogs), model_(&model)
 {
@@ -116,7 +118,7 @@ void ServerListPanel::build_shortcuts()
 
 ServerListPanel::~ServerListPanel() = default;
 
-void ServerListPanel::build_list_area(const Theme& theme)
+void ServerListPanel::build_list_area(const ui::Theme& theme)
 {
     // The list, and the loading overlay laid over it when shown.
     list_area_ = new QWidget(this);
@@ -132,7 +134,7 @@ void ServerListPanel::build_list_area(const Theme& theme)
     key_guidance_->hide();
     // One centred line instead of an empty white table when the filters or the search leave
     // nothing of a load; clicks go through to the list beneath.
-    no_match_label_ = make_plain_label(list_area_, QString(), ui_font(11), theme.colors.list_text);
+    no_match_label_ = ui::make_plain_label(list_area_, QString(), ui::ui_font(11), theme.colors.list_text);
     no_match_label_->setObjectName(QStringLiteral("no_match"));
     no_match_label_->setAttribute(Qt::WA_TransparentForMouseEvents);
     area_layout->addWidget(no_match_label_, 0, 0, Qt::AlignCenter);
@@ -160,7 +162,7 @@ bool ServerListPanel::no_match_line_shown() const
     return !no_match_label_->isHidden();
 }
 
-void ServerListPanel::build_list_view(const Theme& theme)
+void ServerListPanel::build_list_view(const ui::Theme& theme)
 {
     server_tree_ = new QTreeView(list_area_);
     server_tree_->setObjectName(QStringLiteral("server_tree"));
@@ -183,7 +185,7 @@ void ServerListPanel::build_list_view(const Theme& theme)
     connect(header, &QHeaderView::sectionClicked, this, &ServerListPanel::on_heading_clicked);
 }
 
-void ServerListPanel::build_overlay(const Theme& theme)
+void ServerListPanel::build_overlay(const ui::Theme& theme)
 {
     loading_overlay_ = new QFrame(list_area_);
     loading_overlay_->setFrameShape(QFrame::NoFrame);
@@ -191,14 +193,14 @@ void ServerListPanel::build_overlay(const Theme& theme)
     loading_overlay_->setStyleSheet(QStringLiteral("QFrame { background: %1; }").arg(theme.colors.bg_dark));
     auto* overlay_layout = new QVBoxLayout(loading_overlay_);
     loading_spinner_ =
-        make_plain_label(loading_overlay_, t_(QStringLiteral("loading")), ui_font(16, true), theme.colors.accent);
+        ui::make_plain_label(loading_overlay_, t_(QStringLiteral("loading")), ui::ui_font(16, true), theme.colors.accent);
     loading_spinner_->setAlignment(Qt::AlignCenter);
     overlay_layout->addWidget(loading_spinner_);
 }
 
-void ServerListPanel::build_key_guidance(const Theme& theme)
+void ServerListPanel::build_key_guidance(const ui::Theme& theme)
 {
-    const Palette& colors = theme.colors;
+    const ui::Palette& colors = theme.colors;
     key_guidance_ = new QFrame(list_area_);
     key_guidance_->setObjectName(QStringLiteral("api_key_guidance"));
     key_guidance_->setFrameShape(QFrame::NoFrame);
@@ -208,23 +210,23 @@ void ServerListPanel::build_key_guidance(const Theme& theme)
     layout->setContentsMargins(40, 20, 40, 20);
     layout->setSpacing(0);
     const auto centred_label = [this](const QFont& font, const QString& color) {
-        QLabel* label = make_plain_label(key_guidance_, QString(), font, color);
+        QLabel* label = ui::make_plain_label(key_guidance_, QString(), font, color);
         label->setAlignment(Qt::AlignCenter);
         label->setWordWrap(true);
         return label;
     };
-    key_guidance_title_ = centred_label(ui_font(14, true), colors.accent);
-    key_guidance_text_ = centred_label(ui_font(10), colors.text);
+    key_guidance_title_ = centred_label(ui::ui_font(14, true), colors.accent);
+    key_guidance_text_ = centred_label(ui::ui_font(10), colors.text);
     key_settings_btn_ = make_action_button(key_guidance_, QString(), theme.button_font(10),
-                                           primary_button_look(colors, 14, 10), nullptr);
+                                           ui::primary_button_look(colors, 14, 10), nullptr);
     key_settings_btn_->setObjectName(QStringLiteral("api_key_settings_button"));
     connect(key_settings_btn_, &QPushButton::clicked, this, &ServerListPanel::api_key_settings_requested);
-    key_get_label_ = centred_label(ui_font(9), colors.text_secondary);
+    key_get_label_ = centred_label(ui::ui_font(9), colors.text_secondary);
     // Plain text drawn as a link: a flat button takes the keyboard and carries a name; the desktop
     // opens the page in the browser, as the About window's links do.
     key_link_ = new QPushButton(QString::fromLatin1(API_KEY_PAGE_SHOWN), key_guidance_);
     key_link_->setObjectName(QStringLiteral("api_key_link"));
-    key_link_->setFont(ui_font(10, false, true));
+    key_link_->setFont(ui::ui_font(10, false, true));
     key_link_->setFlat(true);
     key_link_->setCursor(Qt::PointingHandCursor);
     key_link_->setToolTip(QString::fromLatin1(API_KEY_PAGE));
@@ -263,7 +265,7 @@ bool ServerListPanel::api_key_guidance_shown() const
     return !key_guidance_->isHidden();
 }
 
-void ServerListPanel::build_buttons(const Theme& theme)
+void ServerListPanel::build_buttons(const ui::Theme& theme)
 {
     auto* buttons = new QWidget(this);
     connect_btn_ = make_action_button(buttons, QString(), theme.button_font(11),
@@ -277,25 +279,25 @@ void ServerListPanel::build_buttons(const Theme& theme)
     find_driver_btn_ = make_action_button(buttons, QString(), theme.button_font(10),
                                           secondary_button_look(theme.colors, 10, 12), theme.icon("search"));
     find_driver_btn_->setObjectName(QStringLiteral("find_driver_button"));
-    emit_selection_on_click(connect_btn_, this, &ServerListPanel::selected_or_warn, &ServerListPanel::join_requested);
-    emit_selection_on_click(add_fav_main_btn_, this, &ServerListPanel::selected_or_warn,
+    ui::emit_selection_on_click(connect_btn_, this, &ServerListPanel::selected_or_warn, &ServerListPanel::join_requested);
+    ui::emit_selection_on_click(add_fav_main_btn_, this, &ServerListPanel::selected_or_warn,
                             &ServerListPanel::add_to_favorites_requested);
-    emit_selection_on_click(details_btn_, this, &ServerListPanel::selected_or_warn,
+    ui::emit_selection_on_click(details_btn_, this, &ServerListPanel::selected_or_warn,
                             &ServerListPanel::details_requested);
     connect(refresh_btn_, &QPushButton::clicked, this, &ServerListPanel::refresh_requested);
     connect(find_driver_btn_, &QPushButton::clicked, this, &ServerListPanel::find_driver_requested);
     buttons->setLayout(
-        make_button_row({connect_btn_, add_fav_main_btn_, details_btn_, find_driver_btn_, nullptr, refresh_btn_},
+        ui::make_button_row({connect_btn_, add_fav_main_btn_, details_btn_, find_driver_btn_, nullptr, refresh_btn_},
                         QMargins(0, 15, 0, 15)));
     layout()->addWidget(buttons);
 }
 
-void ServerListPanel::build_status_line(const Theme& theme)
+void ServerListPanel::build_status_line(const ui::Theme& theme)
 {
     status_label_ = new QLabel(t_(QStringLiteral("loading")), this);
     status_label_->setTextFormat(Qt::PlainText);
     status_label_->setAlignment(Qt::AlignCenter);
-    status_label_->setFont(ui_font(9));
+    status_label_->setFont(ui::ui_font(9));
     status_label_->setStyleSheet(
         QStringLiteral("color: %1; background: %2;").arg(theme.colors.text_secondary, theme.colors.bg_dark));
     status_label_->setAccessibleDescription(status_label_->text());
@@ -310,13 +312,13 @@ void ServerListPanel::retranslate()
     filter_bar_->retranslate();
     set_headings();
     server_tree_->setAccessibleName(t_(QStringLiteral("server_list")));
-    set_button_text(connect_btn_, upper(t_(QStringLiteral("connect"))));
-    set_button_text(add_fav_main_btn_, upper(t_(QStringLiteral("add_favorite"))));
-    set_button_text(details_btn_, upper(t_(QStringLiteral("details"))));
-    set_button_text(refresh_btn_, upper(t_(QStringLiteral("refresh"))));
+    ui::set_button_text(connect_btn_, core::upper(t_(QStringLiteral("connect"))));
+    ui::set_button_text(add_fav_main_btn_, core::upper(t_(QStringLiteral("add_favorite"))));
+    ui::set_button_text(details_btn_, core::upper(t_(QStringLiteral("details"))));
+    ui::set_button_text(refresh_btn_, core::upper(t_(QStringLiteral("refresh"))));
     // The button's text may be shorter than the action's name (the row has little room in some
     // languages); the magnifier and the spoken name say the rest.
-    set_button_text(find_driver_btn_, upper(t_(QStringLiteral("find_driver_button"))));
+    ui::set_button_text(find_driver_btn_, core::upper(t_(QStringLiteral("find_driver_button"))));
     find_driver_btn_->setAccessibleName(t_(QStringLiteral("find_driver")));
     find_driver_btn_->setToolTip(t_(QStringLiteral("find_driver")) + QStringLiteral(" (Ctrl+Shift+F)"));
     status_label_->setAccessibleName(t_(QStringLiteral("status")));
@@ -327,7 +329,7 @@ void ServerListPanel::retranslate()
         label->setText(t_(QString::fromLatin1(key)));
         label->setAccessibleName(label->text());
     }
-    set_button_text(key_settings_btn_, upper(t_(QStringLiteral("api_key_enter"))));
+    ui::set_button_text(key_settings_btn_, core::upper(t_(QStringLiteral("api_key_enter"))));
     key_link_->setAccessibleName(t_(QStringLiteral("api_key_where")).arg(QString::fromLatin1(API_KEY_PAGE_SHOWN)));
     if (is_loading_text(loading_spinner_->text())) {
         loading_spinner_->setText(t_(QStringLiteral("loading")));
@@ -338,7 +340,7 @@ void ServerListPanel::set_headings()
 {
     const char* keys[] = {"password", "name", "track", "players", "ping"};
     const int widths[] = {50, 280, 160, 80, 60};
-    const QFontMetrics metrics(ui_font(9, true));
+    const QFontMetrics metrics(ui::ui_font(9, true));
     QStringList headings;
     for (int column = 0; column < ServerTableModel::ColumnCount; ++column) {
         headings.push_back(t_(QString::fromLatin1(keys[column])));
@@ -377,7 +379,7 @@ void ServerListPanel::finish_load()
 void ServerListPanel::follow_live_values()
 {
     // The proxy keeps its rows where they were until the filter pass below.
-    const std::shared_ptr<ServerRecord> selected = selected_record();
+    const std::shared_ptr<core::ServerRecord> selected = selected_record();
     const QModelIndex before = server_tree_->currentIndex();
     const bool selected_in_view =
         selected && before.isValid() && server_tree_->viewport()->rect().intersects(server_tree_->visualRect(before));
@@ -476,12 +478,12 @@ void ServerListPanel::apply_filters()
     update_no_match_line();
 }
 
-std::shared_ptr<ServerRecord> ServerListPanel::selected_record() const
+std::shared_ptr<core::ServerRecord> ServerListPanel::selected_record() const
 {
-    return record_shown_at(topmost_selected_row(server_tree_));
+    return record_shown_at(ui::topmost_selected_row(server_tree_));
 }
 
-std::shared_ptr<ServerRecord> ServerListPanel::record_shown_at(int row) const
+std::shared_ptr<core::ServerRecord> ServerListPanel::record_shown_at(int row) const
 {
     if (row < 0 || row >= proxy_->rowCount()) {
         return nullptr;
@@ -494,7 +496,9 @@ int ServerListPanel::shown_count() const
     return proxy_->rowCount();
 }
 
-std::shared_ptr<ServerRecord> ServerListPanel::selected_or_warn()
+std::shared_ptr<core::ServerRecord> ServerListPanel::selected_or_warn()
 {
     return selection_or_warning(selected_record(), dialogs_, window(), t_, QStringLiteral("select_server"));
 }
+
+} // namespace lapwire::list

@@ -11,15 +11,21 @@
 #include <optional>
 #include <vector>
 
-class Dialogs;
-class FilterBar;
 class QFrame;
 class QLabel;
 class QPushButton;
 class QTreeView;
+
+namespace lapwire::ui {
+class Dialogs;
+struct Theme;
+}
+
+namespace lapwire::list {
+
+class FilterBar;
 class ServerFilterProxy;
 class ServerTableModel;
-struct Theme;
 
 // The left panel: the filter bar, the server list with its loading overlay, the CONNECT,
 // ADD TO FAVORITES, DETAILS and REFRESH buttons and the status line. It shows the rows of the model
@@ -30,7 +36,7 @@ class ServerListPanel final : public QWidget {
 
 public:
     // `model` outlives the panel.
-    ServerListPanel(ServerTableModel& model, const Theme& theme, Translate t, Dialogs& dialogs,
+    ServerListPanel(ServerTableModel& model, const ui::Theme& theme, core::Translate t, ui::Dialogs& dialogs,
                     QWidget* parent = nullptr);
     ~ServerListPanel() override;
 
@@ -78,9 +84,9 @@ public:
     void apply_filters();
 
     // The record of the topmost selected row in the list's current order, or null.
-    std::shared_ptr<ServerRecord> selected_record() const;
+    std::shared_ptr<core::ServerRecord> selected_record() const;
     // The record shown at row `row` of the list, or null.
-    std::shared_ptr<ServerRecord> record_shown_at(int row) const;
+    std::shared_ptr<core::ServerRecord> record_shown_at(int row) const;
     int shown_count() const;
 
     // ---- Parts, for the application's tests and tools ----
@@ -101,9 +107,9 @@ public:
     QPushButton* api_key_link() const { return key_link_; }
 
 signals:
-    void join_requested(const ServerRecord& record);
-    void add_to_favorites_requested(const ServerRecord& record);
-    void details_requested(const ServerRecord& record);
+    void join_requested(const core::ServerRecord& record);
+    void add_to_favorites_requested(const core::ServerRecord& record);
+    void details_requested(const core::ServerRecord& record);
     void refresh_requested();
     // FIND DRIVER (its button, or Ctrl+Shift+F anywhere in the window).
     void find_driver_requested();
@@ -113,12 +119,12 @@ signals:
     void status_changed(const QString& text);
 
 private:
-    void build_list_area(const Theme& theme);
-    void build_list_view(const Theme& theme);
-    void build_overlay(const Theme& theme);
-    void build_key_guidance(const Theme& theme);
-    void build_buttons(const Theme& theme);
-    void build_status_line(const Theme& theme);
+    void build_list_area(const ui::Theme& theme);
+    void build_list_view(const ui::Theme& theme);
+    void build_overlay(const ui::Theme& theme);
+    void build_key_guidance(const ui::Theme& theme);
+    void build_buttons(const ui::Theme& theme);
+    void build_status_line(const ui::Theme& theme);
     void build_shortcuts();
     void update_no_match_line();
     void set_headings();
@@ -126,10 +132,10 @@ private:
     // Sorts and shows the arrow there; the header's arrow is where the list's order is kept.
     void sort_rows(int column, Qt::SortOrder order);
     // The selected record, or a "no selection" warning and null.
-    std::shared_ptr<ServerRecord> selected_or_warn();
+    std::shared_ptr<core::ServerRecord> selected_or_warn();
 
-    Translate t_;
-    Dialogs& dialogs_;
+    core::Translate t_;
+    ui::Dialogs& dialogs_;
 
     ServerTableModel* model_ = nullptr;
     ServerFilterProxy* proxy_ = nullptr;
@@ -155,3 +161,5 @@ private:
     // The direction of each heading's next click, by column; each heading keeps its own.
     QHash<int, Qt::SortOrder> next_sort_order_;
 };
+
+} // namespace lapwire::list

@@ -10,6 +10,8 @@
 #include <QPainter>
 #include <QToolTip>
 
+namespace lapwire::list {
+
 namespace {
 // More distinct texts than this (several loads of long names) start the cache afresh.
 constexpr qsizetype MAX_CACHED_TEXTS = 4000;
@@ -123,7 +125,7 @@ bool ServerRowDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, co
         initStyleOption(&cell, index);
         // Cut off exactly when paint() would elide it.
         if (!cell.text.isEmpty() && QFontMetrics(cell.font).horizontalAdvance(cell.text) > text_area(option).width()) {
-            QToolTip::showText(event->globalPos(), plain_tool_tip(cell.text), view->viewport(),
+            QToolTip::showText(event->globalPos(), ui::plain_tool_tip(cell.text), view->viewport(),
                                view->visualRect(index));
             return true;
         }
@@ -131,3 +133,5 @@ bool ServerRowDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, co
     QToolTip::hideText();
     return true;
 }
+
+} // namespace lapwire::list

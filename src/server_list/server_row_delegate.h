@@ -7,6 +7,8 @@
 
 #include <optional>
 
+namespace lapwire::list {
+
 // Paints the server list's cells: the row's background and selection by the view's style, the
 // lock picture centred, and the text as plain text, cut with "…" where the cell is too narrow.
 // The laid-out texts are kept between paints, so a filter pass repaints without laying out every
@@ -41,3 +43,5 @@ private:
     friend size_t qHash(const Key& key, size_t seed) { return qHashMulti(seed, key.text, key.width); }
     mutable QHash<Key, QStaticText> cache_;
 };
+
+} // namespace lapwire::list

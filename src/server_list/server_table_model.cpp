@@ -2,6 +2,8 @@
 
 #include "server_list/server_filter.h"
 
+namespace lapwire::list {
+
 namespace {
 
 // The number the ping column sorts by: its milliseconds, 9999 for none (shown as "-").
@@ -34,7 +36,7 @@ void ServerTableModel::clear()
     endResetModel();
 }
 
-void ServerTableModel::append(std::shared_ptr<ServerRecord> record)
+void ServerTableModel::append(std::shared_ptr<core::ServerRecord> record)
 {
     const int row = static_cast<int>(records_.size());
     beginInsertRows(QModelIndex(), row, row);
@@ -54,21 +56,21 @@ void ServerTableModel::set_values_shown(bool shown)
     }
 }
 
-bool ServerTableModel::update_values(const std::vector<LiveUpdate>& updates)
+bool ServerTableModel::update_values(const std::vector<core::LiveUpdate>& updates)
 {
-    QHash<const ServerRecord*, std::size_t> rows;
+    QHash<const core::ServerRecord*, std::size_t> rows;
     rows.reserve(static_cast<qsizetype>(records_.size()));
     for (std::size_t row = 0; row < records_.size(); ++row) {
         rows.insert(records_[row].get(), row);
     }
     bool changed = false;
-    for (const LiveUpdate& update : updates) {
+    for (const core::LiveUpdate& update : updates) {
         const auto found = rows.constFind(update.record.get());
         if (found == rows.constEnd()) {
             continue;
         }
-        ServerRecord& record = *records_[found.value()];
-        const ServerRecord& values = update.values;
+        core::ServerRecord& record = *records_[found.value()];
+        const core::ServerRecord& values = update.values;
         record.name = values.name;
         record.map = values.map;
         record.players = values.players;
@@ -85,7 +87,7 @@ bool ServerTableModel::update_values(const std::vector<LiveUpdate>& updates)
     return changed;
 }
 
-int ServerTableModel::row_of(const ServerRecord* record) const
+int ServerTableModel::row_of(const core::ServerRecord* record) const
 {
     for (std::size_t row = 0; row < records_.size(); ++row) {
         if (records_[row].get() == record) {
@@ -95,7 +97,7 @@ int ServerTableModel::row_of(const ServerRecord* record) const
     return -1;
 }
 
-std::shared_ptr<ServerRecord> ServerTableModel::record_at(int row) const
+std::shared_ptr<core::ServerRecord> ServerTableModel::record_at(int row) const
 {
     if (row < 0 || row >= rowCount()) {
         return nullptr;
@@ -105,7 +107,7 @@ std::shared_ptr<ServerRecord> ServerTableModel::record_at(int row) const
 
 QString ServerTableModel::cell_text(int row, int column) const
 {
-    const ServerRecord& r = record(row);
+    const core::ServerRecord& r = record(row);
     switch (column) {
     case LockColumn:
         return r.password_protected && lock_symbol_shown_ ? QStringLiteral("🔴") : QString();
@@ -124,7 +126,7 @@ QString ServerTableModel::cell_text(int row, int column) const
 
 QVariant ServerTableModel::sort_key(int row, int column) const
 {
-    const ServerRecord& r = record(row);
+    const core::ServerRecord& r = record(row);
     switch (column) {
     case PlayersColumn:
         if (!values_shown_) {
@@ -198,3 +200,5 @@ QVariant ServerTableModel::headerData(int section, Qt::Orientation orientation, 
     }
     return {};
 }
+
+} // namespace lapwire::list

@@ -9,6 +9,8 @@
 #include <optional>
 #include <vector>
 
+namespace lapwire::list {
+
 // The records of the current load as the list's rows, in the order they arrived. Column 0 is the
 // lock cell, then name, track, players and ping. Players and ping stay blank until the load has
 // finished. Every cell is made from the typed record; nothing is stored as text. Needs Qt Core
@@ -38,18 +40,18 @@ public:
     void set_headings(const QStringList& headings);
 
     void clear();
-    void append(std::shared_ptr<ServerRecord> record);
+    void append(std::shared_ptr<core::ServerRecord> record);
     void set_values_shown(bool shown);
     // Writes a live pass's values (name, track, players, lock, ping) into the records they belong
     // to; the addresses stay. False when none of the records is in the list any more.
-    bool update_values(const std::vector<LiveUpdate>& updates);
+    bool update_values(const std::vector<core::LiveUpdate>& updates);
     // The row of a record, or -1.
-    int row_of(const ServerRecord* record) const;
+    int row_of(const core::ServerRecord* record) const;
     bool values_shown() const { return values_shown_; }
 
-    const std::vector<std::shared_ptr<ServerRecord>>& records() const { return records_; }
-    const ServerRecord& record(int row) const { return *records_[static_cast<std::size_t>(row)]; }
-    std::shared_ptr<ServerRecord> record_at(int row) const;
+    const std::vector<std::shared_ptr<core::ServerRecord>>& records() const { return records_; }
+    const core::ServerRecord& record(int row) const { return *records_[static_cast<std::size_t>(row)]; }
+    std::shared_ptr<core::ServerRecord> record_at(int row) const;
     // Lower-cased name and track, made once per record so that a search keystroke does not redo it.
     const QString& search_name(int row) const { return search_keys_[static_cast<std::size_t>(row)].first; }
     const QString& search_map(int row) const { return search_keys_[static_cast<std::size_t>(row)].second; }
@@ -69,9 +71,11 @@ private:
     // The cell's SortRole value.
     QVariant sort_key(int row, int column) const;
 
-    std::vector<std::shared_ptr<ServerRecord>> records_;
+    std::vector<std::shared_ptr<core::ServerRecord>> records_;
     std::vector<std::pair<QString, QString>> search_keys_;
     bool lock_symbol_shown_ = true;
     QStringList headings_;
     bool values_shown_ = false;
 };
+
+} // namespace lapwire::list

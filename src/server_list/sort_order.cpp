@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace lapwire::list {
+
 int compare_code_points(const QString& a, const QString& b)
 {
     // Up to the first differing unit the texts agree; there, UTF-16 order and code point order
@@ -25,3 +27,5 @@ int compare_code_points(const QString& a, const QString& b)
     const char32_t kb = key(b);
     return ka < kb ? -1 : 1;
 }
+
+} // namespace lapwire::list

@@ -8,6 +8,8 @@
 #include <QItemSelectionModel>
 #include <QPushButton>
 
+namespace lapwire::ui {
+
 QPushButton* make_window_button(QWidget* parent, const Palette& colors, WindowButtonRole role, const QString& text,
                                 const QString& object_name)
 {
@@ -48,7 +50,9 @@ int topmost_selected_row(const QAbstractItemView* view)
     return topmost;
 }
 
-void warn_no_selection(Dialogs& dialogs, QWidget* parent, const Translate& t, const QString& select_key)
+void warn_no_selection(Dialogs& dialogs, QWidget* parent, const core::Translate& t, const QString& select_key)
 {
     dialogs.warning(parent, t(QStringLiteral("no_selection")), t(select_key));
 }
+
+} // namespace lapwire::ui

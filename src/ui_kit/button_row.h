@@ -14,6 +14,9 @@ class QAbstractItemView;
 class QHBoxLayout;
 class QPushButton;
 class QWidget;
+
+namespace lapwire::ui {
+
 struct Palette;
 
 // ---- Button rows ----
@@ -40,12 +43,12 @@ int topmost_selected_row(const QAbstractItemView* view);
 
 // What a button that needs a selected row says without one: "No selection", with the text of
 // `select_key` ("select_server", "select_favorite", ...) telling what to select.
-void warn_no_selection(Dialogs& dialogs, QWidget* parent, const Translate& t, const QString& select_key);
+void warn_no_selection(Dialogs& dialogs, QWidget* parent, const core::Translate& t, const QString& select_key);
 
 // `selected` (a pointer or an optional) as it is; when it holds nothing, the no-selection warning
 // has been shown.
 template <typename Selected>
-Selected selection_or_warning(Selected selected, Dialogs& dialogs, QWidget* parent, const Translate& t,
+Selected selection_or_warning(Selected selected, Dialogs& dialogs, QWidget* parent, const core::Translate& t,
                               const QString& select_key)
 {
     if (!selected) {
@@ -65,3 +68,5 @@ void emit_selection_on_click(QAbstractButton* button, Owner* owner, Select selec
         }
     });
 }
+
+} // namespace lapwire::ui

@@ -8,6 +8,8 @@
 #include <QLineEdit>
 #include <QMessageBox>
 
+namespace lapwire::ui {
+
 namespace {
 
 class QtDialogs final : public Dialogs {
@@ -80,14 +82,16 @@ std::unique_ptr<Dialogs> make_qt_dialogs(const Palette& colors)
     return std::make_unique<QtDialogs>(colors);
 }
 
-std::optional<QString> ask_join_password(Dialogs& dialogs, QWidget* parent, const Translate& t, const QString& title,
-                                         const QString& server_name, PasswordNeed need)
+std::optional<QString> ask_join_password(Dialogs& dialogs, QWidget* parent, const core::Translate& t, const QString& title,
+                                         const QString& server_name, core::PasswordNeed need)
 {
     std::optional<QString> answer =
         dialogs.ask_text(parent, title, join_password_prompt(t, server_name, need), QString(), true);
-    if (answer && has_control_characters(*answer)) {
+    if (answer && core::has_control_characters(*answer)) {
         dialogs.warning(parent, title, t(QStringLiteral("password_control_chars")));
         return std::nullopt;
     }
     return answer;
 }
+
+} // namespace lapwire::ui

@@ -7,6 +7,8 @@
 #include <QPainter>
 #include <QPushButton>
 
+namespace lapwire::ui {
+
 namespace {
 
 constexpr int RING_WIDTH = 2;
@@ -154,3 +156,5 @@ void FocusRing::hide_ring()
         ring_->hide();
     }
 }
+
+} // namespace lapwire::ui

@@ -7,6 +7,8 @@
 #include <QPointer>
 #include <QWidget>
 
+namespace lapwire::ui {
+
 // Shows where the keyboard is: a ring in the accent colour around the control that Tab, Shift+Tab
 // or a shortcut moved the focus to, and none around a control the mouse clicked, as desktop
 // programs do. The dark panels make the style's own focus frame almost invisible. It also lets
@@ -37,3 +39,5 @@ private:
     QPointer<QWidget> target_;
     QPointer<QWidget> ring_;
 };
+
+} // namespace lapwire::ui

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <vector>
 
+namespace lapwire::ui {
+
 namespace {
 
 constexpr double LOBES = 3.0;
@@ -155,3 +157,5 @@ QImage lanczos_resize(const QImage& source, QSize size)
     }
     return out;
 }
+
+} // namespace lapwire::ui

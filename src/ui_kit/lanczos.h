@@ -3,6 +3,8 @@
 #include <QImage>
 #include <QSize>
 
+namespace lapwire::ui {
+
 // Resizes `source` to exactly `size` (aspect not kept) with a Lanczos-3 filter (sinc windowed by
 // sinc, three lobes), in two separable passes like ImageMagick's `-filter Lanczos -resize WxH!`.
 //
@@ -13,3 +15,5 @@
 //
 // A null source or an empty size gives a null image.
 QImage lanczos_resize(const QImage& source, QSize size);
+
+} // namespace lapwire::ui

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+namespace lapwire::ui {
+
 // The named colours every panel uses.
 struct Palette final {
     QString bg_dark = QStringLiteral("#0a0a0a");
@@ -22,3 +24,5 @@ struct Palette final {
     QString dot_offline = QStringLiteral("#ff3366");
     QString dot_unknown = QStringLiteral("#a0a0a0");
 };
+
+} // namespace lapwire::ui

@@ -13,6 +13,8 @@
 #include <QImageReader>
 #include <QWidget>
 
+namespace lapwire::ui {
+
 namespace {
 
 // An image, or why it could not be read (the image reader's own description, for the printed line).
@@ -77,7 +79,7 @@ void load_window_icon(const QString& path, QWidget* window)
     }
     const ImageRead source = read_image(path);
     if (!source.ok()) {
-        print_line(QStringLiteral("Could not load app icon: ") + source.error);
+        core::print_line(QStringLiteral("Could not load app icon: ") + source.error);
         return;
     }
     QIcon window_icon;
@@ -118,7 +120,7 @@ void load_theme_images(Theme& theme_, const QString& resource_dir, QWidget* wind
     const ImageRead header_read = read_header(header);
     if (!header_read.ok()) {
         // Not one of the per-icon failures: the whole set stays unloaded.
-        print_line(QStringLiteral("Could not load header image: ") + header_read.error);
+        core::print_line(QStringLiteral("Could not load header image: ") + header_read.error);
         return;
     }
     theme_.header_image = QPixmap::fromImage(header_read.image);
@@ -132,7 +134,7 @@ void load_theme_images(Theme& theme_, const QString& resource_dir, QWidget* wind
         if (read.ok()) {
             theme_.icons[name] = QPixmap::fromImage(read.image);
         } else {
-            print_line(failure_prefix + read.error);
+            core::print_line(failure_prefix + read.error);
         }
     };
     for (const char* name : {"connect_to_server", "add_to_favorites", "reload", "change_password", "delete_favorite",
@@ -157,6 +159,8 @@ void load_custom_font(Theme& theme_, const QString& font_dir)
     theme_.custom_font_loaded = id >= 0 && !QFontDatabase::applicationFontFamilies(id).isEmpty();
     if (!theme_.custom_font_loaded) {
         // Said like a failed image: a shipped file that is there but unusable is worth a line.
-        print_line(QStringLiteral("Could not load font: ") + path);
+        core::print_line(QStringLiteral("Could not load font: ") + path);
     }
 }
+
+} // namespace lapwire::ui

@@ -3,6 +3,9 @@
 #include <QString>
 
 class QWidget;
+
+namespace lapwire::ui {
+
 struct Theme;
 
 // The shipped images and font, read into the theme. A missing file leaves its place empty (the
@@ -15,3 +18,5 @@ void load_theme_images(Theme& theme, const QString& resource_dir, QWidget* windo
 
 // Registers the shipped font for this process; the theme says whether its family is usable.
 void load_custom_font(Theme& theme, const QString& font_dir);
+
+} // namespace lapwire::ui

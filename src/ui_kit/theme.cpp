@@ -11,6 +11,8 @@
 #include <QTreeView>
 #include <QWidget>
 
+namespace lapwire::ui {
+
 QFont ui_font(int point_size, bool bold, bool underline)
 {
     QFont font(QString::fromLatin1(UI_FONT_FAMILY), point_size);
@@ -228,3 +230,5 @@ void apply_dark_dialog_look(QDialog* dialog, const Palette& c)
                                          " selection-background-color: %4; selection-color: %5; }")
                               .arg(c.list_background, c.list_text, c.text_secondary, c.accent, c.text_black));
 }
+
+} // namespace lapwire::ui

@@ -15,6 +15,8 @@ class QPushButton;
 class QTreeView;
 class QWidget;
 
+namespace lapwire::ui {
+
 // The font of every text that is not an action button or a heading in the custom font.
 inline constexpr char UI_FONT_FAMILY[] = "Segoe UI";
 
@@ -81,3 +83,5 @@ QPushButton* make_window_button(QWidget* parent, const QString& text, const QStr
 // background, white text, buttons like the window buttons (the default one in the accent colour
 // with black text, the others grey with white text) and a white input field.
 void apply_dark_dialog_look(QDialog* dialog, const Palette& colors);
+
+} // namespace lapwire::ui

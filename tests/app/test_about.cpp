@@ -11,6 +11,8 @@
 #include <QUrl>
 #include <QtTest>
 
+using namespace lapwire::app;
+
 class TestAbout final : public QObject {
     Q_OBJECT
 

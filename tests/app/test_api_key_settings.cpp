@@ -20,6 +20,9 @@
 
 #include <nlohmann/json.hpp>
 
+using namespace lapwire::app;
+using namespace lapwire::core;
+
 namespace {
 
 const QString LOWER_KEY = QStringLiteral("0123456789abcdef0123456789abcdef");

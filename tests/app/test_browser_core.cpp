@@ -15,6 +15,11 @@
 
 #include <memory>
 
+using namespace lapwire::app;
+using namespace lapwire::core;
+using namespace lapwire::discovery;
+using namespace lapwire::list;
+
 using json = nlohmann::ordered_json;
 
 namespace {

@@ -7,6 +7,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+using namespace lapwire::app;
+
 class TestCommandLine final : public QObject {
     Q_OBJECT
 

@@ -9,6 +9,10 @@
 #include <cmath>
 #include <limits>
 
+using namespace lapwire::app;
+using namespace lapwire::core;
+using namespace lapwire::discovery;
+
 Q_DECLARE_METATYPE(std::vector<PlayerEntry>)
 
 namespace {

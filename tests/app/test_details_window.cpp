@@ -20,6 +20,13 @@
 
 #include <optional>
 
+using namespace lapwire::app;
+using namespace lapwire::core;
+using namespace lapwire::discovery;
+using namespace lapwire::favorites;
+using namespace lapwire::launch;
+using namespace lapwire::list;
+
 using json = nlohmann::ordered_json;
 
 namespace {

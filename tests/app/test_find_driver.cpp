@@ -22,6 +22,11 @@
 
 #include <nlohmann/json.hpp>
 
+using namespace lapwire::app;
+using namespace lapwire::core;
+using namespace lapwire::launch;
+using namespace lapwire::list;
+
 using json = nlohmann::ordered_json;
 
 namespace {

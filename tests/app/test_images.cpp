@@ -9,6 +9,9 @@
 #include <QPushButton>
 #include <QtTest>
 
+using namespace lapwire::list;
+using namespace lapwire::ui;
+
 namespace {
 
 const QStringList ALL_ICONS = {

@@ -19,6 +19,12 @@
 
 #include <nlohmann/json.hpp>
 
+using namespace lapwire::app;
+using namespace lapwire::core;
+using namespace lapwire::discovery;
+using namespace lapwire::favorites;
+using namespace lapwire::list;
+
 using json = nlohmann::ordered_json;
 
 namespace {

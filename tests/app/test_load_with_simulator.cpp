@@ -18,6 +18,9 @@
 
 #include <nlohmann/json.hpp>
 
+using namespace lapwire::core;
+using namespace lapwire::list;
+
 namespace {
 constexpr int SERVER_COUNT = 45;
 

@@ -26,6 +26,10 @@
 
 #include <nlohmann/json.hpp>
 
+using namespace lapwire::core;
+using namespace lapwire::favorites;
+using namespace lapwire::list;
+
 namespace {
 using Window = TestApp;
 

@@ -19,6 +19,10 @@
 
 #include <nlohmann/json.hpp>
 
+using namespace lapwire::app;
+using namespace lapwire::core;
+using namespace lapwire::list;
+
 namespace {
 
 const QString API_KEY = QStringLiteral("ABCDEF0123456789ABCDEF0123456789");

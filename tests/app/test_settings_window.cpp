@@ -21,6 +21,12 @@
 #include <QTreeView>
 #include <QtTest>
 
+using namespace lapwire::app;
+using namespace lapwire::core;
+using namespace lapwire::favorites;
+using namespace lapwire::launch;
+using namespace lapwire::list;
+
 namespace {
 
 QString text(const QString& language, const char* key)

@@ -12,6 +12,8 @@
 
 #include "support/read_only_folder.h"
 
+using namespace lapwire::core;
+
 class TestJsonFile final : public QObject {
     Q_OBJECT
 

@@ -12,6 +12,8 @@
 #include <malloc.h>
 #endif
 
+using namespace lapwire::core;
+
 using nlohmann::json;
 using nlohmann::ordered_json;
 

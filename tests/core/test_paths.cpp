@@ -5,6 +5,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+using namespace lapwire::core;
+
 class TestPaths final : public QObject {
     Q_OBJECT
 

@@ -13,6 +13,8 @@
 extern "C" HRESULT WINAPI WerRemoveExcludedApplication(PCWSTR exe_name, BOOL all_users);
 #endif
 
+using namespace lapwire::core;
+
 class TestProcessHardening final : public QObject {
     Q_OBJECT
 

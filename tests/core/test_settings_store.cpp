@@ -11,6 +11,8 @@
 #include <sys/stat.h>
 #endif
 
+using namespace lapwire::core;
+
 class TestSettingsStore final : public QObject {
     Q_OBJECT
 

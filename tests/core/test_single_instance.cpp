@@ -9,6 +9,8 @@
 #include <memory>
 #include <vector>
 
+using namespace lapwire::core;
+
 namespace {
 
 // One start of the helper. A first start stays running until enough later starts reached it.

@@ -3,6 +3,8 @@
 
 #include <QtTest>
 
+using namespace lapwire::core;
+
 class TestTexts final : public QObject {
     Q_OBJECT
 

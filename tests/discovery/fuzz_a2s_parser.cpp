@@ -9,6 +9,9 @@
 #include <cstdint>
 #include <cstdlib>
 
+using namespace lapwire::core;
+using namespace lapwire::discovery;
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const QByteArray answer(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));

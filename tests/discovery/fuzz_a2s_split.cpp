@@ -8,6 +8,8 @@
 #include <cstddef>
 #include <cstdint>
 
+using namespace lapwire::discovery;
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     A2sSplitAssembler assembler;

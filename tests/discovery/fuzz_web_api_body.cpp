@@ -18,6 +18,9 @@
 #include <utility>
 #include <vector>
 
+using namespace lapwire::core;
+using namespace lapwire::discovery;
+
 namespace {
 // How deep the library's value nests, counted without recursion.
 std::size_t depth_of(const nlohmann::json& value)

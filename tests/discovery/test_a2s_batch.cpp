@@ -10,6 +10,8 @@
 #include <stdexcept>
 #include <thread>
 
+using namespace lapwire::discovery;
+
 namespace {
 SimulatedServer server(const QString& name, SimulatedBehaviour behaviour, int delay_ms = 0)
 {

@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <limits>
 
+using namespace lapwire::discovery;
+
 using namespace a2s_fixtures;
 
 namespace {

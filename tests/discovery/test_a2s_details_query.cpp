@@ -9,6 +9,8 @@
 #include <atomic>
 #include <chrono>
 
+using namespace lapwire::discovery;
+
 using namespace a2s_fixtures;
 using namespace std::chrono_literals;
 

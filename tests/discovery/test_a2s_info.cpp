@@ -5,6 +5,9 @@
 
 #include <QTest>
 
+using namespace lapwire::core;
+using namespace lapwire::discovery;
+
 namespace {
 QByteArray bytes(const char* data, qsizetype size)
 {

@@ -12,6 +12,8 @@
 #include <chrono>
 #include <memory>
 
+using namespace lapwire::discovery;
+
 using namespace std::chrono_literals;
 
 namespace {

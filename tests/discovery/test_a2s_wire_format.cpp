@@ -13,6 +13,8 @@
 
 #include <chrono>
 
+using namespace lapwire::discovery;
+
 using namespace std::chrono_literals;
 
 namespace {

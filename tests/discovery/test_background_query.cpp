@@ -18,6 +18,8 @@
 #include <thread>
 #include <vector>
 
+using namespace lapwire::discovery;
+
 namespace {
 
 // Waits for the worker without letting the owner's thread run any task meanwhile.

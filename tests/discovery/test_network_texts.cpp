@@ -10,6 +10,9 @@
 
 #include <nlohmann/json.hpp>
 
+using namespace lapwire::core;
+using namespace lapwire::discovery;
+
 using namespace a2s_fixtures;
 using nlohmann::json;
 

@@ -17,6 +17,9 @@
 #include <unistd.h>
 #endif
 
+using namespace lapwire::core;
+using namespace lapwire::discovery;
+
 using nlohmann::json;
 
 class TestServerEntry final : public QObject {

@@ -13,6 +13,9 @@
 
 #include <nlohmann/json.hpp>
 
+using namespace lapwire::core;
+using namespace lapwire::discovery;
+
 namespace {
 
 const QString API_KEY = QStringLiteral("0123456789ABCDEF0123456789ABCDEF");

@@ -22,6 +22,8 @@
 #include <set>
 #include <stdexcept>
 
+using namespace lapwire::discovery;
+
 namespace {
 using Json = nlohmann::ordered_json;
 

@@ -9,6 +9,8 @@
 
 #include <memory>
 
+using namespace lapwire::discovery;
+
 class TestSteamWebApi final : public QObject {
     Q_OBJECT
 

@@ -14,6 +14,8 @@
 #include <cstdint>
 #include <cstdlib>
 
+using namespace lapwire::favorites;
+
 namespace {
 // Every member but the password as held, typed and kept aside alike; the password as it would be
 // joined with.

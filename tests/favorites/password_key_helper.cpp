@@ -7,6 +7,9 @@
 
 #include <cstdio>
 
+using namespace lapwire::core;
+using namespace lapwire::favorites;
+
 int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);

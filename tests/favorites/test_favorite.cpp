@@ -11,6 +11,9 @@
 
 #include <limits>
 
+using namespace lapwire::core;
+using namespace lapwire::favorites;
+
 namespace {
 
 QString shown(const std::optional<QString>& value)

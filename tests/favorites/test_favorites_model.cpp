@@ -9,6 +9,9 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+using namespace lapwire::core;
+using namespace lapwire::favorites;
+
 namespace {
 
 using Status = FavoritesModel::Status;

@@ -30,6 +30,11 @@
 #include <optional>
 #include <utility>
 
+using namespace lapwire::app;
+using namespace lapwire::core;
+using namespace lapwire::favorites;
+using namespace lapwire::list;
+
 namespace {
 
 nlohmann::ordered_json read_file_json(const QString& path)

@@ -14,6 +14,9 @@
 #include <sys/stat.h>
 #endif
 
+using namespace lapwire::core;
+using namespace lapwire::favorites;
+
 // A call returning a failure, or nothing on success.
 #define QVERIFY_NO_ERROR(expr)                                                                                         \
     do {                                                                                                               \

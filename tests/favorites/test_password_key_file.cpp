@@ -11,6 +11,9 @@
 
 #include <sys/stat.h>
 
+using namespace lapwire::core;
+using namespace lapwire::favorites;
+
 namespace {
 
 mode_t mode_of(const QString& path)

@@ -15,6 +15,9 @@
 #include <memory>
 #include <vector>
 
+using namespace lapwire::core;
+using namespace lapwire::favorites;
+
 namespace {
 
 // The item the program stores its key under.

@@ -22,6 +22,10 @@
 
 #include <optional>
 
+using namespace lapwire::core;
+using namespace lapwire::launch;
+using namespace lapwire::list;
+
 namespace {
 
 const QString LINK_FAILURE = QStringLiteral("The Steam link could not be opened. Is Steam installed?");

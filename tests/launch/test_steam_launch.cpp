@@ -6,6 +6,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+using namespace lapwire::core;
+using namespace lapwire::launch;
+
 class TestSteamLaunch final : public QObject {
     Q_OBJECT
 

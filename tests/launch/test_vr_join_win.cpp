@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+using namespace lapwire::launch;
+
 class TestVrJoinWin final : public QObject {
     Q_OBJECT
 

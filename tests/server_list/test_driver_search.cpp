@@ -6,6 +6,9 @@
 #include <QSignalSpy>
 #include <QTest>
 
+using namespace lapwire::core;
+using namespace lapwire::list;
+
 namespace {
 
 std::shared_ptr<ServerRecord> server(const QString& name, const QString& players, std::optional<int> ping,

@@ -20,6 +20,10 @@
 #include <QApplication>
 #include <QtTest>
 
+using namespace lapwire::core;
+using namespace lapwire::list;
+using namespace lapwire::ui;
+
 using namespace list_panel_test;
 
 class TestFilterBar final : public QObject {

@@ -2,6 +2,9 @@
 
 #include <QTest>
 
+using namespace lapwire::core;
+using namespace lapwire::list;
+
 class TestServerFilter final : public QObject {
     Q_OBJECT
 

@@ -9,6 +9,9 @@
 #include <QAbstractItemModelTester>
 #include <QtTest>
 
+using namespace lapwire::core;
+using namespace lapwire::list;
+
 namespace {
 
 std::shared_ptr<ServerRecord> record(int i, const QString& players)

@@ -16,6 +16,8 @@
 #include <QTreeView>
 #include <QtTest>
 
+using namespace lapwire::list;
+
 using namespace list_panel_test;
 
 namespace {

@@ -3,6 +3,8 @@
 
 #include <QtTest>
 
+using namespace lapwire::list;
+
 namespace {
 // Rows are created in the order given; the result lists the texts in sorted order, with the
 // creation number after a '#' when texts repeat.

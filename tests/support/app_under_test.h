@@ -13,9 +13,9 @@
 #include <vector>
 
 struct AppUnderTest {
-    AppUnderTest(const AppPaths& paths, std::unique_ptr<Dialogs> dialogs, BrowserCoreOptions options = {})
-        : core_(std::make_unique<BrowserCore>(paths, options)),
-          window_(std::make_unique<MainWindow>(*core_, std::move(dialogs)))
+    AppUnderTest(const lapwire::core::AppPaths& paths, std::unique_ptr<lapwire::ui::Dialogs> dialogs, lapwire::app::BrowserCoreOptions options = {})
+        : core_(std::make_unique<lapwire::app::BrowserCore>(paths, options)),
+          window_(std::make_unique<lapwire::app::MainWindow>(*core_, std::move(dialogs)))
     {
     }
     ~AppUnderTest()
@@ -27,62 +27,62 @@ struct AppUnderTest {
     AppUnderTest(const AppUnderTest&) = delete;
     AppUnderTest& operator=(const AppUnderTest&) = delete;
 
-    MainWindow& window() const { return *window_; }
+    lapwire::app::MainWindow& window() const { return *window_; }
 
     // ---- The window's parts ----
-    const Theme& theme() const { return window_->theme(); }
-    ServerListPanel* server_list() const { return window_->server_list_; }
-    FavoritesPanel* favorites_panel() const { return window_->favorites_panel_; }
+    const lapwire::ui::Theme& theme() const { return window_->theme(); }
+    lapwire::list::ServerListPanel* server_list() const { return window_->server_list_; }
+    lapwire::favorites::FavoritesPanel* favorites_panel() const { return window_->favorites_panel_; }
     QPushButton* settings_button() const { return window_->settings_btn_; }
     QPushButton* info_button() const { return window_->info_btn_; }
     QLabel* header_label() const { return window_->header_label_; }
     QWidget* left_container() const { return window_->left_container_; }
     QWidget* right_container() const { return window_->right_container_; }
-    SettingsWindow* settings_window() const { return window_->settings_window_; }
-    AboutWindow* about_window() const { return window_->about_window_; }
-    ServerDetailsWindow* details_window() const { return window_->details_window_; }
-    FindDriverWindow* find_window() const { return window_->find_window_; }
+    lapwire::app::SettingsWindow* settings_window() const { return window_->settings_window_; }
+    lapwire::app::AboutWindow* about_window() const { return window_->about_window_; }
+    lapwire::app::ServerDetailsWindow* details_window() const { return window_->details_window_; }
+    lapwire::app::FindDriverWindow* find_window() const { return window_->find_window_; }
 
     // ---- What the user does ----
     void open_settings() const { window_->open_settings(); }
     void open_about() const { window_->open_about(); }
-    void open_details(const ServerRecord& record, const std::optional<QString>& password = std::nullopt) const
+    void open_details(const lapwire::core::ServerRecord& record, const std::optional<QString>& password = std::nullopt) const
     {
         window_->open_details(record, password);
     }
-    void apply_settings(const SettingsValues& values) const { window_->apply_settings(values); }
+    void apply_settings(const lapwire::core::SettingsValues& values) const { window_->apply_settings(values); }
     void connect_to_server(const QString& ip, const QString& port, const QString& name,
                            const QString& password = QString(), bool vr_mode = false) const
     {
-        window_->join(JoinRequest{ip, port, password, name}, vr_mode);
+        window_->join(lapwire::core::JoinRequest{ip, port, password, name}, vr_mode);
     }
     void set_today(std::function<QDate()> today) const { window_->set_today(std::move(today)); }
-    void set_seat_watch_timing(const SeatWatchTiming& timing) const { window_->set_seat_watch_timing(timing); }
+    void set_seat_watch_timing(const lapwire::discovery::SeatWatchTiming& timing) const { window_->set_seat_watch_timing(timing); }
 
     // ---- The core ----
-    BrowserCore& core() const { return *core_; }
+    lapwire::app::BrowserCore& core() const { return *core_; }
     QString t(const QString& key) const { return core_->t(key); }
     const QString& current_language() const { return core_->settings().current_language; }
     bool vr_mode() const { return core_->settings().vr_mode; }
     const QString& vr_type() const { return core_->settings().vr_type; }
-    FavoritesBook& favorites() const { return core_->favorites(); }
+    lapwire::favorites::FavoritesBook& favorites() const { return core_->favorites(); }
     void load_servers() const { core_->load_servers(); }
     bool load_running() const { return core_->load_running(); }
     std::uint64_t load_generation() const { return core_->load_generation(); }
     bool idle() const { return core_->idle(); }
     bool servers_loaded() const { return core_->servers_loaded(); }
-    const ServerIndex& server_index() const { return core_->server_index(); }
+    const lapwire::core::ServerIndex& server_index() const { return core_->server_index(); }
     // A row as a running load adds it: players and ping stay blank until the load ends.
-    void add_loaded_record(const std::shared_ptr<ServerRecord>& record) const { core_->list_model().append(record); }
+    void add_loaded_record(const std::shared_ptr<lapwire::core::ServerRecord>& record) const { core_->list_model().append(record); }
     // A whole load that lists `records`.
-    void show_listed(std::vector<std::shared_ptr<ServerRecord>> records) const
+    void show_listed(std::vector<std::shared_ptr<lapwire::core::ServerRecord>> records) const
     {
         core_->show_listed(std::move(records));
     }
     // The records of the current load, as the list holds them.
-    const std::vector<std::shared_ptr<ServerRecord>>& current_servers() const { return core_->list_model().records(); }
+    const std::vector<std::shared_ptr<lapwire::core::ServerRecord>>& current_servers() const { return core_->list_model().records(); }
 
 private:
-    std::unique_ptr<BrowserCore> core_;
-    std::unique_ptr<MainWindow> window_;
+    std::unique_ptr<lapwire::app::BrowserCore> core_;
+    std::unique_ptr<lapwire::app::MainWindow> window_;
 };

@@ -16,9 +16,9 @@
 #include <memory>
 
 // A server as a load listed it, showing `players`.
-inline std::shared_ptr<ServerRecord> listed_server(const QString& ip, int port, const QString& players)
+inline std::shared_ptr<lapwire::core::ServerRecord> listed_server(const QString& ip, int port, const QString& players)
 {
-    auto record = std::make_shared<ServerRecord>();
+    auto record = std::make_shared<lapwire::core::ServerRecord>();
     record->name = QStringLiteral("listed");
     record->ip = ip;
     record->port = port;
@@ -38,17 +38,17 @@ protected:
     {
         dir_ = std::make_unique<QTemporaryDir>();
         path_ = dir_->filePath(QStringLiteral("favorites.json"));
-        protector_ = make_platform_password_protector(key_dir());
+        protector_ = lapwire::favorites::make_platform_password_protector(key_dir());
         return dir_->isValid();
     }
 
     QString key_dir() const { return dir_->filePath(QStringLiteral("keys")); }
 
     // A book over favorites.json holding `bytes`, loaded as the program loads it at its start.
-    std::unique_ptr<FavoritesBook> book_over(const QByteArray& bytes) const
+    std::unique_ptr<lapwire::favorites::FavoritesBook> book_over(const QByteArray& bytes) const
     {
         write_bytes(path_, bytes);
-        auto book = std::make_unique<FavoritesBook>(path_, key_dir());
+        auto book = std::make_unique<lapwire::favorites::FavoritesBook>(path_, key_dir());
         book->load();
         return book;
     }
@@ -56,5 +56,5 @@ protected:
     std::unique_ptr<QTemporaryDir> dir_;
     // favorites.json in the folder.
     QString path_;
-    std::unique_ptr<PasswordProtector> protector_;
+    std::unique_ptr<lapwire::favorites::PasswordProtector> protector_;
 };

@@ -22,5 +22,5 @@ inline bool is_one_line_network_text(const QString& text)
             return false;
         }
     }
-    return characters <= MAX_NETWORK_TEXT;
+    return characters <= lapwire::core::MAX_NETWORK_TEXT;
 }

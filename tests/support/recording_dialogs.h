@@ -31,7 +31,7 @@ struct DialogLog final {
     const Entry* last(const QString& kind) const;
 };
 
-class RecordingDialogs final : public Dialogs {
+class RecordingDialogs final : public lapwire::ui::Dialogs {
 public:
     explicit RecordingDialogs(std::shared_ptr<DialogLog> log) : log_(std::move(log)) {}
 

@@ -6,7 +6,7 @@
 
 #include <optional>
 
-template <typename T, typename E> std::optional<T> value_of(const Result<T, E>& result)
+template <typename T, typename E> std::optional<T> value_of(const lapwire::core::Result<T, E>& result)
 {
     return result ? std::optional<T>(*result) : std::nullopt;
 }

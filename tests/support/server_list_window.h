@@ -23,20 +23,20 @@ namespace list_panel_test {
 
 // The server list panel on its own, in English, with no shipped images.
 struct Window {
-    Theme theme;
+    lapwire::ui::Theme theme;
     std::shared_ptr<DialogLog> log = std::make_shared<DialogLog>();
     RecordingDialogs dialogs{log};
-    ServerTableModel model;
-    ServerListPanel panel{model, theme, [](const QString& key) { return translate(QStringLiteral("en"), key); },
+    lapwire::list::ServerTableModel model;
+    lapwire::list::ServerListPanel panel{model, theme, [](const QString& key) { return lapwire::core::translate(QStringLiteral("en"), key); },
                           dialogs};
-    ServerListPanel* const list = &panel;
+    lapwire::list::ServerListPanel* const list = &panel;
 
     // As a load does: every record gets a row with blank players and ping; the end of the load
     // fills them in and sorts by players.
-    void load(const QList<ServerRecord>& records, bool finished)
+    void load(const QList<lapwire::core::ServerRecord>& records, bool finished)
     {
-        for (const ServerRecord& record : records) {
-            model.append(std::make_shared<ServerRecord>(record));
+        for (const lapwire::core::ServerRecord& record : records) {
+            model.append(std::make_shared<lapwire::core::ServerRecord>(record));
         }
         if (finished) {
             finish_load();
@@ -56,12 +56,12 @@ struct Window {
     {
         QStringList result;
         for (int i = 0; i < panel.shown_count(); ++i) {
-            result.append(cell(i, ServerTableModel::NameColumn));
+            result.append(cell(i, lapwire::list::ServerTableModel::NameColumn));
         }
         return result;
     }
 
-    FilterBar* bar() const { return panel.filter_bar(); }
+    lapwire::list::FilterBar* bar() const { return panel.filter_bar(); }
 
     // Shows the panel at the size the main window gives it; `active` also makes it the active
     // window, which keyboard shortcuts need. False when the platform never showed it.
@@ -77,10 +77,10 @@ struct Window {
     }
 };
 
-inline ServerRecord server(const QString& name, const QString& map, const QString& players, bool password = false,
+inline lapwire::core::ServerRecord server(const QString& name, const QString& map, const QString& players, bool password = false,
                            std::optional<int> ping = 50)
 {
-    ServerRecord record;
+    lapwire::core::ServerRecord record;
     record.name = name;
     record.map = map;
     record.set_players_text(players);
@@ -93,7 +93,7 @@ inline ServerRecord server(const QString& name, const QString& map, const QStrin
 }
 
 // Alpha 3/24 locked, Bravo 0/0, Charlie 24/24, Delta 25/24, Echo 12/32.
-inline QList<ServerRecord> sample()
+inline QList<lapwire::core::ServerRecord> sample()
 {
     return {server(QStringLiteral("Alpha"), QStringLiteral("Spa Francorchamps"), QStringLiteral("3/24"), true),
             server(QStringLiteral("Bravo"), QStringLiteral("Interlagos"), QStringLiteral("0/0")),

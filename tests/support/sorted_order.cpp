@@ -6,6 +6,9 @@
 #include <algorithm>
 #include <numeric>
 
+using namespace lapwire::core;
+using namespace lapwire::list;
+
 namespace {
 
 std::vector<std::size_t> text_order(const std::vector<SortRow>& rows, bool reverse)

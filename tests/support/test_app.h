@@ -28,7 +28,7 @@ struct TestAppOptions {
     // config.json in the user folder; none when empty.
     QByteArray user_config;
     // How often the live passes run while the setting is on.
-    std::chrono::milliseconds live_interval = LivePass::INTERVAL;
+    std::chrono::milliseconds live_interval = lapwire::discovery::LivePass::INTERVAL;
 };
 
 struct TestApp {
@@ -65,8 +65,8 @@ private:
         if (options.prepare) {
             options.prepare(res_dir());
         }
-        AppPaths paths{user_dir(), res_dir(), res_dir() + QStringLiteral("/fonts")};
-        BrowserCoreOptions core_options;
+        lapwire::core::AppPaths paths{user_dir(), res_dir(), res_dir() + QStringLiteral("/fonts")};
+        lapwire::app::BrowserCoreOptions core_options;
         core_options.live_interval = options.live_interval;
         if (options.keep_first_load_away) {
             core_options.first_load.reset();
@@ -91,9 +91,9 @@ struct PrintedLines {
     QStringList lines;
     PrintedLines()
     {
-        set_print_sink([this](const QString& line) { lines.push_back(line); });
+        lapwire::core::set_print_sink([this](const QString& line) { lines.push_back(line); });
     }
-    ~PrintedLines() { set_print_sink({}); }
+    ~PrintedLines() { lapwire::core::set_print_sink({}); }
     PrintedLines(const PrintedLines&) = delete;
     PrintedLines& operator=(const PrintedLines&) = delete;
 };

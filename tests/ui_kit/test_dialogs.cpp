@@ -14,6 +14,8 @@
 
 #include <functional>
 
+using namespace lapwire::ui;
+
 namespace {
 
 // Runs `inside` on the prompt once it is open (prompts are modal and block until closed).

@@ -11,6 +11,8 @@
 #include <QVBoxLayout>
 #include <QtTest>
 
+using namespace lapwire::ui;
+
 namespace {
 
 // A window of four controls in Tab order, with the ring watching.

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cstdlib>
 
+using namespace lapwire::ui;
+
 // Compares the resampler with ImageMagick's `-filter Lanczos -resize WxH!` on committed reference
 // images (tests/app/lanczos_ref/make_refs.sh holds the commands). ImageMagick approximates sinc
 // with a polynomial and rounds its intermediate image to 16 bits, so a few levels of difference

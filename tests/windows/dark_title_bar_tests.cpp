@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+using namespace lapwire::core;
+
 namespace {
 
 // Real windows from a class of our own; Wine draws nothing with its null display driver.

@@ -6,6 +6,8 @@
 
 #include <string>
 
+using namespace lapwire::favorites;
+
 namespace {
 
 struct Password {

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+using namespace lapwire::launch;
+
 namespace {
 
 const std::wstring X86_PATH = L"C:\\Program Files (x86)\\Steam\\steam.exe";

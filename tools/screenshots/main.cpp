@@ -37,6 +37,12 @@
 #include <functional>
 #include <memory>
 
+using namespace lapwire::app;
+using namespace lapwire::core;
+using namespace lapwire::favorites;
+using namespace lapwire::list;
+using namespace lapwire::ui;
+
 namespace {
 
 // Message boxes would block the run; the failed first load's box is simply dropped.
