@@ -88,4 +88,4 @@ AboutWindow::AboutWindow(QWidget* root, const ui::Theme& theme, const QDate& tod
     layout->addWidget(close, 0, Qt::AlignHCenter);
 }
 
-} // namespace lapwire::app
+}  // namespace lapwire::app

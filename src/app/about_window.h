@@ -27,4 +27,4 @@ public:
     AboutWindow(QWidget* root, const ui::Theme& theme, const QDate& today);
 };
 
-} // namespace lapwire::app
+}  // namespace lapwire::app

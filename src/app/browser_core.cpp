@@ -200,4 +200,4 @@ std::optional<launch::JoinFailure> BrowserCore::join(const core::JoinRequest& re
     return launch::join_server(request, vr_mode, settings_.vr_type);
 }
 
-} // namespace lapwire::app
+}  // namespace lapwire::app

@@ -81,7 +81,10 @@ public:
     const core::AppPaths& paths() const { return paths_; }
     const core::SettingsValues& settings() const { return settings_; }
     QString t(const QString& key) const;
-    discovery::ApiConfigFiles api_config_files() const { return {paths_.installation_config_file(), paths_.user_config_file()}; }
+    discovery::ApiConfigFiles api_config_files() const
+    {
+        return {paths_.installation_config_file(), paths_.user_config_file()};
+    }
     // Whether either config.json holds a Steam Web API key now (read afresh each time).
     bool api_key_set() const;
     // Takes the user's choices for this run and saves them; false, with a printed line, when the
@@ -154,4 +157,4 @@ private:
     std::size_t delayed_tasks_ = 0;
 };
 
-} // namespace lapwire::app
+}  // namespace lapwire::app

@@ -3,7 +3,6 @@
 #include "core/dark_title_bar.h"
 #include "ui_kit/theme.h"
 
-#include <QCoreApplication>
 #include <QDialog>
 #include <QWidget>
 
@@ -20,12 +19,12 @@ void setup_child_window(QDialog* window, QWidget* root, const ui::Palette& color
     // The main window takes no input while the child is open.
     window->setWindowModality(Qt::ApplicationModal);
 #ifdef Q_OS_WIN
-    QCoreApplication::processEvents();
-    // A child window's title bar that stays light is not worth a line of its own.
-    static_cast<void>(apply_dark_title_bar_native(static_cast<std::uintptr_t>(window->winId())));
+    // winId() makes the native window there and then. A child window's title bar that stays
+    // light is not worth a line of its own.
+    static_cast<void>(core::apply_dark_title_bar_native(static_cast<std::uintptr_t>(window->winId())));
 #endif
     const QRect main = root->geometry();
     window->move(main.x() + main.width() / 2 - width / 2, main.y() + main.height() / 2 - height / 2);
 }
 
-} // namespace lapwire::app
+}  // namespace lapwire::app

@@ -16,4 +16,4 @@ namespace lapwire::app {
 void setup_child_window(QDialog* window, QWidget* root, const ui::Palette& colors, const QString& title, int width,
                         int height);
 
-} // namespace lapwire::app
+}  // namespace lapwire::app

@@ -54,4 +54,4 @@ QString version_text()
     return QStringLiteral("Lapwire " LAPWIRE_VERSION "\n");
 }
 
-} // namespace lapwire::app
+}  // namespace lapwire::app

@@ -26,4 +26,4 @@ CommandLine parse_command_line(const QStringList& arguments);
 QString usage_text();
 QString version_text();
 
-} // namespace lapwire::app
+}  // namespace lapwire::app

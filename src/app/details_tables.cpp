@@ -21,8 +21,9 @@ QString format_time_on_server(double seconds)
 
 std::vector<discovery::PlayerEntry> players_by_score(std::vector<discovery::PlayerEntry> players)
 {
-    std::stable_sort(players.begin(), players.end(),
-                     [](const discovery::PlayerEntry& a, const discovery::PlayerEntry& b) { return a.score > b.score; });
+    std::stable_sort(
+        players.begin(), players.end(),
+        [](const discovery::PlayerEntry& a, const discovery::PlayerEntry& b) { return a.score > b.score; });
     return players;
 }
 
@@ -137,4 +138,4 @@ QString RuleTableModel::cell_text(int row, int column) const
     return column == NameColumn ? rule.name : rule.value;
 }
 
-} // namespace lapwire::app
+}  // namespace lapwire::app

@@ -109,4 +109,4 @@ private:
     QString cell_text(int row, int column) const override;
 };
 
-} // namespace lapwire::app
+}  // namespace lapwire::app

@@ -56,7 +56,8 @@ void FindDriverWindow::build_search(const ui::Theme& theme)
 {
     const ui::Palette& colors = theme.colors;
     auto* layout = static_cast<QVBoxLayout*>(this->layout());
-    QLabel* heading = ui::make_plain_label(this, t_(QStringLiteral("find_driver")), ui::ui_font(14, true), colors.accent);
+    QLabel* heading =
+        ui::make_plain_label(this, t_(QStringLiteral("find_driver")), ui::ui_font(14, true), colors.accent);
     layout->addWidget(heading);
     layout->addSpacing(12);
     search_box_ = new QLineEdit(this);
@@ -124,7 +125,8 @@ void FindDriverWindow::build_results(const ui::Theme& theme)
         }
     });
     area_layout->addWidget(results_view_, 0, 0);
-    no_match_line_ = ui::make_plain_label(area, t_(QStringLiteral("no_driver_found")), ui::ui_font(11), theme.colors.list_text);
+    no_match_line_ =
+        ui::make_plain_label(area, t_(QStringLiteral("no_driver_found")), ui::ui_font(11), theme.colors.list_text);
     no_match_line_->setObjectName(QStringLiteral("no_driver_match"));
     no_match_line_->setAttribute(Qt::WA_TransparentForMouseEvents);
     area_layout->addWidget(no_match_line_, 0, 0, Qt::AlignCenter);
@@ -135,22 +137,23 @@ void FindDriverWindow::build_results(const ui::Theme& theme)
 void FindDriverWindow::build_buttons(const ui::Theme& theme)
 {
     const ui::Palette& colors = theme.colors;
-    connect_btn_ = make_window_button(this, colors, ui::WindowButtonRole::main, core::upper(t_(QStringLiteral("connect"))),
-                                      QStringLiteral("connect_btn"));
-    details_btn_ = make_window_button(this, colors, ui::WindowButtonRole::other, core::upper(t_(QStringLiteral("details"))),
-                                      QStringLiteral("details_btn"));
+    connect_btn_ = make_window_button(this, colors, ui::WindowButtonRole::main,
+                                      core::upper(t_(QStringLiteral("connect"))), QStringLiteral("connect_btn"));
+    details_btn_ = make_window_button(this, colors, ui::WindowButtonRole::other,
+                                      core::upper(t_(QStringLiteral("details"))), QStringLiteral("details_btn"));
     close_btn_ = make_window_button(this, colors, ui::WindowButtonRole::other, core::upper(t_(QStringLiteral("close"))),
                                     QStringLiteral("close_btn"));
     ui::emit_selection_on_click(connect_btn_, this, &FindDriverWindow::selected_server_or_warn,
-                            &FindDriverWindow::join_requested);
+                                &FindDriverWindow::join_requested);
     ui::emit_selection_on_click(details_btn_, this, &FindDriverWindow::selected_server_or_warn,
-                            &FindDriverWindow::details_requested);
+                                &FindDriverWindow::details_requested);
     connect(close_btn_, &QPushButton::clicked, this, &QDialog::close);
     static_cast<QVBoxLayout*>(layout())->addLayout(
         ui::make_button_row({connect_btn_, details_btn_, nullptr, close_btn_}, ui::WINDOW_BUTTON_ROW_MARGINS));
 }
 
-void FindDriverWindow::show_rosters(const core::RosterList& rosters, bool list_loaded, std::size_t asked, std::size_t settled)
+void FindDriverWindow::show_rosters(const core::RosterList& rosters, bool list_loaded, std::size_t asked,
+                                    std::size_t settled)
 {
     // The selected driver stays selected when fresh rosters still list them on the same server.
     const int selected_row = results_view_->currentIndex().row();
@@ -240,4 +243,4 @@ std::shared_ptr<core::ServerRecord> FindDriverWindow::selected_server_or_warn()
     return selection_or_warning(std::move(server), dialogs_, this, t_, QStringLiteral("select_driver"));
 }
 
-} // namespace lapwire::app
+}  // namespace lapwire::app

@@ -22,7 +22,7 @@ class DriverResultsModel;
 namespace lapwire::ui {
 class Dialogs;
 struct Theme;
-}
+}  // namespace lapwire::ui
 
 namespace lapwire::app {
 
@@ -82,4 +82,4 @@ private:
     std::size_t settled_ = 0;
 };
 
-} // namespace lapwire::app
+}  // namespace lapwire::app

@@ -98,7 +98,8 @@ int main(int argc, char* argv[])
     const lapwire::core::AppPaths paths = lapwire::core::find_app_paths();
     // One window per settings folder: a second start brings the running window to the front and
     // ends, so that two windows never save over each other's favorites.
-    lapwire::core::SingleInstance instance(paths.app_dir, lapwire::core::SingleInstance::server_name_for(paths.app_dir));
+    lapwire::core::SingleInstance instance(paths.app_dir,
+                                           lapwire::core::SingleInstance::server_name_for(paths.app_dir));
     switch (instance.claim()) {
     case lapwire::core::SingleInstance::Role::second:
         std::printf("Lapwire is already running%s.\n",
@@ -106,7 +107,8 @@ int main(int argc, char* argv[])
                                        : "; its window was brought to the front");
         return 0;
     case lapwire::core::SingleInstance::Role::unguarded:
-        lapwire::core::print_line(QStringLiteral("Starting without the guard against a second window: ") + instance.problem()->detail);
+        lapwire::core::print_line(QStringLiteral("Starting without the guard against a second window: ") +
+                                  instance.problem()->detail);
         break;
     case lapwire::core::SingleInstance::Role::first:
         if (const std::optional<lapwire::core::SingleInstanceFailure>& problem = instance.problem()) {

@@ -61,9 +61,9 @@ void MainWindow::apply_window_dark_title_bar()
 {
 #ifdef Q_OS_WIN
     // winId() makes the native window there and then; nothing needs to run before it.
-    if (const std::optional<TitleBarFailure> failure =
-            apply_dark_title_bar_native(static_cast<std::uintptr_t>(winId()))) {
-        print_line(QStringLiteral("Could not set dark title bar: ") + QString::fromStdString(failure->detail));
+    if (const std::optional<core::TitleBarFailure> failure =
+            core::apply_dark_title_bar_native(static_cast<std::uintptr_t>(winId()))) {
+        core::print_line(QStringLiteral("Could not set dark title bar: ") + QString::fromStdString(failure->detail));
     }
 #endif
 }
@@ -231,7 +231,8 @@ void MainWindow::create_widgets()
     auto* left_layout = new QVBoxLayout(left_container_);
     left_layout->setContentsMargins(0, 0, 0, 0);
     left_layout->addWidget(server_list_);
-    favorites_panel_ = new favorites::FavoritesPanel(theme_, translate_now, *dialogs_, core_.favorites(), right_container_);
+    favorites_panel_ =
+        new favorites::FavoritesPanel(theme_, translate_now, *dialogs_, core_.favorites(), right_container_);
     auto* right_layout = new QVBoxLayout(right_container_);
     right_layout->setContentsMargins(0, 0, 0, 0);
     right_layout->addWidget(favorites_panel_);
@@ -303,14 +304,17 @@ void MainWindow::connect_panels()
     connect(server_list_, &list::ServerListPanel::refresh_requested, &core_, &BrowserCore::load_servers);
     connect(server_list_, &list::ServerListPanel::status_changed, this, &MainWindow::status_changed);
     connect(server_list_, &list::ServerListPanel::join_requested, this, &MainWindow::join_listed_server);
-    connect(server_list_, &list::ServerListPanel::add_to_favorites_requested, favorites_panel_, &favorites::FavoritesPanel::add_server);
+    connect(server_list_, &list::ServerListPanel::add_to_favorites_requested, favorites_panel_,
+            &favorites::FavoritesPanel::add_server);
     connect(server_list_, &list::ServerListPanel::details_requested, this,
             [this](const core::ServerRecord& record) { open_details(record); });
     connect(server_list_, &list::ServerListPanel::find_driver_requested, this, &MainWindow::open_find_driver);
-    connect(server_list_, &list::ServerListPanel::api_key_settings_requested, this, &MainWindow::open_settings_at_api_key);
-    connect(
-        favorites_panel_, &favorites::FavoritesPanel::details_requested, this,
-        [this](const core::ServerRecord& record, const std::optional<QString>& password) { open_details(record, password); });
+    connect(server_list_, &list::ServerListPanel::api_key_settings_requested, this,
+            &MainWindow::open_settings_at_api_key);
+    connect(favorites_panel_, &favorites::FavoritesPanel::details_requested, this,
+            [this](const core::ServerRecord& record, const std::optional<QString>& password) {
+                open_details(record, password);
+            });
     connect(favorites_panel_, &favorites::FavoritesPanel::join_requested, this,
             [this](const core::JoinRequest& request) { join(request, core_.settings().vr_mode); });
 }
@@ -414,8 +418,8 @@ void MainWindow::join(const core::JoinRequest& request, bool vr_mode)
         return;
     }
     dialogs_->error(this, t(QStringLiteral("error")),
-                    t(QStringLiteral("connection_error")) + u' ' + core::quoted_name(request.name) + QStringLiteral(":\n") +
-                        failure->detail);
+                    t(QStringLiteral("connection_error")) + u' ' + core::quoted_name(request.name) +
+                        QStringLiteral(":\n") + failure->detail);
 }
 
-} // namespace lapwire::app
+}  // namespace lapwire::app

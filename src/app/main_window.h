@@ -115,4 +115,4 @@ private:
     QTimer roster_refresh_;
 };
 
-} // namespace lapwire::app
+}  // namespace lapwire::app

@@ -15,4 +15,4 @@ namespace lapwire::app {
 // Elsewhere it always returns false.
 bool write_to_parent_console(bool error_stream, const QString& text);
 
-} // namespace lapwire::app
+}  // namespace lapwire::app

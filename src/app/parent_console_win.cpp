@@ -39,4 +39,4 @@ bool write_to_parent_console(bool error_stream, const QString& text)
     return true;
 }
 
-} // namespace lapwire::app
+}  // namespace lapwire::app

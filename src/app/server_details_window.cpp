@@ -191,10 +191,10 @@ void ServerDetailsWindow::build_wait_line(const ui::Theme& theme)
 void ServerDetailsWindow::build_buttons(const ui::Theme& theme)
 {
     const ui::Palette& colors = theme.colors;
-    wait_btn_ = make_window_button(this, colors, ui::WindowButtonRole::main, core::upper(t_(QStringLiteral("wait_for_seat"))),
-                                   QStringLiteral("wait_btn"));
-    refresh_btn_ = make_window_button(this, colors, ui::WindowButtonRole::other, core::upper(t_(QStringLiteral("refresh"))),
-                                      QStringLiteral("refresh_btn"));
+    wait_btn_ = make_window_button(this, colors, ui::WindowButtonRole::main,
+                                   core::upper(t_(QStringLiteral("wait_for_seat"))), QStringLiteral("wait_btn"));
+    refresh_btn_ = make_window_button(this, colors, ui::WindowButtonRole::other,
+                                      core::upper(t_(QStringLiteral("refresh"))), QStringLiteral("refresh_btn"));
     close_btn_ = make_window_button(this, colors, ui::WindowButtonRole::other, core::upper(t_(QStringLiteral("close"))),
                                     QStringLiteral("close_btn"));
     connect(wait_btn_, &QPushButton::clicked, this, &ServerDetailsWindow::on_wait_clicked);
@@ -357,7 +357,8 @@ void ServerDetailsWindow::on_wait_clicked()
 std::optional<QString> ServerDetailsWindow::ask_password()
 {
     const QString title = t_(QStringLiteral("password"));
-    std::optional<QString> answer = ask_join_password(dialogs_, this, t_, title, record_.name, core::PasswordNeed::required);
+    std::optional<QString> answer =
+        ask_join_password(dialogs_, this, t_, title, record_.name, core::PasswordNeed::required);
     if (closed_) {
         return std::nullopt;  // closed while the prompt was open
     }
@@ -417,4 +418,4 @@ void ServerDetailsWindow::on_seat_free()
     close();
 }
 
-} // namespace lapwire::app
+}  // namespace lapwire::app

@@ -26,7 +26,7 @@ class ServerDetailsQuery;
 namespace lapwire::ui {
 class Dialogs;
 struct Theme;
-}
+}  // namespace lapwire::ui
 
 namespace lapwire::app {
 
@@ -44,8 +44,9 @@ public:
     // `stored_password` is a favorite's usable password: a wait for a seat joins with it without
     // asking. Without one, the wait asks for a password whenever the server is protected, and an
     // empty answer starts no wait.
-    ServerDetailsWindow(QWidget* root, const ui::Theme& theme, core::Translate t, ui::Dialogs& dialogs, core::ServerRecord record,
-                        std::optional<QString> stored_password, discovery::SeatWatchTiming timing = {});
+    ServerDetailsWindow(QWidget* root, const ui::Theme& theme, core::Translate t, ui::Dialogs& dialogs,
+                        core::ServerRecord record, std::optional<QString> stored_password,
+                        discovery::SeatWatchTiming timing = {});
     ~ServerDetailsWindow() override;
 
     // Asks the server again.
@@ -144,4 +145,4 @@ private:
     QPushButton* close_btn_ = nullptr;
 };
 
-} // namespace lapwire::app
+}  // namespace lapwire::app

@@ -46,8 +46,9 @@ constexpr char VALVE_API_HOST[] = "api.steampowered.com";
 
 }  // namespace
 
-SettingsWindow::SettingsWindow(QWidget* root, const ui::Theme& theme, core::Translate t, const core::SettingsValues& current,
-                               ui::Dialogs& dialogs, discovery::ApiConfigFiles config_files)
+SettingsWindow::SettingsWindow(QWidget* root, const ui::Theme& theme, core::Translate t,
+                               const core::SettingsValues& current, ui::Dialogs& dialogs,
+                               discovery::ApiConfigFiles config_files)
     : QDialog(root), theme_(theme), t_(std::move(t)), choice_(current), dialogs_(dialogs),
       config_files_(std::move(config_files))
 {
@@ -57,7 +58,8 @@ SettingsWindow::SettingsWindow(QWidget* root, const ui::Theme& theme, core::Tran
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    QLabel* heading = ui::make_plain_label(this, t_(QStringLiteral("settings")), ui::ui_font(16, true), theme.colors.accent);
+    QLabel* heading =
+        ui::make_plain_label(this, t_(QStringLiteral("settings")), ui::ui_font(16, true), theme.colors.accent);
     heading->setAlignment(Qt::AlignCenter);
     // Spacing in the layout: a style sheet would override the label's own margins.
     layout->addSpacing(20);
@@ -168,7 +170,8 @@ void SettingsWindow::build_vr_section(QVBoxLayout* content_layout)
     auto* row = new QHBoxLayout;
     row->setContentsMargins(20, 5, 0, 0);
     row->setSpacing(0);
-    row->addWidget(ui::make_plain_label(content_, t_(QStringLiteral("vr_type")), ui::ui_font(9), theme_.colors.text_secondary));
+    row->addWidget(
+        ui::make_plain_label(content_, t_(QStringLiteral("vr_type")), ui::ui_font(9), theme_.colors.text_secondary));
     row->addSpacing(10);
     auto* group = new QButtonGroup(content_);
     const std::pair<const char*, const char*> runtimes[] = {{"openvr", "SteamVR"}, {"oculus", "Oculus"}};
@@ -252,8 +255,8 @@ void SettingsWindow::build_api_key_section(QVBoxLayout* content_layout)
     // letters pass for Valve's name.
     const QString host = config.service_url.host(QUrl::EncodeUnicode);
     if (config.url_from_installation && host.compare(QString::fromLatin1(VALVE_API_HOST), Qt::CaseInsensitive) != 0) {
-        QLabel* destination =
-            ui::make_plain_label(content_, t_(QStringLiteral("api_key_sent_to")).arg(host), ui::ui_font(9), colors.accent);
+        QLabel* destination = ui::make_plain_label(content_, t_(QStringLiteral("api_key_sent_to")).arg(host),
+                                                   ui::ui_font(9), colors.accent);
         destination->setObjectName(QStringLiteral("api_key_destination"));
         destination->setWordWrap(true);
         destination->setAccessibleName(destination->text());
@@ -266,7 +269,7 @@ void SettingsWindow::build_api_key_section(QVBoxLayout* content_layout)
     const bool key_set = !config.key.isEmpty();
     QLabel* state =
         ui::make_plain_label(content_, t_(key_set ? QStringLiteral("api_key_set") : QStringLiteral("api_key_missing")),
-                         ui::ui_font(9), key_set ? colors.text : colors.accent);
+                             ui::ui_font(9), key_set ? colors.text : colors.accent);
     state->setObjectName(QStringLiteral("api_key_state"));
     state->setWordWrap(true);
     state->setAccessibleName(state->text());
@@ -292,4 +295,4 @@ void SettingsWindow::build_buttons(QVBoxLayout* layout)
     layout->addLayout(ui::make_button_row({nullptr, apply, cancel, nullptr}, QMargins(0, 20, 0, 20)));
 }
 
-} // namespace lapwire::app
+}  // namespace lapwire::app

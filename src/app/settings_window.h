@@ -16,7 +16,7 @@ class QVBoxLayout;
 namespace lapwire::ui {
 class Dialogs;
 struct Theme;
-}
+}  // namespace lapwire::ui
 
 namespace lapwire::app {
 
@@ -28,8 +28,8 @@ class SettingsWindow final : public QDialog {
     Q_OBJECT
 
 public:
-    SettingsWindow(QWidget* root, const ui::Theme& theme, core::Translate t, const core::SettingsValues& current, ui::Dialogs& dialogs,
-                   discovery::ApiConfigFiles config_files);
+    SettingsWindow(QWidget* root, const ui::Theme& theme, core::Translate t, const core::SettingsValues& current,
+                   ui::Dialogs& dialogs, discovery::ApiConfigFiles config_files);
 
     // Shows the window with the keyboard focus on the language in force.
     void show_with_focus();
@@ -64,4 +64,4 @@ private:
     QRadioButton* chosen_language_ = nullptr;
 };
 
-} // namespace lapwire::app
+}  // namespace lapwire::app

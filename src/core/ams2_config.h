@@ -16,4 +16,4 @@ struct Ams2Config final {
 
 inline constexpr Ams2Config AMS2_CONFIG{};
 
-} // namespace lapwire::core
+}  // namespace lapwire::core

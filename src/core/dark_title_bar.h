@@ -21,4 +21,4 @@ struct TitleBarFailure final {
 // is not examined. On other systems it does nothing.
 std::optional<TitleBarFailure> apply_dark_title_bar_native(std::uintptr_t native_handle);
 
-} // namespace lapwire::core
+}  // namespace lapwire::core

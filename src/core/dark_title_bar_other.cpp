@@ -8,4 +8,4 @@ std::optional<TitleBarFailure> apply_dark_title_bar_native(std::uintptr_t)
     return std::nullopt;
 }
 
-} // namespace lapwire::core
+}  // namespace lapwire::core

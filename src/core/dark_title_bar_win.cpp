@@ -61,4 +61,4 @@ std::optional<TitleBarFailure> apply_dark_title_bar_native(std::uintptr_t native
     return std::nullopt;
 }
 
-} // namespace lapwire::core
+}  // namespace lapwire::core

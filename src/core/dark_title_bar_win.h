@@ -9,4 +9,4 @@ namespace lapwire::core {
 // own bar is the one made dark, not its main window's.
 HWND dark_title_bar_frame_window(HWND window);
 
-} // namespace lapwire::core
+}  // namespace lapwire::core

@@ -35,4 +35,4 @@ void set_print_sink(std::function<void(const QString&)> s)
     sink() = std::move(s);
 }
 
-} // namespace lapwire::core
+}  // namespace lapwire::core

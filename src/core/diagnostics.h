@@ -12,4 +12,4 @@ void print_line(const QString& line);
 // Tests replace the sink to read what would be printed; an empty function restores stdout.
 void set_print_sink(std::function<void(const QString&)> sink);
 
-} // namespace lapwire::core
+}  // namespace lapwire::core

@@ -13,4 +13,4 @@ struct JoinRequest final {
     QString name = {};
 };
 
-} // namespace lapwire::core
+}  // namespace lapwire::core

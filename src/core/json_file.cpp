@@ -138,4 +138,4 @@ std::optional<JsonFileFailure> write_json_file(const QString& path, const nlohma
     return std::nullopt;
 }
 
-} // namespace lapwire::core
+}  // namespace lapwire::core

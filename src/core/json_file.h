@@ -44,4 +44,4 @@ QByteArray dump_json(const nlohmann::ordered_json& value);
 // (Kind::not_written), or nothing on success.
 std::optional<JsonFileFailure> write_json_file(const QString& path, const nlohmann::ordered_json& value);
 
-} // namespace lapwire::core
+}  // namespace lapwire::core

@@ -507,4 +507,4 @@ QString describe_json_error(const QByteArray& text, const JsonParseFailure& fail
     return QStringLiteral("line %1, column %2: %3").arg(line).arg(column).arg(QString::fromStdString(failure.detail));
 }
 
-} // namespace lapwire::core
+}  // namespace lapwire::core

@@ -95,4 +95,4 @@ extern template Result<nlohmann::ordered_json, JsonParseFailure> parse_json_limi
 // right beside the fault.
 QString describe_json_error(const QByteArray& text, const JsonParseFailure& failure);
 
-} // namespace lapwire::core
+}  // namespace lapwire::core

@@ -149,4 +149,4 @@ QString track_display_name(const QString& map)
     return shown;
 }
 
-} // namespace lapwire::core
+}  // namespace lapwire::core

@@ -42,4 +42,4 @@ QString quoted_name(const QString& name);
 // A track's name as Lapwire shows it: every "_" as a space.
 QString track_display_name(const QString& map);
 
-} // namespace lapwire::core
+}  // namespace lapwire::core

@@ -54,4 +54,4 @@ AppPaths find_app_paths()
     return paths;
 }
 
-} // namespace lapwire::core
+}  // namespace lapwire::core

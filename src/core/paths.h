@@ -31,4 +31,4 @@ struct AppPaths final {
 // executable (build tree) or in <prefix>/share/lapwire.
 AppPaths find_app_paths();
 
-} // namespace lapwire::core
+}  // namespace lapwire::core

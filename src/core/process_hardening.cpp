@@ -47,4 +47,4 @@ bool disable_core_dumps()
 #endif
 }
 
-} // namespace lapwire::core
+}  // namespace lapwire::core

@@ -12,4 +12,4 @@ namespace lapwire::core {
 // Returns false where the system refused.
 bool disable_core_dumps();
 
-} // namespace lapwire::core
+}  // namespace lapwire::core

@@ -84,4 +84,4 @@ private:
     std::variant<T, E> state_;
 };
 
-} // namespace lapwire::core
+}  // namespace lapwire::core

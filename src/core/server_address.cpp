@@ -46,4 +46,4 @@ bool has_control_characters(const QString& text)
     return false;
 }
 
-} // namespace lapwire::core
+}  // namespace lapwire::core

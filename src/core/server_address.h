@@ -16,4 +16,4 @@ std::optional<int> parse_server_port(const QString& port_text);
 // with one would reach Steam's command line and link as it is.
 bool has_control_characters(const QString& text);
 
-} // namespace lapwire::core
+}  // namespace lapwire::core

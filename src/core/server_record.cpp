@@ -40,4 +40,4 @@ bool parse_whole_number(const QString& text, long long& value)
     return ok;
 }
 
-} // namespace lapwire::core
+}  // namespace lapwire::core

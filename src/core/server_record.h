@@ -51,4 +51,4 @@ using ServerIndex = QHash<QString, std::shared_ptr<ServerRecord>>;
 // Python-like whole-number reading: optional sign, decimal digits, surrounding white space allowed.
 bool parse_whole_number(const QString& text, long long& value);
 
-} // namespace lapwire::core
+}  // namespace lapwire::core

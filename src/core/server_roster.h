@@ -27,4 +27,4 @@ struct ServerRoster final {
 
 using RosterList = std::vector<ServerRoster>;
 
-} // namespace lapwire::core
+}  // namespace lapwire::core

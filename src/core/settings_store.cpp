@@ -111,4 +111,4 @@ std::optional<SettingsFailure> save_settings_file(const QString& path, const Set
     return std::nullopt;
 }
 
-} // namespace lapwire::core
+}  // namespace lapwire::core

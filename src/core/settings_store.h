@@ -36,4 +36,4 @@ void load_settings_file(const QString& path, SettingsValues& values);
 // caller decides what to tell.
 std::optional<SettingsFailure> save_settings_file(const QString& path, const SettingsValues& values);
 
-} // namespace lapwire::core
+}  // namespace lapwire::core

@@ -159,4 +159,4 @@ void SingleInstance::serve(QLocalSocket* socket)
     });
 }
 
-} // namespace lapwire::core
+}  // namespace lapwire::core

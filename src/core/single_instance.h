@@ -71,4 +71,4 @@ private:
     std::optional<SingleInstanceFailure> problem_;
 };
 
-} // namespace lapwire::core
+}  // namespace lapwire::core

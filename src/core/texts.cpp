@@ -632,4 +632,4 @@ QString join_password_prompt(const Translate& t, const QString& server_name, Pas
     return asked + u'\n' + t(QStringLiteral("leave_empty"));
 }
 
-} // namespace lapwire::core
+}  // namespace lapwire::core

@@ -41,4 +41,4 @@ enum class PasswordNeed { optional, required };
 QString join_password_prompt(const Translate& t, const QString& server_name,
                              PasswordNeed need = PasswordNeed::optional);
 
-} // namespace lapwire::core
+}  // namespace lapwire::core

@@ -284,4 +284,4 @@ QByteArray A2sSplitAssembler::decompress(const QByteArray& compressed) const
     return result;
 }
 
-} // namespace lapwire::discovery
+}  // namespace lapwire::discovery

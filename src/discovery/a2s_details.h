@@ -89,4 +89,4 @@ private:
     QByteArray answer_;
 };
 
-} // namespace lapwire::discovery
+}  // namespace lapwire::discovery

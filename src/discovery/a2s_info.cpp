@@ -97,4 +97,4 @@ std::optional<QByteArray> parse_a2s_challenge(const QByteArray& answer)
     return answer.mid(5, 4);
 }
 
-} // namespace lapwire::discovery
+}  // namespace lapwire::discovery

@@ -40,4 +40,4 @@ std::optional<ServerInfo> parse_a2s_info(const QByteArray& answer);
 // The 4 challenge bytes when the answer is a challenge (FF FF FF FF 'A' and 4 bytes).
 std::optional<QByteArray> parse_a2s_challenge(const QByteArray& answer);
 
-} // namespace lapwire::discovery
+}  // namespace lapwire::discovery

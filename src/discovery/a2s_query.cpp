@@ -667,4 +667,4 @@ ServerDetails query_a2s_details(const QString& ip, int port, std::chrono::millis
     return query.run();
 }
 
-} // namespace lapwire::discovery
+}  // namespace lapwire::discovery

@@ -67,4 +67,4 @@ struct ServerDetails final {
 ServerDetails query_a2s_details(const QString& ip, int port, std::chrono::milliseconds timeout,
                                 const std::atomic_bool* cancel = nullptr);
 
-} // namespace lapwire::discovery
+}  // namespace lapwire::discovery

@@ -65,4 +65,4 @@ void BackgroundQuery::hand_over(std::uint64_t generation, const std::shared_ptr<
         Qt::QueuedConnection);
 }
 
-} // namespace lapwire::discovery
+}  // namespace lapwire::discovery

@@ -80,4 +80,4 @@ private:
     bool running_ = false;
 };
 
-} // namespace lapwire::discovery
+}  // namespace lapwire::discovery

@@ -83,4 +83,4 @@ bool LivePass::running() const
     return query_->running();
 }
 
-} // namespace lapwire::discovery
+}  // namespace lapwire::discovery

@@ -58,4 +58,4 @@ private:
     QTimer timer_;
 };
 
-} // namespace lapwire::discovery
+}  // namespace lapwire::discovery

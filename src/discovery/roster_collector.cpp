@@ -72,4 +72,4 @@ void RosterCollector::on_settled(std::size_t asked_index, const std::optional<st
     emit rosters_changed();
 }
 
-} // namespace lapwire::discovery
+}  // namespace lapwire::discovery

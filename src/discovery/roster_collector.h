@@ -56,4 +56,4 @@ private:
     std::size_t settled_ = 0;
 };
 
-} // namespace lapwire::discovery
+}  // namespace lapwire::discovery

@@ -87,4 +87,4 @@ void SeatWatcher::on_answer(const std::optional<ServerInfo>& info)
     next_check_.start(std::min(wait, std::max(milliseconds(0), timing_.limit - elapsed(since_start_))));
 }
 
-} // namespace lapwire::discovery
+}  // namespace lapwire::discovery

@@ -65,4 +65,4 @@ private:
     std::uint64_t watch_ = 0;
 };
 
-} // namespace lapwire::discovery
+}  // namespace lapwire::discovery

@@ -24,4 +24,4 @@ bool ServerDetailsQuery::asking() const
     return query_->running();
 }
 
-} // namespace lapwire::discovery
+}  // namespace lapwire::discovery

@@ -33,4 +33,4 @@ private:
     BackgroundQuery* query_ = nullptr;
 };
 
-} // namespace lapwire::discovery
+}  // namespace lapwire::discovery

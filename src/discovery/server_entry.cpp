@@ -143,8 +143,8 @@ std::optional<core::ServerRecord> record_from_object(const json& entry)
     };
 
     const QString addr = member("addr") ? scalar_text(*member("addr"), "addr") : QString();
-    const QString game_port_text =
-        member("gameport") ? scalar_text(*member("gameport"), "gameport") : QString::number(core::AMS2_CONFIG.default_port);
+    const QString game_port_text = member("gameport") ? scalar_text(*member("gameport"), "gameport")
+                                                      : QString::number(core::AMS2_CONFIG.default_port);
     QString address = addr;
     QString query_port_text = game_port_text;
     if (const qsizetype colon = addr.indexOf(u':'); colon >= 0) {
@@ -175,8 +175,8 @@ std::optional<core::ServerRecord> record_from_object(const json& entry)
     } else {
         record.name = core::network_text(address + u':' + QString::number(port));
     }
-    record.map =
-        core::network_text(core::track_display_name(member("map") ? scalar_text(*member("map"), "map") : QStringLiteral("?")));
+    record.map = core::network_text(
+        core::track_display_name(member("map") ? scalar_text(*member("map"), "map") : QStringLiteral("?")));
     const QString players = member("players") ? scalar_text(*member("players"), "players") : QStringLiteral("0");
     const QString max_players =
         member("max_players") ? scalar_text(*member("max_players"), "max_players") : QStringLiteral("0");
@@ -212,4 +212,4 @@ void apply_live_info(core::ServerRecord& record, const ServerInfo& info)
     record.ping = info.ping;
 }
 
-} // namespace lapwire::discovery
+}  // namespace lapwire::discovery

@@ -22,7 +22,7 @@ namespace lapwire::discovery {
 // `cancel` is given and becomes true, returns Kind::cancelled within a few milliseconds, whatever
 // the body.
 core::Result<std::vector<nlohmann::json>, WebApiFailure> entries_from_body(const QByteArray& body,
-                                                                     const std::atomic_bool* cancel = nullptr);
+                                                                           const std::atomic_bool* cancel = nullptr);
 
 // Turns one entry into a record by the Web API's values. Nothing for an entry without an address
 // (skipped, not counted). Kind::bad_answer for an entry that is not an object or whose members are
@@ -33,4 +33,4 @@ core::Result<std::optional<core::ServerRecord>, WebApiFailure> record_from_entry
 // the network go through network_text here and in record_from_entry.
 void apply_live_info(core::ServerRecord& record, const ServerInfo& info);
 
-} // namespace lapwire::discovery
+}  // namespace lapwire::discovery

@@ -167,4 +167,4 @@ int ServerListLoader::query_live_details(const BackgroundQuery::Run& run, std::v
     return found_count;
 }
 
-} // namespace lapwire::discovery
+}  // namespace lapwire::discovery

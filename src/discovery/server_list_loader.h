@@ -81,4 +81,4 @@ private:
     BackgroundQuery* query_ = nullptr;
 };
 
-} // namespace lapwire::discovery
+}  // namespace lapwire::discovery

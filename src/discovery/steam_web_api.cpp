@@ -167,7 +167,8 @@ QString redact_key(QString text, const QString& key)
     return text;
 }
 
-core::Result<QByteArray, WebApiFailure> fetch_server_list(const QUrl& url, const QString& key, const std::atomic_bool* cancel)
+core::Result<QByteArray, WebApiFailure> fetch_server_list(const QUrl& url, const QString& key,
+                                                          const std::atomic_bool* cancel)
 {
     QNetworkAccessManager manager;
     QNetworkRequest request(url);
@@ -268,4 +269,4 @@ core::Result<QByteArray, WebApiFailure> fetch_server_list(const QUrl& url, const
     return failure(WebApiFailure::Kind::no_answer, reply->errorString());
 }
 
-} // namespace lapwire::discovery
+}  // namespace lapwire::discovery

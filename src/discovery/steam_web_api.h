@@ -89,9 +89,9 @@ QUrl build_server_list_url(const QUrl& service_url, const QString& key, int appi
 // none; a 200 whose transfer breaks off is a failure, not an answer. Blocks the calling thread,
 // which needs no event loop of its own. Returns early (Kind::cancelled) when `cancel` becomes true.
 core::Result<QByteArray, WebApiFailure> fetch_server_list(const QUrl& url, const QString& key,
-                                                    const std::atomic_bool* cancel);
+                                                          const std::atomic_bool* cancel);
 
 // The text with every occurrence of the key replaced by three asterisks.
 QString redact_key(QString text, const QString& key);
 
-} // namespace lapwire::discovery
+}  // namespace lapwire::discovery

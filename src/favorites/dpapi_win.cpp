@@ -208,4 +208,4 @@ bool is_valid_utf8(std::string_view bytes)
     return true;
 }
 
-} // namespace lapwire::favorites
+}  // namespace lapwire::favorites

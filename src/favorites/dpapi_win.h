@@ -29,4 +29,4 @@ std::optional<std::string> base64_decode(std::string_view text);
 
 bool is_valid_utf8(std::string_view bytes);
 
-} // namespace lapwire::favorites
+}  // namespace lapwire::favorites

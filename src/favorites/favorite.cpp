@@ -143,4 +143,4 @@ nlohmann::ordered_json Favorite::to_json_as_held() const
     return entry;
 }
 
-} // namespace lapwire::favorites
+}  // namespace lapwire::favorites

@@ -204,4 +204,4 @@ struct Favorite final {
     }
 };
 
-} // namespace lapwire::favorites
+}  // namespace lapwire::favorites

@@ -33,8 +33,8 @@ void FavoritesBook::load()
     for (std::size_t i = 0; i < read->size(); ++i) {
         if ((*read)[i].password_unopened) {
             core::print_line(QStringLiteral("The stored password of favorite %1 cannot be opened on this account;"
-                                      " it is kept as it is and the server is joined without it")
-                           .arg(i + 1));
+                                            " it is kept as it is and the server is joined without it")
+                                 .arg(i + 1));
         }
     }
     favorites_ = std::move(*read);
@@ -90,4 +90,4 @@ Favorite FavoritesBook::make(const QString& name, const QString& ip, int port, i
     return favorite;
 }
 
-} // namespace lapwire::favorites
+}  // namespace lapwire::favorites

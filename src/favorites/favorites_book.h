@@ -57,4 +57,4 @@ private:
     bool file_unreadable_ = false;
 };
 
-} // namespace lapwire::favorites
+}  // namespace lapwire::favorites

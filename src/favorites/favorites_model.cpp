@@ -137,4 +137,4 @@ QVariant FavoritesModel::headerData(int section, Qt::Orientation orientation, in
     return {};
 }
 
-} // namespace lapwire::favorites
+}  // namespace lapwire::favorites

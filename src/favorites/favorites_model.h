@@ -69,4 +69,4 @@ private:
     QStringList headings_;
 };
 
-} // namespace lapwire::favorites
+}  // namespace lapwire::favorites

@@ -119,7 +119,8 @@ public:
 
 }  // namespace
 
-FavoritesPanel::FavoritesPanel(const ui::Theme& theme, core::Translate t, ui::Dialogs& dialogs, FavoritesBook& book, QWidget* parent)
+FavoritesPanel::FavoritesPanel(const ui::Theme& theme, core::Translate t, ui::Dialogs& dialogs, FavoritesBook& book,
+                               QWidget* parent)
     : QWidget(parent), t_(std::move(t)), dialogs_(dialogs), book_(book)
 {
     auto* layout = new QVBoxLayout(this);
@@ -192,16 +193,16 @@ void FavoritesPanel::build_buttons(const ui::Theme& theme)
     buttons_layout->setSpacing(6);  // 3 px above and below each button
     connect_fav_btn_ = make_action_button(buttons, QString(), theme.button_font(10),
                                           ui::primary_button_look(colors, 10, 10), theme.icon("connect_to_server"));
-    details_btn_ = make_action_button(buttons, QString(), theme.button_font(9), ui::secondary_button_look(colors, 10, 8),
-                                      theme.icon("details"));
+    details_btn_ = make_action_button(buttons, QString(), theme.button_font(9),
+                                      ui::secondary_button_look(colors, 10, 8), theme.icon("details"));
     pass_btn_ = make_action_button(buttons, QString(), theme.button_font(9), ui::secondary_button_look(colors, 10, 8),
                                    theme.icon("change_password"));
     ui::ButtonLook remove_look = ui::secondary_button_look(colors, 10, 8);
     remove_look.foreground = colors.error;
     remove_fav_btn_ =
         make_action_button(buttons, QString(), theme.button_font(9), remove_look, theme.icon("delete_favorite"));
-    add_manual_btn_ = make_action_button(buttons, QString(), theme.button_font(9), ui::secondary_button_look(colors, 10, 8),
-                                         theme.icon("add_to_favorites"));
+    add_manual_btn_ = make_action_button(buttons, QString(), theme.button_font(9),
+                                         ui::secondary_button_look(colors, 10, 8), theme.icon("add_to_favorites"));
     for (QPushButton* button : {connect_fav_btn_, details_btn_, pass_btn_, remove_fav_btn_, add_manual_btn_}) {
         button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         buttons_layout->addWidget(button);
@@ -387,7 +388,8 @@ void FavoritesPanel::show_favorite_details()
     const int port = parsed_port.value();
     core::ServerRecord record;
     const LiveIndex& live_index = model_->live_index();
-    if (const auto live = live_index.constFind(core::ServerRecord::make_address_key(*favorite.ip, QString::number(port)));
+    if (const auto live =
+            live_index.constFind(core::ServerRecord::make_address_key(*favorite.ip, QString::number(port)));
         model_->servers_loaded() && live != live_index.constEnd() && *live) {
         record = **live;
     } else {
@@ -447,4 +449,4 @@ void FavoritesPanel::remove_favorite()
     save_favorites();
 }
 
-} // namespace lapwire::favorites
+}  // namespace lapwire::favorites

@@ -18,7 +18,7 @@ class QTreeView;
 namespace lapwire::ui {
 class Dialogs;
 struct Theme;
-}
+}  // namespace lapwire::ui
 
 namespace lapwire::favorites {
 
@@ -33,7 +33,8 @@ class FavoritesPanel final : public QWidget {
 public:
     using LiveIndex = FavoritesModel::LiveIndex;
 
-    FavoritesPanel(const ui::Theme& theme, core::Translate t, ui::Dialogs& dialogs, FavoritesBook& book, QWidget* parent = nullptr);
+    FavoritesPanel(const ui::Theme& theme, core::Translate t, ui::Dialogs& dialogs, FavoritesBook& book,
+                   QWidget* parent = nullptr);
 
     void retranslate();
 
@@ -104,4 +105,4 @@ private:
     QPushButton* add_manual_btn_ = nullptr;
 };
 
-} // namespace lapwire::favorites
+}  // namespace lapwire::favorites

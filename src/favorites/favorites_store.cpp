@@ -38,7 +38,8 @@ void open_password(Favorite& favorite, PasswordProtector* protector)
 
 }  // namespace
 
-core::Result<std::vector<Favorite>, FavoritesFailure> read_favorites_file(const QString& path, PasswordProtector* protector)
+core::Result<std::vector<Favorite>, FavoritesFailure> read_favorites_file(const QString& path,
+                                                                          PasswordProtector* protector)
 {
     // Numbers keep their notation: an untouched favorite is written back byte for byte.
     auto read = read_json_file(path, core::JsonNumbers::keep_text);
@@ -68,7 +69,7 @@ core::Result<std::vector<Favorite>, FavoritesFailure> read_favorites_file(const 
 }
 
 core::Result<nlohmann::ordered_json, FavoritesFailure> favorites_to_json(std::vector<Favorite>& favorites,
-                                                                   PasswordProtector* protector)
+                                                                         PasswordProtector* protector)
 {
     nlohmann::ordered_json array = nlohmann::ordered_json::array();
     for (Favorite& favorite : favorites) {
@@ -133,4 +134,4 @@ std::optional<FavoritesFailure> write_favorites_file(const QString& path, std::v
     return std::nullopt;
 }
 
-} // namespace lapwire::favorites
+}  // namespace lapwire::favorites

@@ -31,13 +31,14 @@ struct FavoritesFailure final {
 // Reads the file; a missing file is an empty list. A file that exists but cannot be used must be
 // kept aside before it is replaced. Protected passwords are opened with `protector` (which may be
 // null: every protected password then stays unopened).
-core::Result<std::vector<Favorite>, FavoritesFailure> read_favorites_file(const QString& path, PasswordProtector* protector);
+core::Result<std::vector<Favorite>, FavoritesFailure> read_favorites_file(const QString& path,
+                                                                          PasswordProtector* protector);
 
 // The JSON written for the list: every member as held, `password` in its protected form (an
 // empty password stays empty). Kind::unprotected when a password could not be protected: a
 // password is never written in the clear.
 core::Result<nlohmann::ordered_json, FavoritesFailure> favorites_to_json(std::vector<Favorite>& favorites,
-                                                                   PasswordProtector* protector);
+                                                                         PasswordProtector* protector);
 
 // Copies an unreadable favorites file beside itself as "<name>.unreadable-<timestamp>" (with a
 // counter when that name is taken). Returns the failure, or nothing on success or when the file
@@ -48,4 +49,4 @@ std::optional<FavoritesFailure> keep_unreadable_file_aside(const QString& path);
 std::optional<FavoritesFailure> write_favorites_file(const QString& path, std::vector<Favorite>& favorites,
                                                      PasswordProtector* protector);
 
-} // namespace lapwire::favorites
+}  // namespace lapwire::favorites

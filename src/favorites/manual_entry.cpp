@@ -52,4 +52,4 @@ std::optional<ManualServer> ask_manual_server(const ManualEntryPrompts& prompts,
     return ManualServer{*name, ip, *port, password.value_or(QString())};
 }
 
-} // namespace lapwire::favorites
+}  // namespace lapwire::favorites

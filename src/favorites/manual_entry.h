@@ -34,4 +34,4 @@ struct ManualEntryPrompts final {
 // first. Returns the server when every answer was accepted.
 std::optional<ManualServer> ask_manual_server(const ManualEntryPrompts& prompts, int default_port);
 
-} // namespace lapwire::favorites
+}  // namespace lapwire::favorites

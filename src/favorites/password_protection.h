@@ -43,4 +43,4 @@ public:
 // when no Secret Service runs (Linux); Windows ignores it.
 std::unique_ptr<PasswordProtector> make_platform_password_protector(const QString& key_dir);
 
-} // namespace lapwire::favorites
+}  // namespace lapwire::favorites

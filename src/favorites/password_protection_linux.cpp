@@ -314,7 +314,8 @@ private:
             key_ = stored;
             refused_ = refused_before;
         } else if (sodium_memcmp(key_.data(), stored.data(), KEY_BYTES) != 0) {
-            core::print_line(QStringLiteral("Another Lapwire stored a password key at the same moment; using that one"));
+            core::print_line(
+                QStringLiteral("Another Lapwire stored a password key at the same moment; using that one"));
         }
         sodium_memzero(stored.data(), stored.size());
         return true;
@@ -476,7 +477,8 @@ private:
                               errno_text());
         } else {
             if ((info.st_mode & 077) != 0) {
-                core::print_line(QStringLiteral("The password key file was readable by others; restricted to its owner"));
+                core::print_line(
+                    QStringLiteral("The password key file was readable by others; restricted to its owner"));
             }
             if (!read_exactly(fd, key.data(), KEY_BYTES)) {
                 sodium_memzero(key.data(), key.size());
@@ -548,4 +550,4 @@ std::unique_ptr<PasswordProtector> make_platform_password_protector(const QStrin
     return std::make_unique<SodiumPasswordProtector>(key_dir);
 }
 
-} // namespace lapwire::favorites
+}  // namespace lapwire::favorites

@@ -15,7 +15,7 @@ std::string_view view_of(const QByteArray& bytes)
 // DPAPI protection for the signed-in Windows user; the work is done by the plain Win32 unit.
 class DpapiPasswordProtector final : public PasswordProtector {
 public:
-    Result<QString, PasswordFailure> protect(const QString& plain) override
+    core::Result<QString, PasswordFailure> protect(const QString& plain) override
     {
         const std::optional<std::string> stored = dpapi_protect_password(view_of(plain.toUtf8()));
         if (!stored) {
@@ -24,7 +24,7 @@ public:
         return QString::fromStdString(*stored);
     }
 
-    Result<QString, PasswordFailure> unprotect(const QString& stored) override
+    core::Result<QString, PasswordFailure> unprotect(const QString& stored) override
     {
         const QByteArray bytes = stored.toUtf8();
         if (!view_of(bytes).starts_with(DPAPI_STORED_PREFIX)) {
@@ -48,4 +48,4 @@ std::unique_ptr<PasswordProtector> make_platform_password_protector(const QStrin
     return std::make_unique<DpapiPasswordProtector>();
 }
 
-} // namespace lapwire::favorites
+}  // namespace lapwire::favorites

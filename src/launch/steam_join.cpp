@@ -104,4 +104,4 @@ std::optional<JoinFailure> join_server(const core::JoinRequest& request, bool vr
     return open_steam_link(request.ip, *port, request.password);
 }
 
-} // namespace lapwire::launch
+}  // namespace lapwire::launch

@@ -26,4 +26,4 @@ struct JoinFailure final {
 // Returns nothing once the program that passes the join on to Steam has started.
 std::optional<JoinFailure> join_server(const core::JoinRequest& request, bool vr_mode, const QString& vr_type);
 
-} // namespace lapwire::launch
+}  // namespace lapwire::launch

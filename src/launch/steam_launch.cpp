@@ -52,4 +52,4 @@ QStringList vr_launch_arguments(const QString& vr_type, const QString& ip, int p
     return arguments;
 }
 
-} // namespace lapwire::launch
+}  // namespace lapwire::launch

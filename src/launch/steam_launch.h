@@ -29,4 +29,4 @@ QStringList vr_launch_arguments(const QString& vr_type, const QString& ip, int p
 // Linux: `steam` on PATH, then the usual per-user launch script).
 std::optional<QString> find_steam_executable();
 
-} // namespace lapwire::launch
+}  // namespace lapwire::launch

@@ -30,4 +30,4 @@ std::optional<QString> find_steam_executable()
     return std::nullopt;
 }
 
-} // namespace lapwire::launch
+}  // namespace lapwire::launch

@@ -12,4 +12,4 @@ std::optional<QString> find_steam_executable()
     return QString::fromStdWString(*exe);
 }
 
-} // namespace lapwire::launch
+}  // namespace lapwire::launch

@@ -55,4 +55,4 @@ std::optional<std::wstring> find_steam_exe_win(const SteamExeSources& sources)
     return std::nullopt;
 }
 
-} // namespace lapwire::launch
+}  // namespace lapwire::launch

@@ -28,4 +28,4 @@ struct SteamExeSources {
 // are the two default install paths tried, x86 first.
 std::optional<std::wstring> find_steam_exe_win(const SteamExeSources& sources = {});
 
-} // namespace lapwire::launch
+}  // namespace lapwire::launch

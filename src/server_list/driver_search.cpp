@@ -168,4 +168,4 @@ Qt::ItemFlags DriverResultsModel::flags(const QModelIndex& index) const
     return index.isValid() ? Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemNeverHasChildren : Qt::NoItemFlags;
 }
 
-} // namespace lapwire::list
+}  // namespace lapwire::list

@@ -97,4 +97,4 @@ private:
     bool lock_symbol_shown_ = true;
 };
 
-} // namespace lapwire::list
+}  // namespace lapwire::list

@@ -133,4 +133,4 @@ QString FilterBar::search_text() const
     return search_entry_->text();
 }
 
-} // namespace lapwire::list
+}  // namespace lapwire::list

@@ -56,4 +56,4 @@ private:
     QString check_box_style_;
 };
 
-} // namespace lapwire::list
+}  // namespace lapwire::list

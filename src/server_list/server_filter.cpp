@@ -115,4 +115,4 @@ bool is_filtered_out(const core::ServerRecord& record, const FilterState& filter
     return false;
 }
 
-} // namespace lapwire::list
+}  // namespace lapwire::list

@@ -24,4 +24,4 @@ QString search_term(const QString& search_text);
 // a load while the players and ping cells are still blank.
 bool is_filtered_out(const core::ServerRecord& record, const FilterState& filters, const QString& term);
 
-} // namespace lapwire::list
+}  // namespace lapwire::list

@@ -179,4 +179,4 @@ bool ServerFilterProxy::lessThan(const QModelIndex& left, const QModelIndex& rig
     return keys_[l] < keys_[r];
 }
 
-} // namespace lapwire::list
+}  // namespace lapwire::list

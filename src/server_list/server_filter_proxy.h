@@ -84,4 +84,4 @@ private:
     std::array<ColumnKeys, 5> columns_;
 };
 
-} // namespace lapwire::list
+}  // namespace lapwire::list

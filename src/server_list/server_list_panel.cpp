@@ -73,8 +73,8 @@ bool is_loading_text(const QString& text)
 
 }  // namespace
 
-ServerListPanel::ServerListPanel(ServerTableModel& model, const ui::Theme& theme, core::Translate t, ui::Dialogs& dialogs,
-                                 QWidget* parent)
+ServerListPanel::ServerListPanel(ServerTableModel& model, const ui::Theme& theme, core::Translate t,
+                                 ui::Dialogs& dialogs, QWidget* parent)
     : QWidget(parent), t_(std::move(t)), dialogs_(dialogs), model_(&model)
 {
     model_->set_lock_symbol_shown(!theme.red_lock_image);
@@ -192,8 +192,8 @@ void ServerListPanel::build_overlay(const ui::Theme& theme)
     loading_overlay_->setAutoFillBackground(true);
     loading_overlay_->setStyleSheet(QStringLiteral("QFrame { background: %1; }").arg(theme.colors.bg_dark));
     auto* overlay_layout = new QVBoxLayout(loading_overlay_);
-    loading_spinner_ =
-        ui::make_plain_label(loading_overlay_, t_(QStringLiteral("loading")), ui::ui_font(16, true), theme.colors.accent);
+    loading_spinner_ = ui::make_plain_label(loading_overlay_, t_(QStringLiteral("loading")), ui::ui_font(16, true),
+                                            theme.colors.accent);
     loading_spinner_->setAlignment(Qt::AlignCenter);
     overlay_layout->addWidget(loading_spinner_);
 }
@@ -279,16 +279,17 @@ void ServerListPanel::build_buttons(const ui::Theme& theme)
     find_driver_btn_ = make_action_button(buttons, QString(), theme.button_font(10),
                                           secondary_button_look(theme.colors, 10, 12), theme.icon("search"));
     find_driver_btn_->setObjectName(QStringLiteral("find_driver_button"));
-    ui::emit_selection_on_click(connect_btn_, this, &ServerListPanel::selected_or_warn, &ServerListPanel::join_requested);
+    ui::emit_selection_on_click(connect_btn_, this, &ServerListPanel::selected_or_warn,
+                                &ServerListPanel::join_requested);
     ui::emit_selection_on_click(add_fav_main_btn_, this, &ServerListPanel::selected_or_warn,
-                            &ServerListPanel::add_to_favorites_requested);
+                                &ServerListPanel::add_to_favorites_requested);
     ui::emit_selection_on_click(details_btn_, this, &ServerListPanel::selected_or_warn,
-                            &ServerListPanel::details_requested);
+                                &ServerListPanel::details_requested);
     connect(refresh_btn_, &QPushButton::clicked, this, &ServerListPanel::refresh_requested);
     connect(find_driver_btn_, &QPushButton::clicked, this, &ServerListPanel::find_driver_requested);
     buttons->setLayout(
         ui::make_button_row({connect_btn_, add_fav_main_btn_, details_btn_, find_driver_btn_, nullptr, refresh_btn_},
-                        QMargins(0, 15, 0, 15)));
+                            QMargins(0, 15, 0, 15)));
     layout()->addWidget(buttons);
 }
 
@@ -501,4 +502,4 @@ std::shared_ptr<core::ServerRecord> ServerListPanel::selected_or_warn()
     return selection_or_warning(selected_record(), dialogs_, window(), t_, QStringLiteral("select_server"));
 }
 
-} // namespace lapwire::list
+}  // namespace lapwire::list

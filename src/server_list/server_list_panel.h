@@ -19,7 +19,7 @@ class QTreeView;
 namespace lapwire::ui {
 class Dialogs;
 struct Theme;
-}
+}  // namespace lapwire::ui
 
 namespace lapwire::list {
 
@@ -162,4 +162,4 @@ private:
     QHash<int, Qt::SortOrder> next_sort_order_;
 };
 
-} // namespace lapwire::list
+}  // namespace lapwire::list

@@ -134,4 +134,4 @@ bool ServerRowDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, co
     return true;
 }
 
-} // namespace lapwire::list
+}  // namespace lapwire::list

@@ -44,4 +44,4 @@ private:
     mutable QHash<Key, QStaticText> cache_;
 };
 
-} // namespace lapwire::list
+}  // namespace lapwire::list

@@ -201,4 +201,4 @@ QVariant ServerTableModel::headerData(int section, Qt::Orientation orientation, 
     return {};
 }
 
-} // namespace lapwire::list
+}  // namespace lapwire::list

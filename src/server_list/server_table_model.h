@@ -78,4 +78,4 @@ private:
     bool values_shown_ = false;
 };
 
-} // namespace lapwire::list
+}  // namespace lapwire::list

@@ -28,4 +28,4 @@ int compare_code_points(const QString& a, const QString& b)
     return ka < kb ? -1 : 1;
 }
 
-} // namespace lapwire::list
+}  // namespace lapwire::list

@@ -9,4 +9,4 @@ namespace lapwire::list {
 // and astral characters sort after every other character. Negative, zero or positive.
 int compare_code_points(const QString& a, const QString& b);
 
-} // namespace lapwire::list
+}  // namespace lapwire::list

@@ -55,4 +55,4 @@ void warn_no_selection(Dialogs& dialogs, QWidget* parent, const core::Translate&
     dialogs.warning(parent, t(QStringLiteral("no_selection")), t(select_key));
 }
 
-} // namespace lapwire::ui
+}  // namespace lapwire::ui

@@ -69,4 +69,4 @@ void emit_selection_on_click(QAbstractButton* button, Owner* owner, Select selec
     });
 }
 
-} // namespace lapwire::ui
+}  // namespace lapwire::ui

@@ -82,8 +82,8 @@ std::unique_ptr<Dialogs> make_qt_dialogs(const Palette& colors)
     return std::make_unique<QtDialogs>(colors);
 }
 
-std::optional<QString> ask_join_password(Dialogs& dialogs, QWidget* parent, const core::Translate& t, const QString& title,
-                                         const QString& server_name, core::PasswordNeed need)
+std::optional<QString> ask_join_password(Dialogs& dialogs, QWidget* parent, const core::Translate& t,
+                                         const QString& title, const QString& server_name, core::PasswordNeed need)
 {
     std::optional<QString> answer =
         dialogs.ask_text(parent, title, join_password_prompt(t, server_name, need), QString(), true);
@@ -94,4 +94,4 @@ std::optional<QString> ask_join_password(Dialogs& dialogs, QWidget* parent, cons
     return answer;
 }
 
-} // namespace lapwire::ui
+}  // namespace lapwire::ui

@@ -157,4 +157,4 @@ void FocusRing::hide_ring()
     }
 }
 
-} // namespace lapwire::ui
+}  // namespace lapwire::ui

@@ -40,4 +40,4 @@ private:
     QPointer<QWidget> ring_;
 };
 
-} // namespace lapwire::ui
+}  // namespace lapwire::ui

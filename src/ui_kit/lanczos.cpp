@@ -158,4 +158,4 @@ QImage lanczos_resize(const QImage& source, QSize size)
     return out;
 }
 
-} // namespace lapwire::ui
+}  // namespace lapwire::ui

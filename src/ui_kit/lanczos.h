@@ -16,4 +16,4 @@ namespace lapwire::ui {
 // A null source or an empty size gives a null image.
 QImage lanczos_resize(const QImage& source, QSize size);
 
-} // namespace lapwire::ui
+}  // namespace lapwire::ui

@@ -25,4 +25,4 @@ struct Palette final {
     QString dot_unknown = QStringLiteral("#a0a0a0");
 };
 
-} // namespace lapwire::ui
+}  // namespace lapwire::ui

@@ -163,4 +163,4 @@ void load_custom_font(Theme& theme_, const QString& font_dir)
     }
 }
 
-} // namespace lapwire::ui
+}  // namespace lapwire::ui

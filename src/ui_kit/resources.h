@@ -19,4 +19,4 @@ void load_theme_images(Theme& theme, const QString& resource_dir, QWidget* windo
 // Registers the shipped font for this process; the theme says whether its family is usable.
 void load_custom_font(Theme& theme, const QString& font_dir);
 
-} // namespace lapwire::ui
+}  // namespace lapwire::ui

@@ -231,4 +231,4 @@ void apply_dark_dialog_look(QDialog* dialog, const Palette& c)
                               .arg(c.list_background, c.list_text, c.text_secondary, c.accent, c.text_black));
 }
 
-} // namespace lapwire::ui
+}  // namespace lapwire::ui

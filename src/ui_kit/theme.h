@@ -84,4 +84,4 @@ QPushButton* make_window_button(QWidget* parent, const QString& text, const QStr
 // with black text, the others grey with white text) and a white input field.
 void apply_dark_dialog_look(QDialog* dialog, const Palette& colors);
 
-} // namespace lapwire::ui
+}  // namespace lapwire::ui

@@ -101,7 +101,8 @@ struct Fixture {
 
     bool rosters_in() const
     {
-        return app().servers_loaded() && !app().core().rosters().collecting() && !app().core().rosters().rosters().empty();
+        return app().servers_loaded() && !app().core().rosters().collecting() &&
+            !app().core().rosters().rosters().empty();
     }
 
     FindDriverWindow* open_find_window() const

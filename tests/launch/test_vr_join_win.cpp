@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+using namespace lapwire::core;
 using namespace lapwire::launch;
 
 class TestVrJoinWin final : public QObject {

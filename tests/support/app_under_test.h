@@ -13,7 +13,8 @@
 #include <vector>
 
 struct AppUnderTest {
-    AppUnderTest(const lapwire::core::AppPaths& paths, std::unique_ptr<lapwire::ui::Dialogs> dialogs, lapwire::app::BrowserCoreOptions options = {})
+    AppUnderTest(const lapwire::core::AppPaths& paths, std::unique_ptr<lapwire::ui::Dialogs> dialogs,
+                 lapwire::app::BrowserCoreOptions options = {})
         : core_(std::make_unique<lapwire::app::BrowserCore>(paths, options)),
           window_(std::make_unique<lapwire::app::MainWindow>(*core_, std::move(dialogs)))
     {
@@ -46,7 +47,8 @@ struct AppUnderTest {
     // ---- What the user does ----
     void open_settings() const { window_->open_settings(); }
     void open_about() const { window_->open_about(); }
-    void open_details(const lapwire::core::ServerRecord& record, const std::optional<QString>& password = std::nullopt) const
+    void open_details(const lapwire::core::ServerRecord& record,
+                      const std::optional<QString>& password = std::nullopt) const
     {
         window_->open_details(record, password);
     }
@@ -57,7 +59,10 @@ struct AppUnderTest {
         window_->join(lapwire::core::JoinRequest{ip, port, password, name}, vr_mode);
     }
     void set_today(std::function<QDate()> today) const { window_->set_today(std::move(today)); }
-    void set_seat_watch_timing(const lapwire::discovery::SeatWatchTiming& timing) const { window_->set_seat_watch_timing(timing); }
+    void set_seat_watch_timing(const lapwire::discovery::SeatWatchTiming& timing) const
+    {
+        window_->set_seat_watch_timing(timing);
+    }
 
     // ---- The core ----
     lapwire::app::BrowserCore& core() const { return *core_; }
@@ -73,14 +78,20 @@ struct AppUnderTest {
     bool servers_loaded() const { return core_->servers_loaded(); }
     const lapwire::core::ServerIndex& server_index() const { return core_->server_index(); }
     // A row as a running load adds it: players and ping stay blank until the load ends.
-    void add_loaded_record(const std::shared_ptr<lapwire::core::ServerRecord>& record) const { core_->list_model().append(record); }
+    void add_loaded_record(const std::shared_ptr<lapwire::core::ServerRecord>& record) const
+    {
+        core_->list_model().append(record);
+    }
     // A whole load that lists `records`.
     void show_listed(std::vector<std::shared_ptr<lapwire::core::ServerRecord>> records) const
     {
         core_->show_listed(std::move(records));
     }
     // The records of the current load, as the list holds them.
-    const std::vector<std::shared_ptr<lapwire::core::ServerRecord>>& current_servers() const { return core_->list_model().records(); }
+    const std::vector<std::shared_ptr<lapwire::core::ServerRecord>>& current_servers() const
+    {
+        return core_->list_model().records();
+    }
 
 private:
     std::unique_ptr<lapwire::app::BrowserCore> core_;

@@ -27,8 +27,8 @@ struct Window {
     std::shared_ptr<DialogLog> log = std::make_shared<DialogLog>();
     RecordingDialogs dialogs{log};
     lapwire::list::ServerTableModel model;
-    lapwire::list::ServerListPanel panel{model, theme, [](const QString& key) { return lapwire::core::translate(QStringLiteral("en"), key); },
-                          dialogs};
+    lapwire::list::ServerListPanel panel{
+        model, theme, [](const QString& key) { return lapwire::core::translate(QStringLiteral("en"), key); }, dialogs};
     lapwire::list::ServerListPanel* const list = &panel;
 
     // As a load does: every record gets a row with blank players and ping; the end of the load
@@ -77,8 +77,8 @@ struct Window {
     }
 };
 
-inline lapwire::core::ServerRecord server(const QString& name, const QString& map, const QString& players, bool password = false,
-                           std::optional<int> ping = 50)
+inline lapwire::core::ServerRecord server(const QString& name, const QString& map, const QString& players,
+                                          bool password = false, std::optional<int> ping = 50)
 {
     lapwire::core::ServerRecord record;
     record.name = name;

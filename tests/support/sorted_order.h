@@ -24,4 +24,5 @@ struct SortRow final {
 //  - ping: digits as their number, anything else 9999. Equal keys keep their order.
 //  - name, map and the fallback: by character codes, equal texts by creation; descending reverses
 //    the whole order.
-std::vector<std::size_t> sorted_order(const std::vector<SortRow>& rows, lapwire::list::ServerTableModel::Column column, bool reverse);
+std::vector<std::size_t> sorted_order(const std::vector<SortRow>& rows, lapwire::list::ServerTableModel::Column column,
+                                      bool reverse);

@@ -215,8 +215,7 @@ int main(int argc, char* argv[])
         MainWindow root(core, std::make_unique<SilentDialogs>());
         ServerListPanel* list = root.findChild<ServerListPanel*>();
         root.show();
-        wait_until([&core] { return core.load_generation() > 0 && core.idle(); },
-                   15000);
+        wait_until([&core] { return core.load_generation() > 0 && core.idle(); }, 15000);
         settle();
         // The first load has failed without a key: the list's place says what to do.
         failures += !save(&root, out + u'/' + language + QStringLiteral("-main-no-key.png"));
