@@ -156,7 +156,8 @@ void FindDriverWindow::show_rosters(const core::RosterList& rosters, bool list_l
                                     std::size_t settled)
 {
     // The selected driver stays selected when fresh rosters still list them on the same server.
-    const int selected_row = results_view_->currentIndex().row();
+    // The selection counts, not the current index: a screen reader selects without moving it.
+    const int selected_row = ui::topmost_selected_row(results_view_);
     const QString selected_driver = results_model_->driver(selected_row);
     const std::shared_ptr<core::ServerRecord> selected_server = results_model_->server(selected_row);
     results_model_->set_rosters(rosters);
@@ -237,9 +238,10 @@ void FindDriverWindow::update_no_match_line()
 
 std::shared_ptr<core::ServerRecord> FindDriverWindow::selected_server_or_warn()
 {
-    std::shared_ptr<core::ServerRecord> server = results_view_->selectionModel()->hasSelection()
-        ? results_model_->server(results_view_->currentIndex().row())
-        : nullptr;
+    // Like the server list's buttons, act on the selected row; a selection made without moving the
+    // current index (as a screen reader's is) counts, and a current row that is not selected does not.
+    const int row = ui::topmost_selected_row(results_view_);
+    std::shared_ptr<core::ServerRecord> server = row >= 0 ? results_model_->server(row) : nullptr;
     return selection_or_warning(std::move(server), dialogs_, this, t_, QStringLiteral("select_driver"));
 }
 

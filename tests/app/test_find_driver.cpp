@@ -313,6 +313,47 @@ private slots:
         QCOMPARE(f.app().details_window()->windowTitle(), QStringLiteral("Endurance League"));
     }
 
+    void actions_followTheSelectionNotTheCurrentRow_data()
+    {
+        QTest::addColumn<bool>("current_elsewhere");
+        QTest::newRow("selected with no current row") << false;
+        QTest::newRow("selected while another row is current") << true;
+    }
+
+    // A screen reader selects a row through the selection model, which leaves the current index
+    // where it was: CONNECT and DETAILS still act on the row the user selected.
+    void actions_followTheSelectionNotTheCurrentRow()
+    {
+        QFETCH(bool, current_elsewhere);
+        Fixture f;
+        QTRY_VERIFY_WITH_TIMEOUT(f.rosters_in(), 15000);
+        FindDriverWindow* window = f.open_find_window();
+        const DriverResultsModel* results = window->results_model();
+        QVERIFY(results->rowCount() > 1);
+        int chosen = -1;
+        for (int row = 1; row < results->rowCount() && chosen < 0; ++row) {
+            if (results->server(row) != results->server(0)) {
+                chosen = row;
+            }
+        }
+        QVERIFY(chosen > 0);
+        QItemSelectionModel* selection = window->results_view()->selectionModel();
+        selection->clear();
+        if (current_elsewhere) {
+            selection->setCurrentIndex(results->index(0, 1), QItemSelectionModel::NoUpdate);
+        }
+        selection->select(results->index(chosen, 1), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+
+        QTest::mouseClick(window->connect_button(), Qt::LeftButton);
+        QVERIFY(f.test->log->entries.isEmpty());
+        const ServerRecord& server = *results->server(chosen);
+        QTRY_COMPARE(f.links(), QStringList{steam_run_link(QStringLiteral("127.0.0.1"), server.port, QString())});
+
+        QTest::mouseClick(window->details_button(), Qt::LeftButton);
+        QVERIFY(f.app().details_window());
+        QCOMPARE(f.app().details_window()->windowTitle(), server.name);
+    }
+
     void openedBeforeTheLoad_asksNothing()
     {
         Fixture f(false);
