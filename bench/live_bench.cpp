@@ -3,10 +3,12 @@
 //  - a keystroke in the find window over 200 servers with 64 drivers each, and over the largest
 //    list there can be, 200 servers with a full roster of 256 drivers each; beside it, one more
 //    roster arriving in that list (the whole list is passed on, one roster's names are new);
-//  - writing one live pass's 200 updated records into the server list (re-filter, re-sort).
+//  - writing one live pass's 200 updated records into the server list (re-filter, re-sort), and
+//    the same with the rosters the pass read taken in, the find window open.
 #include "app/find_driver_window.h"
 #include "core/texts.h"
 #include "discovery/a2s_details.h"
+#include "discovery/roster_collector.h"
 #include "server_list/driver_search.h"
 #include "server_list/server_list_panel.h"
 #include "server_list/server_table_model.h"
@@ -181,6 +183,59 @@ void live_pass(const Theme& theme, Dialogs& dialogs, const std::vector<std::shar
     std::printf("live pass, %d records: yardstick (fill a QTreeWidget) %7.2f ms | applying one pass %6.2f ms "
                 "(x%.2f) (target: 5 ms or less)\n",
                 SERVERS, yardstick, pass_ms, pass_ms / yardstick);
+    std::fflush(stdout);
+
+    // The same pass with the rosters it read: 60 of the servers have drivers, the collector takes
+    // the new rosters and the open find window follows them, as in the program.
+    RosterCollector collector;
+    {
+        // Listed as if everyone reported nobody, so that nothing is sent to these made-up addresses.
+        std::vector<std::optional<int>> counts;
+        for (const auto& server : servers) {
+            counts.push_back(server->player_count);
+            server->player_count = 0;
+        }
+        collector.collect(servers);
+        for (std::size_t i = 0; i < servers.size(); ++i) {
+            servers[i]->player_count = counts[i];
+        }
+    }
+    QWidget root;
+    root.resize(1100, 750);
+    root.show();
+    FindDriverWindow window(&root, theme, english(), dialogs);
+    window.setModal(false);
+    window.show();
+    QObject::connect(&collector, &RosterCollector::rosters_changed, &window,
+                     [&] { window.show_rosters(collector.rosters(), true, collector.asked(), collector.settled()); });
+    QCoreApplication::processEvents();
+    std::vector<double> roster_passes;
+    for (int round = 0; round < 9; ++round) {
+        std::vector<LiveUpdate> updates;
+        RosterList rosters;
+        for (std::size_t i = 0; i < servers.size(); ++i) {
+            const bool busy = i % 10 < 3;
+            ServerRecord values = *servers[i];
+            values.set_players(QString::number(busy ? 24 : 0), QStringLiteral("64"));
+            values.ping = 20 + static_cast<int>(random() % 200);
+            updates.push_back(LiveUpdate{servers[i], values});
+            ServerRoster roster{servers[i], ServerRoster::State::answered, {}};
+            for (int d = 0; busy && d < 24; ++d) {
+                roster.drivers.append(QString::fromUtf8(FIRST[random() % std::size(FIRST)]) + u' ' +
+                                      QString::fromUtf8(LAST[random() % std::size(LAST)]) + QString::number(d));
+            }
+            rosters.push_back(std::move(roster));
+        }
+        roster_passes.push_back(time_ms([&] {
+            model.update_values(updates);
+            panel.follow_live_values();
+            collector.take_pass_rosters(rosters);
+        }));
+    }
+    const double roster_pass_ms = median(roster_passes);
+    std::printf("live pass with rosters, %d records, 60 with drivers, find window open: applying one pass %6.2f ms "
+                "(x%.2f of the yardstick) (target: 5 ms or less)\n",
+                SERVERS, roster_pass_ms, roster_pass_ms / yardstick);
 }
 
 }  // namespace

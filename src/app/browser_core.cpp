@@ -25,6 +25,7 @@ BrowserCore::BrowserCore(core::AppPaths paths, BrowserCoreOptions options, QObje
         [this] { return !loader_->is_running() && !loader_->delivering() && !rosters_->running(); },
         options.live_interval, this);
     connect(live_, &discovery::LivePass::finished, this, &BrowserCore::write_live_values);
+    connect(live_, &discovery::LivePass::rosters_read, rosters_, &discovery::RosterCollector::take_pass_rosters);
     live_->set_enabled(settings_.live_updates);
     if (options.first_load) {
         after(*options.first_load, [this] { load_servers(); });

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/server_record.h"
+#include "core/server_roster.h"
 
 #include <QObject>
 #include <QTimer>
@@ -48,6 +49,11 @@ public:
 signals:
     // The new values, one for each record asked, in the same order.
     void finished(const std::vector<core::LiveUpdate>& updates);
+    // Emitted right after finished(): who drives where now, one roster for each record asked.
+    // After the values, the servers that now report players are asked for their rosters in the
+    // same paced way as a load's; a server that reports nobody has an answered, empty roster, and
+    // one that answered neither question is `silent` (its last roster stands).
+    void rosters_read(const core::RosterList& rosters);
 
 private:
     void start(std::vector<std::shared_ptr<core::ServerRecord>> records);

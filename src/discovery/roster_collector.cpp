@@ -4,6 +4,8 @@
 #include "discovery/a2s_query.h"
 #include "discovery/background_query.h"
 
+#include <QHash>
+
 namespace lapwire::discovery {
 
 RosterCollector::RosterCollector(QObject* parent) : QObject(parent), query_(new BackgroundQuery(this)) {}
@@ -61,15 +63,48 @@ void RosterCollector::on_settled(std::size_t asked_index, const std::optional<st
     ++settled_;
     if (players) {
         roster.state = core::ServerRoster::State::answered;
-        for (const PlayerEntry& player : *players) {
-            if (!player.name.isEmpty()) {
-                roster.drivers.append(player.name);
-            }
-        }
+        roster.drivers = named_drivers(*players);
     } else {
         roster.state = core::ServerRoster::State::silent;
     }
     emit rosters_changed();
+}
+
+void RosterCollector::take_pass_rosters(const core::RosterList& fresh)
+{
+    QHash<const core::ServerRecord*, std::size_t> where;
+    where.reserve(static_cast<qsizetype>(rosters_.size()));
+    for (std::size_t i = 0; i < rosters_.size(); ++i) {
+        where.insert(rosters_[i].server.get(), i);
+    }
+    bool changed = false;
+    for (const core::ServerRoster& roster : fresh) {
+        const auto found = where.constFind(roster.server.get());
+        if (roster.state != core::ServerRoster::State::answered || found == where.constEnd()) {
+            continue;
+        }
+        core::ServerRoster& kept = rosters_[*found];
+        if (kept.state != core::ServerRoster::State::answered || kept.drivers != roster.drivers) {
+            kept.state = core::ServerRoster::State::answered;
+            kept.drivers = roster.drivers;
+            changed = true;
+        }
+    }
+    if (changed) {
+        emit rosters_changed();
+    }
+}
+
+QStringList named_drivers(const std::vector<PlayerEntry>& players)
+{
+    QStringList drivers;
+    drivers.reserve(static_cast<qsizetype>(players.size()));
+    for (const PlayerEntry& player : players) {
+        if (!player.name.isEmpty()) {
+            drivers.append(player.name);
+        }
+    }
+    return drivers;
 }
 
 }  // namespace lapwire::discovery

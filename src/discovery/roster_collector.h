@@ -4,6 +4,7 @@
 #include "core/server_roster.h"
 
 #include <QObject>
+#include <QStringList>
 
 #include <chrono>
 #include <cstddef>
@@ -31,6 +32,10 @@ public:
     // empty list).
     void collect(const std::vector<std::shared_ptr<core::ServerRecord>>& listed);
     void cancel();
+    // Takes the rosters a live pass read, in one piece: each answered one replaces the roster of
+    // the same server. A server that did not answer the pass keeps what it last said, so one lost
+    // datagram does not empty a roster. Servers no longer listed are ignored.
+    void take_pass_rosters(const core::RosterList& fresh);
 
     // One entry for each server of the last collect(), in its order.
     const core::RosterList& rosters() const { return rosters_; }
@@ -43,7 +48,7 @@ public:
     std::size_t settled() const { return settled_; }
 
 signals:
-    // A roster came in, or the rosters were dropped for a new list.
+    // A roster came in, a live pass brought new ones, or the rosters were dropped for a new list.
     void rosters_changed();
 
 private:
@@ -55,5 +60,8 @@ private:
     std::vector<std::size_t> asked_;
     std::size_t settled_ = 0;
 };
+
+// The names of a roster answer: players still connecting have no name yet and are left out.
+QStringList named_drivers(const std::vector<PlayerEntry>& players);
 
 }  // namespace lapwire::discovery

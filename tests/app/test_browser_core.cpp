@@ -107,6 +107,7 @@ class TestBrowserCore final : public QObject {
 private slots:
     void a_load_fills_the_list_the_index_and_the_rosters();
     void a_live_pass_writes_into_the_listed_records();
+    void a_live_pass_renews_the_rosters();
     void a_failed_load_says_what_failed_data();
     void a_failed_load_says_what_failed();
     void a_typed_key_is_stored_and_tried_data();
@@ -196,6 +197,63 @@ void TestBrowserCore::a_live_pass_writes_into_the_listed_records()
     QTRY_VERIFY_WITH_TIMEOUT(core.servers_loaded() && core.idle(), 15000);
     QTest::qWait(700);
     QCOMPARE(written.size(), 1);
+}
+
+// With live updates on, the friends' marks and the find window follow who drives where without
+// a new load: each pass asks the servers that now report players who they are.
+void TestBrowserCore::a_live_pass_renews_the_rosters()
+{
+    Simulator simulator(six_servers());
+    QVERIFY(simulator.start());
+    Folders folders(simulator.api_url(), KEY);
+    BrowserCore core(folders.paths(), starting_at_once());
+    RosterCollector& rosters = core.rosters();
+    QTRY_VERIFY_WITH_TIMEOUT(core.servers_loaded() && !rosters.running() && core.idle(), 15000);
+    const auto roster_of = [&](std::size_t server) -> const ServerRoster& {
+        for (const ServerRoster& roster : rosters.rosters()) {
+            if (server_of(simulator, *roster.server) == server) {
+                return roster;
+            }
+        }
+        qFatal("no roster for server %zu", server);
+    };
+    const auto names = [&](std::size_t server) {
+        QStringList expected;
+        for (const SimulatedPlayer& player : simulator.roster(server)) {
+            if (!player.name.isEmpty()) {
+                expected.append(player.name);
+            }
+        }
+        return expected;
+    };
+    const int asked_before_4 = simulator.player_requests(4);
+    const QStringList drivers_of_2 = roster_of(2).drivers;
+    QCOMPARE(drivers_of_2.size(), 3);
+
+    // Server 0 empties, server 3 fills up, server 4 stays empty, the silent one stays silent.
+    simulator.set_players(0, 0);
+    simulator.set_players(3, 5);
+    QSignalSpy changed(&rosters, &RosterCollector::rosters_changed);
+    QVERIFY(core.live().run_now());
+    QVERIFY(changed.wait(10000));
+    QTRY_VERIFY(!core.live().running());
+    QCOMPARE(changed.size(), 1);  // in one piece, once per pass
+
+    QCOMPARE(rosters.rosters().size(), std::size_t{6});
+    QCOMPARE(roster_of(0).state, ServerRoster::State::answered);
+    QVERIFY(roster_of(0).drivers.isEmpty());
+    QCOMPARE(roster_of(3).state, ServerRoster::State::answered);
+    QCOMPARE(roster_of(3).drivers, names(3));
+    QCOMPARE(roster_of(3).drivers.size(), 5);
+    QCOMPARE(roster_of(2).drivers, drivers_of_2);
+    QCOMPARE(roster_of(5).state, ServerRoster::State::silent);
+    // A server that reports nobody is not asked who is on it.
+    QCOMPARE(simulator.player_requests(4), asked_before_4);
+
+    // A pass that finds the same drivers changes nothing.
+    QVERIFY(core.live().run_now());
+    QTRY_VERIFY_WITH_TIMEOUT(!core.live().running(), 10000);
+    QCOMPARE(changed.size(), 1);
 }
 
 void TestBrowserCore::a_failed_load_says_what_failed_data()
