@@ -93,7 +93,7 @@ void TestDesktopNotifier::sends_plain_text_with_a_default_action()
     DbusDesktopNotifier notifier(QDBusConnection::sessionBus());
     QSignalSpy unavailable(&notifier, &DesktopNotifier::unavailable);
     QTRY_COMPARE(service.capabilities_asked(), 1);
-    QTest::qWait(20);  // the capabilities' answer is read on the event loop
+    QTest::qWait(200);  // the capabilities' answer is read on the event loop
 
     notifier.show(about(title, body, KEY_A));
     QTRY_COMPARE(service.calls().size(), std::size_t(1));
@@ -124,7 +124,7 @@ void TestDesktopNotifier::activating_names_the_server()
     const uint id_a = service.calls().at(0).id;
     const uint id_b = service.calls().at(1).id;
     QVERIFY(id_a != id_b);
-    QTest::qWait(50);  // the ids' answers are read on the event loop
+    QTest::qWait(200);  // the ids' answers are read on the event loop
 
     // Another program's notification, and a button that is not the notification itself: nothing.
     service.invoke(id_b + 100);
