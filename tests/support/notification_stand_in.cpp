@@ -80,10 +80,10 @@ QStringList NotificationStandIn::GetCapabilities()
     return capabilities_;
 }
 
-QString NotificationStandIn::GetServerInformation(QString& vendor, QString& version, QString& spec_version)
+QString NotificationStandIn::GetServerInformation(QString& vendor, QString& version, QString& protocol_version)
 {
     vendor = QStringLiteral("Lapwire tests");
     version = QStringLiteral("1");
-    spec_version = QStringLiteral("1.2");
+    protocol_version = QStringLiteral("1.2");
     return QStringLiteral("notification stand-in");
 }

@@ -53,7 +53,7 @@ public slots:
                 const QString& body, const QStringList& actions, const QVariantMap& hints, int expire_timeout);
     void CloseNotification(uint id);
     QStringList GetCapabilities();
-    QString GetServerInformation(QString& vendor, QString& version, QString& spec_version);
+    QString GetServerInformation(QString& vendor, QString& version, QString& protocol_version);
 
 signals:
     void ActionInvoked(uint id, const QString& action_key);
