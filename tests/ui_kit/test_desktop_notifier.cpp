@@ -6,7 +6,6 @@
 #include "core/server_record.h"
 #include "support/notification_stand_in.h"
 
-#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -146,12 +145,11 @@ void TestDesktopNotifier::no_service_on_the_bus()
 {
     DbusDesktopNotifier notifier(QDBusConnection::sessionBus());
     QSignalSpy unavailable(&notifier, &DesktopNotifier::unavailable);
-    QElapsedTimer shown;
-    shown.start();
     notifier.show(about(QStringLiteral("Max is driving"), QStringLiteral("A"), KEY_A));
     notifier.show(about(QStringLiteral("Lena is driving"), QStringLiteral("B"), KEY_B));
-    // Showing never waits for the bus.
-    QVERIFY2(shown.elapsed() < 1000, "show() waited for the bus");
+    // Showing never waits for the bus: the bus's "no such service" is only read on the event loop.
+    QVERIFY(notifier.available());
+    QCOMPARE(unavailable.count(), 0);
     QTRY_VERIFY(!notifier.available());
     QTest::qWait(100);
     QCOMPARE(unavailable.count(), 1);
