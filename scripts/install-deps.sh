@@ -13,11 +13,11 @@ build_packages=(
   nlohmann-json3-dev libsodium-dev libsecret-1-dev libbz2-dev
   fonts-dejavu-core fonts-noto-color-emoji
 )
-# Tests: a private Secret Service, the qstat peer for benchmarks, ImageMagick for reference
-# images, clang for the fuzzer, MinGW-w64 and Wine for the Windows build and its tests, wixl for
-# the Windows installer and python3-pefile for reading lapwire.exe's resources, and what builds and
-# checks the Debian package (dpkg-shlibdeps and file for its dependencies, the validators of its
-# desktop entry and AppStream data, and lintian).
+# Tests: a private Secret Service and a private session bus for the notification stand-in, the qstat
+# peer for benchmarks, ImageMagick for reference images, clang for the fuzzer, MinGW-w64 and Wine for
+# the Windows build and its tests, wixl for the Windows installer and python3-pefile for reading
+# lapwire.exe's resources, and what builds and checks the Debian package (dpkg-shlibdeps and file for
+# its dependencies, the validators of its desktop entry and AppStream data, and lintian).
 test_packages=(
   dbus dbus-x11 gnome-keyring libsecret-tools
   qstat imagemagick clang

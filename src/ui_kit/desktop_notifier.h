@@ -1,0 +1,44 @@
+#pragma once
+
+#include "core/notification.h"
+
+#include <QObject>
+#include <QString>
+
+namespace lapwire::ui {
+
+// Shows desktop notifications and tells which one the user activated. Showing never waits for
+// the desktop: where no notification service answers, a notification is dropped, available()
+// turns false and unavailable() is emitted once, so that the status line can say it once.
+class DesktopNotifier : public QObject {
+    Q_OBJECT
+
+public:
+    using QObject::QObject;
+    ~DesktopNotifier() override = default;
+
+    // Shows `notification`, its title and body as plain text.
+    virtual void show(const core::Notification& notification) = 0;
+    // False once it is known that this desktop shows no notifications.
+    virtual bool available() const = 0;
+
+signals:
+    // The user activated the notification about the server with this address key.
+    void activated(const QString& address_key);
+    // Nothing can be shown on this desktop; emitted once.
+    void unavailable();
+};
+
+// A notification's title as sent: on one line, without control characters or text direction
+// marks, and cut short.
+QString notification_summary(const QString& title);
+// A notification's body as sent: each line as network_text keeps a text, and, where the service
+// reads markup in bodies, "&", "<" and ">" written as entities, so that a server called "<b>" shows
+// as written and no text adds markup (or a link) of its own.
+QString notification_body(const QString& body, bool service_reads_markup);
+
+// This system's notifier: the desktop's notification service on the session bus on Linux, the
+// tray icon's message on Windows. Owned by `parent`.
+DesktopNotifier* make_desktop_notifier(QObject* parent);
+
+}  // namespace lapwire::ui
