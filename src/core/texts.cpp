@@ -126,6 +126,13 @@ const QHash<QString, TextTable> TRANSLATIONS = {
         {"select_driver", "Please select a driver!"},
         {"live_updates", "Update the list every 30 seconds"},
         {"find_driver_button", "Find Driver"},
+        // How long ago a recent server was joined; the date (a QDate format) from 30 days on.
+        {"just_now", "just now"},
+        {"minutes_ago", "%1 min ago"},
+        {"hours_ago", "%1 h ago"},
+        {"one_day_ago", "1 day ago"},
+        {"days_ago", "%1 days ago"},
+        {"date_format", "yyyy-MM-dd"},
     })},
     {QStringLiteral("de"), table({
         {"title", "Lapwire - Orvanti"},
@@ -233,6 +240,13 @@ const QHash<QString, TextTable> TRANSLATIONS = {
         {"select_driver", "Bitte einen Fahrer auswählen!"},
         {"live_updates", "Liste alle 30 Sekunden aktualisieren"},
         {"find_driver_button", "Fahrer"},
+        // How long ago a recent server was joined; the date (a QDate format) from 30 days on.
+        {"just_now", "gerade eben"},
+        {"minutes_ago", "vor %1 Min."},
+        {"hours_ago", "vor %1 Std."},
+        {"one_day_ago", "vor 1 Tag"},
+        {"days_ago", "vor %1 Tagen"},
+        {"date_format", "dd.MM.yyyy"},
     })},
     {QStringLiteral("fr"), table({
         {"title", "Lapwire - Orvanti"},
@@ -340,6 +354,13 @@ const QHash<QString, TextTable> TRANSLATIONS = {
         {"select_driver", "Veuillez sélectionner un pilote !"},
         {"live_updates", "Mettre à jour la liste toutes les 30 secondes"},
         {"find_driver_button", "Trouver un pilote"},
+        // How long ago a recent server was joined; the date (a QDate format) from 30 days on.
+        {"just_now", "à l'instant"},
+        {"minutes_ago", "il y a %1 min"},
+        {"hours_ago", "il y a %1 h"},
+        {"one_day_ago", "il y a 1 jour"},
+        {"days_ago", "il y a %1 jours"},
+        {"date_format", "dd/MM/yyyy"},
     })},
     {QStringLiteral("es"), table({
         {"title", "Lapwire - Orvanti"},
@@ -447,6 +468,13 @@ const QHash<QString, TextTable> TRANSLATIONS = {
         {"select_driver", "¡Selecciona un piloto!"},
         {"live_updates", "Actualizar la lista cada 30 segundos"},
         {"find_driver_button", "Buscar piloto"},
+        // How long ago a recent server was joined; the date (a QDate format) from 30 days on.
+        {"just_now", "ahora mismo"},
+        {"minutes_ago", "hace %1 min"},
+        {"hours_ago", "hace %1 h"},
+        {"one_day_ago", "hace 1 día"},
+        {"days_ago", "hace %1 días"},
+        {"date_format", "dd/MM/yyyy"},
     })},
     {QStringLiteral("it"), table({
         {"title", "Lapwire - Orvanti"},
@@ -554,6 +582,13 @@ const QHash<QString, TextTable> TRANSLATIONS = {
         {"select_driver", "Seleziona un pilota!"},
         {"live_updates", "Aggiorna la lista ogni 30 secondi"},
         {"find_driver_button", "Trova pilota"},
+        // How long ago a recent server was joined; the date (a QDate format) from 30 days on.
+        {"just_now", "proprio ora"},
+        {"minutes_ago", "%1 min fa"},
+        {"hours_ago", "%1 h fa"},
+        {"one_day_ago", "1 giorno fa"},
+        {"days_ago", "%1 giorni fa"},
+        {"date_format", "dd/MM/yyyy"},
     })},
 };
 
