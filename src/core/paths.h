@@ -6,12 +6,14 @@ namespace lapwire::core {
 
 // The two base directories, fixed at start-up.
 struct AppPaths final {
-    QString app_dir;       // the user's files: settings.json, favorites.json
+    QString app_dir;       // the user's files: settings.json, favorites.json, friends.json, recent.json
     QString resource_dir;  // shipped read-only files: images/, config.json
     QString font_dir;      // where fonts/RussoOne-Regular.ttf is looked for
 
     QString settings_file() const { return app_dir + QStringLiteral("/settings.json"); }
     QString favorites_file() const { return app_dir + QStringLiteral("/favorites.json"); }
+    QString friends_file() const { return app_dir + QStringLiteral("/friends.json"); }
+    QString recent_file() const { return app_dir + QStringLiteral("/recent.json"); }
     // The Web API settings come from two files. The installation's (beside the shipped files) may
     // name the service address for everyone, as the demo's does; it is never written. The user's
     // own holds the key typed in the Settings window. See read_api_config() for which wins.

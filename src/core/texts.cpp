@@ -131,6 +131,13 @@ const QHash<QString, TextTable> TRANSLATIONS = {
         {"notify_seat_free_title", "A seat is free: joining"},
         {"notify_seat_gave_up_title", "Stopped waiting for a seat"},
         {"notify_body", "%1\nTrack: %2 · Players: %3"},
+        // How long ago a recent server was joined; the date (a QDate format) from 30 days on.
+        {"just_now", "just now"},
+        {"minutes_ago", "%1 min ago"},
+        {"hours_ago", "%1 h ago"},
+        {"one_day_ago", "1 day ago"},
+        {"days_ago", "%1 days ago"},
+        {"date_format", "yyyy-MM-dd"},
     })},
     {QStringLiteral("de"), table({
         {"title", "Lapwire - Orvanti"},
@@ -243,6 +250,13 @@ const QHash<QString, TextTable> TRANSLATIONS = {
         {"notify_seat_free_title", "Ein Platz ist frei: Beitritt läuft"},
         {"notify_seat_gave_up_title", "Warten auf einen Platz beendet"},
         {"notify_body", "%1\nStrecke: %2 · Spieler: %3"},
+        // How long ago a recent server was joined; the date (a QDate format) from 30 days on.
+        {"just_now", "gerade eben"},
+        {"minutes_ago", "vor %1 Min."},
+        {"hours_ago", "vor %1 Std."},
+        {"one_day_ago", "vor 1 Tag"},
+        {"days_ago", "vor %1 Tagen"},
+        {"date_format", "dd.MM.yyyy"},
     })},
     {QStringLiteral("fr"), table({
         {"title", "Lapwire - Orvanti"},
@@ -355,6 +369,13 @@ const QHash<QString, TextTable> TRANSLATIONS = {
         {"notify_seat_free_title", "Une place est libre : connexion en cours"},
         {"notify_seat_gave_up_title", "Attente d'une place arrêtée"},
         {"notify_body", "%1\nCircuit : %2 · Joueurs : %3"},
+        // How long ago a recent server was joined; the date (a QDate format) from 30 days on.
+        {"just_now", "à l'instant"},
+        {"minutes_ago", "il y a %1 min"},
+        {"hours_ago", "il y a %1 h"},
+        {"one_day_ago", "il y a 1 jour"},
+        {"days_ago", "il y a %1 jours"},
+        {"date_format", "dd/MM/yyyy"},
     })},
     {QStringLiteral("es"), table({
         {"title", "Lapwire - Orvanti"},
@@ -467,6 +488,13 @@ const QHash<QString, TextTable> TRANSLATIONS = {
         {"notify_seat_free_title", "Hay una plaza libre: uniéndose"},
         {"notify_seat_gave_up_title", "Se dejó de esperar una plaza"},
         {"notify_body", "%1\nCircuito: %2 · Jugadores: %3"},
+        // How long ago a recent server was joined; the date (a QDate format) from 30 days on.
+        {"just_now", "ahora mismo"},
+        {"minutes_ago", "hace %1 min"},
+        {"hours_ago", "hace %1 h"},
+        {"one_day_ago", "hace 1 día"},
+        {"days_ago", "hace %1 días"},
+        {"date_format", "dd/MM/yyyy"},
     })},
     {QStringLiteral("it"), table({
         {"title", "Lapwire - Orvanti"},
@@ -579,6 +607,13 @@ const QHash<QString, TextTable> TRANSLATIONS = {
         {"notify_seat_free_title", "Un posto è libero: connessione in corso"},
         {"notify_seat_gave_up_title", "Attesa di un posto terminata"},
         {"notify_body", "%1\nTracciato: %2 · Giocatori: %3"},
+        // How long ago a recent server was joined; the date (a QDate format) from 30 days on.
+        {"just_now", "proprio ora"},
+        {"minutes_ago", "%1 min fa"},
+        {"hours_ago", "%1 h fa"},
+        {"one_day_ago", "1 giorno fa"},
+        {"days_ago", "%1 giorni fa"},
+        {"date_format", "dd/MM/yyyy"},
     })},
 };
 

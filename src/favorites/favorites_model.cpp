@@ -31,17 +31,10 @@ FavoritesModel::Row FavoritesModel::row_for(std::size_t index) const
     Row row;
     // A favorite without a name keeps the name older versions of the program gave it.
     row.name = favorite.name.value_or(QStringLiteral("Unbekannt"));
-    if (servers_loaded_) {
-        const QString ip = favorite.ip.value_or(QString());
-        const QString port = port_text(favorite.port).value_or(QString::number(core::AMS2_CONFIG.default_port));
-        const auto found = live_index_.constFind(core::ServerRecord::make_address_key(ip, port));
-        if (found != live_index_.constEnd() && *found) {
-            row.status = Status::Online;
-            row.players = (*found)->players;
-        } else {
-            row.status = Status::Offline;
-        }
-    }
+    const QString port = port_text(favorite.port).value_or(QString::number(core::AMS2_CONFIG.default_port));
+    const LiveState live = live_state(live_index_, servers_loaded_, favorite.ip.value_or(QString()), port);
+    row.status = live.status;
+    row.players = live.players;
     return row;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/server_record.h"
+#include "favorites/live_status.h"
 
 #include <QAbstractTableModel>
 #include <QHash>
@@ -27,7 +28,7 @@ public:
     };
     // Online when the last finished load listed the favorite's address and game port, offline
     // when a finished load did not, unknown before any load has finished.
-    enum class Status { Unknown, Online, Offline };
+    using Status = LiveStatus;
     // The records of the last finished load, by address key.
     using LiveIndex = core::ServerIndex;
 

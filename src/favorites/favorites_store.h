@@ -40,8 +40,9 @@ core::Result<std::vector<Favorite>, FavoritesFailure> read_favorites_file(const 
 core::Result<nlohmann::ordered_json, FavoritesFailure> favorites_to_json(std::vector<Favorite>& favorites,
                                                                          PasswordProtector* protector);
 
-// Copies an unreadable favorites file beside itself as "<name>.unreadable-<timestamp>" (with a
-// counter when that name is taken). Returns the failure, or nothing on success or when the file
+// Copies a file that could not be used (favorites.json, and friends.json and recent.json alike)
+// beside itself as "<name>.unreadable-<timestamp>" (with a counter when that name is taken), readable
+// by its owner only. Returns the failure, or nothing on success or when the file
 // is gone.
 std::optional<FavoritesFailure> keep_unreadable_file_aside(const QString& path);
 

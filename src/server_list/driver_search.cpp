@@ -1,13 +1,8 @@
 #include "server_list/driver_search.h"
 
-#include "server_list/server_filter.h"
+#include "core/driver_name.h"
 
 namespace lapwire::list {
-
-QString driver_search_key(const QString& text)
-{
-    return unicode_lower(text.normalized(QString::NormalizationForm_C)).trimmed();
-}
 
 DriverDirectory::DriverDirectory(const core::RosterList& rosters)
 {
@@ -34,7 +29,7 @@ void DriverDirectory::update(const core::RosterList& rosters)
         }
         known.entries.reserve(static_cast<std::size_t>(now.drivers.size()));
         for (const QString& driver : now.drivers) {
-            known.entries.push_back(Entry{driver, driver_search_key(driver), i});
+            known.entries.push_back(Entry{driver, core::driver_name_key(driver), i});
         }
         names_folded_ += known.entries.size();
     }
@@ -42,7 +37,7 @@ void DriverDirectory::update(const core::RosterList& rosters)
 
 std::vector<const DriverDirectory::Entry*> DriverDirectory::find(const QString& search_text) const
 {
-    const QString key = driver_search_key(search_text);
+    const QString key = core::driver_name_key(search_text);
     std::vector<const Entry*> found;
     for (const Roster& roster : rosters_) {
         for (const Entry& entry : roster.entries) {

@@ -12,10 +12,6 @@
 
 namespace lapwire::list {
 
-// A driver's name as it is matched: canonically composed (an "ö" typed as "o" and a combining
-// diaeresis matches the single "ö"), lower-cased by the full Unicode rules and trimmed.
-QString driver_search_key(const QString& text);
-
 // The drivers of the answered rosters, ready to be searched as the user types: every name is
 // folded once, so a keystroke only compares. The rosters arrive one by one and the find window
 // passes the whole list on each time, so a roster that has not changed since the last update
@@ -24,7 +20,7 @@ class DriverDirectory final {
 public:
     struct Entry final {
         QString driver;      // as the server sent it
-        QString folded;      // driver_search_key(driver)
+        QString folded;      // core::driver_name_key(driver)
         std::size_t roster;  // index into the roster list it was made from
     };
 
@@ -35,7 +31,7 @@ public:
     // and names as at the last update keeps its entries; any other is folded afresh.
     void update(const core::RosterList& rosters);
 
-    // The entries whose name contains `search_text` (as driver_search_key() folds it), in roster
+    // The entries whose name contains `search_text` (as core::driver_name_key() folds it), in roster
     // order and, within a roster, in the order the server sent its players. An empty search lists
     // every driver. The pointers hold until the next update.
     std::vector<const Entry*> find(const QString& search_text) const;

@@ -13,9 +13,6 @@ struct FilterState final {
     bool filter_protected = false;
 };
 
-// Lower case by the full Unicode rules, including the final form of Greek sigma.
-QString unicode_lower(const QString& text);
-
 // The search text as it is matched: lower-cased and trimmed by the Unicode rules.
 QString search_term(const QString& search_text);
 

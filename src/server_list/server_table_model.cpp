@@ -1,5 +1,6 @@
 #include "server_list/server_table_model.h"
 
+#include "core/driver_name.h"
 #include "server_list/server_filter.h"
 
 namespace lapwire::list {
@@ -40,7 +41,7 @@ void ServerTableModel::append(std::shared_ptr<core::ServerRecord> record)
 {
     const int row = static_cast<int>(records_.size());
     beginInsertRows(QModelIndex(), row, row);
-    search_keys_.emplace_back(unicode_lower(record->name), unicode_lower(record->map));
+    search_keys_.emplace_back(core::unicode_lower(record->name), core::unicode_lower(record->map));
     records_.push_back(std::move(record));
     endInsertRows();
 }
@@ -78,7 +79,7 @@ bool ServerTableModel::update_values(const std::vector<core::LiveUpdate>& update
         record.max_players = values.max_players;
         record.password_protected = values.password_protected;
         record.ping = values.ping;
-        search_keys_[found.value()] = {unicode_lower(record.name), unicode_lower(record.map)};
+        search_keys_[found.value()] = {core::unicode_lower(record.name), core::unicode_lower(record.map)};
         changed = true;
     }
     if (changed) {

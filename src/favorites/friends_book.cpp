@@ -1,0 +1,128 @@
+#include "favorites/friends_book.h"
+
+#include "core/diagnostics.h"
+#include "core/driver_name.h"
+#include "favorites/favorites_store.h"
+
+#include <algorithm>
+
+namespace lapwire::favorites {
+
+FriendsBook::FriendsBook(QString friends_file) : file_(std::move(friends_file)) {}
+
+void FriendsBook::load()
+{
+    auto read = read_friends_file(file_);
+    if (!read) {
+        core::print_line(QStringLiteral("Error loading friends: ") + read.error().detail);
+        keep_aside_ = true;
+        friends_.clear();
+        return;
+    }
+    for (const QString& line : read->skipped) {
+        core::print_line(line);
+    }
+    // A hand-edited file loses what was left out at the next save: the whole file is kept first.
+    keep_aside_ = !read->skipped.isEmpty();
+    friends_ = std::move(read->friends);
+}
+
+std::optional<FriendsFailure> FriendsBook::save()
+{
+    if (keep_aside_) {
+        if (const std::optional<FavoritesFailure> failure = keep_unreadable_file_aside(file_)) {
+            return FriendsFailure{FriendsFailure::Kind::not_kept_aside, failure->detail};
+        }
+        keep_aside_ = false;
+    }
+    return write_friends_file(file_, friends_);
+}
+
+QStringList FriendsBook::names() const
+{
+    QStringList names;
+    names.reserve(static_cast<qsizetype>(friends_.size()));
+    for (const Friend& one : friends_) {
+        names.push_back(one.name);
+    }
+    return names;
+}
+
+std::vector<Friend>::const_iterator FriendsBook::find(const QString& name) const
+{
+    const QString key = core::driver_name_key(name);
+    return std::find_if(friends_.cbegin(), friends_.cend(),
+                        [&key](const Friend& one) { return core::driver_name_key(one.name) == key; });
+}
+
+bool FriendsBook::contains(const QString& name) const
+{
+    return find(name) != friends_.cend();
+}
+
+FriendsBook::Added FriendsBook::add(const QString& name, const QDateTime& when)
+{
+    const std::optional<QString> kept = friend_name(name);
+    if (!kept) {
+        return Added::not_a_name;
+    }
+    if (contains(*kept)) {
+        return Added::already_listed;
+    }
+    if (friends_.size() >= MAX_FRIENDS) {
+        return Added::list_full;
+    }
+    friends_.push_back(Friend{*kept, when.toUTC()});
+    return Added::added;
+}
+
+bool FriendsBook::remove(const QString& name)
+{
+    const auto found = find(name);
+    if (found == friends_.cend()) {
+        return false;
+    }
+    friends_.erase(found);
+    return true;
+}
+
+FriendsOnServers find_friends(const core::RosterList& rosters, const QStringList& friend_names)
+{
+    FriendsOnServers result;
+    QHash<QString, std::size_t> by_key;  // friend's key -> index into result.friends
+    for (const QString& name : friend_names) {
+        const QString key = core::driver_name_key(name);
+        if (!key.isEmpty() && !by_key.contains(key)) {
+            by_key.insert(key, result.friends.size());
+        }
+        result.friends.push_back(FriendsOnServers::Whereabouts{name, {}});
+    }
+    for (const core::ServerRoster& roster : rosters) {
+        if (roster.state != core::ServerRoster::State::answered || !roster.server) {
+            continue;
+        }
+        std::vector<std::size_t> on_this_server;
+        for (const QString& driver : roster.drivers) {
+            const auto found = by_key.constFind(core::driver_name_key(driver));
+            if (found == by_key.constEnd() ||
+                std::find(on_this_server.cbegin(), on_this_server.cend(), *found) != on_this_server.cend()) {
+                continue;
+            }
+            on_this_server.push_back(*found);
+            result.friends[*found].seats.push_back(FriendsOnServers::Seat{roster.server, driver});
+        }
+        if (on_this_server.empty()) {
+            continue;
+        }
+        std::sort(on_this_server.begin(), on_this_server.end());
+        QStringList& names = result.by_server[roster.server->address_key()];
+        for (const std::size_t index : on_this_server) {
+            if (!names.contains(result.friends[index].name)) {
+                names.push_back(result.friends[index].name);
+            }
+        }
+    }
+    return result;
+}
+
+}  // namespace lapwire::favorites

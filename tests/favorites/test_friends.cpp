@@ -1,0 +1,335 @@
+// friends.json and the friends book: the file's bytes, what is left out and kept aside, matching
+// names by their key, and where the friends drive as the rosters say.
+#include "core/diagnostics.h"
+#include "favorites/friends_book.h"
+#include "favorites/friends_store.h"
+#include "support/file_bytes.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
+
+using namespace lapwire::core;
+using namespace lapwire::favorites;
+
+namespace {
+
+const QDateTime ADDED = QDateTime(QDate(2026, 12, 16), QTime(15, 8), Qt::UTC);
+
+// A server the rosters name; its name is what the tables below write.
+std::shared_ptr<ServerRecord> server_named(const QString& name, int port)
+{
+    auto record = std::make_shared<ServerRecord>();
+    record->name = name;
+    record->ip = QStringLiteral("203.0.113.7");
+    record->port = port;
+    return record;
+}
+
+// "friend@server:driver,server:driver" for each friend, in the list's order.
+QStringList whereabouts(const FriendsOnServers& found)
+{
+    QStringList lines;
+    for (const FriendsOnServers::Whereabouts& one : found.friends) {
+        QStringList seats;
+        for (const FriendsOnServers::Seat& seat : one.seats) {
+            seats.push_back(seat.server->name + u':' + seat.driver);
+        }
+        lines.push_back(one.name + u'@' + seats.join(u','));
+    }
+    return lines;
+}
+
+// "server=friend,friend" for each server with friends on it, sorted by server.
+QStringList by_server(const FriendsOnServers& found, const RosterList& rosters)
+{
+    QStringList lines;
+    for (const ServerRoster& roster : rosters) {
+        const auto names = found.by_server.constFind(roster.server->address_key());
+        if (names != found.by_server.constEnd()) {
+            lines.push_back(roster.server->name + u'=' + names->join(u','));
+        }
+    }
+    lines.removeDuplicates();
+    return lines;
+}
+
+// An entry of "friends" with this name. (Written without raw strings: moc loses its way in one
+// that ends in a quote.)
+QByteArray entry_named(const QByteArray& name)
+{
+    return "{\"name\": \"" + name + "\"}";
+}
+
+QString kept_copy_name(const QString& dir)
+{
+    const QStringList copies = QDir(dir).entryList({QStringLiteral("friends.json.unreadable-*")}, QDir::Files);
+    return copies.size() == 1 ? copies.first() : QString();
+}
+
+}  // namespace
+
+class TestFriends final : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        dir_ = std::make_unique<QTemporaryDir>();
+        QVERIFY(dir_->isValid());
+        path_ = dir_->filePath(QStringLiteral("friends.json"));
+        printed_.clear();
+        set_print_sink([this](const QString& line) { printed_.push_back(line); });
+    }
+    void cleanup() { set_print_sink({}); }
+
+    void saved_file_has_fixed_members_and_keeps_names_as_they_are()
+    {
+        FriendsBook book(path_);
+        book.load();
+        QVERIFY(!QFileInfo::exists(path_));  // a missing file is an empty list, and stays missing
+        QCOMPARE(book.size(), std::size_t{0});
+        QCOMPARE(book.add(QStringLiteral("  Jörg Müller "), ADDED), FriendsBook::Added::added);
+        QCOMPARE(book.add(QStringLiteral("李小龍"), ADDED.addSecs(61)), FriendsBook::Added::added);
+        QVERIFY(!book.save());
+        const QByteArray expected = "{\n"
+                                    "  \"version\": 1,\n"
+                                    "  \"friends\": [\n"
+                                    "    {\n"
+                                    "      \"name\": \"Jörg Müller\",\n"
+                                    "      \"added\": \"2026-12-16T15:08:00Z\"\n"
+                                    "    },\n"
+                                    "    {\n"
+                                    "      \"name\": \"李小龍\",\n"
+                                    "      \"added\": \"2026-12-16T15:09:01Z\"\n"
+                                    "    }\n"
+                                    "  ]\n"
+                                    "}";
+        QCOMPARE(read_bytes(path_), expected);
+
+        FriendsBook again(path_);
+        again.load();
+        QCOMPARE(again.names(), QStringList({QStringLiteral("Jörg Müller"), QStringLiteral("李小龍")}));
+        QCOMPARE(again.friends().at(1).added, ADDED.addSecs(61));
+        QVERIFY(!again.file_kept_aside_at_save());
+        QVERIFY(printed_.isEmpty());
+        QVERIFY(!again.save());
+        QCOMPARE(read_bytes(path_), expected);
+    }
+
+    void file_is_for_the_owner_only()
+    {
+#ifndef Q_OS_UNIX
+        QSKIP("owner-only file modes are a Unix matter");
+#else
+        const mode_t previous = ::umask(022);
+        FriendsBook book(path_);
+        book.add(QStringLiteral("Ana"), ADDED);
+        const std::optional<FriendsFailure> failure = book.save();
+        ::umask(previous);
+        QVERIFY(!failure);
+        struct stat info {};
+        QVERIFY(::stat(QFile::encodeName(path_).constData(), &info) == 0);
+        QCOMPARE(info.st_mode & 0777, mode_t{0600});
+#endif
+    }
+
+    void entries_that_cannot_be_used_are_left_out_data()
+    {
+        QTest::addColumn<QByteArray>("entries");  // the members of "friends"
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<int>("left_out");
+        const QByteArray long_name = QByteArray(65, 'x');
+        QTest::newRow("all usable") << QByteArray(R"({"name": "Ana"}, {"name": "Max", "added": "bad"})")
+                                    << QStringList({"Ana", "Max"}) << 0;
+        QTest::newRow("name not a text") << QByteArray(R"({"name": 7}, {"name": "Max"})") << QStringList({"Max"}) << 1;
+        QTest::newRow("not an object") << QByteArray(R"("Ana", null, {"name": "Max"})") << QStringList({"Max"}) << 2;
+        QTest::newRow("no name") << QByteArray(R"({"added": "2026-12-16T15:08:00Z"})") << QStringList() << 1;
+        QTest::newRow("empty after trimming")
+            << QByteArray(R"({"name": " \t\u2028 "}, {"name": ""})") << QStringList() << 2;
+        QTest::newRow("65 characters") << entry_named(long_name) << QStringList() << 1;
+        QTest::newRow("64 characters") << entry_named(QByteArray(64, 'x')) << QStringList({QString(64, u'x')}) << 0;
+        // Cleaned as network texts are: a character beyond the first plane counts once.
+        QTest::newRow("64 flags") << entry_named(QByteArray("\xF0\x9F\x8F\x81").repeated(64))
+                                  << QStringList({QStringLiteral("\U0001F3C1").repeated(64)}) << 0;
+        QTest::newRow("control characters become spaces")
+            << QByteArray(R"({"name": "Ana\tLi\u202E"})") << QStringList({"Ana Li"}) << 0;
+        QTest::newRow("same name in other case")
+            << QByteArray(R"({"name": "Jörg"}, {"name": "JÖRG"})") << QStringList({"Jörg"}) << 1;
+        QTest::newRow("same name decomposed")
+            << QByteArray(R"({"name": "Jörg"}, {"name": "jo\u0308rg"})") << QStringList({"Jörg"}) << 1;
+    }
+
+    void entries_that_cannot_be_used_are_left_out()
+    {
+        QFETCH(QByteArray, entries);
+        QFETCH(QStringList, names);
+        QFETCH(int, left_out);
+        const QByteArray bytes = R"({"version": 1, "friends": [)" + entries + "]}";
+        write_bytes(path_, bytes);
+        FriendsBook book(path_);
+        book.load();
+        QCOMPARE(book.names(), names);
+        QCOMPARE(printed_.size(), left_out);
+        for (const QString& line : std::as_const(printed_)) {
+            // Where and why, in English, never the entry's text.
+            QVERIFY2(line.startsWith(QStringLiteral("Friend ")), qPrintable(line));
+            QVERIFY2(!line.contains(QStringLiteral("xxx")) && !line.contains(QStringLiteral("JÖRG")), qPrintable(line));
+        }
+        // What was left out is not lost: the file is kept aside before a save drops it.
+        QCOMPARE(book.file_kept_aside_at_save(), left_out > 0);
+        QCOMPARE(read_bytes(path_), bytes);
+    }
+
+    void list_is_bounded()
+    {
+        QByteArray entries;
+        for (int i = 0; i < 501; ++i) {
+            entries += (i ? ", " : "") + entry_named("driver " + QByteArray::number(i));
+        }
+        write_bytes(path_, R"({"version": 1, "friends": [)" + entries + "]}");
+        FriendsBook book(path_);
+        book.load();
+        QCOMPARE(book.size(), MAX_FRIENDS);
+        QCOMPARE(book.names().last(), QStringLiteral("driver 499"));
+        QCOMPARE(printed_.size(), 1);
+        QCOMPARE(book.add(QStringLiteral("one more"), ADDED), FriendsBook::Added::list_full);
+        QCOMPARE(book.add(QStringLiteral("DRIVER 3"), ADDED), FriendsBook::Added::already_listed);
+        QVERIFY(book.remove(QStringLiteral("driver 0")));
+        QCOMPARE(book.add(QStringLiteral("one more"), ADDED), FriendsBook::Added::added);
+        QCOMPARE(book.size(), MAX_FRIENDS);
+    }
+
+    void file_that_cannot_be_used_is_kept_until_a_change_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("stray comma") << QByteArray(R"({"version": 1, "friends": [{"name": "Ana"},]})");
+        QTest::newRow("a bare list") << QByteArray(R"([{"name": "Ana"}])");
+        QTest::newRow("friends not a list") << QByteArray(R"({"version": 1, "friends": "Ana"})");
+        QTest::newRow("byte-order mark") << QByteArray("\xEF\xBB\xBF{\"friends\": []}");
+        QTest::newRow("one entry left out") << QByteArray(R"({"friends": [{"name": "Ana"}, {"name": 3}]})");
+    }
+
+    void file_that_cannot_be_used_is_kept_until_a_change()
+    {
+        QFETCH(QByteArray, bytes);
+        write_bytes(path_, bytes);
+        FriendsBook book(path_);
+        book.load();
+        QVERIFY(!printed_.isEmpty());
+        QVERIFY(book.file_kept_aside_at_save());
+        // Loading alone neither copies nor replaces the file.
+        QCOMPARE(read_bytes(path_), bytes);
+        QCOMPARE(kept_copy_name(dir_->path()), QString());
+
+        QCOMPARE(book.add(QStringLiteral("Max"), ADDED), FriendsBook::Added::added);
+        QVERIFY(!book.save());
+        const QString copy = kept_copy_name(dir_->path());
+        QVERIFY(!copy.isEmpty());
+        QCOMPARE(read_bytes(dir_->filePath(copy)), bytes);
+        QVERIFY(read_bytes(path_).contains("\"Max\""));
+        // Kept once: the next save only writes.
+        QVERIFY(!book.file_kept_aside_at_save());
+        QVERIFY(!book.save());
+        QCOMPARE(QDir(dir_->path()).entryList({QStringLiteral("friends.json.unreadable-*")}, QDir::Files).size(), 1);
+    }
+
+    void names_match_by_their_key_data()
+    {
+        QTest::addColumn<QString>("asked");
+        QTest::addColumn<bool>("contained");
+        QTest::newRow("as added") << QStringLiteral("Jörg Müller") << true;
+        QTest::newRow("upper case") << QStringLiteral("JÖRG MÜLLER") << true;
+        QTest::newRow("decomposed") << QStringLiteral("jo\u0308rg mu\u0308ller") << true;
+        QTest::newRow("spaces around") << QStringLiteral("  jörg müller\t") << true;
+        QTest::newRow("no accents") << QStringLiteral("Jorg Muller") << false;
+        QTest::newRow("part of the name") << QStringLiteral("Jörg") << false;
+    }
+
+    void names_match_by_their_key()
+    {
+        QFETCH(QString, asked);
+        QFETCH(bool, contained);
+        FriendsBook book(path_);
+        QCOMPARE(book.add(QStringLiteral("Jörg Müller"), ADDED), FriendsBook::Added::added);
+        QCOMPARE(book.add(QStringLiteral("Ana"), ADDED), FriendsBook::Added::added);
+        QCOMPARE(book.contains(asked), contained);
+        QCOMPARE(book.add(asked, ADDED.addDays(1)),
+                 contained ? FriendsBook::Added::already_listed : FriendsBook::Added::added);
+        // The first spelling stays, with its time; a new name goes to the end.
+        QCOMPARE(book.friends().front().name, QStringLiteral("Jörg Müller"));
+        QCOMPARE(book.friends().front().added, ADDED);
+        QCOMPARE(book.size(), contained ? std::size_t{2} : std::size_t{3});
+        QCOMPARE(book.remove(asked), true);
+        QCOMPARE(book.contains(asked), false);
+        QCOMPARE(book.remove(asked), false);
+        QCOMPARE(book.names().contains(QStringLiteral("Ana")), true);
+    }
+
+    void names_that_are_not_names_are_refused_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("empty") << QString();
+        QTest::newRow("spaces") << QStringLiteral("  \t ");
+        QTest::newRow("65 characters") << QString(65, u'x');
+    }
+
+    void names_that_are_not_names_are_refused()
+    {
+        QFETCH(QString, name);
+        FriendsBook book(path_);
+        QCOMPARE(book.add(name, ADDED), FriendsBook::Added::not_a_name);
+        QCOMPARE(book.size(), std::size_t{0});
+    }
+
+    void where_friends_drive_data()
+    {
+        QTest::addColumn<QStringList>("friends");
+        QTest::addColumn<QStringList>("found");
+        QTest::addColumn<QStringList>("servers");
+        QTest::newRow("one name on two servers")
+            << QStringList({"max"}) << QStringList({"max@A:Max,B:MAX"}) << QStringList({"A=max", "B=max"});
+        QTest::newRow("decomposed ö, other case")
+            << QStringList({QStringLiteral("JO\u0308RG")}) << QStringList({QStringLiteral("JO\u0308RG@A:Jörg")})
+            << QStringList({QStringLiteral("A=JO\u0308RG")});
+        QTest::newRow("roster not answered yet, or silent")
+            << QStringList({"Ana", "Zoe"}) << QStringList({"Ana@", "Zoe@"}) << QStringList();
+        QTest::newRow("a name twice on one server is one seat")
+            << QStringList({"Lena"}) << QStringList({"Lena@B:Lena,E:lena"}) << QStringList({"B=Lena", "E=Lena"});
+        QTest::newRow("several friends on one server, in the list's order")
+            << QStringList({"Lena", "Zed", "Max"}) << QStringList({"Lena@B:Lena,E:lena", "Zed@", "Max@A:Max,B:MAX"})
+            << QStringList({"A=Max", "B=Lena,Max", "E=Lena"});
+        QTest::newRow("part of a name is not the name") << QStringList({"Ma"}) << QStringList({"Ma@"}) << QStringList();
+        QTest::newRow("no friends") << QStringList() << QStringList() << QStringList();
+    }
+
+    void where_friends_drive()
+    {
+        QFETCH(QStringList, friends);
+        const auto roster = [](const char* name, int port, ServerRoster::State state, const QStringList& drivers) {
+            return ServerRoster{server_named(QString::fromUtf8(name), port), state, drivers};
+        };
+        const RosterList rosters = {
+            roster("A", 1, ServerRoster::State::answered, {QStringLiteral("Jörg"), QStringLiteral("Max")}),
+            roster("B", 2, ServerRoster::State::answered, {QStringLiteral("MAX"), QStringLiteral("Lena")}),
+            roster("C", 3, ServerRoster::State::asking, {QStringLiteral("Ana")}),
+            roster("D", 4, ServerRoster::State::silent, {QStringLiteral("Zoe")}),
+            roster("E", 5, ServerRoster::State::answered, {QStringLiteral("lena"), QStringLiteral(" LENA ")}),
+        };
+        const FriendsOnServers found = find_friends(rosters, friends);
+        QTEST(whereabouts(found), "found");
+        QTEST(by_server(found, rosters), "servers");
+    }
+
+private:
+    std::unique_ptr<QTemporaryDir> dir_;
+    QString path_;
+    QStringList printed_;
+};
+
+QTEST_GUILESS_MAIN(TestFriends)
+#include "test_friends.moc"
