@@ -1,7 +1,7 @@
 #include "app/notification_watch.h"
 
 #include "core/network_text.h"
-#include "server_list/driver_search.h"
+#include "core/driver_name.h"
 
 namespace lapwire::app {
 
@@ -44,7 +44,7 @@ std::vector<WatchedFriend> watched_friends(const QStringList& names)
     std::vector<WatchedFriend> friends;
     friends.reserve(static_cast<std::size_t>(names.size()));
     for (const QString& name : names) {
-        QString key = list::driver_search_key(name);
+        QString key = core::driver_name_key(name);
         if (!key.isEmpty()) {
             friends.push_back({std::move(key), name.trimmed()});
         }
@@ -86,7 +86,7 @@ std::vector<core::Notification> NotificationWatch::take_pass(const WatchPass& pa
         const QSet<QString> before = driving_.value(key);
         QSet<QString> now;
         for (const QString& driver : roster.drivers) {
-            const QString folded = list::driver_search_key(driver);
+            const QString folded = core::driver_name_key(driver);
             if (!friend_names.contains(folded) || now.contains(folded)) {
                 continue;
             }
