@@ -21,10 +21,11 @@ private slots:
 void TestTexts::every_language_has_every_key()
 {
     const TextTable& english = TRANSLATIONS.value(QStringLiteral("en"));
-    QCOMPARE(english.size(), 105);  // the shown texts, the add-by-hand button, three spoken names, four
+    QCOMPARE(english.size(), 110);  // the shown texts, the add-by-hand button, three spoken names, four
                                     // refusals, the search box's hint, the empty result's line, the
                                     // details window's 22, the key section's nine, the find window's
-                                    // eleven, the live-updates choice and the missing key's four
+                                    // eleven, the live-updates choice, the missing key's four and the
+                                    // notifications section's five
     for (const QString& language : interface_languages()) {
         QVERIFY2(TRANSLATIONS.contains(language), qPrintable(language));
         const TextTable& table = TRANSLATIONS.value(language);
