@@ -74,18 +74,19 @@ SettingsWindow::SettingsWindow(QWidget* root, const ui::Theme& theme, core::Tran
     layout->addWidget(content_, 1);
 
     build_language_section(content_layout);
-    // An empty line between the sections.
-    content_layout->addSpacing(20);
+    // Some air between the sections, little enough for all of them to fit under 720 pixels.
+    content_layout->addSpacing(12);
     build_vr_section(content_layout);
-    content_layout->addSpacing(20);
+    content_layout->addSpacing(12);
     build_api_key_section(content_layout);
     content_layout->addSpacing(15);
     build_live_updates_choice(content_layout);
+    build_notifications_section(content_layout);
     content_layout->addStretch(1);
     build_buttons(layout);
-    // A long host in the notice of where the key goes wraps to more lines than the window has
-    // room for: the window then grows by just that, about the same centre.
-    if (const int needed = layout->totalHeightForWidth(width()); needed > height()) {
+    // The window is as tall as its choices need (a long host in the notice of where the key goes
+    // wraps to more lines): it grows by just that, about the same centre, and has no empty band.
+    if (const int needed = layout->totalHeightForWidth(width()); needed != height()) {
         const int grown_by = needed - height();
         setFixedHeight(needed);
         move(x(), y() - grown_by / 2);
@@ -155,12 +156,8 @@ void SettingsWindow::build_vr_section(QVBoxLayout* content_layout)
 {
     // The VR section keeps its English headings in every language.
     add_section_heading(content_layout, t_(QStringLiteral("vr_heading")));
-    auto* vr_check = new QCheckBox(t_(QStringLiteral("vr_mode")), content_);
-    vr_check->setObjectName(QStringLiteral("vr_mode_cb"));
-    vr_check->setFont(ui::ui_font(10));
-    vr_check->setCursor(Qt::PointingHandCursor);
-    vr_check->setAccessibleName(vr_check->text());
-    vr_check->setChecked(choice_.vr_mode);
+    QCheckBox* vr_check =
+        add_check_box(QStringLiteral("vr_mode_cb"), t_(QStringLiteral("vr_mode")), 10, choice_.vr_mode);
     connect(vr_check, &QCheckBox::toggled, this, [this](bool on) { choice_.vr_mode = on; });
     content_layout->addSpacing(5);
     content_layout->addWidget(vr_check, 0, Qt::AlignLeft);
@@ -195,14 +192,55 @@ void SettingsWindow::build_vr_section(QVBoxLayout* content_layout)
 
 void SettingsWindow::build_live_updates_choice(QVBoxLayout* content_layout)
 {
-    auto* live_check = new QCheckBox(t_(QStringLiteral("live_updates")), content_);
-    live_check->setObjectName(QStringLiteral("live_updates_cb"));
-    live_check->setFont(ui::ui_font(10));
-    live_check->setCursor(Qt::PointingHandCursor);
-    live_check->setAccessibleName(live_check->text());
-    live_check->setChecked(choice_.live_updates);
-    connect(live_check, &QCheckBox::toggled, this, [this](bool on) { choice_.live_updates = on; });
+    QCheckBox* live_check =
+        add_check_box(QStringLiteral("live_updates_cb"), t_(QStringLiteral("live_updates")), 10, choice_.live_updates);
+    connect(live_check, &QCheckBox::toggled, this, [this](bool on) {
+        choice_.live_updates = on;
+        if (watch_hint_) {
+            watch_hint_->setVisible(!on);
+        }
+    });
     content_layout->addWidget(live_check, 0, Qt::AlignLeft);
+}
+
+QCheckBox* SettingsWindow::add_check_box(const QString& object_name, const QString& text, int point_size, bool checked)
+{
+    auto* check = new QCheckBox(text, content_);
+    check->setObjectName(object_name);
+    check->setFont(ui::ui_font(point_size));
+    check->setCursor(Qt::PointingHandCursor);
+    check->setAccessibleName(text);
+    check->setChecked(checked);
+    return check;
+}
+
+void SettingsWindow::build_notifications_section(QVBoxLayout* content_layout)
+{
+    add_section_heading(content_layout, t_(QStringLiteral("notifications")));
+    const std::pair<const char*, bool core::NotificationChoices::*> kinds[] = {
+        {"notify_friends", &core::NotificationChoices::friends},
+        {"notify_favorites", &core::NotificationChoices::favorites},
+        {"notify_seat_wait", &core::NotificationChoices::seat_wait}};
+    for (const auto& [key, member] : kinds) {
+        const QString name = QString::fromLatin1(key);
+        QCheckBox* check = add_check_box(name + QStringLiteral("_cb"), t_(name), 9, choice_.notifications.*member);
+        connect(check, &QCheckBox::toggled, this, [this, member](bool on) { choice_.notifications.*member = on; });
+        content_layout->addSpacing(2);
+        content_layout->addWidget(check, 0, Qt::AlignLeft);
+    }
+    // Friends and favorites are only watched by the live list; the seat wait watches on its own.
+    watch_hint_ = ui::make_plain_label(content_, t_(QStringLiteral("notify_needs_live_updates")), ui::ui_font(9),
+                                       theme_.colors.text_secondary);
+    watch_hint_->setObjectName(QStringLiteral("notify_needs_live_updates"));
+    watch_hint_->setWordWrap(true);
+    watch_hint_->setAccessibleName(watch_hint_->text());
+    // Kept in the layout while hidden, so the window does not change height as the box is ticked.
+    QSizePolicy keep = watch_hint_->sizePolicy();
+    keep.setRetainSizeWhenHidden(true);
+    watch_hint_->setSizePolicy(keep);
+    watch_hint_->setVisible(!choice_.live_updates);
+    content_layout->addSpacing(4);
+    content_layout->addWidget(watch_hint_);
 }
 
 void SettingsWindow::build_api_key_section(QVBoxLayout* content_layout)
@@ -221,11 +259,7 @@ void SettingsWindow::build_api_key_section(QVBoxLayout* content_layout)
     content_layout->addSpacing(5);
     content_layout->addWidget(key_edit_);
 
-    auto* show_key = new QCheckBox(t_(QStringLiteral("show_key")), content_);
-    show_key->setObjectName(QStringLiteral("show_key_cb"));
-    show_key->setFont(ui::ui_font(9));
-    show_key->setCursor(Qt::PointingHandCursor);
-    show_key->setAccessibleName(show_key->text());
+    QCheckBox* show_key = add_check_box(QStringLiteral("show_key_cb"), t_(QStringLiteral("show_key")), 9, false);
     connect(show_key, &QCheckBox::toggled, key_edit_,
             [this](bool on) { key_edit_->setEchoMode(on ? QLineEdit::Normal : QLineEdit::Password); });
     content_layout->addSpacing(5);

@@ -49,10 +49,12 @@ private:
     void build_vr_section(QVBoxLayout* content_layout);
     void build_api_key_section(QVBoxLayout* content_layout);
     void build_live_updates_choice(QVBoxLayout* content_layout);
+    void build_notifications_section(QVBoxLayout* content_layout);
     void build_buttons(QVBoxLayout* layout);
     void add_section_heading(QVBoxLayout* content_layout, const QString& text);
     QRadioButton* add_radio(QWidget* parent, const QString& object_name, const QString& text, int point_size,
                             bool checked);
+    QCheckBox* add_check_box(const QString& object_name, const QString& text, int point_size, bool checked);
 
     const ui::Theme& theme_;
     core::Translate t_;
@@ -62,6 +64,7 @@ private:
     QWidget* content_ = nullptr;
     QLineEdit* key_edit_ = nullptr;
     QRadioButton* chosen_language_ = nullptr;
+    QLabel* watch_hint_ = nullptr;  // says what the notifications of friends and favorites need
 };
 
 }  // namespace lapwire::app

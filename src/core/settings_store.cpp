@@ -79,6 +79,19 @@ std::optional<SettingsFailure> read_values(const nlohmann::ordered_json& setting
     if (const auto live = settings.find("live_updates"); live != settings.end()) {
         values.live_updates = truth_value(*live).value_or(false);
     }
+    values.notifications = NotificationChoices{};
+    if (const auto notifications = settings.find("notifications");
+        notifications != settings.end() && notifications->is_object()) {
+        const std::pair<const char*, bool NotificationChoices::*> choices[] = {
+            {"friends", &NotificationChoices::friends},
+            {"favorites", &NotificationChoices::favorites},
+            {"seat_wait", &NotificationChoices::seat_wait}};
+        for (const auto& [name, member] : choices) {
+            if (const auto choice = notifications->find(name); choice != notifications->end()) {
+                values.notifications.*member = truth_value(*choice).value_or(values.notifications.*member);
+            }
+        }
+    }
     return std::nullopt;
 }
 
@@ -105,6 +118,9 @@ std::optional<SettingsFailure> save_settings_file(const QString& path, const Set
     settings["vr_mode"] = values.vr_mode;
     settings["vr_type"] = values.vr_type.toStdString();
     settings["live_updates"] = values.live_updates;
+    settings["notifications"] = {{"friends", values.notifications.friends},
+                                 {"favorites", values.notifications.favorites},
+                                 {"seat_wait", values.notifications.seat_wait}};
     if (const std::optional<JsonFileFailure> failure = write_json_file(path, settings)) {
         return SettingsFailure{SettingsFailure::Kind::not_saved, failure->detail};
     }

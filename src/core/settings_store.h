@@ -6,6 +6,16 @@
 
 namespace lapwire::core {
 
+// Which desktop notifications the user wants. A friend starting to drive and the seat wait's end
+// are what people leave Lapwire open for; a favorite filling up is on request.
+struct NotificationChoices final {
+    bool friends = true;     // a friend starts driving on a server
+    bool favorites = false;  // a favorite goes from empty to having players
+    bool seat_wait = true;   // the wait for a seat joined, or gave up
+
+    bool operator==(const NotificationChoices&) const = default;
+};
+
 // The user choices that outlive a run.
 struct SettingsValues final {
     QString current_language = QStringLiteral("en");
@@ -14,6 +24,8 @@ struct SettingsValues final {
     // Asks the listed servers again every 30 seconds. Off when the file does not say, so files
     // written before the choice existed read as before.
     bool live_updates = false;
+    // Each choice the file does not say, or says unreadably, keeps its default.
+    NotificationChoices notifications{};
 };
 
 // Why settings.json could not be used.
@@ -29,7 +41,8 @@ struct SettingsFailure final {
 
 // Reads settings.json into values. A missing file keeps the values; a broken one prints
 // "Error loading settings: {e}" and falls back to English. vr_type is "openvr" or "oculus",
-// whatever the file says; live_updates is on only where the file holds a truth value that says so.
+// whatever the file says; live_updates is on only where the file holds a truth value that says so;
+// each notification choice is read on its own, a missing or unreadable one keeping its default.
 void load_settings_file(const QString& path, SettingsValues& values);
 
 // Writes settings.json atomically. Returns the failure (Kind::not_saved), or nothing on success; the

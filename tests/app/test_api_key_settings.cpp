@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -342,12 +343,12 @@ void TestApiKeySettings::says_where_the_key_is_sent_data()
     QTest::addColumn<QByteArray>("shipped");  // the installation's config.json; none when empty
     QTest::addColumn<QByteArray>("user");     // the per-user config.json; none when empty
     QTest::addColumn<QString>("host");        // the host the window names; none when empty
-    QTest::addColumn<bool>("keeps_size");     // the window stays 400x600; else it grows for a wrapped notice
+    QTest::addColumn<bool>("keeps_size");     // as tall as without a notice; else it grows by the notice's lines
     const QByteArray proxy = R"({"steam_api_url": "https://steam-proxy.example.net:8443/IGameServersService/"})";
     QTest::newRow("the installation names another service")
         << proxy << QByteArray() << QStringLiteral("steam-proxy.example.net") << false;
     QTest::newRow("a short host: one line") << QByteArray("{\"steam_api_url\": \"" + CLOSED_PORT + "\"}")
-                                            << QByteArray() << QStringLiteral("127.0.0.1") << true;
+                                            << QByteArray() << QStringLiteral("127.0.0.1") << false;
     QTest::newRow("a long host name")
         << QByteArray(R"({"steam_api_url": "https://lapwire-web-api-relay.build-farm.eu-west-3.example.org/x/"})")
         << QByteArray() << QStringLiteral("lapwire-web-api-relay.build-farm.eu-west-3.example.org") << false;
@@ -388,11 +389,22 @@ void TestApiKeySettings::says_where_the_key_is_sent()
     QCOMPARE(destination ? destination->text() : QString(),
              host.isEmpty() ? QString() : text(QStringLiteral("en"), "api_key_sent_to").arg(host));
     QCOMPARE(window->width(), 400);
-    if (keeps_size) {
-        QCOMPARE(window->height(), 600);
-    } else {
-        QVERIFY(window->height() > 600);
+    int plain_height = 0;
+    {
+        TestAppOptions plain;
+        plain.config = QByteArray("{}");
+        plain.keep_first_load_away = true;
+        TestApp without_notice(plain);
+        without_notice.app->open_settings();
+        plain_height = without_notice.app->settings_window()->height();
     }
+    if (keeps_size) {
+        QCOMPARE(window->height(), plain_height);
+    } else {
+        QVERIFY(window->height() > plain_height);
+    }
+    // The notice's lines and nothing more: no empty band below the choices.
+    QCOMPARE(window->height(), window->layout()->totalHeightForWidth(window->width()));
     // Every line of the key section whole, and inside the window.
     for (const char* name : {"api_key_where", "api_key_destination", "api_key_state"}) {
         if (const auto* label = child<QLabel>(window, name)) {

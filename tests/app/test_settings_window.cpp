@@ -15,6 +15,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -104,6 +105,9 @@ private slots:
     void no_text_is_cut_off_data();
     void no_text_is_cut_off();
     void live_updates_box_is_saved_and_starts_the_timer();
+    void window_fits_its_content_data();
+    void window_fits_its_content();
+    void notification_choices_are_saved();
 };
 
 void TestSettingsWindow::window_shows_current_choices()
@@ -112,7 +116,7 @@ void TestSettingsWindow::window_shows_current_choices()
     w.app->open_settings();
     QDialog* window = w.app->settings_window();
     QVERIFY(window);
-    QCOMPARE(window->size(), QSize(400, 600));
+    QCOMPARE(window->width(), 400);
     QCOMPARE(window->windowTitle(), text(QStringLiteral("de"), "settings"));
     QVERIFY(window->isModal());
     QVERIFY(child<QRadioButton>(window, "language_de")->isChecked());
@@ -502,6 +506,76 @@ void TestSettingsWindow::live_updates_box_is_saved_and_starts_the_timer()
     QTRY_VERIFY(!w.app->settings_window());
     QCOMPARE(read_settings(w).value(QStringLiteral("live_updates")).toBool(), false);
     QVERIFY(!w.app->core().live().enabled());
+}
+
+void TestSettingsWindow::window_fits_its_content_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<bool>("live_updates");
+    for (const QString& language : interface_languages()) {
+        QTest::newRow(qPrintable(language + QStringLiteral(", live updates off"))) << language << false;
+        QTest::newRow(qPrintable(language + QStringLiteral(", live updates on"))) << language << true;
+    }
+}
+
+// 400 pixels wide, never taller than 720, and no empty band between the choices and the buttons.
+void TestSettingsWindow::window_fits_its_content()
+{
+    QFETCH(QString, language);
+    QFETCH(bool, live_updates);
+    TestApp w(QByteArray(R"({"language": ")") + language.toUtf8() + R"(", "live_updates": )" +
+              (live_updates ? "true" : "false") + "}");
+    w.app->open_settings();
+    QDialog* window = w.app->settings_window();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QCOMPARE(window->width(), 400);
+    QVERIFY2(window->height() <= 720, qPrintable(QString::number(window->height())));
+    const int needed = window->layout()->totalHeightForWidth(window->width());
+    QVERIFY2(needed <= window->height(), qPrintable(QString::number(needed)));
+    QVERIFY2(window->height() - needed <= 24,
+             qPrintable(QStringLiteral("%1 px to spare").arg(window->height() - needed)));
+}
+
+void TestSettingsWindow::notification_choices_are_saved()
+{
+    TestApp w(R"({"language": "fr"})");
+    w.app->open_settings();
+    QDialog* window = w.app->settings_window();
+    const char* const boxes[] = {"notify_friends_cb", "notify_favorites_cb", "notify_seat_wait_cb"};
+    const bool defaults[] = {true, false, true};
+    for (std::size_t i = 0; i < std::size(boxes); ++i) {
+        auto* box = child<QCheckBox>(window, boxes[i]);
+        QVERIFY(box);
+        QCOMPARE(box->isChecked(), defaults[i]);
+        QCOMPARE(box->accessibleName(), box->text());
+        QVERIFY(!box->text().isEmpty());
+    }
+    QCOMPARE(child<QCheckBox>(window, "notify_friends_cb")->text(), text(QStringLiteral("fr"), "notify_friends"));
+    // Friends and favorites are watched by the live list only: the window says so while it is off.
+    auto* hint = child<QLabel>(window, "notify_needs_live_updates");
+    QVERIFY(hint->isVisible());
+    QCOMPARE(hint->text(), text(QStringLiteral("fr"), "notify_needs_live_updates"));
+    const int height = window->height();
+    QTest::mouseClick(child<QCheckBox>(window, "live_updates_cb"), Qt::LeftButton);
+    QVERIFY(!hint->isVisible());
+    QCOMPARE(window->height(), height);
+
+    QTest::mouseClick(child<QCheckBox>(window, "notify_friends_cb"), Qt::LeftButton);
+    QTest::mouseClick(child<QCheckBox>(window, "notify_favorites_cb"), Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(window, "apply_btn"), Qt::LeftButton);
+    QTRY_VERIFY(!w.app->settings_window());
+    const QJsonObject notifications = read_settings(w).value(QStringLiteral("notifications")).toObject();
+    QCOMPARE(notifications.value(QStringLiteral("friends")).toBool(true), false);
+    QCOMPARE(notifications.value(QStringLiteral("favorites")).toBool(false), true);
+    QCOMPARE(notifications.value(QStringLiteral("seat_wait")).toBool(false), true);
+    QCOMPARE(w.app->core().settings().notifications, (NotificationChoices{false, true, true}));
+
+    // Opened again, the boxes show the choices.
+    w.app->open_settings();
+    window = w.app->settings_window();
+    QVERIFY(!child<QCheckBox>(window, "notify_friends_cb")->isChecked());
+    QVERIFY(child<QCheckBox>(window, "notify_favorites_cb")->isChecked());
+    QVERIFY(!child<QLabel>(window, "notify_needs_live_updates")->isVisible());
 }
 
 QTEST_MAIN(TestSettingsWindow)

@@ -30,6 +30,8 @@ private slots:
     void load_liveUpdates_data();
     void load_liveUpdates();
 
+    void load_notificationChoices_data();
+    void load_notificationChoices();
     void save_thenLoad_roundTrip();
     void save_writesMembersInOrderWithTwoSpacesAndUtf8AsIs();
     void save_unwritableFolder_failsAndKeepsValues();
@@ -237,16 +239,53 @@ void TestSettingsStore::load_liveUpdates()
     QVERIFY2(printed_.isEmpty(), qPrintable(printed_.join(u'\n')));
 }
 
+void TestSettingsStore::load_notificationChoices_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<bool>("friends");
+    QTest::addColumn<bool>("favorites");
+    QTest::addColumn<bool>("seat_wait");
+    // Files written before the choices existed: friends and the seat wait on, favorites off.
+    QTest::newRow("missing") << QByteArray(R"({"language": "de", "live_updates": true})") << true << false << true;
+    QTest::newRow("all said") << QByteArray(
+                                     R"({"notifications": {"friends": false, "favorites": true, "seat_wait": false}})")
+                              << false << true << false;
+    QTest::newRow("one said") << QByteArray(R"({"notifications": {"favorites": "yes"}})") << true << true << true;
+    // Each unreadable choice keeps its default and costs nothing else.
+    QTest::newRow("unreadable choice")
+        << QByteArray(R"({"notifications": {"friends": "sometimes", "favorites": [1], "seat_wait": 0}})") << true
+        << false << false;
+    QTest::newRow("not an object") << QByteArray(R"({"notifications": false})") << true << false << true;
+    QTest::newRow("unknown member") << QByteArray(R"({"notifications": {"lap_records": true}})") << true << false
+                                    << true;
+}
+
+void TestSettingsStore::load_notificationChoices()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(bool, friends);
+    QFETCH(bool, favorites);
+    QFETCH(bool, seat_wait);
+    SettingsValues values;
+    values.notifications = NotificationChoices{!friends, !favorites, !seat_wait};
+    load_settings_file(write_file(content), values);
+    QCOMPARE(values.notifications, (NotificationChoices{friends, favorites, seat_wait}));
+    QVERIFY2(printed_.isEmpty(), qPrintable(printed_.join(u'\n')));
+}
+
 void TestSettingsStore::save_thenLoad_roundTrip()
 {
     const QString path = dir_.filePath(QStringLiteral("settings.json"));
-    QVERIFY(!save_settings_file(path, SettingsValues{QStringLiteral("de"), true, QStringLiteral("oculus"), true}));
+    QVERIFY(!save_settings_file(path,
+                                SettingsValues{QStringLiteral("de"), true, QStringLiteral("oculus"), true,
+                                               NotificationChoices{false, true, false}}));
     SettingsValues values;
     load_settings_file(path, values);
     QCOMPARE(values.current_language, QStringLiteral("de"));
     QCOMPARE(values.vr_mode, true);
     QCOMPARE(values.vr_type, QStringLiteral("oculus"));
     QCOMPARE(values.live_updates, true);
+    QCOMPARE(values.notifications, (NotificationChoices{false, true, false}));
     QVERIFY(printed_.isEmpty());
 }
 
@@ -258,7 +297,8 @@ void TestSettingsStore::save_writesMembersInOrderWithTwoSpacesAndUtf8AsIs()
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(QString::fromUtf8(file.readAll()),
              QStringLiteral("{\n  \"language\": \"fr\",\n  \"vr_mode\": false,\n  \"vr_type\": \"réalité\",\n"
-                            "  \"live_updates\": false\n}"));
+                            "  \"live_updates\": false,\n  \"notifications\": {\n    \"friends\": true,\n"
+                            "    \"favorites\": false,\n    \"seat_wait\": true\n  }\n}"));
 }
 
 void TestSettingsStore::save_unwritableFolder_failsAndKeepsValues()
