@@ -4,6 +4,8 @@
 #include "core/texts.h"
 #include "discovery/server_list_loader.h"
 #include "favorites/favorites_book.h"
+#include "favorites/friends_book.h"
+#include "favorites/recent_servers.h"
 
 #include <QTimer>
 
@@ -15,6 +17,10 @@ BrowserCore::BrowserCore(core::AppPaths paths, BrowserCoreOptions options, QObje
     load_settings_file(paths_.settings_file(), settings_);
     favorites_ = std::make_unique<favorites::FavoritesBook>(paths_.favorites_file(), paths_.app_dir);
     favorites_->load();
+    friends_ = std::make_unique<favorites::FriendsBook>(paths_.friends_file());
+    friends_->load();
+    recent_ = std::make_unique<favorites::RecentServers>(paths_.recent_file());
+    recent_->load();
     loader_ = new discovery::ServerListLoader(api_config_files(), this);
     connect_loader();
     rosters_ = new discovery::RosterCollector(this);
@@ -25,7 +31,16 @@ BrowserCore::BrowserCore(core::AppPaths paths, BrowserCoreOptions options, QObje
         [this] { return !loader_->is_running() && !loader_->delivering() && !rosters_->running(); },
         options.live_interval, this);
     connect(live_, &discovery::LivePass::finished, this, &BrowserCore::write_live_values);
-    connect(live_, &discovery::LivePass::rosters_read, rosters_, &discovery::RosterCollector::take_pass_rosters);
+    connect(live_, &discovery::LivePass::rosters_read, this, [this](const core::RosterList& fresh) {
+        rosters_->take_pass_rosters(fresh);
+        watch();
+    });
+    connect(rosters_, &discovery::RosterCollector::rosters_changed, this, [this] {
+        if (watch_when_collected_ && !rosters_->collecting()) {
+            watch_when_collected_ = false;
+            watch();
+        }
+    });
     live_->set_enabled(settings_.live_updates);
     if (options.first_load) {
         after(*options.first_load, [this] { load_servers(); });
@@ -166,6 +181,7 @@ void BrowserCore::begin_load()
     servers_loaded_ = false;
     // A pass or rosters of the old list would only be dropped when the new one arrives.
     live_->cancel();
+    watch_when_collected_ = false;
     rosters_->collect({});
     model_.clear();
     emit load_started();
@@ -179,6 +195,7 @@ void BrowserCore::finish_load(int found_count)
         server_index_.insert(record->address_key(), record);
     }
     emit load_finished(found_count);
+    watch_when_collected_ = true;
     rosters_->collect(model_.records());
     const std::uint64_t generation = generation_;
     after(std::chrono::milliseconds(100), [this, generation] {
@@ -196,9 +213,38 @@ void BrowserCore::write_live_values(const std::vector<core::LiveUpdate>& updates
     }
 }
 
-std::optional<launch::JoinFailure> BrowserCore::join(const core::JoinRequest& request, bool vr_mode) const
+void BrowserCore::watch()
 {
-    return launch::join_server(request, vr_mode, settings_.vr_type);
+    WatchPass pass;
+    pass.records = model_.records();
+    pass.rosters = rosters_->rosters();
+    pass.friends = watched_friends(friends_->names());
+    for (const favorites::Favorite& favorite : favorites_->favorites()) {
+        const std::optional<QString> port = favorites::port_text(favorite.port);
+        if (favorite.ip && port) {
+            pass.favorites.push_back(WatchedFavorite{core::ServerRecord::make_address_key(*favorite.ip, *port),
+                                                     favorite.name.value_or(*favorite.ip)});
+        }
+    }
+    pass.kinds = NotificationKinds{settings_.notifications.friends, settings_.notifications.favorites};
+    const std::vector<core::Notification> due = watch_.take_pass(pass, [this](const QString& key) { return t(key); });
+    if (!due.empty()) {
+        emit notifications_due(due);
+    }
+}
+
+std::optional<launch::JoinFailure> BrowserCore::join(const core::JoinRequest& request, bool vr_mode)
+{
+    std::optional<launch::JoinFailure> failure = launch::join_server(request, vr_mode, settings_.vr_type);
+    if (!failure && recent_->record_join(request.name.isEmpty() ? request.ip : request.name, request.ip,
+                                         request.port.toInt())) {
+        // The game is on its way either way; a list that could not be written only costs the entry.
+        if (const std::optional<favorites::RecentFailure> not_saved = recent_->save()) {
+            core::print_line(QStringLiteral("Error saving the recent servers: ") + not_saved->detail);
+        }
+        emit recent_changed();
+    }
+    return failure;
 }
 
 }  // namespace lapwire::app

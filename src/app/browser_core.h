@@ -1,6 +1,8 @@
 #pragma once
 
+#include "app/notification_watch.h"
 #include "core/join_request.h"
+#include "core/notification.h"
 #include "core/paths.h"
 #include "core/server_record.h"
 #include "core/settings_store.h"
@@ -27,6 +29,8 @@ class ServerListLoader;
 
 namespace lapwire::favorites {
 class FavoritesBook;
+class FriendsBook;
+class RecentServers;
 }
 
 namespace lapwire::app {
@@ -96,8 +100,10 @@ public:
     // REFRESH reads the new one).
     std::optional<ApiKeyFailure> store_api_key(const QString& typed);
 
-    // ---- Favorites ----
+    // ---- Favorites, friends and the servers joined lately ----
     favorites::FavoritesBook& favorites() const { return *favorites_; }
+    favorites::FriendsBook& friends() const { return *friends_; }
+    favorites::RecentServers& recent() const { return *recent_; }
 
     // ---- Loads and the list ----
     // Starts a load; nothing while one is under way.
@@ -122,7 +128,9 @@ public:
     discovery::LivePass& live() { return *live_; }
 
     // ---- Joining ----
-    std::optional<launch::JoinFailure> join(const core::JoinRequest& request, bool vr_mode) const;
+    // Starts the game joined to the server; a join that started is kept among the recent servers
+    // (without its password).
+    std::optional<launch::JoinFailure> join(const core::JoinRequest& request, bool vr_mode);
 
 signals:
     void language_changed();
@@ -136,6 +144,11 @@ signals:
     void live_status_due();
     // A live pass's values are in the list (and, through the shared records, in the index).
     void live_values_written();
+    // What the rosters and numbers of a load's end or a live pass make worth telling the user:
+    // friends who started driving, favorites that filled up (each kind as the settings allow).
+    void notifications_due(const std::vector<core::Notification>& due);
+    // A join was added to the recent servers.
+    void recent_changed();
 
 private:
     void connect_loader();
@@ -143,10 +156,17 @@ private:
     void begin_load();
     void finish_load(int found_count);
     void write_live_values(const std::vector<core::LiveUpdate>& updates);
+    // Hands what is known now to the watch and announces what it finds worth telling.
+    void watch();
 
     core::AppPaths paths_;
     core::SettingsValues settings_;
     std::unique_ptr<favorites::FavoritesBook> favorites_;
+    std::unique_ptr<favorites::FriendsBook> friends_;
+    std::unique_ptr<favorites::RecentServers> recent_;
+    NotificationWatch watch_;
+    // Set when a load's rosters are being collected: the watch looks once they are all in.
+    bool watch_when_collected_ = false;
     discovery::ServerListLoader* loader_ = nullptr;
     list::ServerTableModel model_;
     core::ServerIndex server_index_;

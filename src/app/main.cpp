@@ -6,6 +6,7 @@
 #include "core/paths.h"
 #include "core/process_hardening.h"
 #include "core/single_instance.h"
+#include "ui_kit/desktop_notifier.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -119,12 +120,9 @@ int main(int argc, char* argv[])
 
     lapwire::app::BrowserCore core(paths);
     lapwire::app::MainWindow window(core);
-    QObject::connect(&instance, &lapwire::core::SingleInstance::show_requested, &window, [&window] {
-        window.setWindowState((window.windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
-        window.show();
-        window.raise();
-        window.activateWindow();
-    });
+    window.use_notifier(*lapwire::ui::make_desktop_notifier(&window));
+    QObject::connect(&instance, &lapwire::core::SingleInstance::show_requested, &window,
+                     &lapwire::app::MainWindow::bring_to_front);
     window.show();
     return QApplication::exec();
 }

@@ -7,6 +7,7 @@
 #include "favorites/favorites_panel.h"
 #include "server_list/server_list_panel.h"
 #include "server_list/server_table_model.h"
+#include "ui_kit/desktop_notifier.h"
 #include "ui_kit/focus_ring.h"
 #include "ui_kit/resources.h"
 
@@ -161,7 +162,53 @@ void MainWindow::open_details(const core::ServerRecord& record, const std::optio
         seat_watch_timing_);
     connect(details_window_, &ServerDetailsWindow::join_requested, this,
             [this](const core::JoinRequest& request) { join(request, core_.settings().vr_mode); });
+    connect(details_window_, &ServerDetailsWindow::seat_wait_ended, this,
+            [this](SeatWaitEnd end, const core::ServerRecord& server) {
+                if (core_.settings().notifications.seat_wait) {
+                    show_notifications({seat_wait_notification(end, server, [this](const QString& key) { return t(key); })});
+                }
+            });
     details_window_->show();
+}
+
+// ---- Notifications ----
+
+void MainWindow::use_notifier(ui::DesktopNotifier& notifier)
+{
+    notifier_ = &notifier;
+    connect(&notifier, &ui::DesktopNotifier::activated, this, &MainWindow::on_notification_activated);
+    // Said once, in the status line, and nothing else changes: Lapwire works as before.
+    connect(&notifier, &ui::DesktopNotifier::unavailable, this,
+            [this] { server_list_->set_status(t(QStringLiteral("notifications_unavailable"))); });
+    connect(&core_, &BrowserCore::notifications_due, this, &MainWindow::show_notifications);
+}
+
+void MainWindow::show_notifications(const std::vector<core::Notification>& due)
+{
+    if (!notifier_ || !notifier_->available()) {
+        return;
+    }
+    for (const core::Notification& notification : due) {
+        notifier_->show(notification);
+    }
+}
+
+void MainWindow::on_notification_activated(const QString& address_key)
+{
+    bring_to_front();
+    const std::shared_ptr<core::ServerRecord> record = core_.server_index().value(address_key);
+    // A child window already open keeps its place: the user may be typing in it.
+    if (record && !QApplication::activeModalWidget()) {
+        open_details(*record);
+    }
+}
+
+void MainWindow::bring_to_front()
+{
+    setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+    show();
+    raise();
+    activateWindow();
 }
 
 // ---- Find a driver ----

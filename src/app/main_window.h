@@ -26,6 +26,10 @@ namespace lapwire::favorites {
 class FavoritesPanel;
 }
 
+namespace lapwire::ui {
+class DesktopNotifier;
+}
+
 namespace lapwire::list {
 class ServerListPanel;
 }
@@ -54,6 +58,12 @@ public:
     void open_details(const core::ServerRecord& record, const std::optional<QString>& stored_password = std::nullopt);
     // Opens the find window over the rosters the core holds; asks nothing new.
     void open_find_driver();
+    // Shows the notifications the core finds worth telling, and the seat wait's end, through
+    // `notifier`; activating one brings this window to the front with that server's details.
+    // Without a notifier (tests, until it is set) nothing is shown.
+    void use_notifier(ui::DesktopNotifier& notifier);
+    // Restored, shown, raised and given the keyboard.
+    void bring_to_front();
 
     // The date the About window's ownership line reads its year from; tests fix one.
     void set_today(std::function<QDate()> today) { today_ = std::move(today); }
@@ -92,6 +102,8 @@ private:
     void join_listed_server(const core::ServerRecord& record);
     // Starts the join, or says why it could not start.
     void join(const core::JoinRequest& request, bool vr_mode);
+    void show_notifications(const std::vector<core::Notification>& due);
+    void on_notification_activated(const QString& address_key);
 
     BrowserCore& core_;
     std::unique_ptr<ui::Dialogs> dialogs_;
@@ -113,6 +125,7 @@ private:
     // Gathers the rosters arriving one by one into one refresh of the find window every tenth of
     // a second: each refresh folds every name again.
     QTimer roster_refresh_;
+    QPointer<ui::DesktopNotifier> notifier_;
 };
 
 }  // namespace lapwire::app

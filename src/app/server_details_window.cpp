@@ -59,6 +59,7 @@ ServerDetailsWindow::ServerDetailsWindow(QWidget* root, const ui::Theme& theme, 
     connect(watcher_, &discovery::SeatWatcher::gave_up, this, [this] {
         wait_status_->setText(t_(QStringLiteral("seat_gave_up")));
         update_wait_button();
+        emit seat_wait_ended(SeatWaitEnd::gave_up, record_);
     });
 
     show_record();
@@ -414,6 +415,7 @@ void ServerDetailsWindow::on_seat_free()
 {
     wait_status_->setText(t_(QStringLiteral("seat_free")));
     const QString password = std::exchange(wait_password_, std::nullopt).value_or(QString());
+    emit seat_wait_ended(SeatWaitEnd::joined, record_);
     emit join_requested(core::JoinRequest{record_.ip, QString::number(record_.port), password, record_.name});
     close();
 }

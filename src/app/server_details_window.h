@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/notification_watch.h"
 #include "core/join_request.h"
 #include "core/server_record.h"
 #include "core/texts.h"
@@ -79,6 +80,8 @@ public:
 signals:
     // Join this server; the window closes right after.
     void join_requested(const core::JoinRequest& request);
+    // The wait for a seat found one (the join follows) or gave up.
+    void seat_wait_ended(SeatWaitEnd end, const core::ServerRecord& server);
 
 private:
     // One of the window's tables, and the line shown in its place while the server is asked,

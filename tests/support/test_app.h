@@ -15,6 +15,8 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
 
 struct TestAppOptions {
     QByteArray settings;  // settings.json in the user folder; none when empty
@@ -29,6 +31,8 @@ struct TestAppOptions {
     QByteArray user_config;
     // How often the live passes run while the setting is on.
     std::chrono::milliseconds live_interval = lapwire::discovery::LivePass::INTERVAL;
+    // Files put into the user folder before the window is built (name, content).
+    std::vector<std::pair<QString, QByteArray>> user_files = {};
 };
 
 struct TestApp {
@@ -62,6 +66,9 @@ private:
         write(user_dir() + QStringLiteral("/settings.json"), options.settings);
         write(res_dir() + QStringLiteral("/config.json"), options.config);
         write(user_dir() + QStringLiteral("/config.json"), options.user_config);
+        for (const auto& [name, content] : options.user_files) {
+            write(user_dir() + u'/' + name, content);
+        }
         if (options.prepare) {
             options.prepare(res_dir());
         }

@@ -1,0 +1,243 @@
+// What Lapwire tells the user on its own: friends who start driving and favorites that fill up, as
+// desktop notifications that open the server's details, and the servers joined lately.
+#include "a2s_simulator.h"
+#include "app/server_details_window.h"
+#include "core/notification.h"
+#include "favorites/recent_servers.h"
+#include "launch/steam_launch.h"
+#include "server_list/server_filter_proxy.h"
+#include "server_list/server_list_panel.h"
+#include "server_list/server_table_model.h"
+#include "support/stand_in_programs.h"
+#include "support/test_app.h"
+#include "ui_kit/desktop_notifier.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QTreeView>
+
+#include <nlohmann/json.hpp>
+
+using namespace lapwire::app;
+using namespace lapwire::core;
+using namespace lapwire::favorites;
+using namespace lapwire::launch;
+using namespace lapwire::list;
+using namespace lapwire::ui;
+using json = nlohmann::ordered_json;
+
+namespace {
+
+// Records what it is asked to show; the test activates a notification or takes the service away.
+class RecordingNotifier final : public DesktopNotifier {
+public:
+    using DesktopNotifier::DesktopNotifier;
+    void show(const Notification& notification) override { shown.push_back(notification); }
+    bool available() const override { return available_; }
+    void activate(const QString& address_key) { emit activated(address_key); }
+    void go_away()
+    {
+        available_ = false;
+        emit unavailable();
+    }
+
+    std::vector<Notification> shown;
+
+private:
+    bool available_ = true;
+};
+
+json driver(const char* name)
+{
+    return {{"name", name}, {"score", 10}, {"seconds", 600.0}};
+}
+
+// A friend on each of the first two servers, a favorite that is empty, one that is busy.
+Scenario three_servers()
+{
+    return scenario_from_json(json{
+        {"servers",
+         json::array({
+             {{"name", "Endurance League"},
+              {"map", "Le_Mans"},
+              {"players", 2},
+              {"max_players", 30},
+              {"details_behaviour", "direct"},
+              {"players_list", json::array({driver("Lena Hartmann"), driver("Max Ortiz")})}},
+             {{"name", "Sprint Cup"},
+              {"map", "Spa"},
+              {"players", 1},
+              {"max_players", 24},
+              {"details_behaviour", "challenge"},
+              {"players_list", json::array({driver("Jo\u0308rg Bru\u0308ckner")})}},
+             {{"name", "Empty Club"}, {"map", "Monza"}, {"players", 0}, {"max_players", 20}},
+         })}});
+}
+
+struct Fixture {
+    FakeXdgOpen opener;
+    Simulator simulator{three_servers()};
+    std::unique_ptr<TestApp> test;
+    RecordingNotifier* notifier = nullptr;
+
+    explicit Fixture(const QByteArray& settings = {})
+    {
+        QString error;
+        if (!simulator.start(&error)) {
+            qFatal("simulator: %s", qPrintable(error));
+        }
+        TestApp::Options options;
+        options.settings = settings;
+        options.config = QByteArray::fromStdString(json{{"steam_api_key", "0123456789ABCDEF0123456789ABCDEF"},
+                                                        {"steam_api_url", simulator.api_url().toString().toStdString()}}
+                                                       .dump());
+        // Names as a user may type them: other case, the accents composed.
+        options.user_files.emplace_back(
+            QStringLiteral("friends.json"),
+            QByteArray::fromStdString(
+                json{{"version", 1}, {"friends", json::array({{{"name", "MAX ORTIZ"}}, {{"name", "Jörg Brückner"}}})}}
+                    .dump()));
+        test = std::make_unique<TestApp>(options);
+        notifier = new RecordingNotifier(&test->root);
+        test->app->window().use_notifier(*notifier);
+        test->root.show();
+    }
+
+    AppUnderTest& app() const { return *test->app; }
+
+    bool rosters_in() const
+    {
+        return app().servers_loaded() && !app().core().rosters().collecting() &&
+            !app().core().rosters().rosters().empty() && app().idle();
+    }
+
+    QStringList titles() const
+    {
+        QStringList titles;
+        for (const Notification& notification : notifier->shown) {
+            titles.append(notification.title);
+        }
+        return titles;
+    }
+
+    QString address_of(const QString& name) const
+    {
+        for (const auto& record : app().core().list_model().records()) {
+            if (record->name == name) {
+                return record->address_key();
+            }
+        }
+        return {};
+    }
+};
+
+}  // namespace
+
+class TestWatching final : public QObject {
+    Q_OBJECT
+
+private slots:
+    void friends_driving_are_told_as_the_settings_say_data();
+    void friends_driving_are_told_as_the_settings_say();
+    void activating_one_opens_the_servers_details();
+    void no_notification_service_is_said_once();
+    void a_join_is_kept_among_the_recent_servers();
+};
+
+void TestWatching::friends_driving_are_told_as_the_settings_say_data()
+{
+    QTest::addColumn<QByteArray>("settings");
+    QTest::addColumn<QStringList>("titles");
+    const QStringList both{QStringLiteral("MAX ORTIZ is driving"), QStringLiteral("Jörg Brückner is driving")};
+    QTest::newRow("as installed: friends on") << QByteArray() << both;
+    QTest::newRow("friends switched off") << QByteArray(R"({"notifications": {"friends": false}})") << QStringList();
+    QTest::newRow("in German") << QByteArray(R"({"language": "de"})")
+                               << QStringList{QStringLiteral("MAX ORTIZ fährt gerade"),
+                                              QStringLiteral("Jörg Brückner fährt gerade")};
+}
+
+// Told once when the rosters of a load are in; a second load that finds them on the same servers
+// tells nothing again.
+void TestWatching::friends_driving_are_told_as_the_settings_say()
+{
+    QFETCH(QByteArray, settings);
+    QFETCH(QStringList, titles);
+    Fixture f(settings);
+    QTRY_VERIFY_WITH_TIMEOUT(f.rosters_in(), 15000);
+    QTRY_COMPARE(f.titles(), titles);
+    for (const Notification& notification : f.notifier->shown) {
+        QCOMPARE(notification.kind, Notification::Kind::friend_driving);
+        QCOMPARE(notification.address_key, f.address_of(notification.server_name));
+    }
+
+    const std::uint64_t loads = f.app().load_generation();
+    QTest::mouseClick(f.app().server_list()->refresh_button(), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(f.app().load_generation() > loads && f.rosters_in(), 15000);
+    QCOMPARE(f.titles(), titles);
+}
+
+void TestWatching::activating_one_opens_the_servers_details()
+{
+    Fixture f;
+    QTRY_VERIFY_WITH_TIMEOUT(f.rosters_in() && f.notifier->shown.size() == 2, 15000);
+    const Notification sprint = f.notifier->shown.at(1);
+    QCOMPARE(sprint.server_name, QStringLiteral("Sprint Cup"));
+    f.test->root.showMinimized();
+    f.notifier->activate(sprint.address_key);
+    QVERIFY(!(f.test->root.windowState() & Qt::WindowMinimized));
+    QVERIFY(f.app().details_window());
+    QCOMPARE(f.app().details_window()->windowTitle(), QStringLiteral("Sprint Cup"));
+
+    // One for a server no longer known only brings the window to the front.
+    f.app().details_window()->close();
+    QTRY_VERIFY(!f.app().details_window());
+    f.notifier->activate(QStringLiteral("192.0.2.1:27015"));
+    QVERIFY(!f.app().details_window());
+}
+
+// Without a notification service Lapwire works as before, and the status line says it once.
+void TestWatching::no_notification_service_is_said_once()
+{
+    Fixture f;
+    QTRY_VERIFY_WITH_TIMEOUT(f.rosters_in() && f.notifier->shown.size() == 2, 15000);
+    f.notifier->go_away();
+    QCOMPARE(f.app().server_list()->status_label()->text(),
+             translate(QStringLiteral("en"), QStringLiteral("notifications_unavailable")));
+    f.notifier->shown.clear();
+    f.simulator.set_players(2, 3);
+    QTest::mouseClick(f.app().server_list()->refresh_button(), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(f.app().load_generation() > 1 && f.rosters_in(), 15000);
+    QVERIFY(f.notifier->shown.empty());
+}
+
+// Every join started is kept, newest first, with the name the list showed and never a password.
+void TestWatching::a_join_is_kept_among_the_recent_servers()
+{
+    Fixture f;
+    QTRY_VERIFY_WITH_TIMEOUT(f.rosters_in(), 15000);
+    ServerListPanel* list = f.app().server_list();
+    for (const QString& name : {QStringLiteral("Empty Club"), QStringLiteral("Sprint Cup")}) {
+        int row = 0;
+        while (row < list->shown_count() && list->record_shown_at(row)->name != name) {
+            ++row;
+        }
+        QVERIFY(row < list->shown_count());
+        list->view()->setCurrentIndex(list->proxy()->index(row, 1));
+        QTest::mouseClick(list->connect_button(), Qt::LeftButton);
+    }
+    QTRY_COMPARE(f.opener.starts().size(), 2);
+    const RecentServers& recent = f.app().core().recent();
+    QCOMPARE(recent.size(), std::size_t{2});
+    QCOMPARE(recent.at(0).name, QStringLiteral("Sprint Cup"));
+    QCOMPARE(recent.at(1).name, QStringLiteral("Empty Club"));
+
+    RecentServers reread(f.app().core().paths().recent_file());
+    reread.load();
+    QCOMPARE(reread.size(), std::size_t{2});
+    QCOMPARE(reread.at(0).name, QStringLiteral("Sprint Cup"));
+    QCOMPARE(reread.at(0).port, f.simulator.query_port(1));
+}
+
+QTEST_MAIN(TestWatching)
+#include "test_watching.moc"
