@@ -236,8 +236,8 @@ void BrowserCore::watch()
 std::optional<launch::JoinFailure> BrowserCore::join(const core::JoinRequest& request, bool vr_mode)
 {
     std::optional<launch::JoinFailure> failure = launch::join_server(request, vr_mode, settings_.vr_type);
-    if (!failure && recent_->record_join(request.name.isEmpty() ? request.ip : request.name, request.ip,
-                                         request.port.toInt())) {
+    if (!failure &&
+        recent_->record_join(request.name.isEmpty() ? request.ip : request.name, request.ip, request.port.toInt())) {
         // The game is on its way either way; a list that could not be written only costs the entry.
         if (const std::optional<favorites::RecentFailure> not_saved = recent_->save()) {
             core::print_line(QStringLiteral("Error saving the recent servers: ") + not_saved->detail);

@@ -31,7 +31,7 @@ namespace lapwire::favorites {
 class FavoritesBook;
 class FriendsBook;
 class RecentServers;
-}
+}  // namespace lapwire::favorites
 
 namespace lapwire::app {
 

@@ -165,7 +165,8 @@ void MainWindow::open_details(const core::ServerRecord& record, const std::optio
     connect(details_window_, &ServerDetailsWindow::seat_wait_ended, this,
             [this](SeatWaitEnd end, const core::ServerRecord& server) {
                 if (core_.settings().notifications.seat_wait) {
-                    show_notifications({seat_wait_notification(end, server, [this](const QString& key) { return t(key); })});
+                    show_notifications(
+                        {seat_wait_notification(end, server, [this](const QString& key) { return t(key); })});
                 }
             });
     details_window_->show();

@@ -6,6 +6,7 @@
 #include "favorites/favorites_panel.h"
 #include "launch/steam_launch.h"
 #include "server_list/server_list_panel.h"
+#include "support/recording_notifier.h"
 #include "support/stand_in_programs.h"
 #include "support/test_app.h"
 
@@ -57,6 +58,7 @@ struct Fixture {
         options.keep_first_load_away = true;
         return options;
     }()};
+    RecordingNotifier* notifier = nullptr;
 
     explicit Fixture(const json& servers)
     {
@@ -65,6 +67,8 @@ struct Fixture {
         if (!simulator->start(&error)) {
             qFatal("simulator: %s", qPrintable(error));
         }
+        notifier = new RecordingNotifier(&test.root);
+        test.app->window().use_notifier(*notifier);
         test.root.show();
         // Fast enough for a test to see several checks; the real pace is five seconds.
         test.app->set_seat_watch_timing(
@@ -320,6 +324,10 @@ private slots:
         f.simulator->set_players(0, 1);
         QTRY_VERIFY_WITH_TIMEOUT(!f.test.app->details_window(), 5000);
         QTRY_COMPARE(f.links(), QStringList{steam_run_link(QStringLiteral("127.0.0.1"), 27000, QString())});
+        // Told on the desktop too, for a player who went to do something else meanwhile.
+        QCOMPARE(f.notifier->shown.size(), std::size_t{1});
+        QCOMPARE(f.notifier->shown.front().kind, Notification::Kind::seat_free);
+        QCOMPARE(f.notifier->shown.front().server_name, f.record(0).name);
     }
 
     void seat_wait_on_a_protected_server_data()
@@ -633,6 +641,8 @@ private slots:
         QVERIFY(!window->waiting_for_seat());
         QCOMPARE(window->wait_button()->accessibleName(), QStringLiteral("WAIT FOR A SEAT"));
         QVERIFY(f.links().isEmpty());
+        QCOMPARE(f.notifier->shown.size(), std::size_t{1});
+        QCOMPARE(f.notifier->shown.front().kind, Notification::Kind::seat_gave_up);
     }
 
     void cancel_and_close_end_the_wait_data()

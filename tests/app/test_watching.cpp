@@ -8,9 +8,9 @@
 #include "server_list/server_filter_proxy.h"
 #include "server_list/server_list_panel.h"
 #include "server_list/server_table_model.h"
+#include "support/recording_notifier.h"
 #include "support/stand_in_programs.h"
 #include "support/test_app.h"
-#include "ui_kit/desktop_notifier.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -29,25 +29,6 @@ using json = nlohmann::ordered_json;
 
 namespace {
 
-// Records what it is asked to show; the test activates a notification or takes the service away.
-class RecordingNotifier final : public DesktopNotifier {
-public:
-    using DesktopNotifier::DesktopNotifier;
-    void show(const Notification& notification) override { shown.push_back(notification); }
-    bool available() const override { return available_; }
-    void activate(const QString& address_key) { emit activated(address_key); }
-    void go_away()
-    {
-        available_ = false;
-        emit unavailable();
-    }
-
-    std::vector<Notification> shown;
-
-private:
-    bool available_ = true;
-};
-
 json driver(const char* name)
 {
     return {{"name", name}, {"score", 10}, {"seconds", 600.0}};
@@ -56,23 +37,22 @@ json driver(const char* name)
 // A friend on each of the first two servers, a favorite that is empty, one that is busy.
 Scenario three_servers()
 {
-    return scenario_from_json(json{
-        {"servers",
-         json::array({
-             {{"name", "Endurance League"},
-              {"map", "Le_Mans"},
-              {"players", 2},
-              {"max_players", 30},
-              {"details_behaviour", "direct"},
-              {"players_list", json::array({driver("Lena Hartmann"), driver("Max Ortiz")})}},
-             {{"name", "Sprint Cup"},
-              {"map", "Spa"},
-              {"players", 1},
-              {"max_players", 24},
-              {"details_behaviour", "challenge"},
-              {"players_list", json::array({driver("Jo\u0308rg Bru\u0308ckner")})}},
-             {{"name", "Empty Club"}, {"map", "Monza"}, {"players", 0}, {"max_players", 20}},
-         })}});
+    return scenario_from_json(json{{"servers",
+                                    json::array({
+                                        {{"name", "Endurance League"},
+                                         {"map", "Le_Mans"},
+                                         {"players", 2},
+                                         {"max_players", 30},
+                                         {"details_behaviour", "direct"},
+                                         {"players_list", json::array({driver("Lena Hartmann"), driver("Max Ortiz")})}},
+                                        {{"name", "Sprint Cup"},
+                                         {"map", "Spa"},
+                                         {"players", 1},
+                                         {"max_players", 24},
+                                         {"details_behaviour", "challenge"},
+                                         {"players_list", json::array({driver("Jo\u0308rg Bru\u0308ckner")})}},
+                                        {{"name", "Empty Club"}, {"map", "Monza"}, {"players", 0}, {"max_players", 20}},
+                                    })}});
 }
 
 struct Fixture {
