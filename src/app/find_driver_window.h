@@ -5,10 +5,12 @@
 #include "core/texts.h"
 
 #include <QDialog>
+#include <QSet>
 #include <QString>
 
 #include <cstddef>
 #include <memory>
+#include <optional>
 
 class QLabel;
 class QLineEdit;
@@ -50,18 +52,33 @@ public:
     QLabel* no_match_line() const { return no_match_line_; }
     QPushButton* connect_button() const { return connect_btn_; }
     QPushButton* details_button() const { return details_btn_; }
+    // ADD FRIEND or REMOVE FRIEND, for the selected driver.
+    QPushButton* friend_button() const { return friend_btn_; }
+
+    // The friends as their names fold (core::driver_name_key), so that the friend action says
+    // whether the selected driver is one.
+    void set_friend_keys(const QSet<QString>& keys);
     QPushButton* close_button() const { return close_btn_; }
 
 signals:
     // CONNECT on a result: join its server as the server list's CONNECT would.
     void join_requested(const core::ServerRecord& server);
     void details_requested(const core::ServerRecord& server);
+    // The user wants this driver among the friends, or no longer.
+    void friend_add_requested(const QString& driver);
+    void friend_remove_requested(const QString& driver);
 
 private:
     void build_search(const ui::Theme& theme);
     void build_results(const ui::Theme& theme);
     void build_buttons(const ui::Theme& theme);
     void update_no_match_line();
+    // The selected driver's name, or nothing (after the no-selection warning when `warn`).
+    std::optional<QString> selected_driver(bool warn);
+    bool selected_is_friend() const;
+    void update_friend_button();
+    void toggle_friend();
+    void show_friend_menu(const QPoint& at);
     // The rosters' state as last shown, and how many drivers the search finds.
     void update_status_line();
     // The server of the selected result, or a "select a driver" warning and null.
@@ -76,6 +93,8 @@ private:
     QLabel* no_match_line_ = nullptr;
     QPushButton* connect_btn_ = nullptr;
     QPushButton* details_btn_ = nullptr;
+    QPushButton* friend_btn_ = nullptr;
+    QSet<QString> friend_keys_;
     QPushButton* close_btn_ = nullptr;
     bool list_loaded_ = false;
     std::size_t asked_ = 0;

@@ -2,9 +2,11 @@
 
 #include "core/dark_title_bar.h"
 #include "core/diagnostics.h"
+#include "core/driver_name.h"
 #include "core/network_text.h"
 #include "favorites/favorites_book.h"
 #include "favorites/favorites_panel.h"
+#include "favorites/friends_book.h"
 #include "server_list/server_list_panel.h"
 #include "server_list/server_table_model.h"
 #include "ui_kit/desktop_notifier.h"
@@ -224,8 +226,49 @@ void MainWindow::open_find_driver()
     connect(find_window_, &FindDriverWindow::join_requested, this, &MainWindow::join_listed_server);
     connect(find_window_, &FindDriverWindow::details_requested, this,
             [this](const core::ServerRecord& record) { open_details(record); });
+    connect(find_window_, &FindDriverWindow::friend_add_requested, this, [this](const QString& driver) {
+        change_friends([&](favorites::FriendsBook& friends) {
+            const favorites::FriendsBook::Added added = friends.add(driver);
+            return added == favorites::FriendsBook::Added::added ||
+                added == favorites::FriendsBook::Added::already_listed;
+        });
+    });
+    connect(find_window_, &FindDriverWindow::friend_remove_requested, this, [this](const QString& driver) {
+        change_friends([&](favorites::FriendsBook& friends) {
+            friends.remove(driver);
+            return true;
+        });
+    });
+    find_window_->set_friend_keys(friend_keys());
     show_rosters();
     find_window_->show();
+}
+
+// ---- Friends ----
+
+QSet<QString> MainWindow::friend_keys() const
+{
+    QSet<QString> keys;
+    for (const QString& name : core_.friends().names()) {
+        keys.insert(core::driver_name_key(name));
+    }
+    return keys;
+}
+
+void MainWindow::change_friends(const std::function<bool(favorites::FriendsBook&)>& change)
+{
+    favorites::FriendsBook& friends = core_.friends();
+    if (!change(friends)) {
+        dialogs_->warning(this, t(QStringLiteral("error")), t(QStringLiteral("friend_not_added")));
+        return;
+    }
+    // The change holds for this run even when the file cannot be written; the box says so.
+    if (const std::optional<favorites::FriendsFailure> failure = friends.save()) {
+        dialogs_->error(this, t(QStringLiteral("error")), t(QStringLiteral("friends_not_saved")).arg(failure->detail));
+    }
+    if (find_window_) {
+        find_window_->set_friend_keys(friend_keys());
+    }
 }
 
 void MainWindow::on_rosters_changed()

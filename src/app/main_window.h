@@ -10,6 +10,7 @@
 
 #include <QDate>
 #include <QPointer>
+#include <QSet>
 #include <QTimer>
 #include <QWidget>
 
@@ -24,7 +25,8 @@ struct AppUnderTest;
 
 namespace lapwire::favorites {
 class FavoritesPanel;
-}
+class FriendsBook;
+}  // namespace lapwire::favorites
 
 namespace lapwire::ui {
 class DesktopNotifier;
@@ -103,6 +105,9 @@ private:
     // Starts the join, or says why it could not start.
     void join(const core::JoinRequest& request, bool vr_mode);
     void show_notifications(const std::vector<core::Notification>& due);
+    QSet<QString> friend_keys() const;
+    // Applies `change` to the friends (false: the name cannot be a friend) and saves them.
+    void change_friends(const std::function<bool(favorites::FriendsBook&)>& change);
     void on_notification_activated(const QString& address_key);
 
     BrowserCore& core_;

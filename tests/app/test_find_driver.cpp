@@ -4,6 +4,7 @@
 // details from a result, and REFRESH renewing the rosters.
 #include "a2s_simulator.h"
 #include "app/find_driver_window.h"
+#include "favorites/friends_book.h"
 #include "launch/steam_launch.h"
 #include "server_list/driver_search.h"
 #include "server_list/filter_bar.h"
@@ -24,6 +25,7 @@
 
 using namespace lapwire::app;
 using namespace lapwire::core;
+using namespace lapwire::favorites;
 using namespace lapwire::launch;
 using namespace lapwire::list;
 
@@ -352,6 +354,35 @@ private slots:
         QTest::mouseClick(window->details_button(), Qt::LeftButton);
         QVERIFY(f.app().details_window());
         QCOMPARE(f.app().details_window()->windowTitle(), server.name);
+    }
+
+    // A driver becomes a friend from the results, and stops being one the same way; the list is
+    // saved at once, and the button says which the selected driver is.
+    void friend_action_adds_and_removes_the_selected_driver()
+    {
+        Fixture f;
+        QTRY_VERIFY_WITH_TIMEOUT(f.rosters_in(), 15000);
+        FindDriverWindow* window = f.open_find_window();
+        QTest::keyClicks(window->search_box(), QStringLiteral("ortiz"));
+        QCOMPARE(window->results_model()->rowCount(), 1);
+        QCOMPARE(window->friend_button()->text(), QStringLiteral("ADD FRIEND"));
+        QTest::mouseClick(window->friend_button(), Qt::LeftButton);
+        QCOMPARE(f.test->log->entries.last().text, QStringLiteral("Please select a driver!"));
+        QVERIFY(f.app().core().friends().names().isEmpty());
+
+        window->results_view()->selectionModel()->select(
+            window->results_model()->index(0, 1), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        QTest::mouseClick(window->friend_button(), Qt::LeftButton);
+        QCOMPARE(f.app().core().friends().names(), QStringList{QStringLiteral("Lena Ortiz")});
+        QCOMPARE(window->friend_button()->text(), QStringLiteral("REMOVE FRIEND"));
+        QCOMPARE(window->friend_button()->accessibleName(), QStringLiteral("REMOVE FRIEND"));
+        FriendsBook reread(f.app().core().paths().friends_file());
+        reread.load();
+        QCOMPARE(reread.names(), QStringList{QStringLiteral("Lena Ortiz")});
+
+        QTest::mouseClick(window->friend_button(), Qt::LeftButton);
+        QVERIFY(f.app().core().friends().names().isEmpty());
+        QCOMPARE(window->friend_button()->text(), QStringLiteral("ADD FRIEND"));
     }
 
     void openedBeforeTheLoad_asksNothing()
