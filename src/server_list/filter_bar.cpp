@@ -44,6 +44,13 @@ FilterBar::FilterBar(const ui::Theme& theme, core::Translate t, QWidget* parent)
         layout->addSpacing(5);
         connect(box, &QCheckBox::toggled, this, &FilterBar::filters_changed);
     }
+    // Not one of the "hide" boxes: it keeps servers rather than hiding them, so it stands apart.
+    friends_racing_cb_ = make_check_box(QStringLiteral("friends_racing"));
+    friends_racing_cb_->setObjectName(QStringLiteral("friends_racing_cb"));
+    layout->addSpacing(10);
+    layout->addWidget(friends_racing_cb_);
+    layout->addSpacing(5);
+    connect(friends_racing_cb_, &QCheckBox::toggled, this, &FilterBar::filters_changed);
     layout->addStretch(1);
 
     build_search(theme);
@@ -97,6 +104,7 @@ void FilterBar::retranslate()
     label(hide_empty_cb_, "empty");
     label(hide_full_cb_, "full");
     label(hide_private_cb_, "password_protected");
+    label(friends_racing_cb_, "friends_racing");
     // The search box has no visible label: it is named after what it does, in the user's language.
     const QString search = t_(QStringLiteral("search"));
     search_entry_->setAccessibleName(search);
@@ -125,7 +133,8 @@ bool FilterBar::eventFilter(QObject* watched, QEvent* event)
 
 FilterState FilterBar::filters() const
 {
-    return FilterState{hide_empty_cb_->isChecked(), hide_full_cb_->isChecked(), hide_private_cb_->isChecked()};
+    return FilterState{hide_empty_cb_->isChecked(), hide_full_cb_->isChecked(), hide_private_cb_->isChecked(),
+                       friends_racing_cb_->isChecked()};
 }
 
 QString FilterBar::search_text() const
