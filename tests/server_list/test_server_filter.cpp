@@ -96,10 +96,9 @@ void TestServerFilter::friendsRacing_data()
     QTest::newRow("no friend hidden") << qsizetype(0) << true << int(NONE) << some << true;
     QTest::newRow("no friend, box off: kept") << qsizetype(0) << false << int(NONE) << some << false;
     // The box keeps only servers with friends; the hiding boxes still hide among those.
-    QTest::newRow("friend on a full server, full hidden") << qsizetype(2) << true << int(FULL) << QStringLiteral("24/24")
-                                                          << true;
-    QTest::newRow("friend on a locked server, locked hidden")
-        << qsizetype(1) << true << int(PROTECTED) << some << true;
+    QTest::newRow("friend on a full server, full hidden")
+        << qsizetype(2) << true << int(FULL) << QStringLiteral("24/24") << true;
+    QTest::newRow("friend on a locked server, locked hidden") << qsizetype(1) << true << int(PROTECTED) << some << true;
     QTest::newRow("friend on a server counting nobody, empty hidden")
         << qsizetype(1) << true << int(EMPTY) << QStringLiteral("0/24") << true;
     QTest::newRow("friend, all hiding boxes pass") << qsizetype(1) << true << int(EMPTY | FULL) << some << false;
@@ -119,8 +118,7 @@ void TestServerFilter::friendsRacing()
     record.name = QStringLiteral("Alpha Racing");
     record.set_players_text(players);
     record.password_protected = true;
-    const FilterState state{(filters & EMPTY) != 0, (filters & FULL) != 0, (filters & PROTECTED) != 0,
-                            friends_racing};
+    const FilterState state{(filters & EMPTY) != 0, (filters & FULL) != 0, (filters & PROTECTED) != 0, friends_racing};
     QCOMPARE(is_filtered_out(record, state, QString(), friends), hidden);
 }
 

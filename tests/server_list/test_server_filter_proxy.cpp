@@ -252,11 +252,11 @@ private slots:
         QTest::newRow("none stays none") << QList<int>{} << QList<int>{} << anna << QList<int>{};
         QTest::newRow("one row gains") << QList<int>{} << QList<int>{3} << anna << QList<int>{3, 3};
         QTest::newRow("neighbours in one run") << QList<int>{} << QList<int>{2, 3, 4} << anna << QList<int>{2, 4};
-        QTest::newRow("one goes, one comes: two runs") << QList<int>{1} << QList<int>{4} << anna
-                                                       << QList<int>{1, 1, 4, 4};
+        QTest::newRow("one goes, one comes: two runs")
+            << QList<int>{1} << QList<int>{4} << anna << QList<int>{1, 1, 4, 4};
         QTest::newRow("the same again: nothing") << QList<int>{2, 5} << QList<int>{2, 5} << anna << QList<int>{};
-        QTest::newRow("another name on the same row") << QList<int>{2, 5} << QList<int>{2, 5}
-                                                      << QStringLiteral("Ben") << QList<int>{2, 2, 5, 5};
+        QTest::newRow("another name on the same row")
+            << QList<int>{2, 5} << QList<int>{2, 5} << QStringLiteral("Ben") << QList<int>{2, 2, 5, 5};
         QTest::newRow("first and last rows") << QList<int>{} << QList<int>{0, 9} << anna << QList<int>{0, 0, 9, 9};
         QTest::newRow("all go") << QList<int>{0, 1, 2} << QList<int>{} << anna << QList<int>{0, 2};
     }
@@ -324,8 +324,8 @@ private slots:
             << QStringLiteral("Friends driving here: A, B, C, D, E +2");
         QTest::newRow("one name twice, as reported")
             << en << QStringList{"Max", "Max"} << QStringLiteral("Friends driving here: Max, Max");
-        QTest::newRow("a name with %2 in it") << en << QStringList{"50%2 Jörg"}
-                                              << QStringLiteral("Friends driving here: 50%2 Jörg");
+        QTest::newRow("a name with %2 in it")
+            << en << QStringList{"50%2 Jörg"} << QStringLiteral("Friends driving here: 50%2 Jörg");
         QTest::newRow("German") << QStringLiteral("de") << QStringList{"Anna", "Ben"}
                                 << QStringLiteral("Hier fahren Freunde: Anna, Ben");
     }
