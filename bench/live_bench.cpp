@@ -4,12 +4,15 @@
 //    list there can be, 200 servers with a full roster of 256 drivers each; beside it, one more
 //    roster arriving in that list (the whole list is passed on, one roster's names are new);
 //  - writing one live pass's 200 updated records into the server list (re-filter, re-sort), and
-//    the same with the rosters the pass read taken in, the find window open.
+//    the same with the rosters the pass read taken in, the find window open;
+//  - marking where friends drive on all 200 servers of the list, with every server shown and with
+//    only the servers with friends shown.
 #include "app/find_driver_window.h"
 #include "core/texts.h"
 #include "discovery/a2s_details.h"
 #include "discovery/roster_collector.h"
 #include "server_list/driver_search.h"
+#include "server_list/filter_bar.h"
 #include "server_list/server_list_panel.h"
 #include "server_list/server_table_model.h"
 #include "tree_yardstick.h"
@@ -17,6 +20,7 @@
 #include "ui_kit/theme.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QLineEdit>
 
 #include <cstdio>
@@ -238,6 +242,52 @@ void live_pass(const Theme& theme, Dialogs& dialogs, const std::vector<std::shar
                 SERVERS, roster_pass_ms, roster_pass_ms / yardstick);
 }
 
+void friend_marks(const Theme& theme, Dialogs& dialogs, const std::vector<std::shared_ptr<ServerRecord>>& servers)
+{
+    std::vector<QStringList> rows;
+    for (const auto& server : servers) {
+        rows.push_back({QString(), server->name, server->map, server->players, server->ping_text()});
+    }
+    ServerTableModel model;
+    ServerListPanel panel(model, theme, english(), dialogs);
+    panel.resize(760, 620);
+    panel.show();
+    for (const auto& server : servers) {
+        model.append(server);
+    }
+    model.set_values_shown(true);
+    panel.finish_load();
+    QCoreApplication::processEvents();
+    const double yardstick = fill_tree_ms(rows, panel.view()->size(), 7);
+
+    // Friends on every server, other names each round, so that every row's mark changes.
+    const auto marks = [&servers](int round) {
+        QHash<QString, QStringList> friends;
+        for (std::size_t i = 0; i < servers.size(); ++i) {
+            QStringList names;
+            for (std::size_t n = 0; n <= (i + static_cast<std::size_t>(round)) % 3; ++n) {
+                names.append(QString::fromUtf8(FIRST[(i + n + static_cast<std::size_t>(round)) % std::size(FIRST)]) +
+                             QString::number(round));
+            }
+            friends.insert(servers[i]->address_key(), names);
+        }
+        return friends;
+    };
+    for (const bool friends_racing : {false, true}) {
+        panel.filter_bar()->friends_racing_box()->setChecked(friends_racing);
+        QCoreApplication::processEvents();
+        std::vector<double> rounds;
+        for (int round = 0; round < 9; ++round) {
+            QHash<QString, QStringList> friends = marks(round);
+            rounds.push_back(time_ms([&] { model.set_friends_on(std::move(friends)); }));
+        }
+        const double marks_ms = median(rounds);
+        std::printf("friends on %d servers, %s: marking them %6.2f ms (x%.2f of the yardstick)\n", SERVERS,
+                    friends_racing ? "\"Friends racing\" ticked" : "every server shown", marks_ms,
+                    marks_ms / yardstick);
+    }
+}
+
 }  // namespace
 
 int main(int argc, char* argv[])
@@ -256,5 +306,6 @@ int main(int argc, char* argv[])
     find_keystrokes(theme, *dialogs, make_rosters(servers, random, DRIVERS_PER_SERVER), false);
     find_keystrokes(theme, *dialogs, make_rosters(servers, random, MOST_DRIVERS_PER_SERVER), true);
     live_pass(theme, *dialogs, servers, random);
+    friend_marks(theme, *dialogs, servers);
     return 0;
 }

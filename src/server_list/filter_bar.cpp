@@ -22,6 +22,20 @@ FilterBar::FilterBar(const ui::Theme& theme, core::Translate t, QWidget* parent)
     layout->setContentsMargins(10, 8, 10, 8);
     layout->setSpacing(0);
 
+    check_box_style_ = QStringLiteral("QCheckBox { color: %1; background: %2; spacing: 5px; }"
+                                      "QCheckBox::indicator { width: 13px; height: 13px; background: %3;"
+                                      " border: 1px solid %4; }"
+                                      "QCheckBox::indicator:checked { background: %5; }"
+                                      "QCheckBox:pressed { color: %1; background: %2; }")
+                           .arg(colors.text, colors.bg_light, colors.bg_medium, colors.text_secondary, colors.accent);
+    // Not one of the "hide" boxes: it keeps servers rather than hiding them, so it comes before
+    // their label rather than being read as one of them.
+    friends_racing_cb_ = make_check_box(QStringLiteral("friends_racing"));
+    friends_racing_cb_->setObjectName(QStringLiteral("friends_racing_cb"));
+    layout->addWidget(friends_racing_cb_);
+    layout->addSpacing(12);
+    connect(friends_racing_cb_, &QCheckBox::toggled, this, &FilterBar::filters_changed);
+
     hide_servers_label_ = new QLabel(this);
     hide_servers_label_->setTextFormat(Qt::PlainText);
     hide_servers_label_->setFont(ui::ui_font(9, true));
@@ -29,12 +43,6 @@ FilterBar::FilterBar(const ui::Theme& theme, core::Translate t, QWidget* parent)
     layout->addWidget(hide_servers_label_);
     layout->addSpacing(5);
 
-    check_box_style_ = QStringLiteral("QCheckBox { color: %1; background: %2; spacing: 5px; }"
-                                      "QCheckBox::indicator { width: 13px; height: 13px; background: %3;"
-                                      " border: 1px solid %4; }"
-                                      "QCheckBox::indicator:checked { background: %5; }"
-                                      "QCheckBox:pressed { color: %1; background: %2; }")
-                           .arg(colors.text, colors.bg_light, colors.bg_medium, colors.text_secondary, colors.accent);
     hide_empty_cb_ = make_check_box(QStringLiteral("empty"));
     hide_full_cb_ = make_check_box(QStringLiteral("full"));
     hide_private_cb_ = make_check_box(QStringLiteral("password_protected"));
@@ -97,6 +105,7 @@ void FilterBar::retranslate()
     label(hide_empty_cb_, "empty");
     label(hide_full_cb_, "full");
     label(hide_private_cb_, "password_protected");
+    label(friends_racing_cb_, "friends_racing");
     // The search box has no visible label: it is named after what it does, in the user's language.
     const QString search = t_(QStringLiteral("search"));
     search_entry_->setAccessibleName(search);
@@ -125,7 +134,8 @@ bool FilterBar::eventFilter(QObject* watched, QEvent* event)
 
 FilterState FilterBar::filters() const
 {
-    return FilterState{hide_empty_cb_->isChecked(), hide_full_cb_->isChecked(), hide_private_cb_->isChecked()};
+    return FilterState{hide_empty_cb_->isChecked(), hide_full_cb_->isChecked(), hide_private_cb_->isChecked(),
+                       friends_racing_cb_->isChecked()};
 }
 
 QString FilterBar::search_text() const

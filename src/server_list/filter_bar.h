@@ -17,7 +17,8 @@ struct Theme;
 namespace lapwire::list {
 
 // The strip above the server list: three check boxes that hide empty, full and protected servers,
-// and the search box. It reports every change; the list decides what that means.
+// one that keeps only the servers where friends drive, and the search box. It reports every change; the list decides
+// what that means.
 class FilterBar final : public QFrame {
     Q_OBJECT
 
@@ -32,6 +33,7 @@ public:
     QCheckBox* hide_empty_box() const { return hide_empty_cb_; }
     QCheckBox* hide_full_box() const { return hide_full_cb_; }
     QCheckBox* hide_protected_box() const { return hide_private_cb_; }
+    QCheckBox* friends_racing_box() const { return friends_racing_cb_; }
     QLineEdit* search_box() const { return search_entry_; }
     QLabel* hide_servers_label() const { return hide_servers_label_; }
 
@@ -51,6 +53,7 @@ private:
     QCheckBox* hide_empty_cb_ = nullptr;
     QCheckBox* hide_full_cb_ = nullptr;
     QCheckBox* hide_private_cb_ = nullptr;
+    QCheckBox* friends_racing_cb_ = nullptr;
     QLabel* search_icon_label_ = nullptr;
     QLineEdit* search_entry_ = nullptr;
     QString check_box_style_;

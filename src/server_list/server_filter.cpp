@@ -10,8 +10,12 @@ QString search_term(const QString& search_text)
     return core::unicode_lower(search_text).trimmed();
 }
 
-bool is_filtered_out(const core::ServerRecord& record, const FilterState& filters, const QString& term)
+bool is_filtered_out(const core::ServerRecord& record, const FilterState& filters, const QString& term,
+                     qsizetype friends_on)
 {
+    if (filters.friends_racing && friends_on <= 0) {
+        return true;
+    }
     if (!term.isEmpty() && !core::unicode_lower(record.name).contains(term) &&
         !core::unicode_lower(record.map).contains(term)) {
         return true;

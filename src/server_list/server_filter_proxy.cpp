@@ -166,7 +166,7 @@ bool ServerFilterProxy::passes(int source_row) const
         !source_->search_map(source_row).contains(term_)) {
         return false;
     }
-    return !is_filtered_out(record, filters_, QString());
+    return !is_filtered_out(record, filters_, QString(), source_->friends_on(source_row).size());
 }
 
 bool ServerFilterProxy::lessThan(const QModelIndex& left, const QModelIndex& right) const

@@ -86,6 +86,13 @@ ServerListPanel::ServerListPanel(ServerTableModel& model, const ui::Theme& theme
 
     filter_bar_ = new FilterBar(theme, t_, this);
     connect(filter_bar_, &FilterBar::filters_changed, this, &ServerListPanel::apply_filters);
+    // Where only servers with friends are shown, a change of where they drive filters again as a
+    // live pass does: the selection and the scroll stay. Otherwise the marks are merely repainted.
+    connect(model_, &ServerTableModel::friends_changed, this, [this] {
+        if (filter_bar_->filters().friends_racing) {
+            follow_live_values();
+        }
+    });
     layout->addWidget(filter_bar_);
     layout->addSpacing(10);
 
@@ -170,6 +177,7 @@ void ServerListPanel::build_list_view(const ui::Theme& theme)
     set_up_list_view(server_tree_, theme.colors, 16);
     auto* delegate = new ServerRowDelegate(QColor(theme.colors.list_text), server_tree_);
     delegate->set_lock_image(theme.red_lock_image);
+    delegate->set_mark_color(QColor(theme.colors.accent));
     server_tree_->setItemDelegate(delegate);
     QHeaderView* header = server_tree_->header();
     header->setSectionsClickable(true);
@@ -311,6 +319,7 @@ void ServerListPanel::build_status_line(const ui::Theme& theme)
 void ServerListPanel::retranslate()
 {
     filter_bar_->retranslate();
+    model_->set_friends_text(t_(QStringLiteral("friends_on_server")));
     set_headings();
     server_tree_->setAccessibleName(t_(QStringLiteral("server_list")));
     ui::set_button_text(connect_btn_, core::upper(t_(QStringLiteral("connect"))));

@@ -18,8 +18,20 @@ constexpr qsizetype MAX_CACHED_TEXTS = 4000;
 }  // namespace
 
 ServerRowDelegate::ServerRowDelegate(const QColor& text_color, QObject* parent)
-    : QStyledItemDelegate(parent), text_color_(text_color)
+    : QStyledItemDelegate(parent), text_color_(text_color), mark_color_(text_color)
 {
+}
+
+bool ServerRowDelegate::has_mark(const QModelIndex& index)
+{
+    return index.column() == ServerTableModel::NameColumn &&
+        !index.data(ServerTableModel::FriendsRole).value<QStringList>().isEmpty();
+}
+
+int ServerRowDelegate::mark_size(const QStyleOptionViewItem& option)
+{
+    // Half the text's height: seen at a glance, never taller than the letters.
+    return std::max(6, option.fontMetrics.height() / 2);
 }
 
 void ServerRowDelegate::set_lock_image(const std::optional<QPixmap>& image)
@@ -85,10 +97,22 @@ void ServerRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
         target.moveCenter(option.rect.center());
         icon.paint(painter, target);
     }
+    const bool marked = has_mark(index);
+    if (marked) {
+        const QRect cell = text_area(option);
+        const int dot = mark_size(option);
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        painter->setPen(Qt::NoPen);
+        // The selection is drawn in the mark colour: there the dot takes the text's.
+        painter->setBrush(option.state & QStyle::State_Selected ? text_color_ : mark_color_);
+        painter->drawEllipse(QRectF(cell.left(), cell.top() + (cell.height() - dot) / 2.0, dot, dot));
+        painter->restore();
+    }
     if (text.isEmpty()) {
         return;
     }
-    const QRect area = text_area(option);
+    const QRect area = text_area(option, marked);
     const QStaticText& shown = laid_out(text, font, area.width());
     const QSizeF size = shown.size();
     qreal x = area.left();
@@ -106,12 +130,14 @@ void ServerRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
     painter->restore();
 }
 
-QRect ServerRowDelegate::text_area(const QStyleOptionViewItem& option)
+QRect ServerRowDelegate::text_area(const QStyleOptionViewItem& option, bool marked)
 {
     const QWidget* widget = option.widget;
     const QStyle* style = widget ? widget->style() : QApplication::style();
     const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
-    return option.rect.adjusted(margin, 0, -margin, 0);
+    // The dot and a gap of half its width.
+    const int dot = marked ? mark_size(option) : 0;
+    return option.rect.adjusted(margin + dot + dot / 2, 0, -margin, 0);
 }
 
 bool ServerRowDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
@@ -123,9 +149,21 @@ bool ServerRowDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, co
     if (index.column() == ServerTableModel::NameColumn || index.column() == ServerTableModel::MapColumn) {
         QStyleOptionViewItem cell = option;
         initStyleOption(&cell, index);
+        const bool marked = has_mark(index);
         // Cut off exactly when paint() would elide it.
-        if (!cell.text.isEmpty() && QFontMetrics(cell.font).horizontalAdvance(cell.text) > text_area(option).width()) {
-            QToolTip::showText(event->globalPos(), ui::plain_tool_tip(cell.text), view->viewport(),
+        const bool cut = !cell.text.isEmpty() &&
+            QFontMetrics(cell.font).horizontalAdvance(cell.text) > text_area(option, marked).width();
+        // The friends on the server, under the whole name where that is cut off.
+        const QString friends = marked ? index.data(Qt::ToolTipRole).toString() : QString();
+        QStringList lines;
+        if (cut) {
+            lines.append(cell.text);
+        }
+        if (!friends.isEmpty()) {
+            lines.append(friends);
+        }
+        if (!lines.isEmpty()) {
+            QToolTip::showText(event->globalPos(), ui::plain_tool_tip(lines.join(u'\n')), view->viewport(),
                                view->visualRect(index));
             return true;
         }

@@ -1,6 +1,7 @@
 #include "server_list/server_table_model.h"
 
 #include "core/driver_name.h"
+#include "core/texts.h"
 #include "server_list/server_filter.h"
 
 namespace lapwire::list {
@@ -13,9 +14,67 @@ long long ping_sort_key(const std::optional<int>& ping)
     return ping && *ping >= 0 ? *ping : 9999;
 }
 
+// At most this many names are spelled out; the rest are counted ("+3").
+constexpr qsizetype MAX_NAMED_FRIENDS = 5;
+
 }  // namespace
 
-ServerTableModel::ServerTableModel(QObject* parent) : QAbstractTableModel(parent) {}
+ServerTableModel::ServerTableModel(QObject* parent)
+    : QAbstractTableModel(parent),
+      friends_text_(core::translate(QStringLiteral("en"), QStringLiteral("friends_on_server")))
+{
+}
+
+void ServerTableModel::set_friends_text(const QString& text)
+{
+    friends_text_ = text;
+}
+
+void ServerTableModel::set_friends_on(QHash<QString, QStringList> friends)
+{
+    friends_by_address_ = std::move(friends);
+    // Only the rows whose friends changed are repainted, in runs of neighbouring rows; the view
+    // keeps its selection and scroll.
+    int first_changed = -1;
+    bool changed = false;
+    const auto report = [this, &first_changed, &changed](int end) {
+        if (first_changed >= 0) {
+            changed = true;
+            emit dataChanged(index(first_changed, NameColumn), index(end - 1, NameColumn));
+            first_changed = -1;
+        }
+    };
+    const int rows = rowCount();
+    for (int row = 0; row < rows; ++row) {
+        QStringList now = friends_by_address_.value(records_[static_cast<std::size_t>(row)]->address_key());
+        QStringList& shown = friends_[static_cast<std::size_t>(row)];
+        if (now == shown) {
+            report(row);
+            continue;
+        }
+        shown = std::move(now);
+        if (first_changed < 0) {
+            first_changed = row;
+        }
+    }
+    report(rows);
+    if (changed) {
+        emit friends_changed();
+    }
+}
+
+QString ServerTableModel::friends_description(int row) const
+{
+    const QStringList& names = friends_on(row);
+    if (names.isEmpty()) {
+        return QString();
+    }
+    QString joined = names.mid(0, MAX_NAMED_FRIENDS).join(QStringLiteral(", "));
+    if (names.size() > MAX_NAMED_FRIENDS) {
+        joined += QStringLiteral(" +%1").arg(names.size() - MAX_NAMED_FRIENDS);
+    }
+    return QString(friends_text_).replace(QStringLiteral("%1"), joined);
+}
 
 void ServerTableModel::set_lock_symbol_shown(bool shown)
 {
@@ -33,6 +92,7 @@ void ServerTableModel::clear()
     beginResetModel();
     records_.clear();
     search_keys_.clear();
+    friends_.clear();
     values_shown_ = false;
     endResetModel();
 }
@@ -42,6 +102,8 @@ void ServerTableModel::append(std::shared_ptr<core::ServerRecord> record)
     const int row = static_cast<int>(records_.size());
     beginInsertRows(QModelIndex(), row, row);
     search_keys_.emplace_back(core::unicode_lower(record->name), core::unicode_lower(record->map));
+    friends_.push_back(friends_by_address_.isEmpty() ? QStringList()
+                                                     : friends_by_address_.value(record->address_key()));
     records_.push_back(std::move(record));
     endInsertRows();
 }
@@ -170,8 +232,23 @@ QVariant ServerTableModel::data(const QModelIndex& index, int role) const
     }
     switch (role) {
     case Qt::DisplayRole:
-    case Qt::AccessibleTextRole:
         return cell_text(index.row(), index.column());
+    case Qt::AccessibleTextRole:
+        // A screen reader says the friends with the name, as the mark shows them beside it.
+        if (index.column() == NameColumn && !friends_on(index.row()).isEmpty()) {
+            return QString(cell_text(index.row(), index.column()) + QStringLiteral(". ") +
+                           friends_description(index.row()));
+        }
+        return cell_text(index.row(), index.column());
+    case Qt::ToolTipRole:
+    case Qt::AccessibleDescriptionRole:
+        if (index.column() == NameColumn) {
+            const QString description = friends_description(index.row());
+            return description.isEmpty() ? QVariant() : QVariant(description);
+        }
+        return {};
+    case FriendsRole:
+        return index.column() == NameColumn ? QVariant(friends_on(index.row())) : QVariant();
     case ProtectedRole:
         return record(index.row()).password_protected;
     case SortRole:

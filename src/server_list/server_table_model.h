@@ -3,6 +3,7 @@
 #include "core/server_record.h"
 
 #include <QAbstractTableModel>
+#include <QHash>
 #include <QStringList>
 
 #include <memory>
@@ -31,6 +32,9 @@ public:
         SortRole = Qt::UserRole + 1,
         // Whether the server asks for a password (bool), for whoever draws the lock.
         ProtectedRole,
+        // On the name cell: the friends driving on the server (QStringList, names as reported),
+        // empty where there are none.
+        FriendsRole,
     };
     explicit ServerTableModel(QObject* parent = nullptr);
 
@@ -38,6 +42,17 @@ public:
     // no lock picture is drawn over the cell.
     void set_lock_symbol_shown(bool shown);
     void set_headings(const QStringList& headings);
+    // The words of a name cell's tool tip and spoken description where friends drive, "%1" for
+    // their names (the "friends_on_server" text of the user's language).
+    void set_friends_text(const QString& text);
+
+    // The friends driving on each server, by the server's address key (ServerRecord::address_key),
+    // names as reported: two drivers may share a name. Replaces the whole map, and repaints the
+    // name cells of the rows whose friends changed. The map is kept across clear() and applies to
+    // rows that arrive later; an empty map takes every mark away.
+    void set_friends_on(QHash<QString, QStringList> friends);
+    // The friends on a row's server; empty where there are none.
+    const QStringList& friends_on(int row) const { return friends_[static_cast<std::size_t>(row)]; }
 
     void clear();
     void append(std::shared_ptr<core::ServerRecord> record);
@@ -67,12 +82,23 @@ public:
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
+signals:
+    // set_friends_on() changed the friends of at least one row.
+    void friends_changed();
+
 private:
     // The cell's SortRole value.
     QVariant sort_key(int row, int column) const;
+    // The name cell's tool tip and spoken description where friends drive; empty otherwise.
+    QString friends_description(int row) const;
 
     std::vector<std::shared_ptr<core::ServerRecord>> records_;
     std::vector<std::pair<QString, QString>> search_keys_;
+    // By address key, as given; and each row's share of it, so that painting and filtering look
+    // nothing up.
+    QHash<QString, QStringList> friends_by_address_;
+    std::vector<QStringList> friends_;
+    QString friends_text_;
     bool lock_symbol_shown_ = true;
     QStringList headings_;
     bool values_shown_ = false;

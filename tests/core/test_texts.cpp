@@ -21,12 +21,13 @@ private slots:
 void TestTexts::every_language_has_every_key()
 {
     const TextTable& english = TRANSLATIONS.value(QStringLiteral("en"));
-    QCOMPARE(english.size(), 126);  // the shown texts, the add-by-hand button, three spoken names, four
+    QCOMPARE(english.size(), 128);  // the shown texts, the add-by-hand button, three spoken names, four
                                     // refusals, the search box's hint, the empty result's line, the
                                     // details window's 22, the key section's nine, the find window's
                                     // eleven, the live-updates choice, the missing key's four, the
-                                    // desktop notifications' six, the notifications section's five
-                                    // the recent servers' six times ago and the friend action's four
+                                    // desktop notifications' six, the notifications section's five,
+                                    // the recent servers' six times ago, the friend action's four and
+                                    // the server list's two about friends
     for (const QString& language : interface_languages()) {
         QVERIFY2(TRANSLATIONS.contains(language), qPrintable(language));
         const TextTable& table = TRANSLATIONS.value(language);
@@ -42,8 +43,9 @@ void TestTexts::every_language_has_every_key()
         for (const char* marker : {"%1", "%2", "%3"}) {
             QCOMPARE(table.value(QStringLiteral("notify_body")).count(QString::fromLatin1(marker)), 1);
         }
-        // The count of minutes, hours or days goes where %1 stands; the date format makes a date.
-        for (const char* key : {"minutes_ago", "hours_ago", "days_ago"}) {
+        // The count of minutes, hours or days goes where %1 stands, the friends' names likewise;
+        // the date format makes a date.
+        for (const char* key : {"minutes_ago", "hours_ago", "days_ago", "friends_on_server"}) {
             QVERIFY2(table.value(QString::fromLatin1(key)).count(QStringLiteral("%1")) == 1,
                      qPrintable(language + u' ' + QString::fromLatin1(key)));
         }

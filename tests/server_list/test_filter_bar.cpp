@@ -41,6 +41,8 @@ private slots:
     void searchBox_placeholderFollowsLanguage();
     void searchBox_placeholderIsWhole_data();
     void searchBox_placeholderIsWhole();
+    void checkBoxes_fitTheListsWidth_data();
+    void checkBoxes_fitTheListsWidth();
     void searchBox_escape_clearsAndShowsAllAgain();
     void searchBox_clearButton_empties();
     void ctrlF_putsFocusInSearchBox();
@@ -57,9 +59,13 @@ void TestFilterBar::bar_isBuiltAboveTheListWithNames()
     QCOMPARE(bar->hide_empty_box()->text(), QStringLiteral("Empty"));
     QCOMPARE(bar->hide_full_box()->text(), QStringLiteral("Full"));
     QCOMPARE(bar->hide_protected_box()->text(), QStringLiteral("Password-protected"));
+    QCOMPARE(bar->friends_racing_box()->text(), QStringLiteral("Friends racing"));
+    QCOMPARE(bar->findChild<QCheckBox*>(QStringLiteral("friends_racing_cb")), bar->friends_racing_box());
+    QVERIFY(!bar->friends_racing_box()->isChecked());
     for (QWidget* control :
          {static_cast<QWidget*>(bar->hide_empty_box()), static_cast<QWidget*>(bar->hide_full_box()),
-          static_cast<QWidget*>(bar->hide_protected_box()), static_cast<QWidget*>(bar->search_box())}) {
+          static_cast<QWidget*>(bar->hide_protected_box()), static_cast<QWidget*>(bar->friends_racing_box()),
+          static_cast<QWidget*>(bar->search_box())}) {
         QVERIFY(!control->accessibleName().isEmpty());
     }
     QVERIFY(!bar->hide_empty_box()->isChecked() && !bar->hide_full_box()->isChecked() &&
@@ -289,6 +295,45 @@ void TestFilterBar::searchBox_placeholderIsWhole()
             QVERIFY2(part->width() >= part->minimumSizeHint().width(), qPrintable(part->accessibleName()));
         }
     }
+}
+
+void TestFilterBar::checkBoxes_fitTheListsWidth_data()
+{
+    QTest::addColumn<QString>("language");
+    for (const QString& language : interface_languages()) {
+        QTest::newRow(qPrintable(language)) << language;
+    }
+}
+
+// At the width the main window gives the list, every check box shows its whole text in every
+// language, in one row left of the search box: the bar needs no more than that width.
+void TestFilterBar::checkBoxes_fitTheListsWidth()
+{
+    QFETCH(QString, language);
+    Theme theme;
+    auto log = std::make_shared<DialogLog>();
+    RecordingDialogs dialogs{log};
+    ServerTableModel model;
+    ServerListPanel panel{model, theme, [&language](const QString& key) { return translate(language, key); }, dialogs};
+    panel.resize(700, 600);
+    panel.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&panel));
+    FilterBar* bar = panel.filter_bar();
+    QVERIFY2(bar->minimumSizeHint().width() <= 700, qPrintable(QString::number(bar->minimumSizeHint().width())));
+    QCOMPARE(bar->friends_racing_box()->text(), translate(language, QStringLiteral("friends_racing")));
+    QCOMPARE(bar->friends_racing_box()->accessibleName(), bar->friends_racing_box()->text());
+    // "Friends racing" keeps servers, so it stands before the label of the boxes that hide them.
+    int right = -1;
+    for (QWidget* part :
+         {static_cast<QWidget*>(bar->friends_racing_box()), static_cast<QWidget*>(bar->hide_servers_label()),
+          static_cast<QWidget*>(bar->hide_empty_box()), static_cast<QWidget*>(bar->hide_full_box()),
+          static_cast<QWidget*>(bar->hide_protected_box()), static_cast<QWidget*>(bar->search_box())}) {
+        QVERIFY2(part->width() >= part->sizeHint().width(), qPrintable(part->accessibleName()));
+        QCOMPARE(part->geometry().center().y(), bar->search_box()->geometry().center().y());
+        QVERIFY2(part->geometry().left() > right, qPrintable(part->accessibleName()));
+        right = part->geometry().right();
+    }
+    QVERIFY(right < bar->width());
 }
 
 void TestFilterBar::searchBox_escape_clearsAndShowsAllAgain()

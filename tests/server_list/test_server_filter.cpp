@@ -11,6 +11,8 @@ class TestServerFilter final : public QObject {
 private slots:
     void filteredOut_data();
     void filteredOut();
+    void friendsRacing_data();
+    void friendsRacing();
     void searchTerm_data();
     void searchTerm();
     void search_capitalsFindFinalSigmaInName();
@@ -78,6 +80,46 @@ void TestServerFilter::filteredOut()
     record.password_protected = password;
     const FilterState state{(filters & EMPTY) != 0, (filters & FULL) != 0, (filters & PROTECTED) != 0};
     QCOMPARE(is_filtered_out(record, state, search_term(search)), hidden);
+}
+
+void TestServerFilter::friendsRacing_data()
+{
+    QTest::addColumn<qsizetype>("friends");
+    QTest::addColumn<bool>("friends_racing");
+    QTest::addColumn<int>("filters");
+    QTest::addColumn<QString>("players");
+    QTest::addColumn<bool>("hidden");
+
+    const QString some = QStringLiteral("3/24");
+    QTest::newRow("one friend kept") << qsizetype(1) << true << int(NONE) << some << false;
+    QTest::newRow("many friends kept") << qsizetype(12) << true << int(NONE) << some << false;
+    QTest::newRow("no friend hidden") << qsizetype(0) << true << int(NONE) << some << true;
+    QTest::newRow("no friend, box off: kept") << qsizetype(0) << false << int(NONE) << some << false;
+    // The box keeps only servers with friends; the hiding boxes still hide among those.
+    QTest::newRow("friend on a full server, full hidden")
+        << qsizetype(2) << true << int(FULL) << QStringLiteral("24/24") << true;
+    QTest::newRow("friend on a locked server, locked hidden") << qsizetype(1) << true << int(PROTECTED) << some << true;
+    QTest::newRow("friend on a server counting nobody, empty hidden")
+        << qsizetype(1) << true << int(EMPTY) << QStringLiteral("0/24") << true;
+    QTest::newRow("friend, all hiding boxes pass") << qsizetype(1) << true << int(EMPTY | FULL) << some << false;
+}
+
+// The friends on a server count only with the "Friends racing" box, and never bring back a
+// server another box hides.
+void TestServerFilter::friendsRacing()
+{
+    QFETCH(qsizetype, friends);
+    QFETCH(bool, friends_racing);
+    QFETCH(int, filters);
+    QFETCH(QString, players);
+    QFETCH(bool, hidden);
+
+    ServerRecord record;
+    record.name = QStringLiteral("Alpha Racing");
+    record.set_players_text(players);
+    record.password_protected = true;
+    const FilterState state{(filters & EMPTY) != 0, (filters & FULL) != 0, (filters & PROTECTED) != 0, friends_racing};
+    QCOMPARE(is_filtered_out(record, state, QString(), friends), hidden);
 }
 
 void TestServerFilter::searchTerm_data()

@@ -1,12 +1,14 @@
 // The list's model and proxy without a display: whatever the filters, the search and the order,
 // the shown rows are exactly the records that pass, in the order the pure sort gives for them in
 // arrival order, also when the order of the whole list is reused between filter passes.
+#include "core/texts.h"
 #include "server_list/server_filter.h"
 #include "server_list/server_filter_proxy.h"
 #include "server_list/server_table_model.h"
 #include "support/sorted_order.h"
 
 #include <QAbstractItemModelTester>
+#include <QSignalSpy>
 #include <QtTest>
 
 using namespace lapwire::core;
@@ -234,6 +236,158 @@ private slots:
         model.append(record(0, QStringLiteral("5/6")));
         QCOMPARE(shown_rows(proxy), (QList<int>{0, 1}));
         QCOMPARE(model.index(0, ServerTableModel::PlayersColumn).data().toString(), QString());
+    }
+
+    // set_friends_on() repaints the name cells of exactly the rows whose friends changed, in runs
+    // of neighbouring rows, and neither resets the model nor moves a row: the view keeps its
+    // selection and scroll.
+    void friends_changes_repaint_only_changed_names_data()
+    {
+        QTest::addColumn<QList<int>>("before");  // the rows with friends before, each with "Anna"
+        QTest::addColumn<QList<int>>("after");
+        QTest::addColumn<QString>("after_name");  // the friend on each of them after
+        QTest::addColumn<QList<int>>("runs");     // first and last row of each repainted run
+
+        const QString anna = QStringLiteral("Anna");
+        QTest::newRow("none stays none") << QList<int>{} << QList<int>{} << anna << QList<int>{};
+        QTest::newRow("one row gains") << QList<int>{} << QList<int>{3} << anna << QList<int>{3, 3};
+        QTest::newRow("neighbours in one run") << QList<int>{} << QList<int>{2, 3, 4} << anna << QList<int>{2, 4};
+        QTest::newRow("one goes, one comes: two runs")
+            << QList<int>{1} << QList<int>{4} << anna << QList<int>{1, 1, 4, 4};
+        QTest::newRow("the same again: nothing") << QList<int>{2, 5} << QList<int>{2, 5} << anna << QList<int>{};
+        QTest::newRow("another name on the same row")
+            << QList<int>{2, 5} << QList<int>{2, 5} << QStringLiteral("Ben") << QList<int>{2, 2, 5, 5};
+        QTest::newRow("first and last rows") << QList<int>{} << QList<int>{0, 9} << anna << QList<int>{0, 0, 9, 9};
+        QTest::newRow("all go") << QList<int>{0, 1, 2} << QList<int>{} << anna << QList<int>{0, 2};
+    }
+
+    void friends_changes_repaint_only_changed_names()
+    {
+        QFETCH(QList<int>, before);
+        QFETCH(QList<int>, after);
+        QFETCH(QString, after_name);
+        QFETCH(QList<int>, runs);
+
+        ServerTableModel model;
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        for (int i = 0; i < 10; ++i) {
+            model.append(record(i, QStringLiteral("3/24")));
+        }
+        const auto friends_on = [&model](const QList<int>& rows, const QString& name) {
+            QHash<QString, QStringList> friends;
+            for (int row : rows) {
+                friends.insert(model.record(row).address_key(), QStringList{name});
+            }
+            return friends;
+        };
+        model.set_friends_on(friends_on(before, QStringLiteral("Anna")));
+
+        QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+        QSignalSpy reset(&model, &QAbstractItemModel::modelAboutToBeReset);
+        QSignalSpy moved(&model, &QAbstractItemModel::layoutAboutToBeChanged);
+        QSignalSpy friends_changed(&model, &ServerTableModel::friends_changed);
+        model.set_friends_on(friends_on(after, after_name));
+        QList<int> repainted;
+        for (const QList<QVariant>& signal : changed) {
+            const auto first = signal.at(0).value<QModelIndex>();
+            const auto last = signal.at(1).value<QModelIndex>();
+            QCOMPARE(first.column(), int(ServerTableModel::NameColumn));
+            QCOMPARE(last.column(), int(ServerTableModel::NameColumn));
+            repainted << first.row() << last.row();
+        }
+        QCOMPARE(repainted, runs);
+        QCOMPARE(reset.size(), 0);
+        QCOMPARE(moved.size(), 0);
+        QCOMPARE(friends_changed.size(), runs.isEmpty() ? 0 : 1);
+        for (int row = 0; row < model.rowCount(); ++row) {
+            const QStringList expected = after.contains(row) ? QStringList{after_name} : QStringList();
+            QCOMPARE(model.index(row, ServerTableModel::NameColumn).data(ServerTableModel::FriendsRole).toStringList(),
+                     expected);
+        }
+    }
+
+    // The name cell names the friends in its tool tip and to screen readers, at most five by name;
+    // a name reported twice is two drivers, so it is said twice.
+    void friends_are_named_on_the_name_cell_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QStringList>("friends");
+        QTest::addColumn<QString>("words");  // empty: no tool tip and no description
+
+        const QString en = QStringLiteral("en");
+        QTest::newRow("none") << en << QStringList{} << QString();
+        QTest::newRow("one") << en << QStringList{"Anna"} << QStringLiteral("Friends driving here: Anna");
+        QTest::newRow("five, all named") << en << QStringList{"A", "B", "C", "D", "E"}
+                                         << QStringLiteral("Friends driving here: A, B, C, D, E");
+        QTest::newRow("seven: five named and the rest counted")
+            << en << QStringList{"A", "B", "C", "D", "E", "F", "G"}
+            << QStringLiteral("Friends driving here: A, B, C, D, E +2");
+        QTest::newRow("one name twice, as reported")
+            << en << QStringList{"Max", "Max"} << QStringLiteral("Friends driving here: Max, Max");
+        QTest::newRow("a name with %2 in it")
+            << en << QStringList{"50%2 Jörg"} << QStringLiteral("Friends driving here: 50%2 Jörg");
+        QTest::newRow("German") << QStringLiteral("de") << QStringList{"Anna", "Ben"}
+                                << QStringLiteral("Hier fahren Freunde: Anna, Ben");
+    }
+
+    void friends_are_named_on_the_name_cell()
+    {
+        QFETCH(QString, language);
+        QFETCH(QStringList, friends);
+        QFETCH(QString, words);
+
+        ServerTableModel model;
+        model.set_friends_text(translate(language, QStringLiteral("friends_on_server")));
+        const auto server = record(1, QStringLiteral("3/24"));
+        model.append(server);
+        model.set_friends_on({{server->address_key(), friends}});
+        const QModelIndex name = model.index(0, ServerTableModel::NameColumn);
+        QCOMPARE(name.data(ServerTableModel::FriendsRole).toStringList(), friends);
+        QCOMPARE(name.data(Qt::ToolTipRole).toString(), words);
+        QCOMPARE(name.data(Qt::AccessibleDescriptionRole).toString(), words);
+        QCOMPARE(name.data(Qt::AccessibleTextRole).toString(),
+                 words.isEmpty() ? server->name : server->name + QStringLiteral(". ") + words);
+        // The other cells say nothing of friends.
+        const QModelIndex track = model.index(0, ServerTableModel::MapColumn);
+        QVERIFY(!track.data(Qt::ToolTipRole).isValid());
+        QVERIFY(!track.data(ServerTableModel::FriendsRole).isValid());
+        QCOMPARE(track.data(Qt::AccessibleTextRole).toString(), server->map);
+    }
+
+    // The friends belong to the server's address: rows that arrive later, a live pass and a new
+    // load of the same server keep them; the "Friends racing" pass shows only those rows.
+    void friends_follow_the_address()
+    {
+        ServerTableModel model;
+        ServerFilterProxy proxy(&model);
+        const auto with_friend = record(3, QStringLiteral("3/24"));
+        model.set_friends_on({{with_friend->address_key(), {QStringLiteral("Anna")}}});
+        for (int i = 0; i < 6; ++i) {
+            model.append(i == 3 ? with_friend : record(i, QStringLiteral("3/24")));
+        }
+        QCOMPARE(model.friends_on(3), QStringList{QStringLiteral("Anna")});
+        QVERIFY(model.friends_on(2).isEmpty());
+        ServerRecord values = *with_friend;
+        values.set_players_text(QStringLiteral("4/24"));
+        model.update_values({LiveUpdate{with_friend, values}});
+        QCOMPARE(model.friends_on(3), QStringList{QStringLiteral("Anna")});
+
+        FilterState friends_racing;
+        friends_racing.friends_racing = true;
+        proxy.apply_filters(friends_racing, QString(), -1, Qt::AscendingOrder);
+        QCOMPARE(shown_rows(proxy), QList<int>{3});
+        proxy.apply_filters(friends_racing, QStringLiteral("no such server"), -1, Qt::AscendingOrder);
+        QCOMPARE(shown_rows(proxy), QList<int>{});
+
+        // A new load: another record for the same address.
+        model.clear();
+        model.append(record(0, QStringLiteral("3/24")));
+        model.append(record(3, QStringLiteral("3/24")));
+        QCOMPARE(model.friends_on(1), QStringList{QStringLiteral("Anna")});
+        proxy.apply_filters(friends_racing, QString(), -1, Qt::AscendingOrder);
+        QCOMPARE(shown_rows(proxy), QList<int>{1});
+        model.set_friends_on({});
+        QVERIFY(model.friends_on(1).isEmpty());
     }
 };
 

@@ -3,8 +3,11 @@
 #include "server_list/server_list_panel.h"
 #include "server_list/server_table_model.h"
 #include "support/server_list_window.h"
+#include "ui_kit/theme.h"
 
 #include <QAbstractItemView>
+#include <QAccessible>
+#include <QAccessibleTableInterface>
 #include <QApplication>
 #include <QCheckBox>
 #include <QHelpEvent>
@@ -12,6 +15,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QToolTip>
 #include <QTreeView>
 #include <QtTest>
@@ -44,6 +48,34 @@ QString tool_tip_at(QAbstractItemView* view, const QModelIndex& cell)
     return QToolTip::isVisible() ? QToolTip::text() : QString();
 }
 
+// The sample servers, each at an address of its own.
+QList<lapwire::core::ServerRecord> sample_apart()
+{
+    QList<lapwire::core::ServerRecord> records = sample();
+    for (qsizetype i = 0; i < records.size(); ++i) {
+        records[i].port = 27015 + static_cast<int>(i);
+    }
+    return records;
+}
+
+// Friends by server name, keyed as the model takes them.
+QHash<QString, QStringList> friends_by_name(const ServerTableModel& model, const QHash<QString, QStringList>& by_name)
+{
+    QHash<QString, QStringList> friends;
+    for (int row = 0; row < model.rowCount(); ++row) {
+        if (by_name.contains(model.record(row).name)) {
+            friends.insert(model.record(row).address_key(), by_name.value(model.record(row).name));
+        }
+    }
+    return friends;
+}
+
+void select_shown(QTreeView* view, int row)
+{
+    view->selectionModel()->setCurrentIndex(view->model()->index(row, 0),
+                                            QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
 }  // namespace
 
 class TestServerListPanel final : public QObject {
@@ -63,6 +95,12 @@ private slots:
     void painting_selectedRowAloneIsHighlighted();
     void toolTip_data();
     void toolTip();
+    void friendsRacing_showsOnlyServersWithFriendsAndFollowsThem();
+    void friends_changing_keepsSelectionAndScroll_data();
+    void friends_changing_keepsSelectionAndScroll();
+    void friends_toolTipAndSpokenText_data();
+    void friends_toolTipAndSpokenText();
+    void friends_markIsPaintedBeforeTheName();
 };
 
 void TestServerListPanel::sortArrow_beforeAnyLoad_isOnNoHeading()
@@ -377,6 +415,177 @@ void TestServerListPanel::painting_selectedRowAloneIsHighlighted()
         text_painted = shown.pixelColor(x, name.center().y()).name() != QColor(w.theme.colors.list_background).name();
     }
     QVERIFY(text_painted);
+}
+
+void TestServerListPanel::friendsRacing_showsOnlyServersWithFriendsAndFollowsThem()
+{
+    Window w;
+    w.load(sample_apart(), true);
+    QVERIFY(w.show());
+    w.model.set_friends_on(friends_by_name(w.model, {{"Charlie", {"Anna"}}, {"Echo", {"Ben", "Cleo"}}}));
+    // Marks alone change nothing of what is shown.
+    QCOMPARE(w.names(), (QStringList{"Delta", "Charlie", "Echo", "Alpha", "Bravo"}));
+    QCheckBox* box = w.bar()->friends_racing_box();
+    QCOMPARE(box->objectName(), QStringLiteral("friends_racing_cb"));
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(box->width() - 4, box->height() / 2));
+    QVERIFY(w.bar()->filters().friends_racing);
+    QCOMPARE(w.names(), (QStringList{"Charlie", "Echo"}));
+    // Where the friends drive changes: the list follows while the box is ticked.
+    w.model.set_friends_on(friends_by_name(w.model, {{"Echo", {"Ben"}}, {"Alpha", {"Anna"}}}));
+    QCOMPARE(w.names(), (QStringList{"Echo", "Alpha"}));
+    w.model.set_friends_on({});
+    QVERIFY(w.names().isEmpty());
+    QVERIFY(w.panel.no_match_line_shown());
+    // With the other boxes: a friend's server that is locked stays hidden by the lock box.
+    w.model.set_friends_on(friends_by_name(w.model, {{"Echo", {"Ben"}}, {"Alpha", {"Anna"}}}));
+    w.bar()->hide_protected_box()->setChecked(true);
+    QCOMPARE(w.names(), QStringList{QStringLiteral("Echo")});
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(box->width() - 4, box->height() / 2));
+    QCOMPARE(w.names(), (QStringList{"Delta", "Charlie", "Echo", "Bravo"}));
+}
+
+void TestServerListPanel::friends_changing_keepsSelectionAndScroll_data()
+{
+    QTest::addColumn<bool>("friends_racing");
+    QTest::newRow("every server shown") << false;
+    QTest::newRow("only servers with friends") << true;
+}
+
+void TestServerListPanel::friends_changing_keepsSelectionAndScroll()
+{
+    QFETCH(bool, friends_racing);
+
+    Window w;
+    QList<lapwire::core::ServerRecord> many;
+    QHash<QString, QStringList> everyone;
+    for (int i = 0; i < 80; ++i) {
+        many.append(server(QStringLiteral("Server %1").arg(i, 2, 10, QChar(u'0')), QStringLiteral("Imola"),
+                           QStringLiteral("%1/64").arg(80 - i)));
+        many.back().port = 30000 + i;
+        everyone.insert(many.back().name, {QStringLiteral("Anna")});
+    }
+    w.load(many, true);
+    QVERIFY(w.show());
+    w.model.set_friends_on(friends_by_name(w.model, everyone));
+    w.bar()->friends_racing_box()->setChecked(friends_racing);
+    QTreeView* view = w.panel.view();
+    select_shown(view, 40);
+    view->scrollTo(view->model()->index(40, 0), QAbstractItemView::PositionAtCenter);
+    const int scroll = view->verticalScrollBar()->value();
+    QVERIFY(scroll > 0);
+    const auto selected = w.panel.selected_record();
+    QCOMPARE(selected->name, QStringLiteral("Server 40"));
+
+    // Friends leave some other servers and a new name joins the selected one.
+    everyone.remove(QStringLiteral("Server 10"));
+    everyone.remove(QStringLiteral("Server 70"));
+    everyone.insert(QStringLiteral("Server 40"), {QStringLiteral("Anna"), QStringLiteral("Ben")});
+    w.model.set_friends_on(friends_by_name(w.model, everyone));
+    QCOMPARE(w.panel.selected_record(), selected);
+    QCOMPARE(view->verticalScrollBar()->value(), scroll);
+    QCOMPARE(w.panel.shown_count(), friends_racing ? 78 : 80);
+}
+
+void TestServerListPanel::friends_toolTipAndSpokenText_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QStringList>("friends");
+    QTest::addColumn<QString>("tip");  // the lines of the tool tip; empty: none
+
+    const QString long_name = QStringLiteral("Endurance League ") + QString(80, u'W');
+    QTest::newRow("no friends, fits") << QStringLiteral("Alpha") << QStringList{} << QString();
+    QTest::newRow("a friend, fits") << QStringLiteral("Alpha") << QStringList{"Anna"}
+                                    << QStringLiteral("Friends driving here: Anna");
+    QTest::newRow("a friend with markup in the name") << QStringLiteral("Alpha") << QStringList{"<b>Anna</b> & co"}
+                                                      << QStringLiteral("Friends driving here: <b>Anna</b> & co");
+    QTest::newRow("friends, name cut off")
+        << long_name << QStringList{"Anna", "Ben"} << long_name + QStringLiteral("\nFriends driving here: Anna, Ben");
+    QTest::newRow("seven friends: five named")
+        << QStringLiteral("Alpha") << QStringList{"A", "B", "C", "D", "E", "F", "G"}
+        << QStringLiteral("Friends driving here: A, B, C, D, E +2");
+}
+
+void TestServerListPanel::friends_toolTipAndSpokenText()
+{
+    QFETCH(QString, name);
+    QFETCH(QStringList, friends);
+    QFETCH(QString, tip);
+
+    Window w;
+    w.panel.resize(900, 600);
+    w.panel.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w.panel));
+    w.load({server(name, QStringLiteral("Imola"), QStringLiteral("3/24"))}, true);
+    w.model.set_friends_on({{w.model.record(0).address_key(), friends}});
+    QTreeView* view = w.panel.view();
+    const QModelIndex cell = view->model()->index(0, ServerTableModel::NameColumn);
+    QCOMPARE(tool_tip_at(view, cell), tip.isEmpty() ? QString() : lapwire::ui::plain_tool_tip(tip));
+
+    // What a screen reader gets from the list's cell.
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(view);
+    QVERIFY(list && list->tableInterface());
+    QAccessibleInterface* name_cell = list->tableInterface()->cellAt(0, ServerTableModel::NameColumn);
+    QVERIFY(name_cell);
+    const QString words = tip.section(u'\n', -1);
+    QCOMPARE(name_cell->text(QAccessible::Name), friends.isEmpty() ? name : name + QStringLiteral(". ") + words);
+    QCOMPARE(name_cell->text(QAccessible::Description), friends.isEmpty() ? QString() : words);
+}
+
+void TestServerListPanel::friends_markIsPaintedBeforeTheName()
+{
+    Window w;
+    w.load(sample_apart(), true);
+    QVERIFY(w.show());
+    // Delta, Charlie, Echo, Alpha, Bravo; Charlie and Alpha (locked) have friends.
+    w.model.set_friends_on(friends_by_name(w.model, {{"Charlie", {"Anna"}}, {"Alpha", {"Ben"}}}));
+    QTreeView* view = w.panel.view();
+    select_shown(view, 3);
+    QCoreApplication::processEvents();
+    const QImage shown = view->viewport()->grab().toImage();
+    const QString accent = QColor(w.theme.colors.accent).name();
+    const QString text = QColor(w.theme.colors.list_text).name();
+    // Where in the first pixels of a name cell the dot is (its centre, or none), and where the
+    // text begins.
+    struct Look {
+        QPoint dot;
+        int text_from = -1;
+    };
+    const auto look = [&](int row) {
+        const QRect cell = view->visualRect(view->model()->index(row, ServerTableModel::NameColumn));
+        Look result;
+        QRect dot;
+        for (int x = 0; x < 40; ++x) {
+            for (int y = 0; y < cell.height(); ++y) {
+                if (shown.pixelColor(cell.topLeft() + QPoint(x, y)).name() == accent) {
+                    dot |= QRect(x, y, 1, 1);
+                }
+            }
+        }
+        // Anything else drawn, leaving out the dot's smoothed edge.
+        const QRect dot_edge = dot.adjusted(-1, -1, 1, 1);
+        for (int x = 0; x < 40 && result.text_from < 0; ++x) {
+            for (int y = 0; y < cell.height(); ++y) {
+                if (!dot_edge.contains(x, y) &&
+                    shown.pixelColor(cell.topLeft() + QPoint(x, y)).name() !=
+                        QColor(w.theme.colors.list_background).name()) {
+                    result.text_from = x;
+                    break;
+                }
+            }
+        }
+        result.dot = dot.isNull() ? QPoint(-1, -1) : dot.center();
+        return result;
+    };
+    const Look charlie = look(1);
+    const Look delta = look(0);
+    QVERIFY(charlie.dot.x() >= 0);
+    QCOMPARE(delta.dot, QPoint(-1, -1));
+    // The name moves aside for the dot and begins after it.
+    QVERIFY2(charlie.text_from > charlie.dot.x() + 2 && charlie.text_from > delta.text_from + 4,
+             qPrintable(QStringLiteral("%1 %2 %3").arg(charlie.text_from).arg(charlie.dot.x()).arg(delta.text_from)));
+    // On the selected row, drawn in the accent colour, the dot takes the text's colour.
+    const QRect alpha = view->visualRect(view->model()->index(3, ServerTableModel::NameColumn));
+    QCOMPARE(shown.pixelColor(alpha.topLeft() + charlie.dot).name(), text);
 }
 
 QTEST_MAIN(TestServerListPanel)
