@@ -33,11 +33,15 @@ BrowserCore::BrowserCore(core::AppPaths paths, BrowserCoreOptions options, QObje
     connect(live_, &discovery::LivePass::finished, this, &BrowserCore::write_live_values);
     connect(live_, &discovery::LivePass::rosters_read, this, [this](const core::RosterList& fresh) {
         rosters_->take_pass_rosters(fresh);
+        update_friend_marks();
         watch();
     });
     connect(rosters_, &discovery::RosterCollector::rosters_changed, this, [this] {
+        // Once all are in: matching every driver against the friends on each arriving roster
+        // would fold the same names again and again.
         if (watch_when_collected_ && !rosters_->collecting()) {
             watch_when_collected_ = false;
+            update_friend_marks();
             watch();
         }
     });
@@ -211,6 +215,13 @@ void BrowserCore::write_live_values(const std::vector<core::LiveUpdate>& updates
     if (model_.update_values(updates)) {
         emit live_values_written();
     }
+}
+
+void BrowserCore::update_friend_marks()
+{
+    const QStringList names = friends_->names();
+    model_.set_friends_on(names.isEmpty() ? QHash<QString, QStringList>()
+                                          : favorites::find_friends(rosters_->rosters(), names).by_server);
 }
 
 void BrowserCore::watch()

@@ -104,6 +104,10 @@ public:
     favorites::FavoritesBook& favorites() const { return *favorites_; }
     favorites::FriendsBook& friends() const { return *friends_; }
     favorites::RecentServers& recent() const { return *recent_; }
+    // Marks in the list the servers the friends drive on, by the rosters as they are now; done by
+    // itself when a load's rosters are all in and after each live pass, and to be called when the
+    // friends change.
+    void update_friend_marks();
 
     // ---- Loads and the list ----
     // Starts a load; nothing while one is under way.

@@ -266,6 +266,7 @@ void MainWindow::change_friends(const std::function<bool(favorites::FriendsBook&
     if (const std::optional<favorites::FriendsFailure> failure = friends.save()) {
         dialogs_->error(this, t(QStringLiteral("error")), t(QStringLiteral("friends_not_saved")).arg(failure->detail));
     }
+    core_.update_friend_marks();
     if (find_window_) {
         find_window_->set_friend_keys(friend_keys());
     }

@@ -3,8 +3,10 @@
 #include "a2s_simulator.h"
 #include "app/server_details_window.h"
 #include "core/notification.h"
+#include "favorites/friends_book.h"
 #include "favorites/recent_servers.h"
 #include "launch/steam_launch.h"
+#include "server_list/filter_bar.h"
 #include "server_list/server_filter_proxy.h"
 #include "server_list/server_list_panel.h"
 #include "server_list/server_table_model.h"
@@ -12,6 +14,7 @@
 #include "support/stand_in_programs.h"
 #include "support/test_app.h"
 
+#include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -122,6 +125,7 @@ private slots:
     void friends_driving_are_told_as_the_settings_say();
     void activating_one_opens_the_servers_details();
     void no_notification_service_is_said_once();
+    void the_list_marks_where_friends_drive();
     void a_join_is_kept_among_the_recent_servers();
 };
 
@@ -189,6 +193,33 @@ void TestWatching::no_notification_service_is_said_once()
     QTest::mouseClick(f.app().server_list()->refresh_button(), Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(f.app().load_generation() > 1 && f.rosters_in(), 15000);
     QVERIFY(f.notifier->shown.empty());
+}
+
+// The marks follow the rosters of the load and the friends as they change; "Friends racing"
+// shows only the marked servers.
+void TestWatching::the_list_marks_where_friends_drive()
+{
+    Fixture f;
+    QTRY_VERIFY_WITH_TIMEOUT(f.rosters_in(), 15000);
+    ServerTableModel& model = f.app().core().list_model();
+    const auto friends_on = [&](const QString& name) {
+        const auto record = f.app().core().server_index().value(f.address_of(name));
+        const int row = model.row_of(record.get());
+        return model.data(model.index(row, ServerTableModel::NameColumn), ServerTableModel::FriendsRole).toStringList();
+    };
+    QTRY_COMPARE(friends_on(QStringLiteral("Endurance League")), QStringList{QStringLiteral("MAX ORTIZ")});
+    QCOMPARE(friends_on(QStringLiteral("Sprint Cup")), QStringList{QStringLiteral("Jörg Brückner")});
+    QCOMPARE(friends_on(QStringLiteral("Empty Club")), QStringList());
+
+    ServerListPanel* list = f.app().server_list();
+    QTest::mouseClick(list->filter_bar()->friends_racing_box(), Qt::LeftButton);
+    QTRY_COMPARE(list->shown_count(), 2);
+
+    f.app().core().friends().remove(QStringLiteral("max ortiz"));
+    f.app().core().update_friend_marks();
+    QCOMPARE(friends_on(QStringLiteral("Endurance League")), QStringList());
+    QTRY_COMPARE(list->shown_count(), 1);
+    QCOMPARE(list->record_shown_at(0)->name, QStringLiteral("Sprint Cup"));
 }
 
 // Every join started is kept, newest first, with the name the list showed and never a password.
