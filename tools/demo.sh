@@ -62,5 +62,25 @@ cat >"$demo/config.json" <<JSON
 }
 JSON
 
-echo "demo: simulated Web API at $(cat "$url_file"); settings and favorites in $demo/config/lapwire"
+# A first demo starts with three friends who drive on the simulated servers and the live list on,
+# so that the friends' marks and their notifications show at once; later runs keep what you chose.
+settings_dir=$demo/config/lapwire
+mkdir -p "$settings_dir"
+if [ ! -e "$settings_dir/friends.json" ]; then
+  cat >"$settings_dir/friends.json" <<'JSON'
+{
+  "version": 1,
+  "friends": [
+    {"name": "Giulia Ferraro"},
+    {"name": "Nico Hartmann"},
+    {"name": "Tomáš Novák"}
+  ]
+}
+JSON
+fi
+if [ ! -e "$settings_dir/settings.json" ]; then
+  echo '{"live_updates": true}' >"$settings_dir/settings.json"
+fi
+
+echo "demo: simulated Web API at $(cat "$url_file"); settings, favorites and friends in $settings_dir"
 XDG_CONFIG_HOME="$demo/config" "$demo/lapwire"
