@@ -1,7 +1,7 @@
 #include "app/find_driver_window.h"
 
 #include "app/child_window.h"
-#include "core/driver_name.h"
+#include "app/friend_action.h"
 #include "core/network_text.h"
 #include "server_list/driver_search.h"
 #include "server_list/server_row_delegate.h"
@@ -11,7 +11,6 @@
 #include "ui_kit/theme.h"
 
 #include <QFontMetrics>
-#include <QMenu>
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -147,11 +146,14 @@ void FindDriverWindow::build_buttons(const ui::Theme& theme)
                                     QStringLiteral("close_btn"));
     friend_btn_ = make_window_button(this, colors, ui::WindowButtonRole::other,
                                      core::upper(t_(QStringLiteral("add_friend"))), QStringLiteral("friend_btn"));
-    connect(friend_btn_, &QPushButton::clicked, this, &FindDriverWindow::toggle_friend);
-    connect(results_view_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
-            &FindDriverWindow::update_friend_button);
-    results_view_->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(results_view_, &QWidget::customContextMenuRequested, this, &FindDriverWindow::show_friend_menu);
+    friend_action_ = new FriendAction(
+        results_view_, friend_btn_,
+        [this](int row) {
+            return results_model_->server(row) ? std::optional<QString>(results_model_->driver(row)) : std::nullopt;
+        },
+        t_, dialogs_, this);
+    connect(friend_action_, &FriendAction::add_requested, this, &FindDriverWindow::friend_add_requested);
+    connect(friend_action_, &FriendAction::remove_requested, this, &FindDriverWindow::friend_remove_requested);
     ui::emit_selection_on_click(connect_btn_, this, &FindDriverWindow::selected_server_or_warn,
                                 &FindDriverWindow::join_requested);
     ui::emit_selection_on_click(details_btn_, this, &FindDriverWindow::selected_server_or_warn,
@@ -163,60 +165,7 @@ void FindDriverWindow::build_buttons(const ui::Theme& theme)
 
 void FindDriverWindow::set_friend_keys(const QSet<QString>& keys)
 {
-    friend_keys_ = keys;
-    update_friend_button();
-}
-
-std::optional<QString> FindDriverWindow::selected_driver(bool warn)
-{
-    const int row = ui::topmost_selected_row(results_view_);
-    std::optional<QString> driver =
-        row >= 0 && results_model_->server(row) ? std::optional<QString>(results_model_->driver(row)) : std::nullopt;
-    if (!warn) {
-        return driver;
-    }
-    return selection_or_warning(std::move(driver), dialogs_, this, t_, QStringLiteral("select_driver"));
-}
-
-bool FindDriverWindow::selected_is_friend() const
-{
-    const int row = ui::topmost_selected_row(results_view_);
-    return row >= 0 && friend_keys_.contains(core::driver_name_key(results_model_->driver(row)));
-}
-
-void FindDriverWindow::update_friend_button()
-{
-    const QString text =
-        core::upper(t_(selected_is_friend() ? QStringLiteral("remove_friend") : QStringLiteral("add_friend")));
-    friend_btn_->setText(text);
-    friend_btn_->setAccessibleName(text);
-}
-
-void FindDriverWindow::toggle_friend()
-{
-    const bool is_friend = selected_is_friend();
-    if (const std::optional<QString> driver = selected_driver(true)) {
-        if (is_friend) {
-            emit friend_remove_requested(*driver);
-        } else {
-            emit friend_add_requested(*driver);
-        }
-    }
-}
-
-void FindDriverWindow::show_friend_menu(const QPoint& at)
-{
-    const QModelIndex index = results_view_->indexAt(at);
-    if (!index.isValid()) {
-        return;
-    }
-    results_view_->selectionModel()->setCurrentIndex(index,
-                                                     QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-    QMenu menu(this);
-    QAction* action =
-        menu.addAction(t_(selected_is_friend() ? QStringLiteral("remove_friend") : QStringLiteral("add_friend")));
-    connect(action, &QAction::triggered, this, &FindDriverWindow::toggle_friend);
-    menu.exec(results_view_->viewport()->mapToGlobal(at));
+    friend_action_->set_friend_keys(keys);
 }
 
 void FindDriverWindow::show_rosters(const core::RosterList& rosters, bool list_loaded, std::size_t asked,
@@ -236,7 +185,7 @@ void FindDriverWindow::show_rosters(const core::RosterList& rosters, bool list_l
         }
     }
     update_no_match_line();
-    update_friend_button();
+    friend_action_->update();
     list_loaded_ = list_loaded;
     asked_ = asked;
     settled_ = settled;

@@ -28,6 +28,8 @@ struct Theme;
 
 namespace lapwire::app {
 
+class FriendAction;
+
 // Where are my friends racing: a search field over the drivers of every listed server, with the
 // server each one is on, its players and ping, and a lock where it is protected. A result is
 // joined or opened in the details window. Says while the rosters are still coming and which
@@ -73,12 +75,6 @@ private:
     void build_results(const ui::Theme& theme);
     void build_buttons(const ui::Theme& theme);
     void update_no_match_line();
-    // The selected driver's name, or nothing (after the no-selection warning when `warn`).
-    std::optional<QString> selected_driver(bool warn);
-    bool selected_is_friend() const;
-    void update_friend_button();
-    void toggle_friend();
-    void show_friend_menu(const QPoint& at);
     // The rosters' state as last shown, and how many drivers the search finds.
     void update_status_line();
     // The server of the selected result, or a "select a driver" warning and null.
@@ -94,7 +90,7 @@ private:
     QPushButton* connect_btn_ = nullptr;
     QPushButton* details_btn_ = nullptr;
     QPushButton* friend_btn_ = nullptr;
-    QSet<QString> friend_keys_;
+    FriendAction* friend_action_ = nullptr;
     QPushButton* close_btn_ = nullptr;
     bool list_loaded_ = false;
     std::size_t asked_ = 0;

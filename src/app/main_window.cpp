@@ -164,6 +164,9 @@ void MainWindow::open_details(const core::ServerRecord& record, const std::optio
         seat_watch_timing_);
     connect(details_window_, &ServerDetailsWindow::join_requested, this,
             [this](const core::JoinRequest& request) { join(request, core_.settings().vr_mode); });
+    connect(details_window_, &ServerDetailsWindow::friend_add_requested, this, &MainWindow::add_friend);
+    connect(details_window_, &ServerDetailsWindow::friend_remove_requested, this, &MainWindow::remove_friend);
+    details_window_->set_friend_keys(friend_keys());
     connect(details_window_, &ServerDetailsWindow::seat_wait_ended, this,
             [this](SeatWaitEnd end, const core::ServerRecord& server) {
                 if (core_.settings().notifications.seat_wait) {
@@ -226,19 +229,8 @@ void MainWindow::open_find_driver()
     connect(find_window_, &FindDriverWindow::join_requested, this, &MainWindow::join_listed_server);
     connect(find_window_, &FindDriverWindow::details_requested, this,
             [this](const core::ServerRecord& record) { open_details(record); });
-    connect(find_window_, &FindDriverWindow::friend_add_requested, this, [this](const QString& driver) {
-        change_friends([&](favorites::FriendsBook& friends) {
-            const favorites::FriendsBook::Added added = friends.add(driver);
-            return added == favorites::FriendsBook::Added::added ||
-                added == favorites::FriendsBook::Added::already_listed;
-        });
-    });
-    connect(find_window_, &FindDriverWindow::friend_remove_requested, this, [this](const QString& driver) {
-        change_friends([&](favorites::FriendsBook& friends) {
-            friends.remove(driver);
-            return true;
-        });
-    });
+    connect(find_window_, &FindDriverWindow::friend_add_requested, this, &MainWindow::add_friend);
+    connect(find_window_, &FindDriverWindow::friend_remove_requested, this, &MainWindow::remove_friend);
     find_window_->set_friend_keys(friend_keys());
     show_rosters();
     find_window_->show();
@@ -255,6 +247,22 @@ QSet<QString> MainWindow::friend_keys() const
     return keys;
 }
 
+void MainWindow::add_friend(const QString& driver)
+{
+    change_friends([&](favorites::FriendsBook& friends) {
+        const favorites::FriendsBook::Added added = friends.add(driver);
+        return added == favorites::FriendsBook::Added::added || added == favorites::FriendsBook::Added::already_listed;
+    });
+}
+
+void MainWindow::remove_friend(const QString& driver)
+{
+    change_friends([&](favorites::FriendsBook& friends) {
+        friends.remove(driver);
+        return true;
+    });
+}
+
 void MainWindow::change_friends(const std::function<bool(favorites::FriendsBook&)>& change)
 {
     favorites::FriendsBook& friends = core_.friends();
@@ -267,8 +275,12 @@ void MainWindow::change_friends(const std::function<bool(favorites::FriendsBook&
         dialogs_->error(this, t(QStringLiteral("error")), t(QStringLiteral("friends_not_saved")).arg(failure->detail));
     }
     core_.update_friend_marks();
+    const QSet<QString> keys = friend_keys();
     if (find_window_) {
-        find_window_->set_friend_keys(friend_keys());
+        find_window_->set_friend_keys(keys);
+    }
+    if (details_window_) {
+        details_window_->set_friend_keys(keys);
     }
 }
 

@@ -106,6 +106,8 @@ private:
     void join(const core::JoinRequest& request, bool vr_mode);
     void show_notifications(const std::vector<core::Notification>& due);
     QSet<QString> friend_keys() const;
+    void add_friend(const QString& driver);
+    void remove_friend(const QString& driver);
     // Applies `change` to the friends (false: the name cannot be a friend) and saves them.
     void change_friends(const std::function<bool(favorites::FriendsBook&)>& change);
     void on_notification_activated(const QString& address_key);

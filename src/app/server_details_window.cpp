@@ -1,6 +1,7 @@
 #include "app/server_details_window.h"
 
 #include "app/child_window.h"
+#include "app/friend_action.h"
 #include "app/details_tables.h"
 #include "core/network_text.h"
 #include "discovery/server_details_query.h"
@@ -198,11 +199,31 @@ void ServerDetailsWindow::build_buttons(const ui::Theme& theme)
                                       core::upper(t_(QStringLiteral("refresh"))), QStringLiteral("refresh_btn"));
     close_btn_ = make_window_button(this, colors, ui::WindowButtonRole::other, core::upper(t_(QStringLiteral("close"))),
                                     QStringLiteral("close_btn"));
+    friend_btn_ = make_window_button(this, colors, ui::WindowButtonRole::other,
+                                     core::upper(t_(QStringLiteral("add_friend"))), QStringLiteral("friend_btn"));
+    friend_action_ = new FriendAction(
+        players_.view, friend_btn_,
+        [this](int row) -> std::optional<QString> {
+            const auto& players = players_model_->players();
+            if (row < 0 || static_cast<std::size_t>(row) >= players.size() ||
+                players[static_cast<std::size_t>(row)].name.isEmpty()) {
+                return std::nullopt;
+            }
+            return players[static_cast<std::size_t>(row)].name;
+        },
+        t_, dialogs_, this);
+    connect(friend_action_, &FriendAction::add_requested, this, &ServerDetailsWindow::friend_add_requested);
+    connect(friend_action_, &FriendAction::remove_requested, this, &ServerDetailsWindow::friend_remove_requested);
     connect(wait_btn_, &QPushButton::clicked, this, &ServerDetailsWindow::on_wait_clicked);
     connect(refresh_btn_, &QPushButton::clicked, this, &ServerDetailsWindow::refresh);
     connect(close_btn_, &QPushButton::clicked, this, &QDialog::close);
-    static_cast<QVBoxLayout*>(layout())->addLayout(
-        ui::make_button_row({wait_btn_, nullptr, refresh_btn_, close_btn_}, ui::WINDOW_BUTTON_ROW_MARGINS));
+    static_cast<QVBoxLayout*>(layout())->addLayout(ui::make_button_row(
+        {wait_btn_, friend_btn_, nullptr, refresh_btn_, close_btn_}, ui::WINDOW_BUTTON_ROW_MARGINS));
+}
+
+void ServerDetailsWindow::set_friend_keys(const QSet<QString>& keys)
+{
+    friend_action_->set_friend_keys(keys);
 }
 
 // ---- Showing ----

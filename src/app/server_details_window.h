@@ -9,6 +9,7 @@
 
 #include <QDialog>
 #include <QHash>
+#include <QSet>
 #include <QString>
 
 #include <optional>
@@ -30,6 +31,8 @@ struct Theme;
 }  // namespace lapwire::ui
 
 namespace lapwire::app {
+
+class FriendAction;
 
 class PlayerTableModel;
 class RuleTableModel;
@@ -61,6 +64,11 @@ public:
         const QString& field) const;  // "track", "players", "ping", "password", "address", "version", "bots"
     QWidget* value_row(const QString& field) const;
     QTreeView* players_view() const { return players_.view; }
+    // ADD FRIEND or REMOVE FRIEND, for the driver selected in the player table.
+    QPushButton* friend_button() const { return friend_btn_; }
+    // The friends as their names fold, so that the friend action says whether the selected
+    // driver is one.
+    void set_friend_keys(const QSet<QString>& keys);
     QTreeView* rules_view() const { return rules_.view; }
     PlayerTableModel* players_model() const { return players_model_; }
     RuleTableModel* rules_model() const { return rules_model_; }
@@ -80,6 +88,9 @@ public:
 signals:
     // Join this server; the window closes right after.
     void join_requested(const core::JoinRequest& request);
+    // The user wants this driver of the player table among the friends, or no longer.
+    void friend_add_requested(const QString& driver);
+    void friend_remove_requested(const QString& driver);
     // The wait for a seat found one (the join follows) or gave up.
     void seat_wait_ended(SeatWaitEnd end, const core::ServerRecord& server);
 
@@ -144,6 +155,8 @@ private:
     TableArea rules_;
     QLabel* wait_status_ = nullptr;
     QPushButton* wait_btn_ = nullptr;
+    QPushButton* friend_btn_ = nullptr;
+    FriendAction* friend_action_ = nullptr;
     QPushButton* refresh_btn_ = nullptr;
     QPushButton* close_btn_ = nullptr;
 };

@@ -3,6 +3,7 @@
 #include "a2s_simulator.h"
 #include "app/details_tables.h"
 #include "favorites/favorites_book.h"
+#include "favorites/friends_book.h"
 #include "favorites/favorites_panel.h"
 #include "launch/steam_launch.h"
 #include "server_list/server_list_panel.h"
@@ -306,6 +307,33 @@ private slots:
         QCOMPARE(window->value_label(QStringLiteral("ping"))->text(), QStringLiteral("30"));
         QVERIFY(!window->value_row(QStringLiteral("version"))->isVisible());
         QVERIFY(!window->value_row(QStringLiteral("bots"))->isVisible());
+    }
+
+    // A driver of the player table becomes a friend and stops being one; the list is saved at once.
+    void friend_action_on_the_player_table()
+    {
+        Fixture f(json::array({full_server()}));
+        ServerDetailsWindow* window = f.open_from_list({f.record(0)});
+        QVERIFY(window);
+        QTRY_VERIFY_WITH_TIMEOUT(window->players_message().isEmpty(), 10000);
+        QCOMPARE(window->friend_button()->text(), QStringLiteral("ADD FRIEND"));
+        QTest::mouseClick(window->friend_button(), Qt::LeftButton);
+        QCOMPARE(f.test.log->entries.last().text, QStringLiteral("Please select a driver!"));
+
+        QTreeView* players = window->players_view();
+        int row = 0;
+        while (players->model()->index(row, PlayerTableModel::NameColumn).data().toString() != u"Jörg Rennfahrer") {
+            ++row;
+            QVERIFY(row < players->model()->rowCount());
+        }
+        players->selectionModel()->select(players->model()->index(row, 0),
+                                          QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        QTest::mouseClick(window->friend_button(), Qt::LeftButton);
+        QCOMPARE(f.test.app->core().friends().names(), QStringList{QStringLiteral("Jörg Rennfahrer")});
+        QCOMPARE(window->friend_button()->accessibleName(), QStringLiteral("REMOVE FRIEND"));
+        QTest::mouseClick(window->friend_button(), Qt::LeftButton);
+        QVERIFY(f.test.app->core().friends().names().isEmpty());
+        QCOMPARE(window->friend_button()->text(), QStringLiteral("ADD FRIEND"));
     }
 
     void seat_wait_joins_when_a_seat_frees()
