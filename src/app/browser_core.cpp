@@ -247,8 +247,12 @@ void BrowserCore::watch()
 std::optional<launch::JoinFailure> BrowserCore::join(const core::JoinRequest& request, bool vr_mode)
 {
     std::optional<launch::JoinFailure> failure = launch::join_server(request, vr_mode, settings_.vr_type);
+    // The list knows where the server answers queries, so the recent entry's details can ask it.
+    const auto listed = server_index_.constFind(core::ServerRecord::make_address_key(request.ip, request.port));
+    const int query_port = listed != server_index_.constEnd() && *listed ? (*listed)->query_port : 0;
     if (!failure &&
-        recent_->record_join(request.name.isEmpty() ? request.ip : request.name, request.ip, request.port.toInt())) {
+        recent_->record_join(request.name.isEmpty() ? request.ip : request.name, request.ip, request.port.toInt(),
+                             QDateTime::currentDateTimeUtc(), query_port)) {
         // The game is on its way either way; a list that could not be written only costs the entry.
         if (const std::optional<favorites::RecentFailure> not_saved = recent_->save()) {
             core::print_line(QStringLiteral("Error saving the recent servers: ") + not_saved->detail);

@@ -5,7 +5,9 @@
 #include "core/driver_name.h"
 #include "core/network_text.h"
 #include "favorites/favorites_book.h"
+#include "favorites/favorites_column.h"
 #include "favorites/favorites_panel.h"
+#include "favorites/recent_panel.h"
 #include "favorites/friends_book.h"
 #include "server_list/server_list_panel.h"
 #include "server_list/server_table_model.h"
@@ -125,7 +127,7 @@ void MainWindow::update_ui_language()
 {
     setWindowTitle(t(QStringLiteral("title")));
     server_list_->retranslate();
-    favorites_panel_->retranslate();
+    favorites_column_->retranslate();
     // Replaces whatever the line showed, a failure text included.
     server_list_->set_status(core_.servers_loaded() ? QString::number(core_.list_model().rowCount()) + u' ' +
                                      t(QStringLiteral("servers_loaded"))
@@ -335,11 +337,13 @@ void MainWindow::create_widgets()
     auto* left_layout = new QVBoxLayout(left_container_);
     left_layout->setContentsMargins(0, 0, 0, 0);
     left_layout->addWidget(server_list_);
-    favorites_panel_ =
-        new favorites::FavoritesPanel(theme_, translate_now, *dialogs_, core_.favorites(), right_container_);
+    favorites_column_ = new favorites::FavoritesColumn(theme_, translate_now, *dialogs_, core_.favorites(),
+                                                       core_.recent(), right_container_);
+    favorites_panel_ = favorites_column_->favorites_panel();
+    recent_panel_ = favorites_column_->recent_panel();
     auto* right_layout = new QVBoxLayout(right_container_);
     right_layout->setContentsMargins(0, 0, 0, 0);
-    right_layout->addWidget(favorites_panel_);
+    right_layout->addWidget(favorites_column_);
 }
 
 QWidget* MainWindow::create_header_bar()
@@ -408,8 +412,7 @@ void MainWindow::connect_panels()
     connect(server_list_, &list::ServerListPanel::refresh_requested, &core_, &BrowserCore::load_servers);
     connect(server_list_, &list::ServerListPanel::status_changed, this, &MainWindow::status_changed);
     connect(server_list_, &list::ServerListPanel::join_requested, this, &MainWindow::join_listed_server);
-    connect(server_list_, &list::ServerListPanel::add_to_favorites_requested, favorites_panel_,
-            &favorites::FavoritesPanel::add_server);
+    connect(server_list_, &list::ServerListPanel::add_to_favorites_requested, this, &MainWindow::add_to_favorites);
     connect(server_list_, &list::ServerListPanel::details_requested, this,
             [this](const core::ServerRecord& record) { open_details(record); });
     connect(server_list_, &list::ServerListPanel::find_driver_requested, this, &MainWindow::open_find_driver);
@@ -421,6 +424,24 @@ void MainWindow::connect_panels()
             });
     connect(favorites_panel_, &favorites::FavoritesPanel::join_requested, this,
             [this](const core::JoinRequest& request) { join(request, core_.settings().vr_mode); });
+    connect(recent_panel_, &favorites::RecentPanel::join_requested, this,
+            [this](const core::JoinRequest& request) { join(request, core_.settings().vr_mode); });
+    connect(recent_panel_, &favorites::RecentPanel::details_requested, this,
+            [this](const core::ServerRecord& record, const std::optional<QString>& password) {
+                open_details(record, password);
+            });
+    connect(recent_panel_, &favorites::RecentPanel::add_to_favorites_requested, this, &MainWindow::add_to_favorites);
+    connect(&core_, &BrowserCore::recent_changed, recent_panel_, &favorites::RecentPanel::refresh);
+}
+
+void MainWindow::add_to_favorites(const core::ServerRecord& record)
+{
+    const std::size_t before = core_.favorites().size();
+    favorites_panel_->add_server(record);
+    // A favorite just added is shown, whichever view of the column was in front.
+    if (core_.favorites().size() > before) {
+        favorites_column_->show_view(favorites::FavoritesColumn::FavoritesView);
+    }
 }
 
 // ---- Loads ----
@@ -454,6 +475,7 @@ void MainWindow::on_load_started()
 {
     // From here on the favorites' dots are unknown again at their next redraw.
     favorites_panel_->forget_live_status();
+    recent_panel_->forget_live_status();
     server_list_->begin_load(t(QStringLiteral("loading_steam")));
     server_list_->set_status(t(QStringLiteral("loading_ams2_servers")));
 }
@@ -497,6 +519,7 @@ void MainWindow::on_load_failed(const LoadFailure& failure)
 void MainWindow::show_favorites_status()
 {
     favorites_panel_->show_live_status(core_.server_index(), core_.servers_loaded());
+    recent_panel_->show_live_status(core_.server_index(), core_.servers_loaded());
 }
 
 // ---- Joining ----

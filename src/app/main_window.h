@@ -24,7 +24,9 @@ class QPushButton;
 struct AppUnderTest;
 
 namespace lapwire::favorites {
+class FavoritesColumn;
 class FavoritesPanel;
+class RecentPanel;
 class FriendsBook;
 }  // namespace lapwire::favorites
 
@@ -102,6 +104,8 @@ private:
     void on_live_values_written();
     // CONNECT of the server list: the selected record, without a password.
     void join_listed_server(const core::ServerRecord& record);
+    // Adds the server to the favorites, asking for its password when protected, and shows them.
+    void add_to_favorites(const core::ServerRecord& record);
     // Starts the join, or says why it could not start.
     void join(const core::JoinRequest& request, bool vr_mode);
     void show_notifications(const std::vector<core::Notification>& due);
@@ -124,7 +128,9 @@ private:
     QWidget* left_container_ = nullptr;
     QWidget* right_container_ = nullptr;
     list::ServerListPanel* server_list_ = nullptr;
+    favorites::FavoritesColumn* favorites_column_ = nullptr;
     favorites::FavoritesPanel* favorites_panel_ = nullptr;
+    favorites::RecentPanel* recent_panel_ = nullptr;
     QPointer<SettingsWindow> settings_window_;
     QPointer<AboutWindow> about_window_;
     QPointer<ServerDetailsWindow> details_window_;

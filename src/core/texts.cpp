@@ -150,6 +150,15 @@ const QHash<QString, TextTable> TRANSLATIONS = {
         {"one_day_ago", "1 day ago"},
         {"days_ago", "%1 days ago"},
         {"date_format", "yyyy-MM-dd"},
+        // The recently joined servers beside the favorites.
+        {"recent", "Recent"},
+        {"favorites_views", "Favorites or recently joined servers"},
+        {"recent_servers", "Recently joined servers"},
+        {"joined_column", "Joined"},
+        {"clear_recent", "Clear Recent"},
+        {"clear_recent_confirm", "Clear the list of recently joined servers? Your favorites stay as they are."},
+        {"recent_not_saved", "The list of recent servers could not be saved: %1"},
+        {"no_recent", "The servers you join appear here."},
     })},
     {QStringLiteral("de"), table({
         {"title", "Lapwire - Orvanti"},
@@ -281,6 +290,15 @@ const QHash<QString, TextTable> TRANSLATIONS = {
         {"one_day_ago", "vor 1 Tag"},
         {"days_ago", "vor %1 Tagen"},
         {"date_format", "dd.MM.yyyy"},
+        // The recently joined servers beside the favorites.
+        {"recent", "Zuletzt"},
+        {"favorites_views", "Favoriten oder zuletzt besuchte Server"},
+        {"recent_servers", "Zuletzt besuchte Server"},
+        {"joined_column", "Besucht"},
+        {"clear_recent", "Liste leeren"},
+        {"clear_recent_confirm", "Die Liste der zuletzt besuchten Server leeren? Deine Favoriten bleiben, wie sie sind."},
+        {"recent_not_saved", "Die Liste der zuletzt besuchten Server konnte nicht gespeichert werden: %1"},
+        {"no_recent", "Hier erscheinen die Server, denen du beitrittst."},
     })},
     {QStringLiteral("fr"), table({
         {"title", "Lapwire - Orvanti"},
@@ -412,6 +430,15 @@ const QHash<QString, TextTable> TRANSLATIONS = {
         {"one_day_ago", "il y a 1 jour"},
         {"days_ago", "il y a %1 jours"},
         {"date_format", "dd/MM/yyyy"},
+        // The recently joined servers beside the favorites.
+        {"recent", "Récents"},
+        {"favorites_views", "Favoris ou serveurs rejoints récemment"},
+        {"recent_servers", "Serveurs rejoints récemment"},
+        {"joined_column", "Rejoint"},
+        {"clear_recent", "Effacer les récents"},
+        {"clear_recent_confirm", "Effacer la liste des serveurs rejoints récemment ? Vos favoris restent tels quels."},
+        {"recent_not_saved", "La liste des serveurs récents n'a pas pu être enregistrée : %1"},
+        {"no_recent", "Les serveurs que vous rejoignez apparaissent ici."},
     })},
     {QStringLiteral("es"), table({
         {"title", "Lapwire - Orvanti"},
@@ -543,6 +570,15 @@ const QHash<QString, TextTable> TRANSLATIONS = {
         {"one_day_ago", "hace 1 día"},
         {"days_ago", "hace %1 días"},
         {"date_format", "dd/MM/yyyy"},
+        // The recently joined servers beside the favorites.
+        {"recent", "Recientes"},
+        {"favorites_views", "Favoritos o servidores recientes"},
+        {"recent_servers", "Servidores a los que te uniste hace poco"},
+        {"joined_column", "Unido"},
+        {"clear_recent", "Borrar recientes"},
+        {"clear_recent_confirm", "¿Borrar la lista de servidores recientes? Tus favoritos no cambian."},
+        {"recent_not_saved", "No se pudo guardar la lista de servidores recientes: %1"},
+        {"no_recent", "Aquí aparecen los servidores a los que te unes."},
     })},
     {QStringLiteral("it"), table({
         {"title", "Lapwire - Orvanti"},
@@ -674,6 +710,15 @@ const QHash<QString, TextTable> TRANSLATIONS = {
         {"one_day_ago", "1 giorno fa"},
         {"days_ago", "%1 giorni fa"},
         {"date_format", "dd/MM/yyyy"},
+        // The recently joined servers beside the favorites.
+        {"recent", "Recenti"},
+        {"favorites_views", "Preferiti o server visitati di recente"},
+        {"recent_servers", "Server visitati di recente"},
+        {"joined_column", "Visitato"},
+        {"clear_recent", "Svuota recenti"},
+        {"clear_recent_confirm", "Svuotare l'elenco dei server visitati di recente? I tuoi preferiti restano come sono."},
+        {"recent_not_saved", "Non è stato possibile salvare l'elenco dei server recenti: %1"},
+        {"no_recent", "Qui compaiono i server a cui ti unisci."},
     })},
 };
 

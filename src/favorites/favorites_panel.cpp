@@ -4,120 +4,22 @@
 #include "core/network_text.h"
 #include "core/server_address.h"
 #include "favorites/favorites_book.h"
+#include "favorites/list_delegates.h"
 #include "favorites/manual_entry.h"
 #include "ui_kit/button_row.h"
 #include "ui_kit/dialogs.h"
 #include "ui_kit/theme.h"
 
-#include <QAbstractItemView>
-#include <QApplication>
 #include <QFontMetrics>
-#include <QHelpEvent>
-#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
-#include <QPainter>
 #include <QPushButton>
-#include <QStyledItemDelegate>
-#include <QToolTip>
 #include <QTreeView>
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <array>
 
 namespace lapwire::favorites {
-
-namespace {
-
-// A 12x12 transparent image holding a filled circle that touches all four edges.
-std::optional<QPixmap> make_status_dot(const QColor& color)
-{
-    QPixmap dot(12, 12);
-    if (dot.isNull()) {
-        return std::nullopt;
-    }
-    dot.fill(Qt::transparent);
-    QPainter painter(&dot);
-    if (!painter.isActive()) {
-        return std::nullopt;
-    }
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(color);
-    painter.drawEllipse(QRectF(0, 0, 12, 12));
-    painter.end();
-    return dot;
-}
-
-// Draws the status cell's dot in the middle of the cell, in the colour of the row's status.
-class StatusDotDelegate final : public QStyledItemDelegate {
-public:
-    StatusDotDelegate(const ui::Theme& theme, QObject* parent) : QStyledItemDelegate(parent)
-    {
-        dots_ = {make_status_dot(QColor(theme.colors.dot_unknown)), make_status_dot(QColor(theme.colors.dot_online)),
-                 make_status_dot(QColor(theme.colors.dot_offline))};
-        // All three or none: a list where only some statuses show would mislead.
-        if (std::any_of(dots_.begin(), dots_.end(), [](const auto& dot) { return !dot; })) {
-            dots_ = {};
-        }
-    }
-
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
-    {
-        QStyleOptionViewItem plain = option;
-        initStyleOption(&plain, index);
-        plain.icon = QIcon();
-        plain.features &= ~QStyleOptionViewItem::HasDecoration;
-        plain.text.clear();
-        const QWidget* widget = option.widget;
-        QStyle* style = widget ? widget->style() : nullptr;
-        if (style) {
-            style->drawControl(QStyle::CE_ItemViewItem, &plain, painter, widget);
-        }
-        const auto status = static_cast<std::size_t>(index.data(FavoritesModel::StatusRole).toInt());
-        if (status < dots_.size() && dots_[status]) {
-            const QSize size = option.decorationSize.boundedTo(QSize(12, 12));
-            QRect target(QPoint(0, 0), size);
-            target.moveCenter(option.rect.center());
-            painter->drawPixmap(target, *dots_[status]);
-        }
-    }
-
-private:
-    // By FavoritesModel::Status: unknown, online, offline.
-    std::array<std::optional<QPixmap>, 3> dots_;
-};
-
-// Paints the name column as usual and shows a name cut off by the column in full as a tool tip.
-class NameDelegate final : public QStyledItemDelegate {
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-
-    bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
-                   const QModelIndex& index) override
-    {
-        if (!event || event->type() != QEvent::ToolTip) {
-            return QStyledItemDelegate::helpEvent(event, view, option, index);
-        }
-        QStyleOptionViewItem cell = option;
-        initStyleOption(&cell, index);
-        const QWidget* widget = option.widget;
-        const QStyle* style = widget ? widget->style() : QApplication::style();
-        // The room the style gives the text, less the margins it draws it with.
-        const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
-        const int room = style->subElementRect(QStyle::SE_ItemViewItemText, &cell, widget).width() - 2 * margin;
-        if (!cell.text.isEmpty() && QFontMetrics(cell.font).horizontalAdvance(cell.text) > room) {
-            QToolTip::showText(event->globalPos(), ui::plain_tool_tip(cell.text), view->viewport(),
-                               view->visualRect(index));
-        } else {
-            QToolTip::hideText();
-        }
-        return true;
-    }
-};
-
-}  // namespace
 
 FavoritesPanel::FavoritesPanel(const ui::Theme& theme, core::Translate t, ui::Dialogs& dialogs, FavoritesBook& book,
                                QWidget* parent)
@@ -126,38 +28,9 @@ FavoritesPanel::FavoritesPanel(const ui::Theme& theme, core::Translate t, ui::Di
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    build_heading(theme);
     build_list(theme);
     build_buttons(theme);
     retranslate();
-}
-
-void FavoritesPanel::build_heading(const ui::Theme& theme)
-{
-    fav_heading_ = new QWidget(this);
-    fav_heading_->setObjectName(QStringLiteral("fav_heading"));
-    fav_heading_->setAutoFillBackground(true);
-    fav_heading_->setStyleSheet(QStringLiteral("#fav_heading { background: %1; }").arg(theme.colors.bg_light));
-    auto* heading_layout = new QHBoxLayout(fav_heading_);
-    heading_layout->setContentsMargins(0, 10, 0, 10);
-    heading_layout->setSpacing(0);
-    heading_layout->addStretch(1);
-    if (const QPixmap* headline = theme.icon("favorites_headline")) {
-        auto* icon_label = new QLabel(fav_heading_);
-        icon_label->setPixmap(*headline);
-        icon_label->setContentsMargins(0, 10, 8, 10);
-        icon_label->setStyleSheet(QStringLiteral("background: transparent;"));
-        heading_layout->addWidget(icon_label);
-    }
-    fav_header_ = new QLabel(fav_heading_);
-    fav_header_->setTextFormat(Qt::PlainText);
-    fav_header_->setFont(theme.button_font(13));
-    fav_header_->setStyleSheet(
-        QStringLiteral("color: %1; background: %2; padding: 10px 0;").arg(theme.colors.accent, theme.colors.bg_light));
-    heading_layout->addWidget(fav_header_);
-    heading_layout->addStretch(1);
-    layout()->addWidget(fav_heading_);
-    static_cast<QVBoxLayout*>(layout())->addSpacing(10);
 }
 
 void FavoritesPanel::build_list(const ui::Theme& theme)
@@ -167,7 +40,8 @@ void FavoritesPanel::build_list(const ui::Theme& theme)
     fav_tree_->setObjectName(QStringLiteral("fav_tree"));
     fav_tree_->setModel(model_);
     set_up_list_view(fav_tree_, theme.colors, 12);
-    fav_tree_->setItemDelegateForColumn(FavoritesModel::StatusColumn, new StatusDotDelegate(theme, fav_tree_));
+    fav_tree_->setItemDelegateForColumn(FavoritesModel::StatusColumn,
+                                        new StatusDotDelegate(theme, FavoritesModel::StatusRole, fav_tree_));
     fav_tree_->setItemDelegateForColumn(FavoritesModel::NameColumn, new NameDelegate(fav_tree_));
     QHeaderView* header = fav_tree_->header();
     header->setSectionsClickable(false);
@@ -218,8 +92,6 @@ void FavoritesPanel::build_buttons(const ui::Theme& theme)
 void FavoritesPanel::retranslate()
 {
     const QString favorites = t_(QStringLiteral("favorites"));
-    fav_header_->setText(core::upper(favorites));
-    fav_header_->setAccessibleName(core::upper(favorites));
     fav_tree_->setAccessibleName(favorites);
     model_->set_headings({t_(QStringLiteral("status")), t_(QStringLiteral("server")), t_(QStringLiteral("players"))});
     set_heading_widths();

@@ -11,7 +11,6 @@
 #include <memory>
 #include <optional>
 
-class QLabel;
 class QPushButton;
 class QTreeView;
 
@@ -24,7 +23,7 @@ namespace lapwire::favorites {
 
 class FavoritesBook;
 
-// The right panel: the favorites heading, the list with a status dot and the player count of each
+// The favorites' view of the right column: the list with a status dot and the player count of each
 // favorite, and the buttons that join, change the password of, remove and add favorites. It asks
 // the user what it needs, keeps the book and its file up to date, and asks for a join by signal.
 class FavoritesPanel final : public QWidget {
@@ -61,7 +60,6 @@ public:
     // ---- Parts, for the application's tests and tools ----
     QTreeView* view() const { return fav_tree_; }
     FavoritesModel* model() const { return model_; }
-    QLabel* heading_label() const { return fav_header_; }
     QPushButton* connect_button() const { return connect_fav_btn_; }
     QPushButton* details_button() const { return details_btn_; }
     QPushButton* password_button() const { return pass_btn_; }
@@ -77,7 +75,6 @@ signals:
     void details_requested(const core::ServerRecord& record, const std::optional<QString>& password);
 
 private:
-    void build_heading(const ui::Theme& theme);
     void build_list(const ui::Theme& theme);
     void build_buttons(const ui::Theme& theme);
     void set_heading_widths();
@@ -95,8 +92,6 @@ private:
     FavoritesBook& book_;
     FavoritesModel* model_ = nullptr;
 
-    QWidget* fav_heading_ = nullptr;
-    QLabel* fav_header_ = nullptr;
     QTreeView* fav_tree_ = nullptr;
     QPushButton* connect_fav_btn_ = nullptr;
     QPushButton* details_btn_ = nullptr;

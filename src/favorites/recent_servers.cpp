@@ -83,6 +83,9 @@ core::Result<RecentRead, RecentFailure> read_recent_file(const QString& path)
             continue;
         }
         server.port = *port;
+        // Only the details window asks on it, and it falls back on the game port: a query port
+        // that is missing or not one is no reason to leave the server out.
+        server.query_port = entry.contains("query_port") ? port_of(entry["query_port"]).value_or(0) : 0;
         server.joined = utc_time_from_text(text_of(entry, "joined"));
         if (!server.joined.isValid()) {
             skip(QStringLiteral("it has no time of joining with its time zone"));
@@ -120,6 +123,9 @@ nlohmann::ordered_json recent_to_json(const std::vector<RecentServer>& servers)
         entry["name"] = server.name.toStdString();
         entry["address"] = server.ip.toStdString();
         entry["port"] = server.port;
+        if (server.query_port >= 1 && server.query_port <= 65535) {
+            entry["query_port"] = server.query_port;
+        }
         entry["joined"] = utc_time_text(server.joined).toStdString();
         list.push_back(std::move(entry));
     }
@@ -167,12 +173,13 @@ std::optional<RecentFailure> RecentServers::save()
     return write_recent_file(file_, servers_);
 }
 
-bool RecentServers::record_join(const QString& name, const QString& ip, int port, const QDateTime& when)
+bool RecentServers::record_join(const QString& name, const QString& ip, int port, const QDateTime& when, int query_port)
 {
     if (!core::is_valid_server_host(ip) || port < 1 || port > 65535) {
         return false;
     }
-    RecentServer joined{core::network_text(name), ip, port, when.toUTC()};
+    RecentServer joined{core::network_text(name), ip, port, when.toUTC(),
+                        query_port >= 1 && query_port <= 65535 ? query_port : 0};
     const QString key = address_key(joined);
     std::erase_if(servers_, [&key](const RecentServer& server) { return address_key(server) == key; });
     servers_.insert(servers_.begin(), std::move(joined));

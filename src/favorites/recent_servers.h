@@ -28,12 +28,14 @@ namespace lapwire::favorites {
 //           "name": "Orvanti GT3",
 //           "address": "203.0.113.7",
 //           "port": 27015,
+//           "query_port": 27016,
 //           "joined": "2026-12-16T15:08:00Z"
 //         }
 //       ]
 //     }
 //
-// A join password is never part of it: a recent server has no member for one.
+// "query_port" is there when the list knew it at the join. A join password is never part of it: a
+// recent server has no member for one.
 
 inline constexpr int RECENT_FILE_VERSION = 1;
 inline constexpr std::size_t MAX_RECENT_SERVERS = 50;
@@ -41,8 +43,9 @@ inline constexpr std::size_t MAX_RECENT_SERVERS = 50;
 struct RecentServer final {
     QString name;  // as the list showed it when joined, cleaned like every network text
     QString ip;
-    int port = 0;      // the game port
-    QDateTime joined;  // UTC
+    int port = 0;        // the game port
+    QDateTime joined;    // UTC
+    int query_port = 0;  // where the server answers queries; 0 when not known
 };
 
 // Why the recent servers could not be read or written.
@@ -92,10 +95,10 @@ public:
     const QString& file() const { return file_; }
 
     // A join of this server at `when`: it goes to the top with this name and time, leaving its
-    // older entry; the oldest beyond MAX_RECENT_SERVERS is dropped. False (nothing changes) for
-    // an address or port that could never be joined.
+    // older entry; the oldest beyond MAX_RECENT_SERVERS is dropped. `query_port` is 0 when not
+    // known. False (nothing changes) for an address or port that could never be joined.
     bool record_join(const QString& name, const QString& ip, int port,
-                     const QDateTime& when = QDateTime::currentDateTimeUtc());
+                     const QDateTime& when = QDateTime::currentDateTimeUtc(), int query_port = 0);
     void clear() { servers_.clear(); }
 
 private:
@@ -135,6 +138,8 @@ public:
     void set_live_status(const core::ServerIndex& index, bool servers_loaded);
     // A new load has started: the next refresh shows every status as unknown.
     void forget_live_status() { servers_loaded_ = false; }
+    const core::ServerIndex& live_index() const { return live_index_; }
+    bool servers_loaded() const { return servers_loaded_; }
 
     // Works the rows out again from the list and the clock. Rows that stay the same servers in the
     // same order change in place; a join that reorders them resets the model.

@@ -3,7 +3,9 @@
 #include "support/test_app.h"
 
 #include "core/texts.h"
+#include "favorites/favorites_column.h"
 #include "favorites/favorites_panel.h"
+#include "favorites/recent_panel.h"
 #include "launch/steam_launch.h"
 #include "server_list/filter_bar.h"
 #include "server_list/server_list_panel.h"
@@ -19,6 +21,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTabBar>
 #include <QTreeView>
 #include <QtTest>
 
@@ -240,9 +243,12 @@ void TestSettingsWindow::language_switch_relabels_every_widget()
     QCOMPARE(list->add_favorite_button()->text(), button(t("add_favorite")));
     QCOMPARE(list->refresh_button()->text(), button(t("refresh")));
     QCOMPARE(list->connect_button()->accessibleName(), upper(t("connect")));
-    if (favorites->heading_label()) {
-        QCOMPARE(favorites->heading_label()->text(), upper(t("favorites")));
-    }
+    QTabBar* views = app.favorites_column()->view_tabs();
+    QCOMPARE(views->tabText(FavoritesColumn::FavoritesView), upper(t("favorites")));
+    QCOMPARE(views->tabText(FavoritesColumn::RecentView), upper(t("recent")));
+    QCOMPARE(views->accessibleName(), t("favorites_views"));
+    QCOMPARE(app.recent_panel()->clear_button()->text(), button(t("clear_recent")));
+    QCOMPARE(app.recent_panel()->view()->model()->headerData(3, Qt::Horizontal).toString(), t("joined_column"));
     QTreeView* fav_tree = favorites->view();
     if (fav_tree) {
         for (const auto& [column, key] : {std::pair{0, "status"}, std::pair{1, "server"}, std::pair{2, "players"}}) {

@@ -21,13 +21,14 @@ private slots:
 void TestTexts::every_language_has_every_key()
 {
     const TextTable& english = TRANSLATIONS.value(QStringLiteral("en"));
-    QCOMPARE(english.size(), 128);  // the shown texts, the add-by-hand button, three spoken names, four
+    QCOMPARE(english.size(), 136);  // the shown texts, the add-by-hand button, three spoken names, four
                                     // refusals, the search box's hint, the empty result's line, the
                                     // details window's 22, the key section's nine, the find window's
                                     // eleven, the live-updates choice, the missing key's four, the
                                     // desktop notifications' six, the notifications section's five,
                                     // the recent servers' six times ago, the friend action's four and
-                                    // the server list's two about friends
+                                    // the server list's two about friends and the recent
+                                    // servers' eight
     for (const QString& language : interface_languages()) {
         QVERIFY2(TRANSLATIONS.contains(language), qPrintable(language));
         const TextTable& table = TRANSLATIONS.value(language);
@@ -45,7 +46,7 @@ void TestTexts::every_language_has_every_key()
         }
         // The count of minutes, hours or days goes where %1 stands, the friends' names likewise;
         // the date format makes a date.
-        for (const char* key : {"minutes_ago", "hours_ago", "days_ago", "friends_on_server"}) {
+        for (const char* key : {"minutes_ago", "hours_ago", "days_ago", "friends_on_server", "recent_not_saved"}) {
             QVERIFY2(table.value(QString::fromLatin1(key)).count(QStringLiteral("%1")) == 1,
                      qPrintable(language + u' ' + QString::fromLatin1(key)));
         }

@@ -5,6 +5,7 @@
 #include "support/favorites_folder.h"
 #include "support/file_bytes.h"
 #include "favorites/favorites_book.h"
+#include "favorites/favorites_column.h"
 #include "favorites/favorites_panel.h"
 #include "server_list/server_list_panel.h"
 #include "server_list/server_table_model.h"
@@ -22,6 +23,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTabBar>
 #include <QTest>
 #include <QToolTip>
 #include <QTreeView>
@@ -109,6 +111,7 @@ private:
     QString favorites_path() const { return path_; }
 
     FavoritesPanel* panel() const { return app_->favorites_panel(); }
+    QTabBar* tabs() const { return app_->favorites_column()->view_tabs(); }
     QTreeView* fav_tree() const { return panel()->view(); }
     QString fav_text(int row, int column) const { return fav_tree()->model()->index(row, column).data().toString(); }
     // Colour of a row's status dot at the centre of its cell.
@@ -299,8 +302,9 @@ private slots:
     void panel_isBuiltWithNamedWidgets()
     {
         start(two_favorites());
-        QCOMPARE(panel()->heading_label()->text(), QStringLiteral("FAVORITES"));
-        QCOMPARE(panel()->heading_label()->textFormat(), Qt::PlainText);
+        QCOMPARE(tabs()->tabText(FavoritesColumn::FavoritesView), QStringLiteral("FAVORITES"));
+        QCOMPARE(tabs()->tabText(FavoritesColumn::RecentView), QStringLiteral("RECENT"));
+        QCOMPARE(tabs()->currentIndex(), int(FavoritesColumn::FavoritesView));
         QCOMPARE(fav_tree()->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Status"));
         QCOMPARE(fav_tree()->model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Server"));
         QCOMPARE(fav_tree()->model()->headerData(2, Qt::Horizontal).toString(), QStringLiteral("Players"));
@@ -313,7 +317,7 @@ private slots:
         QCOMPARE(panel()->remove_button()->text(), QStringLiteral(" REMOVE FROM FAVORITES"));
         QCOMPARE(panel()->add_manually_button()->text(), QStringLiteral(" ADD SERVER MANUALLY"));
         for (QWidget* widget : std::initializer_list<QWidget*>{
-                 fav_tree(), panel()->heading_label(), panel()->connect_button(), panel()->password_button(),
+                 fav_tree(), tabs(), panel()->connect_button(), panel()->password_button(),
                  panel()->remove_button(), panel()->add_manually_button()}) {
             QVERIFY2(!widget->accessibleName().isEmpty(), qPrintable(widget->objectName()));
         }
@@ -416,7 +420,8 @@ private slots:
         start(two_favorites());
         app_->apply_settings(SettingsValues{QStringLiteral("it"), app_->vr_mode(), app_->vr_type()});
         QCOMPARE(app_->current_language(), QStringLiteral("it"));
-        QCOMPARE(panel()->heading_label()->text(), QStringLiteral("PREFERITI"));
+        QCOMPARE(tabs()->tabText(FavoritesColumn::FavoritesView), QStringLiteral("PREFERITI"));
+        QCOMPARE(tabs()->tabText(FavoritesColumn::RecentView), QStringLiteral("RECENTI"));
         QCOMPARE(panel()->add_manually_button()->text(), QStringLiteral(" AGGIUNGI SERVER MANUALMENTE"));
         QCOMPARE(panel()->add_manually_button()->accessibleName(), QStringLiteral("AGGIUNGI SERVER MANUALMENTE"));
         QCOMPARE(fav_tree()->model()->headerData(2, Qt::Horizontal).toString(), app_->t(QStringLiteral("players")));
@@ -765,7 +770,7 @@ private slots:
     void remove_confirmationInGerman()
     {
         start(two_favorites(), QStringLiteral("de"));
-        QCOMPARE(panel()->heading_label()->text(), QStringLiteral("FAVORITEN"));
+        QCOMPARE(tabs()->tabText(FavoritesColumn::FavoritesView), QStringLiteral("FAVORITEN"));
         QCOMPARE(panel()->add_manually_button()->text(), QStringLiteral(" MANUELL HINZUFÜGEN"));
         select_fav(1);
         log_->question_answers = {false};

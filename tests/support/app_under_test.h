@@ -34,6 +34,8 @@ struct AppUnderTest {
     const lapwire::ui::Theme& theme() const { return window_->theme(); }
     lapwire::list::ServerListPanel* server_list() const { return window_->server_list_; }
     lapwire::favorites::FavoritesPanel* favorites_panel() const { return window_->favorites_panel_; }
+    lapwire::favorites::FavoritesColumn* favorites_column() const { return window_->favorites_column_; }
+    lapwire::favorites::RecentPanel* recent_panel() const { return window_->recent_panel_; }
     QPushButton* settings_button() const { return window_->settings_btn_; }
     QPushButton* info_button() const { return window_->info_btn_; }
     QLabel* header_label() const { return window_->header_label_; }
