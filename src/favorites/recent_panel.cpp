@@ -9,8 +9,10 @@
 
 #include <QFontMetrics>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QPushButton>
+#include <QSet>
 #include <QTreeView>
 #include <QVBoxLayout>
 
@@ -155,7 +157,21 @@ void RecentPanel::show_live_status(const core::ServerIndex& index, bool servers_
 
 void RecentPanel::refresh()
 {
+    // A join moves its server to the top; the selection goes with the servers, not the rows.
+    QSet<QString> selected;
+    for (const QModelIndex& row : view_->selectionModel()->selectedRows()) {
+        selected.insert(row.data(RecentModel::AddressRole).toString());
+    }
     model_->refresh();
+    if (!selected.isEmpty()) {
+        QItemSelection selection;
+        for (int row = 0; row < model_->rowCount(); ++row) {
+            if (selected.contains(model_->index(row, 0).data(RecentModel::AddressRole).toString())) {
+                selection.select(model_->index(row, 0), model_->index(row, RecentModel::ColumnCount - 1));
+            }
+        }
+        view_->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    }
     update_empty_line();
 }
 

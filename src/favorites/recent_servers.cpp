@@ -308,6 +308,8 @@ QVariant RecentModel::data(const QModelIndex& index, int role) const
         return static_cast<int>(row.live.status);
     case JoinedRole:
         return row.joined;
+    case AddressRole:
+        return row.key;
     case Qt::TextAlignmentRole:
         if (index.column() == StatusColumn || index.column() == PlayersColumn) {
             return QVariant::fromValue(Qt::Alignment(Qt::AlignCenter));

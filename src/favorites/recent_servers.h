@@ -125,6 +125,8 @@ public:
         StatusRole = Qt::UserRole + 1,
         // When the server was last joined, as a QDateTime in UTC (for sorting and a tool tip).
         JoinedRole,
+        // The server's address key, which stays with it when the rows are reordered.
+        AddressRole,
     };
     using Clock = std::function<QDateTime()>;
 

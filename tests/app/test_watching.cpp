@@ -4,6 +4,7 @@
 #include "app/server_details_window.h"
 #include "core/notification.h"
 #include "favorites/friends_book.h"
+#include "favorites/recent_panel.h"
 #include "favorites/recent_servers.h"
 #include "launch/steam_launch.h"
 #include "server_list/filter_bar.h"
@@ -242,6 +243,10 @@ void TestWatching::a_join_is_kept_among_the_recent_servers()
     QCOMPARE(recent.size(), std::size_t{2});
     QCOMPARE(recent.at(0).name, QStringLiteral("Sprint Cup"));
     QCOMPARE(recent.at(1).name, QStringLiteral("Empty Club"));
+    // The RECENT view follows at once.
+    const RecentModel* shown = f.app().recent_panel()->model();
+    QCOMPARE(shown->rowCount(), 2);
+    QCOMPARE(shown->index(0, RecentModel::NameColumn).data().toString(), QStringLiteral("Sprint Cup"));
 
     RecentServers reread(f.app().core().paths().recent_file());
     reread.load();

@@ -73,7 +73,7 @@ private slots:
         recent.load();
         QVERIFY(!QFileInfo::exists(path_));
         QCOMPARE(recent.size(), std::size_t{0});
-        QVERIFY(recent.record_join(QStringLiteral("Orvanti GT3"), QStringLiteral("203.0.113.7"), 27015, NOW));
+        QVERIFY(recent.record_join(QStringLiteral("Orvanti GT3"), QStringLiteral("203.0.113.7"), 27015, NOW, 27016));
         QVERIFY(recent.record_join(QStringLiteral("Nürburgring «Nordschleife»"), QStringLiteral("race.example.org"),
                                    8766, NOW.addSecs(90)));
         QVERIFY(!recent.save());
@@ -90,6 +90,7 @@ private slots:
                                     "      \"name\": \"Orvanti GT3\",\n"
                                     "      \"address\": \"203.0.113.7\",\n"
                                     "      \"port\": 27015,\n"
+                                    "      \"query_port\": 27016,\n"
                                     "      \"joined\": \"2026-12-16T12:00:00Z\"\n"
                                     "    }\n"
                                     "  ]\n"
@@ -101,6 +102,9 @@ private slots:
         QVERIFY(printed_.isEmpty());
         QCOMPARE(addresses(again), QStringList({"race.example.org:8766", "203.0.113.7:27015"}));
         QCOMPARE(again.at(0).joined, NOW.addSecs(90));
+        // The query port is written only where the list knew it.
+        QCOMPARE(again.at(0).query_port, 0);
+        QCOMPARE(again.at(1).query_port, 27016);
         QVERIFY(!again.save());
         QCOMPARE(read_bytes(path_), expected);
     }
@@ -220,6 +224,13 @@ private slots:
         QTest::newRow("port with a fraction")
             << with(R"("address": "10.0.0.2", "port": 27015.5, "joined": "2026-12-16T11:00:00Z")") << QStringList()
             << 1;
+        // Only the details ask on the query port, and they fall back on the game port.
+        QTest::newRow("query port 0: kept without it")
+            << with(R"("address": "10.0.0.2", "port": 1, "query_port": 0, "joined": "2026-12-16T11:00:00Z")")
+            << QStringList({"10.0.0.2:1"}) << 0;
+        QTest::newRow("query port as text: kept without it")
+            << with(R"("address": "10.0.0.2", "port": 1, "query_port": "2", "joined": "2026-12-16T11:00:00Z")")
+            << QStringList({"10.0.0.2:1"}) << 0;
         QTest::newRow("no time") << with(R"("address": "10.0.0.2", "port": 1)") << QStringList() << 1;
         QTest::newRow("time without its zone")
             << with(R"("address": "10.0.0.2", "port": 1, "joined": "2026-12-16T11:00:00")") << QStringList() << 1;
