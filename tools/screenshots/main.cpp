@@ -16,13 +16,17 @@
 #include "app/find_driver_window.h"
 #include "app/main_window.h"
 #include "core/texts.h"
+#include "favorites/favorites_column.h"
 #include "favorites/favorites_panel.h"
+#include "favorites/recent_panel.h"
 #include "server_list/server_list_panel.h"
 #include "server_list/server_table_model.h"
 
 #include <QApplication>
 #include <QDialog>
+#include <QDateTime>
 #include <QDir>
+#include <QHash>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QItemSelectionModel>
@@ -137,6 +141,7 @@ void fill_list(BrowserCore& core, MainWindow& window)
     list->sort_column(ServerTableModel::PlayersColumn, Qt::DescendingOrder);
     list->set_status(QString::number(count) + u' ' + core.t(QStringLiteral("servers_loaded")));
     window.findChild<FavoritesPanel*>()->show_live_status(index, true);
+    window.findChild<RecentPanel*>()->show_live_status(index, true);
     if (list->shown_count() > 1) {
         QTreeView* view = list->view();
         view->selectionModel()->select(view->model()->index(1, 0),
@@ -209,6 +214,20 @@ int main(int argc, char* argv[])
   {"game": "Automobilista 2", "name": "Privat: Liga Team-Test", "ip": "192.0.2.15",
    "port": 27015, "query_port": 27016, "password": ""}
 ])");
+        // Joined lately: two listed servers and one that is gone, at times that show each kind of "ago".
+        const QDateTime now = QDateTime::currentDateTimeUtc();
+        const auto joined = [&now](qint64 seconds_ago) {
+            return now.addSecs(-seconds_ago).toString(Qt::ISODate).toUtf8();
+        };
+        write_file(user + QStringLiteral("/recent.json"),
+                   R"({"version": 1, "servers": [
+  {"name": "Sunday Cup - Formula Classic", "address": "192.0.2.11", "port": 27015, "joined": ")" +
+                       joined(25 * 60) + R"("},
+  {"name": "Orvanti Endurance League | GT3 | Spa 60 min", "address": "192.0.2.10", "port": 27015, "joined": ")" +
+                       joined(2 * 3600 + 600) + R"("},
+  {"name": "Friday Night Formula V10", "address": "198.51.100.7", "port": 27015, "joined": ")" +
+                       joined(4 * 86400) + R"("}
+]})");
         const AppPaths paths{user, res, source + QStringLiteral("/fonts")};
 
         BrowserCore core(paths);
@@ -252,10 +271,28 @@ int main(int argc, char* argv[])
             rosters.push_back(std::move(roster));
         }
         find_window->show_rosters(rosters, true, rosters.size(), rosters.size());
+        // Two of those drivers are friends: the list marks their servers.
+        QHash<QString, QStringList> friends_on;
+        for (const ServerRoster& roster : rosters) {
+            for (const QString& driver : roster.drivers) {
+                if (driver == QStringLiteral("Marta Rossi") || driver == QStringLiteral("Nora Keller")) {
+                    friends_on[roster.server->address_key()].append(driver);
+                }
+            }
+        }
+        list->model()->set_friends_on(friends_on);
         find_window->search_box()->setText(QStringLiteral("ta"));
         failures += !save(find_window, out + u'/' + language + QStringLiteral("-find.png"));
         find_window->close();
         settle();
+        failures += !save(&root, out + u'/' + language + QStringLiteral("-main-friends.png"));
+
+        // The favorites column's other view.
+        auto* column = root.findChild<FavoritesColumn*>();
+        column->show_view(FavoritesColumn::RecentView);
+        settle();
+        failures += !save(&root, out + u'/' + language + QStringLiteral("-main-recent.png"));
+        column->show_view(FavoritesColumn::FavoritesView);
 
         const std::unique_ptr<Dialogs> boxes = make_qt_dialogs();
         const QString name = QString::fromUtf8(SAMPLES[1].name);
