@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSet>
 #include <QToolButton>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -79,8 +80,7 @@ void FindDriverWindow::build_search(const ui::Theme& theme)
             .arg(colors.bg_medium, colors.text));
     connect(search_box_, &QLineEdit::textChanged, this, [this](const QString& text) {
         results_model_->set_search(text);
-        update_no_match_line();
-        update_status_line();
+        update_after_results_changed();
     });
     friends_only_box_ = new QCheckBox(t_(QStringLiteral("friends_only")), this);
     friends_only_box_->setObjectName(QStringLiteral("friends_only_cb"));

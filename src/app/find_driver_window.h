@@ -5,7 +5,6 @@
 #include "core/texts.h"
 
 #include <QDialog>
-#include <QSet>
 #include <QString>
 #include <QStringList>
 
