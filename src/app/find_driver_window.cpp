@@ -2,6 +2,7 @@
 
 #include "app/child_window.h"
 #include "app/friend_action.h"
+#include "core/driver_name.h"
 #include "core/network_text.h"
 #include "server_list/driver_search.h"
 #include "server_list/server_row_delegate.h"
@@ -10,13 +11,16 @@
 #include "ui_kit/dialogs.h"
 #include "ui_kit/theme.h"
 
+#include <QCheckBox>
 #include <QFontMetrics>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSet>
 #include <QToolButton>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -76,11 +80,41 @@ void FindDriverWindow::build_search(const ui::Theme& theme)
             .arg(colors.bg_medium, colors.text));
     connect(search_box_, &QLineEdit::textChanged, this, [this](const QString& text) {
         results_model_->set_search(text);
-        update_no_match_line();
-        update_status_line();
+        update_after_results_changed();
     });
-    layout->addWidget(search_box_);
-    layout->addSpacing(8);
+    friends_only_box_ = new QCheckBox(t_(QStringLiteral("friends_only")), this);
+    friends_only_box_->setObjectName(QStringLiteral("friends_only_cb"));
+    friends_only_box_->setFont(ui::ui_font(10));
+    friends_only_box_->setCursor(Qt::PointingHandCursor);
+    friends_only_box_->setAccessibleName(friends_only_box_->text());
+    friends_only_box_->setStyleSheet(
+        QStringLiteral("QCheckBox { color: %1; background: transparent; spacing: 5px; }"
+                       "QCheckBox::indicator { width: 13px; height: 13px; background: %2; border: 1px solid %3; }"
+                       "QCheckBox::indicator:checked { background: %4; }")
+            .arg(colors.text, colors.bg_medium, colors.text_secondary, colors.accent));
+    connect(friends_only_box_, &QCheckBox::toggled, this, [this](bool on) {
+        keep_selection([this, on] {
+            if (on) {
+                results_model_->set_friends_only(friend_names_);
+            } else {
+                results_model_->set_all_drivers();
+            }
+        });
+    });
+    auto* search_row = new QHBoxLayout;
+    search_row->setContentsMargins(0, 0, 0, 0);
+    search_row->setSpacing(12);
+    search_row->addWidget(search_box_, 1);
+    search_row->addWidget(friends_only_box_);
+    layout->addLayout(search_row);
+    layout->addSpacing(6);
+    live_updates_hint_ =
+        ui::make_plain_label(this, t_(QStringLiteral("friends_live_hint")), ui::ui_font(9), colors.text_secondary);
+    live_updates_hint_->setObjectName(QStringLiteral("friends_live_hint"));
+    live_updates_hint_->setAccessibleName(live_updates_hint_->text());
+    live_updates_hint_->setWordWrap(true);
+    layout->addWidget(live_updates_hint_);
+    layout->addSpacing(4);
     status_line_ = ui::make_plain_label(this, QString(), ui::ui_font(9), colors.text_secondary);
     status_line_->setObjectName(QStringLiteral("rosters_status"));
     status_line_->setWordWrap(true);
@@ -104,6 +138,7 @@ void FindDriverWindow::build_results(const ui::Theme& theme)
     auto* delegate = new list::ServerRowDelegate(QColor(theme.colors.list_text), results_view_);
     delegate->set_lock_image(theme.red_lock_image);
     results_model_->set_lock_symbol_shown(!theme.red_lock_image);
+    results_model_->set_not_seen_text(t_(QStringLiteral("friend_not_seen")));
     results_view_->setItemDelegate(delegate);
     results_model_->set_headings({t_(QStringLiteral("password")), t_(QStringLiteral("driver_column")),
                                   t_(QStringLiteral("name")), t_(QStringLiteral("players")),
@@ -123,6 +158,8 @@ void FindDriverWindow::build_results(const ui::Theme& theme)
     connect(results_view_, &QTreeView::doubleClicked, this, [this](const QModelIndex& index) {
         if (const auto server = results_model_->server(index.row())) {
             emit join_requested(*server);
+        } else if (results_model_->not_seen(index.row())) {
+            warn_not_driving();
         }
     });
     area_layout->addWidget(results_view_, 0, 0);
@@ -149,7 +186,9 @@ void FindDriverWindow::build_buttons(const ui::Theme& theme)
     friend_action_ = new FriendAction(
         results_view_, friend_btn_,
         [this](int row) {
-            return results_model_->server(row) ? std::optional<QString>(results_model_->driver(row)) : std::nullopt;
+            // A friend seen on no server has a row too, so that they can be removed from it.
+            return row >= 0 && row < results_model_->rowCount() ? std::optional<QString>(results_model_->driver(row))
+                                                                : std::nullopt;
         },
         t_, dialogs_, this);
     connect(friend_action_, &FriendAction::add_requested, this, &FindDriverWindow::friend_add_requested);
@@ -163,33 +202,56 @@ void FindDriverWindow::build_buttons(const ui::Theme& theme)
         {connect_btn_, details_btn_, friend_btn_, nullptr, close_btn_}, ui::WINDOW_BUTTON_ROW_MARGINS));
 }
 
-void FindDriverWindow::set_friend_keys(const QSet<QString>& keys)
+void FindDriverWindow::set_friends(const QStringList& names)
 {
+    friend_names_ = names;
+    QSet<QString> keys;
+    for (const QString& name : names) {
+        keys.insert(core::driver_name_key(name));
+    }
     friend_action_->set_friend_keys(keys);
+    if (friends_only_box_->isChecked()) {
+        keep_selection([this] { results_model_->set_friends_only(friend_names_); });
+    }
 }
 
-void FindDriverWindow::show_rosters(const core::RosterList& rosters, bool list_loaded, std::size_t asked,
-                                    std::size_t settled)
+void FindDriverWindow::set_live_updates_on(bool on)
 {
-    // The selected driver stays selected when fresh rosters still list them on the same server.
+    live_updates_hint_->setVisible(!on);
+}
+
+void FindDriverWindow::keep_selection(const std::function<void()>& change)
+{
     // The selection counts, not the current index: a screen reader selects without moving it.
     const int selected_row = ui::topmost_selected_row(results_view_);
     const QString selected_driver = results_model_->driver(selected_row);
     const std::shared_ptr<core::ServerRecord> selected_server = results_model_->server(selected_row);
-    results_model_->set_rosters(rosters);
-    for (int row = 0; selected_server && row < results_model_->rowCount(); ++row) {
+    change();
+    for (int row = 0; selected_row >= 0 && row < results_model_->rowCount(); ++row) {
         if (results_model_->server(row) == selected_server && results_model_->driver(row) == selected_driver) {
             results_view_->selectionModel()->setCurrentIndex(
                 results_model_->index(row, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
             break;
         }
     }
+    update_after_results_changed();
+}
+
+void FindDriverWindow::update_after_results_changed()
+{
     update_no_match_line();
     friend_action_->update();
+    update_status_line();
+}
+
+void FindDriverWindow::show_rosters(const core::RosterList& rosters, bool list_loaded, std::size_t asked,
+                                    std::size_t settled)
+{
     list_loaded_ = list_loaded;
     asked_ = asked;
     settled_ = settled;
-    update_status_line();
+    // The selected driver stays selected when fresh rosters still list them on the same server.
+    keep_selection([this, &rosters] { results_model_->set_rosters(rosters); });
 }
 
 void FindDriverWindow::update_status_line()
@@ -208,9 +270,14 @@ void FindDriverWindow::update_status_line()
             silent.append(roster.server->name);
         }
     }
-    // While a search is typed, how many of the drivers known so far it finds comes first.
+    // How many friends drive comes first with friends only on; otherwise, while a search is typed,
+    // how many of the drivers known so far it finds.
     QStringList lines;
-    if (!search_box_->text().trimmed().isEmpty()) {
+    if (results_model_->friends_only()) {
+        lines.append(t_(QStringLiteral("friends_driving"))
+                         .arg(results_model_->friends_driving())
+                         .arg(results_model_->friends_count()));
+    } else if (!search_box_->text().trimmed().isEmpty()) {
         lines.append(t_(QStringLiteral("driver_matches")).arg(results_model_->rowCount()).arg(drivers));
     }
     if (settled_ < asked_) {
@@ -245,8 +312,12 @@ void FindDriverWindow::update_no_match_line()
 {
     // Only when a search hides drivers there are: an empty list before the rosters is said by the
     // status line.
-    const bool nothing_found = results_model_->rowCount() == 0 && !search_box_->text().trimmed().isEmpty() &&
-        results_model_->rosters().size() > 0;
+    // With friends only on and no friends at all, the line says how to get some.
+    const bool no_friends = results_model_->friends_only() && results_model_->friends_count() == 0;
+    const bool nothing_found = no_friends ||
+        (results_model_->rowCount() == 0 && !search_box_->text().trimmed().isEmpty() &&
+         results_model_->rosters().size() > 0);
+    no_match_line_->setText(t_(no_friends ? QStringLiteral("no_friends_yet") : QStringLiteral("no_driver_found")));
     no_match_line_->setVisible(nothing_found);
     if (nothing_found) {
         no_match_line_->raise();
@@ -258,8 +329,17 @@ std::shared_ptr<core::ServerRecord> FindDriverWindow::selected_server_or_warn()
     // Like the server list's buttons, act on the selected row; a selection made without moving the
     // current index (as a screen reader's is) counts, and a current row that is not selected does not.
     const int row = ui::topmost_selected_row(results_view_);
+    if (results_model_->not_seen(row)) {
+        warn_not_driving();
+        return nullptr;
+    }
     std::shared_ptr<core::ServerRecord> server = row >= 0 ? results_model_->server(row) : nullptr;
     return selection_or_warning(std::move(server), dialogs_, this, t_, QStringLiteral("select_driver"));
+}
+
+void FindDriverWindow::warn_not_driving()
+{
+    dialogs_.warning(this, t_(QStringLiteral("find_driver")), t_(QStringLiteral("friend_not_driving")));
 }
 
 }  // namespace lapwire::app

@@ -5,13 +5,15 @@
 #include "core/texts.h"
 
 #include <QDialog>
-#include <QSet>
 #include <QString>
+#include <QStringList>
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <optional>
 
+class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -33,7 +35,8 @@ class FriendAction;
 // Where are my friends racing: a search field over the drivers of every listed server, with the
 // server each one is on, its players and ping, and a lock where it is protected. A result is
 // joined or opened in the details window. Says while the rosters are still coming and which
-// servers did not answer. Everything from the servers is shown as plain text.
+// servers did not answer. "Friends only" shows the friends instead: where each is driving, and
+// those seen on no server. Everything from the servers is shown as plain text.
 class FindDriverWindow final : public QDialog {
     Q_OBJECT
 
@@ -48,6 +51,9 @@ public:
 
     // ---- Parts, for tests and tools ----
     QLineEdit* search_box() const { return search_box_; }
+    QCheckBox* friends_only_box() const { return friends_only_box_; }
+    // Says that live updates tell when friends start driving; shown while they are off.
+    QLabel* live_updates_hint() const { return live_updates_hint_; }
     QTreeView* results_view() const { return results_view_; }
     list::DriverResultsModel* results_model() const { return results_model_; }
     QLabel* status_line() const { return status_line_; }
@@ -57,9 +63,11 @@ public:
     // ADD FRIEND or REMOVE FRIEND, for the selected driver.
     QPushButton* friend_button() const { return friend_btn_; }
 
-    // The friends as their names fold (core::driver_name_key), so that the friend action says
-    // whether the selected driver is one.
-    void set_friend_keys(const QSet<QString>& keys);
+    // The friends' names as listed: what "Friends only" shows, and what the friend action matches
+    // the selected driver against (by core::driver_name_key).
+    void set_friends(const QStringList& names);
+    // Whether the list updates itself every 30 seconds: the hint shows only while it does not.
+    void set_live_updates_on(bool on);
     QPushButton* close_button() const { return close_btn_; }
 
 signals:
@@ -74,16 +82,26 @@ private:
     void build_search(const ui::Theme& theme);
     void build_results(const ui::Theme& theme);
     void build_buttons(const ui::Theme& theme);
+    // Runs `change` to the results and selects again the row that was selected, when it is still
+    // there: the same driver on the same server, or the same friend seen nowhere.
+    void keep_selection(const std::function<void()>& change);
+    // After the results changed: the lines under and over them and the friend button.
+    void update_after_results_changed();
     void update_no_match_line();
     // The rosters' state as last shown, and how many drivers the search finds.
     void update_status_line();
-    // The server of the selected result, or a "select a driver" warning and null.
+    // The server of the selected result, or a warning and null: "select a driver", or that the
+    // selected friend is not driving.
     std::shared_ptr<core::ServerRecord> selected_server_or_warn();
+    void warn_not_driving();
 
     core::Translate t_;
     ui::Dialogs& dialogs_;
     list::DriverResultsModel* results_model_ = nullptr;
     QLineEdit* search_box_ = nullptr;
+    QCheckBox* friends_only_box_ = nullptr;
+    QLabel* live_updates_hint_ = nullptr;
+    QStringList friend_names_;
     QTreeView* results_view_ = nullptr;
     QLabel* status_line_ = nullptr;
     QLabel* no_match_line_ = nullptr;

@@ -121,6 +121,9 @@ void MainWindow::apply_settings(const core::SettingsValues& values)
     if (!core_.apply_settings(values)) {
         dialogs_->error(this, t(QStringLiteral("error")), t(QStringLiteral("save_settings_error")));
     }
+    if (find_window_) {
+        find_window_->set_live_updates_on(core_.settings().live_updates);
+    }
 }
 
 void MainWindow::update_ui_language()
@@ -233,7 +236,8 @@ void MainWindow::open_find_driver()
             [this](const core::ServerRecord& record) { open_details(record); });
     connect(find_window_, &FindDriverWindow::friend_add_requested, this, &MainWindow::add_friend);
     connect(find_window_, &FindDriverWindow::friend_remove_requested, this, &MainWindow::remove_friend);
-    find_window_->set_friend_keys(friend_keys());
+    find_window_->set_friends(core_.friends().names());
+    find_window_->set_live_updates_on(core_.settings().live_updates);
     show_rosters();
     find_window_->show();
 }
@@ -277,12 +281,11 @@ void MainWindow::change_friends(const std::function<bool(favorites::FriendsBook&
         dialogs_->error(this, t(QStringLiteral("error")), t(QStringLiteral("friends_not_saved")).arg(failure->detail));
     }
     core_.update_friend_marks();
-    const QSet<QString> keys = friend_keys();
     if (find_window_) {
-        find_window_->set_friend_keys(keys);
+        find_window_->set_friends(friends.names());
     }
     if (details_window_) {
-        details_window_->set_friend_keys(keys);
+        details_window_->set_friend_keys(friend_keys());
     }
 }
 

@@ -21,8 +21,10 @@ public:
     struct Entry final {
         QString driver;      // as the server sent it
         QString folded;      // core::driver_name_key(driver)
-        std::size_t roster;  // index into the roster list it was made from
+        std::size_t roster;  // index into the roster list it was made from, or NO_ROSTER
     };
+    // The roster of a friend's row when no server lists them.
+    static constexpr std::size_t NO_ROSTER = static_cast<std::size_t>(-1);
 
     DriverDirectory() = default;
     explicit DriverDirectory(const core::RosterList& rosters);
@@ -53,6 +55,11 @@ private:
 // The drivers the find window shows: lock cell, driver, server, players and ping. Cells come from
 // the server's record as it is now, so a live pass's numbers show at the next repaint. Needs Qt
 // Core only; the lock picture, where there is one, is the delegate's.
+//
+// With friends only on, the rows are the friends instead: a friend who is driving has a row for
+// each server with a driver of that name (two people may share one; a server listing it twice is
+// one row), a friend no answered roster lists has one row with no server. The drivers come first,
+// then the friends seen nowhere, each part by name; the search narrows both.
 class DriverResultsModel final : public QAbstractTableModel {
     Q_OBJECT
 
@@ -74,9 +81,23 @@ public:
     // The server list's numbers changed: every cell is repainted from the records.
     void refresh_values();
 
+    // Shows only these friends (matched by core::driver_name_key), or every driver again.
+    void set_friends_only(const QStringList& friend_names);
+    void set_all_drivers();
+    bool friends_only() const { return friends_only_; }
+    // What the server cell says for a friend seen on no server.
+    void set_not_seen_text(const QString& text);
+    // With friends only on: how many of the friends are driving (whatever the search), and of how many.
+    std::size_t friends_driving() const { return friends_driving_; }
+    std::size_t friends_count() const { return friends_.size(); }
+
     const core::RosterList& rosters() const { return rosters_; }
+    // The driver on a row: as the server sent the name, or the friend's as listed when seen nowhere.
     QString driver(int row) const;
+    // The row's server; null for a friend seen on no server and for a row that is not there.
     std::shared_ptr<core::ServerRecord> server(int row) const;
+    // Whether the row is a friend's whom no server lists.
+    bool not_seen(int row) const;
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -85,10 +106,26 @@ public:
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
 private:
+    struct FriendName final {
+        QString name;
+        QString key;
+    };
+
+    // Fills shown_ from the directory, the search and the friends.
+    void find_rows();
+    void find_friend_rows();
+    QVariant not_seen_data(const QModelIndex& index, int role) const;
+
     core::RosterList rosters_;
     DriverDirectory directory_;
     QString search_text_;
     std::vector<const DriverDirectory::Entry*> shown_;
+    bool friends_only_ = false;
+    std::vector<FriendName> friends_;
+    // The rows of the friends seen nowhere; shown_ points into it.
+    std::vector<DriverDirectory::Entry> not_seen_;
+    std::size_t friends_driving_ = 0;
+    QString not_seen_text_;
     QStringList headings_;
     bool lock_symbol_shown_ = true;
 };

@@ -1,7 +1,8 @@
 // Finding a driver through the main window against the loopback simulator: the rosters asked
 // after a load (challenge, split, silent, empty servers), the find window's search and status
 // line and how many drivers a search finds, its headings beside the list's, joining and opening
-// details from a result, and REFRESH renewing the rosters.
+// details from a result, REFRESH renewing the rosters, the friends-only view and the hint about
+// live updates.
 #include "a2s_simulator.h"
 #include "app/find_driver_window.h"
 #include "favorites/friends_book.h"
@@ -16,7 +17,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QCheckBox>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
 #include <QTreeView>
@@ -138,9 +141,26 @@ QStringList results(const FindDriverWindow& window)
     QStringList result;
     const DriverResultsModel& model = *window.results_model();
     for (int row = 0; row < model.rowCount(); ++row) {
-        result.append(model.driver(row) + QStringLiteral(" @ ") + model.server(row)->name);
+        const auto server = model.server(row);
+        // A friend seen on no server has no record: the cell's text stands in for one.
+        result.append(model.driver(row) + QStringLiteral(" @ ") +
+                      (server ? server->name : model.index(row, DriverResultsModel::ServerColumn).data().toString()));
     }
     return result;
+}
+
+void select_row(FindDriverWindow& window, int row)
+{
+    window.results_view()->selectionModel()->select(window.results_model()->index(row, 1),
+                                                    QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
+// The friends, as the user keeps them, before the window opens.
+void befriend(const Fixture& f, const QStringList& names)
+{
+    for (const QString& name : names) {
+        QCOMPARE(f.app().core().friends().add(name), FriendsBook::Added::added);
+    }
 }
 
 }  // namespace
@@ -383,6 +403,146 @@ private slots:
         QTest::mouseClick(window->friend_button(), Qt::LeftButton);
         QVERIFY(f.app().core().friends().names().isEmpty());
         QCOMPARE(window->friend_button()->text(), QStringLiteral("ADD FRIEND"));
+    }
+
+    // Friends only, reached from the search box with Tab and checked with Space: each friend on
+    // every server they drive on, then the friends seen on no server, each part by name; the
+    // search narrows them and the status line counts the friends driving.
+    void friendsOnly_showsWhereTheFriendsDrive()
+    {
+        Fixture f;
+        QTRY_VERIFY_WITH_TIMEOUT(f.rosters_in(), 15000);
+        befriend(f, {QStringLiteral("Niki Lauda"), QStringLiteral("MAX VERSTAPPEN"), QStringLiteral("Ayrton")});
+        FindDriverWindow* window = f.open_find_window();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        QCheckBox* friends_only = window->friends_only_box();
+        QCOMPARE(friends_only->text(), QStringLiteral("Friends only"));
+        QCOMPARE(friends_only->accessibleName(), QStringLiteral("Friends only"));
+        QVERIFY(!friends_only->isChecked());
+        QTRY_VERIFY(window->search_box()->hasFocus());
+        QTest::keyClick(window->search_box(), Qt::Key_Tab);
+        QTRY_VERIFY(friends_only->hasFocus());
+        QTest::keyClick(friends_only, Qt::Key_Space);
+        QVERIFY(friends_only->isChecked());
+
+        QCOMPARE(
+            results(*window),
+            (QStringList{QStringLiteral("Ayrton @ Endurance League"), QStringLiteral("Max Verstappen @ GT3 Sprint"),
+                         QStringLiteral("Max Verstappen @ Full grid"), QStringLiteral("Niki Lauda @ not seen")}));
+        const DriverResultsModel& model = *window->results_model();
+        QCOMPARE(model.index(3, DriverResultsModel::PlayersColumn).data().toString(), QString());
+        QCOMPARE(model.index(3, DriverResultsModel::PingColumn).data().toString(), QString());
+        QCOMPARE(window->status_line()->text(),
+                 QStringLiteral("2 of 3 friends driving\nNo answer from: Quiet one, Gone"));
+        QVERIFY(window->no_match_line()->isHidden());
+
+        QTest::keyClicks(window->search_box(), QStringLiteral("la"));
+        QCOMPARE(results(*window), QStringList{QStringLiteral("Niki Lauda @ not seen")});
+        QCOMPARE(window->status_line()->text(),
+                 QStringLiteral("2 of 3 friends driving\nNo answer from: Quiet one, Gone"));
+        QTest::keyClicks(window->search_box(), QStringLiteral("x"));
+        QCOMPARE(model.rowCount(), 0);
+        QVERIFY(!window->no_match_line()->isHidden());
+        QCOMPARE(window->no_match_line()->text(), QStringLiteral("No driver matches"));
+
+        // Every driver again, the search as typed.
+        window->search_box()->clear();
+        QTest::mouseClick(friends_only, Qt::LeftButton);
+        QVERIFY(!friends_only->isChecked());
+        QCOMPARE(model.rowCount(), 44);
+        QCOMPARE(window->status_line()->text(),
+                 QStringLiteral("44 drivers on 3 servers\nNo answer from: Quiet one, Gone"));
+    }
+
+    void friendsOnly_withoutFriendsSaysHowToGetSome()
+    {
+        Fixture f;
+        QTRY_VERIFY_WITH_TIMEOUT(f.rosters_in(), 15000);
+        FindDriverWindow* window = f.open_find_window();
+        window->friends_only_box()->setChecked(true);
+        QCOMPARE(window->results_model()->rowCount(), 0);
+        QVERIFY(!window->no_match_line()->isHidden());
+        QCOMPARE(window->no_match_line()->text(),
+                 QStringLiteral("No friends yet: select a driver and add them as a friend."));
+        QCOMPARE(window->status_line()->text(),
+                 QStringLiteral("0 of 0 friends driving\nNo answer from: Quiet one, Gone"));
+    }
+
+    // A friend seen on no server has no server to join or show: CONNECT, DETAILS and a double
+    // click say so and do nothing else. REMOVE FRIEND works on the row, and the row goes.
+    void friendsOnly_friendSeenNowhere()
+    {
+        Fixture f;
+        QTRY_VERIFY_WITH_TIMEOUT(f.rosters_in(), 15000);
+        befriend(f, {QStringLiteral("Niki Lauda"), QStringLiteral("Lena Ortiz")});
+        FindDriverWindow* window = f.open_find_window();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        window->friends_only_box()->setChecked(true);
+        QCOMPARE(
+            results(*window),
+            (QStringList{QStringLiteral("Lena Ortiz @ Endurance League"), QStringLiteral("Niki Lauda @ not seen")}));
+        select_row(*window, 1);
+        const QString not_driving = QStringLiteral("This friend is not driving on any listed server right now.");
+        QTest::mouseClick(window->connect_button(), Qt::LeftButton);
+        QCOMPARE(f.test->log->entries.size(), qsizetype{1});
+        QCOMPARE(f.test->log->entries.last().text, not_driving);
+        QTest::mouseClick(window->details_button(), Qt::LeftButton);
+        QCOMPARE(f.test->log->entries.size(), qsizetype{2});
+        QCOMPARE(f.test->log->entries.last().text, not_driving);
+        const QRect cell = window->results_view()->visualRect(window->results_model()->index(1, 1));
+        QVERIFY(cell.isValid());
+        // A double click as a hand makes it: the view acts on the second press only after a first.
+        QTest::mouseClick(window->results_view()->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+        QTest::mouseDClick(window->results_view()->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+        QCOMPARE(f.test->log->entries.size(), qsizetype{3});
+        QCOMPARE(f.test->log->entries.last().text, not_driving);
+        QTest::qWait(100);
+        QVERIFY(f.links().isEmpty());
+        QVERIFY(!f.app().details_window());
+
+        QCOMPARE(window->friend_button()->text(), QStringLiteral("REMOVE FRIEND"));
+        QSignalSpy removed(window, &FindDriverWindow::friend_remove_requested);
+        QTest::mouseClick(window->friend_button(), Qt::LeftButton);
+        QCOMPARE(removed.size(), 1);
+        QCOMPARE(removed.front().front().toString(), QStringLiteral("Niki Lauda"));
+        QCOMPARE(f.app().core().friends().names(), QStringList{QStringLiteral("Lena Ortiz")});
+        QCOMPARE(results(*window), QStringList{QStringLiteral("Lena Ortiz @ Endurance League")});
+        QCOMPARE(window->status_line()->text(),
+                 QStringLiteral("1 of 1 friends driving\nNo answer from: Quiet one, Gone"));
+
+        // A friend added while the view is on appears in it.
+        window->set_friends({QStringLiteral("Lena Ortiz"), QStringLiteral("Ayrton")});
+        QCOMPARE(results(*window),
+                 (QStringList{QStringLiteral("Ayrton @ Endurance League"),
+                              QStringLiteral("Lena Ortiz @ Endurance League")}));
+    }
+
+    // The hint shows while the list does not update itself, whether the option changes while the
+    // window is open or before it opens.
+    void liveUpdatesHint_showsWhileLiveUpdatesAreOff()
+    {
+        Fixture f(false);
+        FindDriverWindow* window = f.open_find_window();
+        QLabel* hint = window->live_updates_hint();
+        QCOMPARE(hint->text(),
+                 QStringLiteral("Turn on live updates in Settings to be told when friends start driving"));
+        QCOMPARE(hint->textFormat(), Qt::PlainText);
+        QCOMPARE(hint->accessibleName(), hint->text());
+        QVERIFY(!f.app().core().settings().live_updates);
+        QVERIFY(hint->isVisible());
+
+        SettingsValues values = f.app().core().settings();
+        values.live_updates = true;
+        f.app().apply_settings(values);
+        QVERIFY(hint->isHidden());
+        window->close();
+        QTRY_VERIFY(!f.app().find_window());
+        window = f.open_find_window();
+        QVERIFY(window->live_updates_hint()->isHidden());
+
+        values.live_updates = false;
+        f.app().apply_settings(values);
+        QVERIFY(window->live_updates_hint()->isVisible());
     }
 
     void openedBeforeTheLoad_asksNothing()

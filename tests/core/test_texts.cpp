@@ -21,14 +21,14 @@ private slots:
 void TestTexts::every_language_has_every_key()
 {
     const TextTable& english = TRANSLATIONS.value(QStringLiteral("en"));
-    QCOMPARE(english.size(), 136);  // the shown texts, the add-by-hand button, three spoken names, four
+    QCOMPARE(english.size(), 142);  // the shown texts, the add-by-hand button, three spoken names, four
                                     // refusals, the search box's hint, the empty result's line, the
                                     // details window's 22, the key section's nine, the find window's
                                     // eleven, the live-updates choice, the missing key's four, the
                                     // desktop notifications' six, the notifications section's five,
-                                    // the recent servers' six times ago, the friend action's four and
-                                    // the server list's two about friends and the recent
-                                    // servers' eight
+                                    // the recent servers' six times ago, the friend action's four,
+                                    // the server list's two about friends, the find window's six
+                                    // about friends and the recent servers' view's eight
     for (const QString& language : interface_languages()) {
         QVERIFY2(TRANSLATIONS.contains(language), qPrintable(language));
         const TextTable& table = TRANSLATIONS.value(language);
@@ -43,6 +43,11 @@ void TestTexts::every_language_has_every_key()
         // A notification's body names the server, the track and the players, each once.
         for (const char* marker : {"%1", "%2", "%3"}) {
             QCOMPARE(table.value(QStringLiteral("notify_body")).count(QString::fromLatin1(marker)), 1);
+        }
+        // How many friends drive, and of how many, each once.
+        for (const char* marker : {"%1", "%2"}) {
+            QVERIFY2(table.value(QStringLiteral("friends_driving")).count(QString::fromLatin1(marker)) == 1,
+                     qPrintable(language + QStringLiteral(" friends_driving")));
         }
         // The count of minutes, hours or days goes where %1 stands, the friends' names likewise;
         // the date format makes a date.

@@ -44,6 +44,26 @@ RosterList league_night()
     };
 }
 
+// The league's night and a club race whose server lists a name twice, in two spellings.
+RosterList friends_night()
+{
+    RosterList rosters = league_night();
+    rosters.push_back(roster(server(QStringLiteral("Club race"), QStringLiteral("2/16"), 22),
+                             {QStringLiteral("Ayrton"), QStringLiteral("AYRTON")}));
+    return rosters;
+}
+
+// The rows as "driver @ server", "@ -" for a friend seen on no server.
+QStringList rows(const DriverResultsModel& model)
+{
+    QStringList result;
+    for (int row = 0; row < model.rowCount(); ++row) {
+        const auto record = model.server(row);
+        result.append(model.driver(row) + QStringLiteral(" @ ") + (record ? record->name : QStringLiteral("-")));
+    }
+    return result;
+}
+
 QStringList found(const DriverDirectory& directory, const RosterList& rosters, const QString& search)
 {
     QStringList result;
@@ -194,6 +214,131 @@ private slots:
         QCOMPARE(model.rowCount(), 2);
         model.set_rosters({});
         QCOMPARE(model.rowCount(), 0);
+    }
+
+    void friendsOnly_data()
+    {
+        QTest::addColumn<QStringList>("friends");
+        QTest::addColumn<QString>("search");
+        QTest::addColumn<QStringList>("expected");
+        QTest::addColumn<int>("driving");
+        QTest::newRow("driving on one server") << QStringList{QStringLiteral("Lena Ortiz")} << QString()
+                                               << QStringList{QStringLiteral("Lena Ortiz @ GT3 Sprint")} << 1;
+        // One row per server; the club race lists the name twice and still has one row.
+        QTest::newRow("driving on two servers")
+            << QStringList{QStringLiteral("Ayrton")} << QString()
+            << QStringList{QStringLiteral("Ayrton @ Endurance League"), QStringLiteral("Ayrton @ Club race")} << 1;
+        // A name is what a server reports, not who drives: both drivers of that name show, each
+        // as their server spells it.
+        QTest::newRow("two drivers sharing a friend's name")
+            << QStringList{QStringLiteral("MAX VERSTAPPEN")} << QString()
+            << QStringList{QStringLiteral("Max Verstappen @ GT3 Sprint"),
+                           QStringLiteral("max verstappen @ Endurance League")}
+            << 1;
+        QTest::newRow("accents and case fold") << QStringList{QStringLiteral("JÖRG BRÜCKNER")} << QString()
+                                               << QStringList{QStringLiteral("Jörg Brückner @ GT3 Sprint")} << 1;
+        QTest::newRow("a friend seen nowhere") << QStringList{QStringLiteral("Niki Lauda")} << QString()
+                                               << QStringList{QStringLiteral("Niki Lauda @ -")} << 0;
+        // A silent server's old names say nothing about who drives now.
+        QTest::newRow("names of a silent server do not count")
+            << QStringList{QStringLiteral("Ghost")} << QString() << QStringList{QStringLiteral("Ghost @ -")} << 0;
+        QTest::newRow("driving first, then seen nowhere, each by name")
+            << QStringList{QStringLiteral("Zoe"), QStringLiteral("Lena Ortiz"), QStringLiteral("bob"),
+                           QStringLiteral("Ayrton")}
+            << QString()
+            << QStringList{QStringLiteral("Ayrton @ Endurance League"), QStringLiteral("Ayrton @ Club race"),
+                           QStringLiteral("Lena Ortiz @ GT3 Sprint"), QStringLiteral("bob @ -"),
+                           QStringLiteral("Zoe @ -")}
+            << 2;
+        // The search narrows both parts; how many friends drive does not change with it.
+        QTest::newRow("search narrows by name")
+            << QStringList{QStringLiteral("Ayrton"), QStringLiteral("Lena Ortiz"), QStringLiteral("Lenny"),
+                           QStringLiteral("Arthur")}
+            << QStringLiteral(" LEN")
+            << QStringList{QStringLiteral("Lena Ortiz @ GT3 Sprint"), QStringLiteral("Lenny @ -")} << 2;
+        QTest::newRow("search finds no friend") << QStringList{QStringLiteral("Ayrton"), QStringLiteral("Lenny")}
+                                                << QStringLiteral("schumacher") << QStringList{} << 1;
+        QTest::newRow("the same friend twice is one") << QStringList{QStringLiteral("Lenny"), QStringLiteral(" lenny")}
+                                                      << QString() << QStringList{QStringLiteral("Lenny @ -")} << 0;
+        QTest::newRow("no friends") << QStringList{} << QString() << QStringList{} << 0;
+    }
+
+    void friendsOnly()
+    {
+        QFETCH(QStringList, friends);
+        QFETCH(QString, search);
+        QFETCH(QStringList, expected);
+        QFETCH(int, driving);
+        DriverResultsModel model;
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        model.set_rosters(friends_night());
+        model.set_search(search);
+        model.set_friends_only(friends);
+        QCOMPARE(rows(model), expected);
+        QCOMPARE(model.friends_driving(), std::size_t(driving));
+        // Whichever comes first, the search or the friends.
+        DriverResultsModel other;
+        other.set_friends_only(friends);
+        other.set_rosters(friends_night());
+        other.set_search(search);
+        QCOMPARE(rows(other), expected);
+    }
+
+    // A friend seen on no server has a row without a server record: the name, what the server cell
+    // is told to say, and no lock, players or ping.
+    void friendsOnly_rowsFollowTheFriendsAndTheRosters()
+    {
+        DriverResultsModel model;
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        model.set_not_seen_text(QStringLiteral("not seen"));
+        RosterList rosters = friends_night();
+        model.set_rosters(rosters);
+        model.set_friends_only({QStringLiteral("Niki Lauda"), QStringLiteral("Lena Ortiz")});
+        QCOMPARE(rows(model),
+                 (QStringList{QStringLiteral("Lena Ortiz @ GT3 Sprint"), QStringLiteral("Niki Lauda @ -")}));
+        QCOMPARE(model.friends_driving(), std::size_t{1});
+        QCOMPARE(model.friends_count(), std::size_t{2});
+        QVERIFY(!model.not_seen(0));
+        QVERIFY(model.not_seen(1));
+        QVERIFY(!model.not_seen(2));
+        QCOMPARE(model.server(1), nullptr);
+        QCOMPARE(model.driver(1), QStringLiteral("Niki Lauda"));
+        QStringList cells;
+        for (int column = 0; column < DriverResultsModel::ColumnCount; ++column) {
+            cells.append(model.index(1, column).data().toString());
+        }
+        QCOMPARE(
+            cells,
+            (QStringList{QString(), QStringLiteral("Niki Lauda"), QStringLiteral("not seen"), QString(), QString()}));
+        QCOMPARE(model.index(1, 0).data(DriverResultsModel::ProtectedRole).toBool(), false);
+        QCOMPARE(model.index(1, 0).data(Qt::AccessibleTextRole).toString(), QString());
+        // The numbers of the driving rows still come from the records; the friend's row has none.
+        QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+        rosters[0].server->ping = 99;
+        model.refresh_values();
+        QCOMPARE(changed.size(), 1);
+        QCOMPARE(model.index(0, DriverResultsModel::PingColumn).data().toString(), QStringLiteral("99"));
+
+        // The friend starts driving: the next rosters move the row up, with its server.
+        rosters[1].drivers = QStringList{QStringLiteral("NIKI LAUDA")};
+        model.set_rosters(rosters);
+        QCOMPARE(rows(model),
+                 (QStringList{QStringLiteral("Lena Ortiz @ GT3 Sprint"), QStringLiteral("NIKI LAUDA @ Empty lobby")}));
+        QCOMPARE(model.friends_driving(), std::size_t{2});
+
+        // A friend removed goes, one added comes.
+        model.set_friends_only({QStringLiteral("Niki Lauda"), QStringLiteral("Ayrton"), QStringLiteral("Clay")});
+        QCOMPARE(rows(model),
+                 (QStringList{QStringLiteral("Ayrton @ Endurance League"), QStringLiteral("Ayrton @ Club race"),
+                              QStringLiteral("NIKI LAUDA @ Empty lobby"), QStringLiteral("Clay @ -")}));
+
+        // Every driver again, with the search as it was.
+        model.set_search(QStringLiteral("ortiz"));
+        QCOMPARE(model.rowCount(), 0);
+        model.set_all_drivers();
+        QVERIFY(!model.friends_only());
+        QCOMPARE(rows(model), QStringList{QStringLiteral("Lena Ortiz @ GT3 Sprint")});
+        QCOMPARE(model.friends_driving(), std::size_t{0});
     }
 
     void model_lockSymbolOnlyWithoutPicture()
