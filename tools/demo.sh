@@ -31,8 +31,10 @@ ln -sfn "$(cd "$bin" && pwd)/images" "$demo/images"
 ln -sfn "$(cd "$bin" && pwd)/fonts" "$demo/fonts"
 
 url_file=$demo/simulator-url
-rm -f "$url_file"
-"$bin/lapwire-simulator" tools/simulator/demo-scenario.json --url-file "$url_file" >"$demo/simulator.log" 2>&1 &
+servers_file=$demo/simulator-servers
+rm -f "$url_file" "$servers_file"
+"$bin/lapwire-simulator" tools/simulator/demo-scenario.json --url-file "$url_file" --servers-file "$servers_file" \
+  >"$demo/simulator.log" 2>&1 &
 simulator=$!
 stop_simulator() {
   kill "$simulator" 2>/dev/null || true
@@ -79,7 +81,41 @@ if [ ! -e "$settings_dir/friends.json" ]; then
 JSON
 fi
 if [ ! -e "$settings_dir/settings.json" ]; then
-  echo '{"live_updates": true}' >"$settings_dir/settings.json"
+  cat >"$settings_dir/settings.json" <<'JSON'
+{
+  "live_updates": true,
+  "notifications": {"friends": true, "favorites": true, "seat_wait": true}
+}
+JSON
+fi
+
+# The demo's favorite: a server that is empty at the start and gets its first driver within half a
+# minute. The simulator's ports are new on every run, so the port a previous demo wrote into the
+# favorites is moved to this run's; anything else in the file stays as the demo left it.
+favorite_name='[EU] Vintage Touring | F-Vintage Gen2'
+favorite_port=$(awk -F '\t' -v name="$favorite_name" '$2 == name { print $1; exit }' "$servers_file")
+port_file=$demo/favorite-port
+if [ -n "$favorite_port" ]; then
+  if [ ! -e "$settings_dir/favorites.json" ]; then
+    cat >"$settings_dir/favorites.json" <<JSON
+[
+  {
+    "game": "Automobilista 2",
+    "name": "$favorite_name",
+    "ip": "127.0.0.1",
+    "port": $favorite_port,
+    "query_port": $favorite_port,
+    "password": ""
+  }
+]
+JSON
+  elif [ -s "$port_file" ]; then
+    old_port=$(cat "$port_file")
+    if [[ $old_port =~ ^[0-9]+$ ]] && [ "$old_port" != "$favorite_port" ]; then
+      sed -i -E "s/(\"(query_)?port\": )$old_port([^0-9]|\$)/\1$favorite_port\3/" "$settings_dir/favorites.json"
+    fi
+  fi
+  echo "$favorite_port" >"$port_file"
 fi
 
 echo "demo: simulated Web API at $(cat "$url_file"); settings, favorites and friends in $settings_dir"
