@@ -23,6 +23,7 @@
 #include "server_list/server_table_model.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDialog>
 #include <QDateTime>
 #include <QDir>
@@ -283,6 +284,12 @@ int main(int argc, char* argv[])
         list->model()->set_friends_on(friends_on);
         find_window->search_box()->setText(QStringLiteral("ta"));
         failures += !save(find_window, out + u'/' + language + QStringLiteral("-find.png"));
+        // Only the friends: two driving, one seen nowhere.
+        find_window->set_friends(
+            {QStringLiteral("Marta Rossi"), QStringLiteral("Nora Keller"), QStringLiteral("Lena Berg")});
+        find_window->search_box()->clear();
+        find_window->friends_only_box()->setChecked(true);
+        failures += !save(find_window, out + u'/' + language + QStringLiteral("-find-friends.png"));
         find_window->close();
         settle();
         failures += !save(&root, out + u'/' + language + QStringLiteral("-main-friends.png"));
