@@ -58,6 +58,8 @@ private slots:
     void every_control_has_an_accessible_name_data();
     void every_control_has_an_accessible_name();
     void panels_stand_side_by_side();
+    void every_language_fits_the_window_data();
+    void every_language_fits_the_window();
     void first_load_starts_half_a_second_after_start();
     void keyboard_reachesEveryControlWithARing();
     void keyGuidance_afterAFailedLoad_data();
@@ -125,7 +127,7 @@ void TestMainWindow::every_control_has_an_accessible_name_data()
     QTest::newRow("de") << QByteArray(R"({"language": "de"})") << "Suche"
                         << "Server"
                         << "VERBINDEN"
-                        << " AKTUALISIEREN"
+                        << " NEU LADEN"
                         << "DETAILS";
     QTest::newRow("fr") << QByteArray(R"({"language": "fr"})") << "Rechercher"
                         << "Serveurs"
@@ -199,6 +201,50 @@ void TestMainWindow::panels_stand_side_by_side()
     QCOMPARE(right.x() - (left.x() + left.width()), 20);
     QVERIFY(right.width() >= 320);
     QCOMPARE(right.x() + right.width(), 1100 - 15);
+}
+
+void TestMainWindow::every_language_fits_the_window_data()
+{
+    QTest::addColumn<QString>("language");
+    for (const QString& language : interface_languages()) {
+        QTest::newRow(qPrintable(language)) << language;
+    }
+}
+
+// With the shipped font and icons, as players see it: the list's rows of buttons and filters fit
+// beside the favorites column, no button is narrower than its text, and the column stays whole
+// inside the fixed window.
+void TestMainWindow::every_language_fits_the_window()
+{
+    QFETCH(QString, language);
+    const QString source = qEnvironmentVariable("LAPWIRE_TEST_DATA") + QStringLiteral("/../..");
+    Window w(QByteArray(R"({"language": ")") + language.toUtf8() + R"("})", [&source](const QString& res) {
+        QVERIFY(QFile::link(source + QStringLiteral("/images"), res + QStringLiteral("/images")));
+        QVERIFY(QFile::copy(source + QStringLiteral("/fonts/RussoOne-Regular.ttf"),
+                            res + QStringLiteral("/fonts/RussoOne-Regular.ttf")));
+    });
+    QVERIFY(w.app->theme().custom_font_loaded);
+    w.root.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w.root));
+    const QRect right = w.app->right_container()->geometry();
+    QCOMPARE(right.x() + right.width(), 1100 - 15);
+    QVERIFY2(right.width() >= w.app->right_container()->minimumSizeHint().width(),
+             qPrintable(QStringLiteral("favorites column %1 of %2 px")
+                            .arg(right.width())
+                            .arg(w.app->right_container()->minimumSizeHint().width())));
+    ServerListPanel* list = w.app->server_list();
+    QVERIFY2(list->filter_bar()->width() >= list->filter_bar()->minimumSizeHint().width(),
+             qPrintable(QStringLiteral("filter bar %1 of %2 px")
+                            .arg(list->filter_bar()->width())
+                            .arg(list->filter_bar()->minimumSizeHint().width())));
+    for (QPushButton* button : {list->connect_button(), list->add_favorite_button(), list->details_button(),
+                                list->find_driver_button(), list->refresh_button()}) {
+        QVERIFY2(button->width() >= button->sizeHint().width(),
+                 qPrintable(QStringLiteral("%1: %2 of %3 px")
+                                .arg(button->accessibleName())
+                                .arg(button->width())
+                                .arg(button->sizeHint().width())));
+    }
 }
 
 void TestMainWindow::first_load_starts_half_a_second_after_start()
