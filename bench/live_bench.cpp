@@ -149,24 +149,39 @@ void find_keystrokes(const Theme& theme, Dialogs& dialogs, const RosterList& ros
                 static_cast<int>(rows.size()), show_ms, show_ms / yardstick);
 }
 
+// The server list as a finished load leaves it, and the yardstick measured beside it: filling a
+// QTreeWidget of the same size with the same rows.
+struct LoadedList final {
+    ServerTableModel model;
+    ServerListPanel panel;
+    double yardstick = 0;
+
+    LoadedList(const Theme& theme, Dialogs& dialogs, const std::vector<std::shared_ptr<ServerRecord>>& servers)
+        : panel(model, theme, english(), dialogs)
+    {
+        std::vector<QStringList> rows;
+        for (const auto& server : servers) {
+            rows.push_back({QString(), server->name, server->map, server->players, server->ping_text()});
+        }
+        panel.resize(760, 620);
+        panel.show();
+        for (const auto& server : servers) {
+            model.append(server);
+        }
+        model.set_values_shown(true);
+        panel.finish_load();
+        QCoreApplication::processEvents();
+        yardstick = fill_tree_ms(rows, panel.view()->size(), 7);
+    }
+};
+
 void live_pass(const Theme& theme, Dialogs& dialogs, const std::vector<std::shared_ptr<ServerRecord>>& servers,
                std::mt19937& random)
 {
-    std::vector<QStringList> rows;
-    for (const auto& server : servers) {
-        rows.push_back({QString(), server->name, server->map, server->players, server->ping_text()});
-    }
-    ServerTableModel model;
-    ServerListPanel panel(model, theme, english(), dialogs);
-    panel.resize(760, 620);
-    panel.show();
-    for (const auto& server : servers) {
-        model.append(server);
-    }
-    model.set_values_shown(true);
-    panel.finish_load();
-    QCoreApplication::processEvents();
-    const double yardstick = fill_tree_ms(rows, panel.view()->size(), 7);
+    LoadedList list(theme, dialogs, servers);
+    ServerTableModel& model = list.model;
+    ServerListPanel& panel = list.panel;
+    const double yardstick = list.yardstick;
 
     std::vector<double> passes;
     for (int round = 0; round < 9; ++round) {
@@ -244,21 +259,10 @@ void live_pass(const Theme& theme, Dialogs& dialogs, const std::vector<std::shar
 
 void friend_marks(const Theme& theme, Dialogs& dialogs, const std::vector<std::shared_ptr<ServerRecord>>& servers)
 {
-    std::vector<QStringList> rows;
-    for (const auto& server : servers) {
-        rows.push_back({QString(), server->name, server->map, server->players, server->ping_text()});
-    }
-    ServerTableModel model;
-    ServerListPanel panel(model, theme, english(), dialogs);
-    panel.resize(760, 620);
-    panel.show();
-    for (const auto& server : servers) {
-        model.append(server);
-    }
-    model.set_values_shown(true);
-    panel.finish_load();
-    QCoreApplication::processEvents();
-    const double yardstick = fill_tree_ms(rows, panel.view()->size(), 7);
+    LoadedList list(theme, dialogs, servers);
+    ServerTableModel& model = list.model;
+    ServerListPanel& panel = list.panel;
+    const double yardstick = list.yardstick;
 
     // Friends on every server, other names each round, so that every row's mark changes.
     const auto marks = [&servers](int round) {

@@ -52,15 +52,15 @@ std::optional<FavoritesFailure> FavoritesBook::save()
     return write_favorites_file(file_, favorites_, protector());
 }
 
-bool FavoritesBook::contains(const QString& ip, const QString& port_text) const
+const Favorite* FavoritesBook::find(const QString& ip, const QString& port_text) const
 {
     for (const Favorite& favorite : favorites_) {
         const std::optional<QString> fav_port = favorites::port_text(favorite.port);
         if (favorite.ip && fav_port && *favorite.ip == ip && *fav_port == port_text) {
-            return true;
+            return &favorite;
         }
     }
-    return false;
+    return nullptr;
 }
 
 void FavoritesBook::add(Favorite favorite)

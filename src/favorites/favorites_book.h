@@ -36,8 +36,10 @@ public:
     bool file_unreadable() const { return file_unreadable_; }
     const QString& file() const { return file_; }
 
+    // The favorite with this address and game port, or null.
+    const Favorite* find(const QString& ip, const QString& port_text) const;
     // True when a favorite has this address and game port.
-    bool contains(const QString& ip, const QString& port_text) const;
+    bool contains(const QString& ip, const QString& port_text) const { return find(ip, port_text) != nullptr; }
 
     void add(Favorite favorite);
     void remove(std::size_t index);

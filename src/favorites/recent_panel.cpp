@@ -210,13 +210,8 @@ core::ServerRecord RecentPanel::record_of(const RecentServer& server) const
 
 std::optional<QString> RecentPanel::favorite_password(const RecentServer& server) const
 {
-    const QString port = QString::number(server.port);
-    for (const Favorite& favorite : book_.favorites()) {
-        if (favorite.ip == server.ip && port_text(favorite.port) == port) {
-            return favorite.known_join_password();
-        }
-    }
-    return std::nullopt;
+    const Favorite* favorite = book_.find(server.ip, QString::number(server.port));
+    return favorite ? favorite->known_join_password() : std::nullopt;
 }
 
 void RecentPanel::connect_to_recent()
