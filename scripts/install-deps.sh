@@ -14,13 +14,14 @@ build_packages=(
   fonts-dejavu-core fonts-noto-color-emoji
 )
 # Tests: a private Secret Service and a private session bus for the notification stand-in, the qstat
-# peer for benchmarks, ImageMagick for reference images, clang for the fuzzer, MinGW-w64 and Wine for
+# peer for benchmarks, ImageMagick for reference images, clang with its sanitizer and libFuzzer
+# runtimes (libclang-rt-14-dev, which clang does not pull in) for the fuzzers, MinGW-w64 and Wine for
 # the Windows build and its tests, wixl for the Windows installer and python3-pefile for reading
 # lapwire.exe's resources, and what builds and checks the Debian package (dpkg-shlibdeps and file for
 # its dependencies, the validators of its desktop entry and AppStream data, and lintian).
 test_packages=(
   dbus dbus-x11 gnome-keyring libsecret-tools
-  qstat imagemagick clang
+  qstat imagemagick clang libclang-rt-14-dev
   g++-mingw-w64-x86-64-posix wine64 fonts-wine wixl python3-pefile
   xauth xvfb
   dpkg-dev file desktop-file-utils appstream lintian
