@@ -1,6 +1,7 @@
 #include "app/about_window.h"
 
 #include "app/child_window.h"
+#include "core/texts.h"
 #include "ui_kit/theme.h"
 
 #include <QDesktopServices>
@@ -46,7 +47,8 @@ QPushButton* make_link(QWidget* parent, const QString& object_name, const QStrin
 AboutWindow::AboutWindow(QWidget* root, const ui::Theme& theme, const QDate& today) : QDialog(root)
 {
     const ui::Palette& colors = theme.colors;
-    setup_child_window(this, root, colors, QStringLiteral("Info"), 450, 350);
+    const auto text = [](const char* key) { return core::same_in_every_language(QString::fromLatin1(key)); };
+    setup_child_window(this, root, colors, text("about_title"), 450, 350);
     setObjectName(QStringLiteral("info_window"));
 
     auto* layout = new QVBoxLayout(this);
@@ -57,23 +59,23 @@ AboutWindow::AboutWindow(QWidget* root, const ui::Theme& theme, const QDate& tod
         layout->addSpacing(space_below);
     };
 
-    add(make_line(this, QStringLiteral("program_name"), QString::fromLatin1(PROGRAM_NAME), ui::ui_font(18, true),
+    add(make_line(this, QStringLiteral("program_name"), text("about_program"), ui::ui_font(18, true),
                   colors.accent),
         5);
-    add(make_line(this, QStringLiteral("program_version"), QStringLiteral("v" LAPWIRE_VERSION), ui::ui_font(10),
+    add(make_line(this, QStringLiteral("program_version"), text("about_version").arg(QStringLiteral(LAPWIRE_VERSION)), ui::ui_font(10),
                   colors.text_secondary),
         20);
     // The year is read each time the window opens, so a long-running program shows the new one.
     add(make_line(this, QStringLiteral("ownership_line"),
-                  QStringLiteral("© %1 %2").arg(today.year()).arg(QString::fromLatin1(PUBLISHER_NAME)), ui::ui_font(10),
+                  text("about_ownership").arg(today.year()).arg(QString::fromLatin1(PUBLISHER_NAME)), ui::ui_font(10),
                   colors.text),
         10);
-    add(make_line(this, QStringLiteral("license_name"), QString::fromLatin1(LICENSE_NAME), ui::ui_font(10),
+    add(make_line(this, QStringLiteral("license_name"), text("about_license"), ui::ui_font(10),
                   colors.text_secondary),
         2);
     const QString license_url = QString::fromLatin1(LICENSE_URL);
     add(make_link(this, QStringLiteral("license_link"), license_url, QUrl(license_url), 9, colors.accent), 20);
-    add(ui::make_plain_label(this, QStringLiteral("Website:"), ui::ui_font(10), colors.text_secondary), 5);
+    add(ui::make_plain_label(this, text("about_website"), ui::ui_font(10), colors.text_secondary), 5);
     const QString site = QString::fromLatin1(PUBLISHER_SITE);
     add(make_link(this, QStringLiteral("website_link"), site, QUrl(QStringLiteral("https://") + site), 11,
                   colors.accent),
@@ -81,7 +83,7 @@ AboutWindow::AboutWindow(QWidget* root, const ui::Theme& theme, const QDate& tod
     layout->addStretch(1);
 
     QPushButton* close =
-        ui::make_window_button(this, QStringLiteral("Close"), colors.bg_light, colors.text, colors.bg_medium, 30);
+        ui::make_window_button(this, text("about_close"), colors.bg_light, colors.text, colors.bg_medium, 30);
     close->setObjectName(QStringLiteral("close_btn"));
     close->setDefault(true);
     connect(close, &QPushButton::clicked, this, &QDialog::close);

@@ -9,11 +9,9 @@ struct Theme;
 
 namespace lapwire::app {
 
-// What the About window says about the program's licence and publisher. The addresses live here
-// and nowhere else.
-inline constexpr char PROGRAM_NAME[] = "Lapwire";
+// The publisher and the addresses the About window links to live here and nowhere else; its
+// words are in the same-in-every-language texts.
 inline constexpr char PUBLISHER_NAME[] = "Orvanti";
-inline constexpr char LICENSE_NAME[] = "MIT License";
 inline constexpr char LICENSE_URL[] = "https://opensource.org/license/mit";
 // Shown without a scheme; opened over HTTPS.
 inline constexpr char PUBLISHER_SITE[] = "orvanti.com";

@@ -79,7 +79,7 @@ bool BrowserCore::apply_settings(const core::SettingsValues& values)
         emit language_changed();
     }
     if (const std::optional<core::SettingsFailure> failure = save_settings_file(paths_.settings_file(), settings_)) {
-        core::print_line(QStringLiteral("Error saving settings: ") + failure->detail);
+        core::print_line(core::same_in_every_language(QStringLiteral("line_settings_not_saved")).arg(failure->detail));
         return false;
     }
     return true;

@@ -4,6 +4,7 @@
 #include "core/diagnostics.h"
 #include "core/driver_name.h"
 #include "core/network_text.h"
+#include "core/texts.h"
 #include "favorites/favorites_book.h"
 #include "favorites/favorites_column.h"
 #include "favorites/favorites_panel.h"
@@ -68,7 +69,8 @@ void MainWindow::apply_window_dark_title_bar()
     // winId() makes the native window there and then; nothing needs to run before it.
     if (const std::optional<core::TitleBarFailure> failure =
             core::apply_dark_title_bar_native(static_cast<std::uintptr_t>(winId()))) {
-        core::print_line(QStringLiteral("Could not set dark title bar: ") + QString::fromStdString(failure->detail));
+        core::print_line(core::same_in_every_language(QStringLiteral("line_dark_title_bar"))
+                             .arg(QString::fromStdString(failure->detail)));
     }
 #endif
 }

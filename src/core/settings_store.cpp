@@ -2,6 +2,7 @@
 
 #include "core/diagnostics.h"
 #include "core/json_file.h"
+#include "core/texts.h"
 
 #include <QStringList>
 
@@ -106,7 +107,7 @@ void load_settings_file(const QString& path, SettingsValues& values)
     const std::optional<SettingsFailure> failure =
         read ? read_values(*read, values) : SettingsFailure{SettingsFailure::Kind::unreadable, read.error().detail};
     if (failure) {
-        print_line(QStringLiteral("Error loading settings: ") + failure->detail);
+        print_line(same_in_every_language(QStringLiteral("line_settings_unreadable")).arg(failure->detail));
         values.current_language = QStringLiteral("en");
     }
 }

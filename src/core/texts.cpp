@@ -164,6 +164,8 @@ const QHash<QString, TextTable> TRANSLATIONS = {
         {"clear_recent", "Clear Recent"},
         {"clear_recent_confirm", "Clear the list of recently joined servers? Your favorites stay as they are."},
         {"recent_not_saved", "The list of recent servers could not be saved: %1"},
+        {"favorites_unreadable_kept", "favorites.json could not be read, so the list starts empty. What it held is kept beside it as %1."},
+        {"favorites_unreadable", "favorites.json could not be read, so the list starts empty. The file stays as it is until a favorite is added."},
         {"no_recent", "The servers you join appear here."},
     })},
     {QStringLiteral("de"), table({
@@ -310,6 +312,8 @@ const QHash<QString, TextTable> TRANSLATIONS = {
         {"clear_recent", "Liste leeren"},
         {"clear_recent_confirm", "Die Liste der zuletzt besuchten Server leeren? Deine Favoriten bleiben, wie sie sind."},
         {"recent_not_saved", "Die Liste der zuletzt besuchten Server konnte nicht gespeichert werden: %1"},
+        {"favorites_unreadable_kept", "favorites.json konnte nicht gelesen werden, darum ist die Liste leer. Sein Inhalt bleibt daneben als %1 erhalten."},
+        {"favorites_unreadable", "favorites.json konnte nicht gelesen werden, darum ist die Liste leer. Die Datei bleibt, wie sie ist, bis ein Favorit hinzukommt."},
         {"no_recent", "Hier erscheinen die Server, denen du beitrittst."},
     })},
     {QStringLiteral("fr"), table({
@@ -456,6 +460,8 @@ const QHash<QString, TextTable> TRANSLATIONS = {
         {"clear_recent", "Effacer les récents"},
         {"clear_recent_confirm", "Effacer la liste des serveurs rejoints récemment ? Vos favoris restent tels quels."},
         {"recent_not_saved", "La liste des serveurs récents n'a pas pu être enregistrée : %1"},
+        {"favorites_unreadable_kept", "favorites.json n'a pas pu être lu : la liste commence vide. Son contenu est conservé à côté, dans %1."},
+        {"favorites_unreadable", "favorites.json n'a pas pu être lu : la liste commence vide. Le fichier reste tel quel jusqu'à l'ajout d'un favori."},
         {"no_recent", "Les serveurs que vous rejoignez apparaissent ici."},
     })},
     {QStringLiteral("es"), table({
@@ -602,6 +608,8 @@ const QHash<QString, TextTable> TRANSLATIONS = {
         {"clear_recent", "Borrar recientes"},
         {"clear_recent_confirm", "¿Borrar la lista de servidores recientes? Tus favoritos no cambian."},
         {"recent_not_saved", "No se pudo guardar la lista de servidores recientes: %1"},
+        {"favorites_unreadable_kept", "No se pudo leer favorites.json, así que la lista empieza vacía. Su contenido se guarda a su lado, en %1."},
+        {"favorites_unreadable", "No se pudo leer favorites.json, así que la lista empieza vacía. El archivo queda como está hasta que añadas un favorito."},
         {"no_recent", "Aquí aparecen los servidores a los que te unes."},
     })},
     {QStringLiteral("it"), table({
@@ -748,6 +756,8 @@ const QHash<QString, TextTable> TRANSLATIONS = {
         {"clear_recent", "Svuota recenti"},
         {"clear_recent_confirm", "Svuotare l'elenco dei server visitati di recente? I tuoi preferiti restano come sono."},
         {"recent_not_saved", "Non è stato possibile salvare l'elenco dei server recenti: %1"},
+        {"favorites_unreadable_kept", "Non è stato possibile leggere favorites.json, quindi l'elenco parte vuoto. Il suo contenuto è conservato accanto, in %1."},
+        {"favorites_unreadable", "Non è stato possibile leggere favorites.json, quindi l'elenco parte vuoto. Il file resta com'è finché non aggiungi un preferito."},
         {"no_recent", "Qui compaiono i server a cui ti unisci."},
     })},
 };
@@ -784,6 +794,28 @@ const TextTable SAME_IN_EVERY_LANGUAGE = table({
     // The VR section's headings, in English in every language.
     {"vr_heading", "VR Mode"},
     {"vr_type", "VR Type:"},
+    // The About window, the same in every language.
+    {"about_title", "Info"},
+    {"about_program", "Lapwire"},
+    {"about_version", "v%1"},
+    {"about_ownership", "© %1 %2"},
+    {"about_license", "MIT License"},
+    {"about_website", "Website:"},
+    {"about_close", "Close"},
+    // A VR join with no Steam executable to start.
+    {"steam_not_found", "Steam installation not found!"},
+    // The name a favorite without one is shown with.
+    {"unnamed_favorite", "Unbekannt"},
+    // The lines printed on standard output; %1 is the failure's description.
+    {"line_favorites_unreadable", "Fehler beim Laden der Favoriten: %1"},
+    {"line_settings_unreadable", "Error loading settings: %1"},
+    {"line_settings_not_saved", "Error saving settings: %1"},
+    {"line_dark_title_bar", "Could not set dark title bar: %1"},
+    {"line_app_icon", "Could not load app icon: %1"},
+    {"line_icon", "Could not load icon %1: %2"},
+    {"line_settings_icon", "Could not load settings icon: %1"},
+    {"line_favorites_headline_icon", "Could not load favorites headline icon: %1"},
+    {"line_info_icon", "Could not load info icon: %1"},
 });
 // clang-format on
 

@@ -2,6 +2,7 @@
 
 #include "core/ams2_config.h"
 #include "core/diagnostics.h"
+#include "core/texts.h"
 #include "favorites/favorites_store.h"
 
 namespace lapwire::favorites {
@@ -25,9 +26,15 @@ void FavoritesBook::load()
 {
     auto read = read_favorites_file(file_, protector());
     if (!read) {
-        core::print_line(QStringLiteral("Error loading favorites: ") + read.error().detail);
-        file_unreadable_ = true;
+        core::print_line(core::same_in_every_language(QStringLiteral("line_favorites_unreadable")).arg(read.error().detail));
         favorites_.clear();
+        // Copied aside at once, so that the list can say where what the file held is kept. When
+        // the copy cannot be made now, the first save tries again and refuses to replace the file
+        // without it.
+        auto copied = copy_unreadable_file_aside(file_);
+        unreadable_at_start_ = true;
+        kept_aside_as_ = copied ? *copied : QString();
+        file_unreadable_ = !copied;
         return;
     }
     for (std::size_t i = 0; i < read->size(); ++i) {
@@ -49,7 +56,11 @@ std::optional<FavoritesFailure> FavoritesBook::save()
         }
         file_unreadable_ = false;
     }
-    return write_favorites_file(file_, favorites_, protector());
+    std::optional<FavoritesFailure> failure = write_favorites_file(file_, favorites_, protector());
+    if (!failure) {
+        unreadable_at_start_ = false;
+    }
+    return failure;
 }
 
 const Favorite* FavoritesBook::find(const QString& ip, const QString& port_text) const

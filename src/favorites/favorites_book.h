@@ -33,7 +33,12 @@ public:
     const std::vector<Favorite>& favorites() const { return favorites_; }
     std::size_t size() const { return favorites_.size(); }
     const Favorite& at(std::size_t index) const { return favorites_.at(index); }
+    // True until a save has replaced a file that could not be read.
     bool file_unreadable() const { return file_unreadable_; }
+    // Whether the file could not be read at start-up (until a save has replaced it), and where
+    // its copy was kept (empty when no copy could be made).
+    bool unreadable_at_start() const { return unreadable_at_start_; }
+    const QString& kept_aside_as() const { return kept_aside_as_; }
     const QString& file() const { return file_; }
 
     // The favorite with this address and game port, or null.
@@ -57,6 +62,8 @@ private:
     // Opens and seals the join passwords; made when the favorites are first read.
     std::unique_ptr<PasswordProtector> protector_;
     bool file_unreadable_ = false;
+    bool unreadable_at_start_ = false;
+    QString kept_aside_as_;
 };
 
 }  // namespace lapwire::favorites

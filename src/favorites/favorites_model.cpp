@@ -1,6 +1,7 @@
 #include "favorites/favorites_model.h"
 
 #include "core/ams2_config.h"
+#include "core/texts.h"
 #include "favorites/favorites_book.h"
 
 namespace lapwire::favorites {
@@ -30,7 +31,7 @@ FavoritesModel::Row FavoritesModel::row_for(std::size_t index) const
     const Favorite& favorite = book_.at(index);
     Row row;
     // A favorite without a name keeps the name older versions of the program gave it.
-    row.name = favorite.name.value_or(QStringLiteral("Unbekannt"));
+    row.name = favorite.name.value_or(core::same_in_every_language(QStringLiteral("unnamed_favorite")));
     const QString port = port_text(favorite.port).value_or(QString::number(core::AMS2_CONFIG.default_port));
     const LiveState live = live_state(live_index_, servers_loaded_, favorite.ip.value_or(QString()), port);
     row.status = live.status;

@@ -10,6 +10,8 @@
 #include "ui_kit/dialogs.h"
 #include "ui_kit/theme.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QLabel>
@@ -52,9 +54,42 @@ void FavoritesPanel::build_list(const ui::Theme& theme)
     }
     // The columns and the scroll bar set the panel's width.
     fav_tree_->setMinimumWidth(50 + 220 + 80 + 14);
+    // A file that could not be read leaves the list empty; the empty place says why and where
+    // what it held is kept, so the player does not think the favorites are lost.
+    empty_line_ = new QLabel(fav_tree_->viewport());
+    empty_line_->setObjectName(QStringLiteral("favorites_empty"));
+    empty_line_->setTextFormat(Qt::PlainText);
+    empty_line_->setWordWrap(true);
+    empty_line_->setAlignment(Qt::AlignCenter);
+    empty_line_->setFont(ui::ui_font(9));
+    empty_line_->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(theme.colors.dot_unknown));
+    auto* empty_layout = new QVBoxLayout(fav_tree_->viewport());
+    empty_layout->setContentsMargins(20, 20, 20, 20);
+    empty_layout->addWidget(empty_line_, 0, Qt::AlignCenter);
+    connect(model_, &QAbstractItemModel::modelReset, this, &FavoritesPanel::update_empty_line);
+    connect(model_, &QAbstractItemModel::rowsInserted, this, &FavoritesPanel::update_empty_line);
+    connect(model_, &QAbstractItemModel::rowsRemoved, this, &FavoritesPanel::update_empty_line);
     auto* layout = static_cast<QVBoxLayout*>(this->layout());
     layout->addWidget(fav_tree_, 1);
     layout->addSpacing(10);
+}
+
+void FavoritesPanel::update_empty_line()
+{
+    const bool show = book_.unreadable_at_start() && book_.size() == 0;
+    empty_line_->setVisible(show);
+    if (!show) {
+        return;
+    }
+    const QString& kept = book_.kept_aside_as();
+    if (kept.isEmpty()) {
+        empty_line_->setText(t_(QStringLiteral("favorites_unreadable")));
+        empty_line_->setToolTip(QString());
+    } else {
+        empty_line_->setText(t_(QStringLiteral("favorites_unreadable_kept")).arg(QFileInfo(kept).fileName()));
+        empty_line_->setToolTip(QDir::toNativeSeparators(kept));
+    }
+    empty_line_->setAccessibleName(empty_line_->text());
 }
 
 void FavoritesPanel::build_buttons(const ui::Theme& theme)
@@ -100,6 +135,7 @@ void FavoritesPanel::retranslate()
     ui::set_button_text(pass_btn_, t_(QStringLiteral("change_password")));
     ui::set_button_text(remove_fav_btn_, core::upper(t_(QStringLiteral("remove_favorite"))));
     ui::set_button_text(add_manual_btn_, core::upper(t_(QStringLiteral("add_manually"))));
+    update_empty_line();
 }
 
 void FavoritesPanel::set_heading_widths()

@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 
+class QLabel;
 class QPushButton;
 class QTreeView;
 
@@ -65,6 +66,7 @@ public:
     QPushButton* password_button() const { return pass_btn_; }
     QPushButton* remove_button() const { return remove_fav_btn_; }
     QPushButton* add_manually_button() const { return add_manual_btn_; }
+    QLabel* empty_line() const { return empty_line_; }
 
 signals:
     // Join this favorite's server with its stored password (empty when none), or with the one the
@@ -78,6 +80,8 @@ private:
     void build_list(const ui::Theme& theme);
     void build_buttons(const ui::Theme& theme);
     void set_heading_widths();
+    // Shown over an empty list only when the file could not be read at start-up.
+    void update_empty_line();
     // The favorite at the topmost selected row's position, or a "no selection" warning and nothing.
     std::optional<std::size_t> selected_or_warn();
     // Saves the book; a failure shows the error box. True when saved.
@@ -98,6 +102,7 @@ private:
     QPushButton* pass_btn_ = nullptr;
     QPushButton* remove_fav_btn_ = nullptr;
     QPushButton* add_manual_btn_ = nullptr;
+    QLabel* empty_line_ = nullptr;
 };
 
 }  // namespace lapwire::favorites

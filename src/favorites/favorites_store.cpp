@@ -97,8 +97,17 @@ core::Result<nlohmann::ordered_json, FavoritesFailure> favorites_to_json(std::ve
 
 std::optional<FavoritesFailure> keep_unreadable_file_aside(const QString& path)
 {
+    auto copied = copy_unreadable_file_aside(path);
+    if (!copied) {
+        return std::move(copied).error();
+    }
+    return std::nullopt;
+}
+
+core::Result<QString, FavoritesFailure> copy_unreadable_file_aside(const QString& path)
+{
     if (!QFileInfo::exists(path)) {
-        return std::nullopt;
+        return QString();
     }
     const QString base = path + QStringLiteral(".unreadable-") +
         QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
@@ -118,7 +127,7 @@ std::optional<FavoritesFailure> keep_unreadable_file_aside(const QString& path)
         return FavoritesFailure{FavoritesFailure::Kind::not_kept_aside,
                                 QStringLiteral("could not make %1 readable by its owner only").arg(target)};
     }
-    return std::nullopt;
+    return target;
 }
 
 std::optional<FavoritesFailure> write_favorites_file(const QString& path, std::vector<Favorite>& favorites,

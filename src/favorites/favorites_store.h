@@ -45,6 +45,8 @@ core::Result<nlohmann::ordered_json, FavoritesFailure> favorites_to_json(std::ve
 // by its owner only. Returns the failure, or nothing on success or when the file
 // is gone.
 std::optional<FavoritesFailure> keep_unreadable_file_aside(const QString& path);
+// The same copy, returning the copy's path (empty when the file is gone).
+core::Result<QString, FavoritesFailure> copy_unreadable_file_aside(const QString& path);
 
 // Writes the whole list atomically. Returns the failure, or nothing on success.
 std::optional<FavoritesFailure> write_favorites_file(const QString& path, std::vector<Favorite>& favorites,

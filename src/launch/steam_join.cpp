@@ -1,5 +1,6 @@
 #include "launch/steam_join.h"
 
+#include "core/texts.h"
 #include "launch/steam_launch.h"
 
 #include <QProcess>
@@ -31,7 +32,7 @@ std::optional<JoinFailure> start_steam_in_vr(const QString& vr_type, const QStri
 {
     const std::optional<QString> steam = find_steam_executable();
     if (!steam) {
-        return JoinFailure{JoinFailure::Kind::steam_missing, QStringLiteral("Steam installation not found!")};
+        return JoinFailure{JoinFailure::Kind::steam_missing, core::same_in_every_language(QStringLiteral("steam_not_found"))};
     }
     // Started without a shell: every argument reaches Steam as one item, as typed.
     QProcess process;

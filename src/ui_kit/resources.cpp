@@ -1,6 +1,7 @@
 #include "ui_kit/resources.h"
 
 #include "core/diagnostics.h"
+#include "core/texts.h"
 #include "ui_kit/lanczos.h"
 #include "ui_kit/theme.h"
 
@@ -79,7 +80,7 @@ void load_window_icon(const QString& path, QWidget* window)
     }
     const ImageRead source = read_image(path);
     if (!source.ok()) {
-        core::print_line(QStringLiteral("Could not load app icon: ") + source.error);
+        core::print_line(core::same_in_every_language(QStringLiteral("line_app_icon")).arg(source.error));
         return;
     }
     QIcon window_icon;
@@ -126,7 +127,8 @@ void load_theme_images(Theme& theme_, const QString& resource_dir, QWidget* wind
     theme_.header_image = QPixmap::fromImage(header_read.image);
 
     load_window_icon(icon_path(QStringLiteral("icon")), window);
-    const auto load_icon = [&](const QString& name, int side, const QString& failure_prefix) {
+    // `failure_line` is the printed line, with the failure's description still to go in.
+    const auto load_icon = [&](const QString& name, int side, const QString& failure_line) {
         if (!file_exists(icon_path(name))) {
             return;
         }
@@ -134,17 +136,18 @@ void load_theme_images(Theme& theme_, const QString& resource_dir, QWidget* wind
         if (read.ok()) {
             theme_.icons[name] = QPixmap::fromImage(read.image);
         } else {
-            core::print_line(failure_prefix + read.error);
+            core::print_line(failure_line.arg(read.error));
         }
     };
     for (const char* name : {"connect_to_server", "add_to_favorites", "reload", "change_password", "delete_favorite",
                              "search", "details"}) {
         const QString icon_name = QString::fromLatin1(name);
-        load_icon(icon_name, 20, QStringLiteral("Could not load icon ") + icon_name + QStringLiteral(": "));
+        load_icon(icon_name, 20, core::same_in_every_language(QStringLiteral("line_icon")).arg(icon_name));
     }
-    load_icon(QStringLiteral("settings"), 24, QStringLiteral("Could not load settings icon: "));
-    load_icon(QStringLiteral("favorites_headline"), 24, QStringLiteral("Could not load favorites headline icon: "));
-    load_icon(QStringLiteral("info"), 24, QStringLiteral("Could not load info icon: "));
+    load_icon(QStringLiteral("settings"), 24, core::same_in_every_language(QStringLiteral("line_settings_icon")));
+    load_icon(QStringLiteral("favorites_headline"), 24,
+              core::same_in_every_language(QStringLiteral("line_favorites_headline_icon")));
+    load_icon(QStringLiteral("info"), 24, core::same_in_every_language(QStringLiteral("line_info_icon")));
 }
 
 void load_custom_font(Theme& theme_, const QString& font_dir)

@@ -10,6 +10,8 @@ class TestTexts final : public QObject {
 
 private slots:
     void every_language_has_every_key();
+    void fixed_texts_read_the_same_in_every_language_data();
+    void fixed_texts_read_the_same_in_every_language();
     void lookup_data();
     void lookup();
     void loading_texts_start_with_the_recognised_words();
@@ -21,7 +23,7 @@ private slots:
 void TestTexts::every_language_has_every_key()
 {
     const TextTable& english = TRANSLATIONS.value(QStringLiteral("en"));
-    QCOMPARE(english.size(), 142);  // the shown texts, the add-by-hand button, three spoken names, four
+    QCOMPARE(english.size(), 144);  // the shown texts, the unreadable favorites' two, the add-by-hand button, three spoken names, four
                                     // refusals, the search box's hint, the empty result's line, the
                                     // details window's 22, the key section's nine, the find window's
                                     // eleven, the live-updates choice, the missing key's four, the
@@ -67,9 +69,70 @@ void TestTexts::every_language_has_every_key()
             QCOMPARE(translate(language, it.key()), it.value());
         }
     }
-    QCOMPARE(SAME_IN_EVERY_LANGUAGE.size(), 18);
+    QCOMPARE(SAME_IN_EVERY_LANGUAGE.size(), 36);
     QCOMPARE(translate(QStringLiteral("fr"), QStringLiteral("api_http_status")).arg(403),
              QStringLiteral("❌ Steam API Fehler (HTTP 403)"));
+}
+
+// The texts that stay German or English whatever the language, word for word: the load's reports,
+// adding by hand, the VR headings, the About window, the missing Steam, a nameless favorite and
+// the printed lines.
+void TestTexts::fixed_texts_read_the_same_in_every_language_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("text");
+    const std::pair<const char*, const char*> fixed[] = {
+        {"loading_ams2_servers", "Lade AMS2 Server von Steam..."},
+        {"asking_api_for_app", "Frage Steam API ab (AppID %1)..."},
+        {"no_servers_title", "Keine Server"},
+        {"no_servers_text", "Steam hat keine aktiven AMS2 Server gemeldet.\n\nMögliche Gründe:\n"
+                            "- Keine öffentlichen Server online\n- Server sind nicht öffentlich gelistet\n"
+                            "- Spiel nutzt Peer-to-Peer\n\nNutze 'Manuell Hinzufügen' für bekannte Server."},
+        {"api_http_status", "❌ Steam API Fehler (HTTP %1)"},
+        {"api_error_title", "API-Fehler"},
+        {"api_http_text", "Steam Web API hat mit Fehlercode %1 geantwortet.\n\nMöglicherweise ist der API Key "
+                          "ungültig oder\ndie Anfrage wurde blockiert."},
+        {"load_failed_status", "❌ Fehler: %1"},
+        {"manual_first_title", "AMS2 Server Hinzufügen"},
+        {"manual_title", "Server Hinzufügen"},
+        {"manual_name", "Server Name:"},
+        {"manual_ip", "Server IP-Adresse:"},
+        {"manual_port", "Server Port:"},
+        {"manual_password", "Passwort (optional, leer lassen wenn kein Passwort):"},
+        {"vr_heading", "VR Mode"},
+        {"vr_type", "VR Type:"},
+        {"about_title", "Info"},
+        {"about_program", "Lapwire"},
+        {"about_version", "v%1"},
+        {"about_website", "Website:"},
+        {"about_close", "Close"},
+        {"steam_not_found", "Steam installation not found!"},
+        {"unnamed_favorite", "Unbekannt"},
+        {"line_favorites_unreadable", "Fehler beim Laden der Favoriten: %1"},
+        {"line_settings_unreadable", "Error loading settings: %1"},
+        {"line_settings_not_saved", "Error saving settings: %1"},
+        {"line_dark_title_bar", "Could not set dark title bar: %1"},
+        {"line_app_icon", "Could not load app icon: %1"},
+        {"line_icon", "Could not load icon %1: %2"},
+        {"line_settings_icon", "Could not load settings icon: %1"},
+        {"line_favorites_headline_icon", "Could not load favorites headline icon: %1"},
+        {"line_info_icon", "Could not load info icon: %1"},
+    };
+    for (const QString& language : interface_languages()) {
+        for (const auto& [key, text] : fixed) {
+            QTest::addRow("%s %s", qPrintable(language), key)
+                << language << QString::fromLatin1(key) << QString::fromUtf8(text);
+        }
+    }
+}
+
+void TestTexts::fixed_texts_read_the_same_in_every_language()
+{
+    QFETCH(QString, language);
+    QFETCH(QString, key);
+    QFETCH(QString, text);
+    QCOMPARE(translate(language, key), text);
 }
 
 void TestTexts::lookup_data()

@@ -914,15 +914,23 @@ private slots:
         start(broken);
         QCOMPARE(favorites().size(), std::size_t{0});
         QCOMPARE(printed.size(), 1);
-        QVERIFY(printed[0].startsWith(QStringLiteral("Error loading favorites: ")));
+        QVERIFY(printed[0].startsWith(QStringLiteral("Fehler beim Laden der Favoriten: ")));
         QCOMPARE(read_bytes(favorites_path()), broken);  // left alone until a save
+        // Copied aside at once, and the empty list names the copy.
+        const QStringList kept = QDir(dir_->path()).entryList({QStringLiteral("favorites.json.unreadable-*")});
+        QCOMPARE(kept.size(), 1);
+        QCOMPARE(read_bytes(dir_->filePath(kept[0])), broken);
+        QLabel* empty = panel()->empty_line();
+        QVERIFY(empty->isVisible());
+        QVERIFY2(empty->text().startsWith(QStringLiteral("favorites.json could not be read")), qPrintable(empty->text()));
+        QVERIFY2(empty->text().contains(kept[0]), qPrintable(empty->text()));
+        QCOMPARE(empty->accessibleName(), empty->text());
 
         add_server_row(QStringLiteral("New"), QStringLiteral("9.9.9.9"), 27015, false);
         click(app_->server_list()->add_favorite_button());
         QCOMPARE(log_->entries.size(), 0);
-        const QStringList kept = QDir(dir_->path()).entryList({QStringLiteral("favorites.json.unreadable-*")});
-        QCOMPARE(kept.size(), 1);
-        QCOMPARE(read_bytes(dir_->filePath(kept[0])), broken);
+        QVERIFY(!empty->isVisible());
+        QCOMPARE(QDir(dir_->path()).entryList({QStringLiteral("favorites.json.unreadable-*")}), kept);
         QCOMPARE(read_file_json(favorites_path()).size(), std::size_t{1});
 
         // Only once: later saves replace the file as usual.
@@ -930,6 +938,34 @@ private slots:
         log_->question_answers = {true};
         click(panel()->remove_button());
         QCOMPARE(QDir(dir_->path()).entryList({QStringLiteral("favorites.json.unreadable-*")}).size(), 1);
+        // The list emptied by the player is not the unreadable file's any more.
+        QVERIFY(!empty->isVisible());
+    }
+
+    // A file that reads without fault leaves the empty list without a line; the line follows the
+    // language.
+    void emptyLine_onlyForAnUnreadableFile_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("starts");
+        QTest::newRow("no file") << QByteArray() << "en" << QString();
+        QTest::newRow("empty list") << QByteArray("[]") << "en" << QString();
+        QTest::newRow("broken, English") << QByteArray("[{") << "en" << "favorites.json could not be read";
+        QTest::newRow("broken, German") << QByteArray("[{") << "de" << "favorites.json konnte nicht gelesen";
+    }
+
+    void emptyLine_onlyForAnUnreadableFile()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(QString, language);
+        QFETCH(QString, starts);
+        start(file, language);
+        QLabel* empty = panel()->empty_line();
+        QCOMPARE(empty->isVisible(), !starts.isEmpty());
+        if (!starts.isEmpty()) {
+            QVERIFY2(empty->text().startsWith(starts), qPrintable(empty->text()));
+        }
     }
 
     void notAnArrayOfObjects_startsEmptyTheSameWay()
@@ -940,7 +976,7 @@ private slots:
         QCOMPARE(favorites().size(), std::size_t{0});
         QCOMPARE(fav_tree()->model()->rowCount(), 0);
         QCOMPARE(printed.size(), 1);
-        QVERIFY(printed[0].startsWith(QStringLiteral("Error loading favorites: ")));
+        QVERIFY(printed[0].startsWith(QStringLiteral("Fehler beim Laden der Favoriten: ")));
         QVERIFY(app_->window().isVisible());
     }
 
@@ -1034,10 +1070,11 @@ private slots:
         const QByteArray broken = R"([{"name": "Hand edited", "ip": "1.2.3.4",}])";
         const auto book = book_over(broken);
         QCOMPARE(book->size(), std::size_t{0});
-        QVERIFY(book->file_unreadable());
+        QVERIFY(book->unreadable_at_start());
         QCOMPARE(printed.size(), 1);
-        QVERIFY(printed[0].startsWith(QStringLiteral("Error loading favorites: ")));
+        QVERIFY(printed[0].startsWith(QStringLiteral("Fehler beim Laden der Favoriten: ")));
         QCOMPARE(read_bytes(path_), broken);
+        QCOMPARE(read_bytes(book->kept_aside_as()), broken);
 
         book->add(FavoritesBook::make(QStringLiteral("New"), QStringLiteral("9.9.9.9"), 27015, 27016, QString()));
         QVERIFY(!book->save().has_value());
