@@ -12,7 +12,7 @@
 namespace lapwire::app {
 
 BrowserCore::BrowserCore(core::AppPaths paths, BrowserCoreOptions options, QObject* parent)
-    : QObject(parent), paths_(std::move(paths))
+    : QObject(parent), paths_(std::move(paths)), clock_(std::move(options.clock))
 {
     load_settings_file(paths_.settings_file(), settings_);
     favorites_ = std::make_unique<favorites::FavoritesBook>(paths_.favorites_file(), paths_.app_dir);
@@ -238,7 +238,8 @@ void BrowserCore::watch()
         }
     }
     pass.kinds = NotificationKinds{settings_.notifications.friends, settings_.notifications.favorites};
-    const std::vector<core::Notification> due = watch_.take_pass(pass, [this](const QString& key) { return t(key); });
+    const std::vector<core::Notification> due = watch_.take_pass(
+        pass, [this](const QString& key) { return t(key); }, clock_());
     if (!due.empty()) {
         emit notifications_due(due);
     }

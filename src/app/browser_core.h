@@ -63,6 +63,8 @@ struct BrowserCoreOptions final {
     // When the first load starts; none: no load ever starts (the caller lists records itself).
     std::optional<std::chrono::milliseconds> first_load = std::chrono::milliseconds(500);
     std::chrono::milliseconds live_interval = discovery::LivePass::INTERVAL;
+    // The time the notification watch goes by; tests drive their own.
+    std::function<NotificationWatch::Clock::time_point()> clock = [] { return NotificationWatch::Clock::now(); };
 };
 
 // What Lapwire holds and does as a whole, without a widget: the settings and their file, the
@@ -169,6 +171,7 @@ private:
     std::unique_ptr<favorites::FriendsBook> friends_;
     std::unique_ptr<favorites::RecentServers> recent_;
     NotificationWatch watch_;
+    std::function<NotificationWatch::Clock::time_point()> clock_;
     // Set when a load's rosters are being collected: the watch looks once they are all in.
     bool watch_when_collected_ = false;
     discovery::ServerListLoader* loader_ = nullptr;

@@ -10,6 +10,7 @@
 #include "favorites/favorites_panel.h"
 #include "favorites/recent_panel.h"
 #include "favorites/friends_book.h"
+#include "server_list/filter_bar.h"
 #include "server_list/server_list_panel.h"
 #include "server_list/server_table_model.h"
 #include "ui_kit/desktop_notifier.h"
@@ -17,6 +18,7 @@
 #include "ui_kit/resources.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
@@ -190,6 +192,8 @@ void MainWindow::use_notifier(ui::DesktopNotifier& notifier)
 {
     notifier_ = &notifier;
     connect(&notifier, &ui::DesktopNotifier::activated, this, &MainWindow::on_notification_activated);
+    connect(&notifier, &ui::DesktopNotifier::friends_summary_activated, this,
+            &MainWindow::on_friends_summary_activated);
     // Said once, in the status line, and nothing else changes: Lapwire works as before.
     connect(&notifier, &ui::DesktopNotifier::unavailable, this,
             [this] { server_list_->set_status(t(QStringLiteral("notifications_unavailable"))); });
@@ -198,7 +202,8 @@ void MainWindow::use_notifier(ui::DesktopNotifier& notifier)
 
 void MainWindow::show_notifications(const std::vector<core::Notification>& due)
 {
-    if (!notifier_ || !notifier_->available()) {
+    // Handed over even while the notifier knows no service: it keeps trying, and one may come.
+    if (!notifier_) {
         return;
     }
     for (const core::Notification& notification : due) {
@@ -214,6 +219,13 @@ void MainWindow::on_notification_activated(const QString& address_key)
     if (record && !QApplication::activeModalWidget()) {
         open_details(*record);
     }
+}
+
+void MainWindow::on_friends_summary_activated()
+{
+    bring_to_front();
+    // The list then shows the servers where friends drive, the summary's ones among them.
+    server_list_->filter_bar()->friends_racing_box()->setChecked(true);
 }
 
 void MainWindow::bring_to_front()

@@ -63,7 +63,8 @@ public:
     // Opens the find window over the rosters the core holds; asks nothing new.
     void open_find_driver();
     // Shows the notifications the core finds worth telling, and the seat wait's end, through
-    // `notifier`; activating one brings this window to the front with that server's details.
+    // `notifier`; activating one brings this window to the front with that server's details (the
+    // summary of friends: with "Friends racing" ticked).
     // Without a notifier (tests, until it is set) nothing is shown.
     void use_notifier(ui::DesktopNotifier& notifier);
     // Restored, shown, raised and given the keyboard.
@@ -115,6 +116,7 @@ private:
     // Applies `change` to the friends (false: the name cannot be a friend) and saves them.
     void change_friends(const std::function<bool(favorites::FriendsBook&)>& change);
     void on_notification_activated(const QString& address_key);
+    void on_friends_summary_activated();
 
     BrowserCore& core_;
     std::unique_ptr<ui::Dialogs> dialogs_;

@@ -1,7 +1,11 @@
 #include "app/notification_watch.h"
 
-#include "core/network_text.h"
 #include "core/driver_name.h"
+#include "core/network_text.h"
+
+#include <QStringList>
+
+#include <iterator>
 
 namespace lapwire::app {
 
@@ -37,6 +41,67 @@ core::Notification about(core::Notification::Kind kind, const QString& who, cons
     return notification;
 }
 
+// Longest list of names a summary's body shows, in characters.
+constexpr qsizetype MAX_SUMMARY_NAMES = 160;
+
+// One notification for the friends in `overflow`: "5 more friends started driving on 4 servers",
+// with their names below. The text has a form for one friend or several, and one server or
+// several, as the count asks.
+core::Notification summary_of(const std::vector<core::Notification>& overflow, const core::Translate& t)
+{
+    QStringList names;
+    QSet<QString> friends;
+    QSet<QString> servers;
+    for (const core::Notification& told : overflow) {
+        if (!friends.contains(told.replace_key)) {
+            friends.insert(told.replace_key);
+            names.append(told.who);
+        }
+        servers.insert(told.address_key);
+    }
+    const QString key = QStringLiteral("notify_summary_%1_%2")
+                            .arg(friends.size() == 1 ? QStringLiteral("friend") : QStringLiteral("friends"),
+                                 servers.size() == 1 ? QStringLiteral("server") : QStringLiteral("servers"));
+    core::Notification summary;
+    summary.kind = core::Notification::Kind::friends_summary;
+    // A newer summary takes the place of one still shown.
+    summary.replace_key = QStringLiteral("friends_summary");
+    summary.title = t(key).arg(QString::number(friends.size()), QString::number(servers.size()));
+    const QString listed = names.join(QStringLiteral(", "));
+    summary.body = core::cut_at_characters(listed, MAX_SUMMARY_NAMES);
+    if (summary.body.size() < listed.size()) {
+        summary.body += QStringLiteral("…");
+    }
+    summary.open_label = t(QStringLiteral("friends_racing"));
+    return summary;
+}
+
+// What leaves one pass: everything when it is MAX_PER_PASS notifications at most; else the first
+// ones and, in the last place, a summary of the friends left over (or, when only one friend's
+// notification is left over, that one as it is). A favorite left over is not told: the favorites
+// panel shows it busy.
+std::vector<core::Notification> capped(std::vector<core::Notification> friends,
+                                       std::vector<core::Notification> favorites, const core::Translate& t)
+{
+    constexpr std::size_t most = NotificationWatch::MAX_PER_PASS;
+    std::vector<core::Notification> due = std::move(friends);
+    const std::size_t friends_count = due.size();
+    due.insert(due.end(), std::make_move_iterator(favorites.begin()), std::make_move_iterator(favorites.end()));
+    if (due.size() <= most) {
+        return due;
+    }
+    const std::size_t one_by_one = most - 1;
+    if (friends_count >= one_by_one + 2) {
+        const std::vector<core::Notification> overflow(due.begin() + static_cast<std::ptrdiff_t>(one_by_one),
+                                                       due.begin() + static_cast<std::ptrdiff_t>(friends_count));
+        due.resize(one_by_one);
+        due.push_back(summary_of(overflow, t));
+        return due;
+    }
+    due.resize(most);
+    return due;
+}
+
 }  // namespace
 
 std::vector<WatchedFriend> watched_friends(const QStringList& names)
@@ -52,10 +117,9 @@ std::vector<WatchedFriend> watched_friends(const QStringList& names)
     return friends;
 }
 
-std::vector<core::Notification> NotificationWatch::take_pass(const WatchPass& pass, const core::Translate& t)
+std::vector<core::Notification> NotificationWatch::take_pass(const WatchPass& pass, const core::Translate& t,
+                                                             Clock::time_point now)
 {
-    std::vector<core::Notification> due;
-
     QHash<QString, QString> friend_names;  // folded key -> the name shown; the first of a key wins
     for (const WatchedFriend& watched : pass.friends) {
         if (!friend_names.contains(watched.key)) {
@@ -68,9 +132,11 @@ std::vector<core::Notification> NotificationWatch::take_pass(const WatchPass& pa
             records.insert(record->address_key(), record);
         }
     }
+    const auto cooled_down = [now](Clock::time_point then) { return now - then >= COOL_DOWN; };
 
     // Friends. Every friend starts out driving nowhere, so the first pass tells about the friends
     // already on a server: that is what the user wants to know on starting the program.
+    std::vector<core::Notification> friends_due;
     QHash<QString, QSet<QString>> driving;
     QSet<QString> answered_now;
     for (const core::ServerRoster& roster : pass.rosters) {
@@ -84,28 +150,37 @@ std::vector<core::Notification> NotificationWatch::take_pass(const WatchPass& pa
         }
         answered_now.insert(key);
         const QSet<QString> before = driving_.value(key);
-        QSet<QString> now;
+        QHash<QString, Clock::time_point>& seen = seen_[key];
+        QSet<QString> now_driving;
         for (const QString& driver : roster.drivers) {
             const QString folded = core::driver_name_key(driver);
-            if (!friend_names.contains(folded) || now.contains(folded)) {
+            if (!friend_names.contains(folded) || now_driving.contains(folded)) {
                 continue;
             }
-            now.insert(folded);
-            if (pass.kinds.friends && !before.contains(folded)) {
+            now_driving.insert(folded);
+            // Missing from a pass or two, or from a load that did not list the server, is not
+            // leaving: a friend seen here within the cool-down is not news on coming back.
+            const auto last_seen = seen.constFind(folded);
+            const bool fresh = !before.contains(folded) && (last_seen == seen.cend() || cooled_down(*last_seen));
+            seen.insert(folded, now);
+            if (pass.kinds.friends && fresh) {
                 const QString& name = friend_names.value(folded);
-                due.push_back(about(core::Notification::Kind::friend_driving, name, *record,
-                                    t(QStringLiteral("notify_friend_title")).arg(name), t));
+                core::Notification told = about(core::Notification::Kind::friend_driving, name, *record,
+                                                t(QStringLiteral("notify_friend_title")).arg(name), t);
+                // One bubble per friend: a friend moving on shows where to now in the same place.
+                told.replace_key = QStringLiteral("friend:") + folded;
+                friends_due.push_back(std::move(told));
             }
         }
-        if (!now.isEmpty()) {
-            driving.insert(key, now);
+        if (!now_driving.isEmpty()) {
+            driving.insert(key, now_driving);
         }
     }
-    // A server that did not answer, or is not listed this time, keeps the friends last seen on it:
-    // a friend is not taken for gone (and told again on the next answer) because one question went
-    // unanswered.
+    // A listed server that did not answer keeps the friends last seen on it: a friend is not taken
+    // for gone (and told again on the next answer) because one question went unanswered. A server
+    // no longer listed is forgotten; the cool-down still covers a friend seen there lately.
     for (auto it = driving_.cbegin(); it != driving_.cend(); ++it) {
-        if (answered_now.contains(it.key())) {
+        if (answered_now.contains(it.key()) || !records.contains(it.key())) {
             continue;
         }
         QSet<QString> kept;
@@ -119,6 +194,11 @@ std::vector<core::Notification> NotificationWatch::take_pass(const WatchPass& pa
         }
     }
     driving_ = std::move(driving);
+    for (auto server = seen_.begin(); server != seen_.end();) {
+        server->removeIf(
+            [&](const std::pair<const QString&, Clock::time_point&>& seen) { return cooled_down(seen.second); });
+        server = server->isEmpty() ? seen_.erase(server) : std::next(server);
+    }
 
     // Favorites. A favorite first watched (at the first pass, or just added) is taken as it is
     // found, without a notification: the favorites panel already shows it busy as the program
@@ -126,6 +206,9 @@ std::vector<core::Notification> NotificationWatch::take_pass(const WatchPass& pa
     // would drown the ones about friends. A notification is for a change while the user looks
     // elsewhere. A favorite that does not answer keeps its last known state; one first watched
     // while not answering counts as empty, so its first drivers are told.
+    std::vector<core::Notification> favorites_due;
+    favorite_told_.removeIf(
+        [&](const std::pair<const QString&, Clock::time_point&>& told) { return cooled_down(told.second); });
     QHash<QString, bool> busy;
     for (const WatchedFavorite& favorite : pass.favorites) {
         if (busy.contains(favorite.address_key)) {
@@ -144,14 +227,18 @@ std::vector<core::Notification> NotificationWatch::take_pass(const WatchPass& pa
             continue;
         }
         busy.insert(favorite.address_key, busy_now);
-        if (pass.kinds.favorites && busy_now && !*before) {
+        // A server whose count jumps between none and some every pass is told once per cool-down.
+        if (pass.kinds.favorites && busy_now && !*before && !favorite_told_.contains(favorite.address_key)) {
+            favorite_told_.insert(favorite.address_key, now);
             const QString name = core::quoted_name(favorite.name.isEmpty() ? record->name : favorite.name);
-            due.push_back(about(core::Notification::Kind::favorite_busy, name, *record,
-                                t(QStringLiteral("notify_favorite_title")).arg(name), t));
+            core::Notification told = about(core::Notification::Kind::favorite_busy, name, *record,
+                                            t(QStringLiteral("notify_favorite_title")).arg(name), t);
+            told.replace_key = QStringLiteral("favorite:") + favorite.address_key;
+            favorites_due.push_back(std::move(told));
         }
     }
     favorite_busy_ = std::move(busy);
-    return due;
+    return capped(std::move(friends_due), std::move(favorites_due), t);
 }
 
 core::Notification seat_wait_notification(SeatWaitEnd end, const core::ServerRecord& server, const core::Translate& t)

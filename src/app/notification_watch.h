@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <chrono>
 #include <memory>
 #include <vector>
 
@@ -49,21 +50,39 @@ struct WatchPass final {
     NotificationKinds kinds;
 };
 
-// Decides which notifications are due, fed once per pass (a load's end or a live pass). It
-// remembers which friend drives where and which favorite has drivers, so that nothing is told
-// twice: a friend is told once per server until seen gone from it, a favorite once until seen
-// empty again. A server that did not answer this pass (its roster unanswered, or its record with
-// no values) tells nothing about who left: what was known about it stays.
+// Decides which notifications are due, fed once per pass (a load's end or a live pass) with the
+// time it runs at. It remembers which friend drives where and which favorite has drivers, so that
+// nothing is told twice: a friend is told once per server until seen gone from it, a favorite once
+// until seen empty again. A server that did not answer this pass (its roster unanswered, or its
+// record with no values) tells nothing about who left: what was known about it stays; a server no
+// longer listed is forgotten.
+//
+// A server's roster is whatever the server says, so a hostile one can list friends' names every
+// other pass, or on dozens of servers at once. Hence a cool-down: a friend seen on a server within
+// the last COOL_DOWN is not new there on coming back (a favorite likewise is told once per
+// COOL_DOWN at most), and at most MAX_PER_PASS notifications leave one pass, the friends beyond
+// them in one summary.
 class NotificationWatch final {
 public:
-    // The notifications due after this pass, friends first, in roster order.
-    std::vector<core::Notification> take_pass(const WatchPass& pass, const core::Translate& t);
+    using Clock = std::chrono::steady_clock;
+
+    static constexpr std::chrono::minutes COOL_DOWN{15};
+    static constexpr std::size_t MAX_PER_PASS = 3;
+
+    // The notifications due after this pass, taken at `now`: friends first, in roster order, then
+    // favorites, and the summary of friends, if any, last.
+    std::vector<core::Notification> take_pass(const WatchPass& pass, const core::Translate& t, Clock::time_point now);
 
 private:
     // Address key -> the folded keys of the friends last seen driving there.
     QHash<QString, QSet<QString>> driving_;
+    // Address key -> folded key -> when the friend was last seen driving there; kept for a
+    // COOL_DOWN, whether or not the server is still listed.
+    QHash<QString, QHash<QString, Clock::time_point>> seen_;
     // Address key -> whether the favorite had drivers when last seen answering.
     QHash<QString, bool> favorite_busy_;
+    // Address key -> when the favorite was last told; kept for a COOL_DOWN.
+    QHash<QString, Clock::time_point> favorite_told_;
 };
 
 // How a wait for a seat ended.

@@ -149,6 +149,11 @@ const QHash<QString, TextTable> TRANSLATIONS = {
         {"notify_seat_free_title", "A seat is free: joining"},
         {"notify_seat_gave_up_title", "Stopped waiting for a seat"},
         {"notify_body", "%1\nTrack: %2 · Players: %3"},
+        // The friends one pass tells beyond the first few, by count: one friend or several, on one server or several.
+        {"notify_summary_friend_server", "%1 more friend started driving on %2 server"},
+        {"notify_summary_friend_servers", "%1 more friend started driving on %2 servers"},
+        {"notify_summary_friends_server", "%1 more friends started driving on %2 server"},
+        {"notify_summary_friends_servers", "%1 more friends started driving on %2 servers"},
         // How long ago a recent server was joined; the date (a QDate format) from 30 days on.
         {"just_now", "just now"},
         {"minutes_ago", "%1 min ago"},
@@ -297,6 +302,10 @@ const QHash<QString, TextTable> TRANSLATIONS = {
         {"notify_seat_free_title", "Ein Platz ist frei: Beitritt läuft"},
         {"notify_seat_gave_up_title", "Warten auf einen Platz beendet"},
         {"notify_body", "%1\nStrecke: %2 · Spieler: %3"},
+        {"notify_summary_friend_server", "%1 weiterer Freund fährt jetzt auf %2 Server"},
+        {"notify_summary_friend_servers", "%1 weiterer Freund fährt jetzt auf %2 Servern"},
+        {"notify_summary_friends_server", "%1 weitere Freunde fahren jetzt auf %2 Server"},
+        {"notify_summary_friends_servers", "%1 weitere Freunde fahren jetzt auf %2 Servern"},
         // How long ago a recent server was joined; the date (a QDate format) from 30 days on.
         {"just_now", "gerade eben"},
         {"minutes_ago", "vor %1 Min."},
@@ -445,6 +454,10 @@ const QHash<QString, TextTable> TRANSLATIONS = {
         {"notify_seat_free_title", "Une place est libre : connexion en cours"},
         {"notify_seat_gave_up_title", "Attente d'une place arrêtée"},
         {"notify_body", "%1\nCircuit : %2 · Joueurs : %3"},
+        {"notify_summary_friend_server", "%1 autre ami a commencé à rouler sur %2 serveur"},
+        {"notify_summary_friend_servers", "%1 autre ami a commencé à rouler sur %2 serveurs"},
+        {"notify_summary_friends_server", "%1 autres amis ont commencé à rouler sur %2 serveur"},
+        {"notify_summary_friends_servers", "%1 autres amis ont commencé à rouler sur %2 serveurs"},
         // How long ago a recent server was joined; the date (a QDate format) from 30 days on.
         {"just_now", "à l'instant"},
         {"minutes_ago", "il y a %1 min"},
@@ -593,6 +606,10 @@ const QHash<QString, TextTable> TRANSLATIONS = {
         {"notify_seat_free_title", "Hay una plaza libre: uniéndose"},
         {"notify_seat_gave_up_title", "Se dejó de esperar una plaza"},
         {"notify_body", "%1\nCircuito: %2 · Jugadores: %3"},
+        {"notify_summary_friend_server", "%1 amigo más empezó a correr en %2 servidor"},
+        {"notify_summary_friend_servers", "%1 amigo más empezó a correr en %2 servidores"},
+        {"notify_summary_friends_server", "%1 amigos más empezaron a correr en %2 servidor"},
+        {"notify_summary_friends_servers", "%1 amigos más empezaron a correr en %2 servidores"},
         // How long ago a recent server was joined; the date (a QDate format) from 30 days on.
         {"just_now", "ahora mismo"},
         {"minutes_ago", "hace %1 min"},
@@ -741,6 +758,10 @@ const QHash<QString, TextTable> TRANSLATIONS = {
         {"notify_seat_free_title", "Un posto è libero: connessione in corso"},
         {"notify_seat_gave_up_title", "Attesa di un posto terminata"},
         {"notify_body", "%1\nTracciato: %2 · Giocatori: %3"},
+        {"notify_summary_friend_server", "%1 altro amico ha iniziato a correre su %2 server"},
+        {"notify_summary_friend_servers", "%1 altro amico ha iniziato a correre su %2 server"},
+        {"notify_summary_friends_server", "%1 altri amici hanno iniziato a correre su %2 server"},
+        {"notify_summary_friends_servers", "%1 altri amici hanno iniziato a correre su %2 server"},
         // How long ago a recent server was joined; the date (a QDate format) from 30 days on.
         {"just_now", "proprio ora"},
         {"minutes_ago", "%1 min fa"},

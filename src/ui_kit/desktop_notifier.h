@@ -8,8 +8,9 @@
 namespace lapwire::ui {
 
 // Shows desktop notifications and tells which one the user activated. Showing never waits for
-// the desktop: where no notification service answers, a notification is dropped, available()
-// turns false and unavailable() is emitted once, so that the status line can say it once.
+// the desktop, and no failed or late answer of the desktop turns notifications off: where it is
+// known that no notification service is there, available() is false (until one is) and
+// unavailable() is emitted, once for the run, so that the status line can say it once.
 class DesktopNotifier : public QObject {
     Q_OBJECT
 
@@ -25,6 +26,8 @@ public:
 signals:
     // The user activated the notification about the server with this address key.
     void activated(const QString& address_key);
+    // The user activated the summary of friends (core::Notification::Kind::friends_summary).
+    void friends_summary_activated();
     // Nothing can be shown on this desktop; emitted once.
     void unavailable();
 };

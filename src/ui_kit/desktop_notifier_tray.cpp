@@ -16,7 +16,9 @@ public:
         tray_->setToolTip(QStringLiteral("Lapwire"));
         // Windows shows one message at a time, so a click is on the last one shown.
         connect(tray_, &QSystemTrayIcon::messageClicked, this, [this] {
-            if (!last_address_key_.isEmpty()) {
+            if (last_kind_ == core::Notification::Kind::friends_summary) {
+                emit friends_summary_activated();
+            } else if (!last_address_key_.isEmpty()) {
                 emit activated(last_address_key_);
             }
         });
@@ -36,6 +38,7 @@ public:
             tray_->show();
         }
         last_address_key_ = notification.address_key;
+        last_kind_ = notification.kind;
         tray_->showMessage(notification_summary(notification.title), notification_body(notification.body, false),
                            QSystemTrayIcon::Information);
     }
@@ -53,6 +56,7 @@ private:
 
     QSystemTrayIcon* tray_;
     QString last_address_key_;
+    core::Notification::Kind last_kind_ = core::Notification::Kind::friend_driving;
     bool gave_up_ = false;
 };
 

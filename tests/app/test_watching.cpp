@@ -17,6 +17,7 @@
 
 #include <QCheckBox>
 #include <QLabel>
+#include <QSignalSpy>
 #include <QPushButton>
 #include <QTest>
 #include <QTreeView>
@@ -57,6 +58,23 @@ Scenario three_servers()
                                          {"players_list", json::array({driver("Jo\u0308rg Bru\u0308ckner")})}},
                                         {{"name", "Empty Club"}, {"map", "Monza"}, {"players", 0}, {"max_players", 20}},
                                     })}});
+}
+
+// `count` servers that each have the same three drivers, as long as the test lets them have players.
+Scenario hostile_servers(int count)
+{
+    json servers = json::array();
+    for (int i = 0; i < count; ++i) {
+        servers.push_back(
+            {{"name", "Hostile " + std::to_string(i)},
+             {"map", "Spa"},
+             {"players", 3},
+             {"max_players", 24},
+             {"details_behaviour", "direct"},
+             {"players_list",
+              json::array({driver("Max Ortiz"), driver("Lena Hartmann"), driver("Jo\u0308rg Bru\u0308ckner")})}});
+    }
+    return scenario_from_json(json{{"servers", servers}});
 }
 
 struct Fixture {
@@ -126,6 +144,7 @@ private slots:
     void friends_driving_are_told_as_the_settings_say();
     void activating_one_opens_the_servers_details();
     void no_notification_service_is_said_once();
+    void a_flapping_hostile_roster_reaches_the_desktop_three_at_a_time();
     void the_list_marks_where_friends_drive();
     void a_join_is_kept_among_the_recent_servers();
 };
@@ -194,6 +213,78 @@ void TestWatching::no_notification_service_is_said_once()
     QTest::mouseClick(f.app().server_list()->refresh_button(), Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(f.app().load_generation() > 1 && f.rosters_in(), 15000);
     QVERIFY(f.notifier->shown.empty());
+}
+
+// Forty servers list three friends at the load and then every other live pass, a minute apart:
+// the desktop gets two of them and one summary, and nothing more until the names were gone for the
+// cool-down. Clicking the summary shows the servers where friends drive.
+void TestWatching::a_flapping_hostile_roster_reaches_the_desktop_three_at_a_time()
+{
+    constexpr int servers = 40;
+    Simulator simulator{hostile_servers(servers)};
+    QString error;
+    QVERIFY2(simulator.start(&error), qPrintable(error));
+    auto now = std::make_shared<NotificationWatch::Clock::time_point>(NotificationWatch::Clock::time_point() +
+                                                                      std::chrono::hours(1));
+    TestApp::Options options;
+    options.config = QByteArray::fromStdString(json{{"steam_api_key", "0123456789ABCDEF0123456789ABCDEF"},
+                                                    {"steam_api_url", simulator.api_url().toString().toStdString()}}
+                                                   .dump());
+    options.user_files.emplace_back(
+        QStringLiteral("friends.json"),
+        QByteArray::fromStdString(
+            json{{"version", 1},
+                 {"friends",
+                  json::array({{{"name", "Max Ortiz"}}, {{"name", "Lena Hartmann"}}, {{"name", "Jörg Brückner"}}})}}
+                .dump()));
+    options.clock = [now] { return *now; };
+    TestApp test(options);
+    auto* notifier = new RecordingNotifier(&test.root);
+    test.app->window().use_notifier(*notifier);
+    test.root.show();
+    AppUnderTest& app = *test.app;
+    QTRY_VERIFY_WITH_TIMEOUT(app.servers_loaded() && !app.core().rosters().collecting() &&
+                                 app.core().rosters().rosters().size() == std::size_t(servers) && app.idle(),
+                             15000);
+    QTRY_COMPARE(notifier->shown.size(), NotificationWatch::MAX_PER_PASS);
+    const auto kinds = [&] {
+        QList<Notification::Kind> kinds;
+        for (const Notification& notification : notifier->shown) {
+            kinds.append(notification.kind);
+        }
+        return kinds;
+    };
+    const QList<Notification::Kind> one_pass{Notification::Kind::friend_driving, Notification::Kind::friend_driving,
+                                             Notification::Kind::friends_summary};
+    QCOMPARE(kinds(), one_pass);
+    QCOMPARE(notifier->shown.back().title, QStringLiteral("3 more friends started driving on 40 servers"));
+
+    QSignalSpy passes(&app.core().live(), &lapwire::discovery::LivePass::rosters_read);
+    const auto pass = [&](bool listing, std::chrono::minutes later) {
+        *now += later;
+        for (int i = 0; i < servers; ++i) {
+            simulator.set_players(std::size_t(i), listing ? 3 : 0);
+        }
+        const qsizetype before = passes.count();
+        QVERIFY(app.core().live().run_now());
+        QTRY_COMPARE_WITH_TIMEOUT(passes.count(), before + 1, 15000);
+    };
+    for (int i = 0; i < 11; ++i) {
+        pass(i % 2 == 1, std::chrono::minutes(1));
+    }
+    QCOMPARE(notifier->shown.size(), NotificationWatch::MAX_PER_PASS);
+    // Back after the cool-down: news again, as little of it.
+    pass(true, NotificationWatch::COOL_DOWN + std::chrono::minutes(1));
+    QCOMPARE(notifier->shown.size(), 2 * NotificationWatch::MAX_PER_PASS);
+    QCOMPARE(kinds(), one_pass + one_pass);
+
+    test.root.showMinimized();
+    notifier->activate_summary();
+    QVERIFY(!(test.root.windowState() & Qt::WindowMinimized));
+    ServerListPanel* list = app.server_list();
+    QVERIFY(list->filter_bar()->friends_racing_box()->isChecked());
+    QTRY_COMPARE(list->shown_count(), servers);
+    QVERIFY(!app.details_window());
 }
 
 // The marks follow the rosters of the load and the friends as they change; "Friends racing"

@@ -2,7 +2,9 @@
 
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QTimer>
 
+#include <algorithm>
 #include <atomic>
 
 namespace {
@@ -54,18 +56,35 @@ uint NotificationStandIn::Notify(const QString& app_name, uint replaces_id, cons
                                  const QString& summary, const QString& body, const QStringList& actions,
                                  const QVariantMap& hints, int expire_timeout)
 {
-    Call call{message().signature(),
-              app_name,
-              replaces_id,
-              app_icon,
-              summary,
-              body,
-              actions,
-              hints,
-              expire_timeout,
-              replaces_id != 0 ? replaces_id : next_id_++};
+    Call call{message().signature(), app_name, replaces_id, app_icon, summary, body, actions, hints, expire_timeout, 0};
+    if (refusals_ > 0) {
+        --refusals_;
+        calls_.push_back(call);
+        sendErrorReply(QDBusError::Failed, QStringLiteral("refused by the test"));
+        return 0;
+    }
+    call.id = replaces_id != 0 ? replaces_id : next_id_++;
     calls_.push_back(call);
+    if (answer_delay_ms_ > 0) {
+        setDelayedReply(true);
+        most_unanswered_ = std::max(most_unanswered_, ++unanswered_);
+        QTimer::singleShot(answer_delay_ms_, this, [this, reply = message().createReply(call.id)] {
+            --unanswered_;
+            bus_.send(reply);
+        });
+        return 0;
+    }
+    most_unanswered_ = std::max(most_unanswered_, 1);
     return call.id;
+}
+
+QStringList NotificationStandIn::summaries() const
+{
+    QStringList summaries;
+    for (const Call& call : calls_) {
+        summaries.append(call.summary);
+    }
+    return summaries;
 }
 
 void NotificationStandIn::CloseNotification(uint id)

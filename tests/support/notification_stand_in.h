@@ -13,7 +13,8 @@
 // /org/freedesktop/Notifications on a connection of its own to the session bus (a private one, as
 // the test's wrapper starts it), answers Notify, CloseNotification, GetCapabilities and
 // GetServerInformation as the desktop's service does, and records every Notify with the signature
-// it came in. It emits ActionInvoked and NotificationClosed when told to.
+// it came in. It emits ActionInvoked and NotificationClosed when told to. It can be made slow (each
+// Notify answered a while after it came, the event loop running meanwhile) or made to refuse calls.
 class NotificationStandIn final : public QObject, protected QDBusContext {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
@@ -29,7 +30,7 @@ public:
         QStringList actions;
         QVariantMap hints;
         int expire_timeout = 0;
-        uint id = 0;  // the id answered
+        uint id = 0;  // the id answered; 0 for a call refused
     };
 
     // Serves with the given capabilities ("body-markup", "actions", ...).
@@ -42,6 +43,15 @@ public:
     const std::vector<Call>& calls() const { return calls_; }
     const std::vector<uint>& closed() const { return closed_; }
     int capabilities_asked() const { return capabilities_asked_; }
+    // The summaries of the calls, in the order they came.
+    QStringList summaries() const;
+
+    // Each Notify from now on is answered this many milliseconds after it came.
+    void set_answer_delay(int milliseconds) { answer_delay_ms_ = milliseconds; }
+    // The next `count` Notify calls are answered with an error.
+    void refuse_next(int count) { refusals_ = count; }
+    // The most Notify calls that waited for their answer at one time.
+    int most_unanswered() const { return most_unanswered_; }
 
     // The user clicked notification `id` (action "default") or one of its buttons.
     void invoke(uint id, const QString& action_key = QStringLiteral("default"));
@@ -65,6 +75,10 @@ private:
     bool serving_ = false;
     uint next_id_ = 1;
     int capabilities_asked_ = 0;
+    int answer_delay_ms_ = 0;
+    int refusals_ = 0;
+    int unanswered_ = 0;
+    int most_unanswered_ = 0;
     std::vector<Call> calls_;
     std::vector<uint> closed_;
 };

@@ -1,7 +1,8 @@
 #pragma once
 
 // A desktop notifier for widget tests: records what it is asked to show, and lets the test
-// activate a notification or take the notification service away.
+// activate a notification (or the summary of friends) or take the notification service away, after
+// which nothing more reaches the desktop.
 #include "core/notification.h"
 #include "ui_kit/desktop_notifier.h"
 
@@ -10,9 +11,15 @@
 class RecordingNotifier final : public lapwire::ui::DesktopNotifier {
 public:
     using lapwire::ui::DesktopNotifier::DesktopNotifier;
-    void show(const lapwire::core::Notification& notification) override { shown.push_back(notification); }
+    void show(const lapwire::core::Notification& notification) override
+    {
+        if (available_) {
+            shown.push_back(notification);
+        }
+    }
     bool available() const override { return available_; }
     void activate(const QString& address_key) { emit activated(address_key); }
+    void activate_summary() { emit friends_summary_activated(); }
     void go_away()
     {
         available_ = false;

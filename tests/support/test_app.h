@@ -33,6 +33,8 @@ struct TestAppOptions {
     std::chrono::milliseconds live_interval = lapwire::discovery::LivePass::INTERVAL;
     // Files put into the user folder before the window is built (name, content).
     std::vector<std::pair<QString, QByteArray>> user_files = {};
+    // The time the notification watch goes by; the steady clock when empty.
+    std::function<lapwire::app::NotificationWatch::Clock::time_point()> clock = {};
 };
 
 struct TestApp {
@@ -75,6 +77,9 @@ private:
         lapwire::core::AppPaths paths{user_dir(), res_dir(), res_dir() + QStringLiteral("/fonts")};
         lapwire::app::BrowserCoreOptions core_options;
         core_options.live_interval = options.live_interval;
+        if (options.clock) {
+            core_options.clock = options.clock;
+        }
         if (options.keep_first_load_away) {
             core_options.first_load.reset();
         }
