@@ -4,6 +4,7 @@
 #include "core/diagnostics.h"
 #include "core/driver_name.h"
 #include "core/network_text.h"
+#include "core/server_address.h"
 #include "favorites/favorites_book.h"
 #include "favorites/favorites_column.h"
 #include "favorites/favorites_panel.h"
@@ -12,6 +13,7 @@
 #include "server_list/server_list_panel.h"
 #include "server_list/server_table_model.h"
 #include "ui_kit/desktop_notifier.h"
+#include "ui_kit/dialogs.h"
 #include "ui_kit/focus_ring.h"
 #include "ui_kit/resources.h"
 
@@ -155,7 +157,7 @@ void MainWindow::open_about()
 
 // ---- Details ----
 
-void MainWindow::open_details(const core::ServerRecord& record, const std::optional<QString>& stored_password)
+void MainWindow::open_details(const core::ServerRecord& record)
 {
     if (record.ip.isEmpty()) {
         dialogs_->error(this, t(QStringLiteral("error")), t(QStringLiteral("server_data_not_found")));
@@ -165,10 +167,11 @@ void MainWindow::open_details(const core::ServerRecord& record, const std::optio
         details_window_->close();
     }
     details_window_ = new ServerDetailsWindow(
-        this, theme_, [this](const QString& key) { return t(key); }, *dialogs_, record, stored_password,
-        seat_watch_timing_);
+        this, theme_, [this](const QString& key) { return t(key); }, *dialogs_, record,
+        core_.seat_wait_password(record.ip, QString::number(record.port)), seat_watch_timing_);
+    // The wait has its password already: the stored one, or the one typed when it started.
     connect(details_window_, &ServerDetailsWindow::join_requested, this,
-            [this](const core::JoinRequest& request) { join(request, core_.settings().vr_mode); });
+            [this](const core::JoinRequest& request) { join_server(request, request.password); });
     connect(details_window_, &ServerDetailsWindow::friend_add_requested, this, &MainWindow::add_friend);
     connect(details_window_, &ServerDetailsWindow::friend_remove_requested, this, &MainWindow::remove_friend);
     details_window_->set_friend_keys(friend_keys());
@@ -422,17 +425,13 @@ void MainWindow::connect_panels()
     connect(server_list_, &list::ServerListPanel::api_key_settings_requested, this,
             &MainWindow::open_settings_at_api_key);
     connect(favorites_panel_, &favorites::FavoritesPanel::details_requested, this,
-            [this](const core::ServerRecord& record, const std::optional<QString>& password) {
-                open_details(record, password);
-            });
+            [this](const core::ServerRecord& record) { open_details(record); });
     connect(favorites_panel_, &favorites::FavoritesPanel::join_requested, this,
-            [this](const core::JoinRequest& request) { join(request, core_.settings().vr_mode); });
+            [this](const core::JoinRequest& request) { join_server(request); });
     connect(recent_panel_, &favorites::RecentPanel::join_requested, this,
-            [this](const core::JoinRequest& request) { join(request, core_.settings().vr_mode); });
+            [this](const core::JoinRequest& request) { join_server(request); });
     connect(recent_panel_, &favorites::RecentPanel::details_requested, this,
-            [this](const core::ServerRecord& record, const std::optional<QString>& password) {
-                open_details(record, password);
-            });
+            [this](const core::ServerRecord& record) { open_details(record); });
     connect(recent_panel_, &favorites::RecentPanel::add_to_favorites_requested, this, &MainWindow::add_to_favorites);
     connect(&core_, &BrowserCore::recent_changed, recent_panel_, &favorites::RecentPanel::refresh);
 }
@@ -533,8 +532,42 @@ void MainWindow::join_listed_server(const core::ServerRecord& record)
         dialogs_->error(this, t(QStringLiteral("error")), t(QStringLiteral("server_data_not_found")));
         return;
     }
-    // A protected server is joined without a password from here; favorites carry one.
-    join(core::JoinRequest{record.ip, QString::number(record.port), QString(), record.name}, core_.settings().vr_mode);
+    join_server(core::JoinRequest{record.ip, QString::number(record.port), QString(), record.name});
+}
+
+void MainWindow::join_server(const core::JoinRequest& server, const std::optional<QString>& given)
+{
+    launch::JoinDecision decision = core_.plan_join(server, given);
+    if (decision.kind == launch::JoinDecision::Kind::ask) {
+        const std::optional<QString> typed = ask_join_password_for(server, decision);
+        if (!typed) {
+            return;
+        }
+        decision = core_.plan_join(server, typed);
+    }
+    if (decision.kind == launch::JoinDecision::Kind::refuse) {
+        dialogs_->error(this, t(QStringLiteral("error")), t(core::join_password_problem_text_key(decision.problem)));
+        return;
+    }
+    join(decision.request(server), core_.settings().vr_mode);
+}
+
+std::optional<QString> MainWindow::ask_join_password_for(const core::JoinRequest& server,
+                                                         const launch::JoinDecision& decision)
+{
+    const QString title = t(QStringLiteral("password"));
+    if (decision.problem != core::PasswordProblem::none) {
+        dialogs_->warning(this, title, t(QStringLiteral("stored_password_unusable")));
+    }
+    const core::Translate translate = [this](const QString& key) { return t(key); };
+    const std::optional<QString> answer =
+        ui::ask_join_password(*dialogs_, this, translate, title, server.name, decision.need);
+    if (answer && answer->isEmpty() && decision.need == core::PasswordNeed::required) {
+        // The game refuses a protected server without its password.
+        dialogs_->warning(this, title, t(QStringLiteral("password_required")));
+        return std::nullopt;
+    }
+    return answer;
 }
 
 void MainWindow::join(const core::JoinRequest& request, bool vr_mode)

@@ -46,4 +46,37 @@ bool has_control_characters(const QString& text)
     return false;
 }
 
+PasswordProblem join_password_problem(const QString& password)
+{
+    if (has_control_characters(password)) {
+        return PasswordProblem::control_character;
+    }
+    for (const QChar c : password) {
+        // isSpace() covers the Unicode spaces too (U+00A0, U+2003, U+3000...), which a Steam
+        // client or the game may split at as well.
+        if (c.isSpace()) {
+            return PasswordProblem::white_space;
+        }
+    }
+    if (password.startsWith(u'+') || password.startsWith(u'-')) {
+        return PasswordProblem::leading_switch;
+    }
+    return PasswordProblem::none;
+}
+
+QString join_password_problem_text_key(PasswordProblem problem)
+{
+    switch (problem) {
+    case PasswordProblem::none:
+        break;
+    case PasswordProblem::control_character:
+        return QStringLiteral("password_control_chars");
+    case PasswordProblem::white_space:
+        return QStringLiteral("password_white_space");
+    case PasswordProblem::leading_switch:
+        return QStringLiteral("password_leading_switch");
+    }
+    return QString();
+}
+
 }  // namespace lapwire::core

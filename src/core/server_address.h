@@ -16,4 +16,19 @@ std::optional<int> parse_server_port(const QString& port_text);
 // with one would reach Steam's command line and link as it is.
 bool has_control_characters(const QString& text);
 
+// Why a join password would not reach the game as one password, or none when it would.
+//
+// In the link form the game's arguments are one text that Steam splits at white space, so
+// "pw +connect 6.6.6.6:27015" would give the game a second +connect; on the VR command line the
+// password is one argument, but one that starts with "+" or "-" reads as a command or a switch of
+// its own. Which form a join takes is a setting that can change between storing a password and
+// using it, so one rule holds for both: no control character, no white space (any Unicode space),
+// and no "+" or "-" in front. Everything else (non-ASCII letters, "/", quotes, "+" inside) stays
+// exactly as typed. The empty password means none and is fine.
+enum class PasswordProblem { none, control_character, white_space, leading_switch };
+PasswordProblem join_password_problem(const QString& password);
+
+// The text key of the message that says why a typed password is refused; empty for none.
+QString join_password_problem_text_key(PasswordProblem problem);
+
 }  // namespace lapwire::core

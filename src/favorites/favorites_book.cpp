@@ -2,6 +2,8 @@
 
 #include "core/ams2_config.h"
 #include "core/diagnostics.h"
+#include "core/network_text.h"
+#include "core/server_address.h"
 #include "favorites/favorites_store.h"
 
 namespace lapwire::favorites {
@@ -31,10 +33,18 @@ void FavoritesBook::load()
         return;
     }
     for (std::size_t i = 0; i < read->size(); ++i) {
-        if ((*read)[i].password_unopened) {
+        const Favorite& favorite = (*read)[i];
+        if (favorite.password_unopened) {
             core::print_line(QStringLiteral("The stored password of favorite %1 cannot be opened on this account;"
-                                            " it is kept as it is and the server is joined without it")
+                                            " it is kept as it is, and a protected server asks for it at the join")
                                  .arg(i + 1));
+        } else if (favorite.password &&
+                   core::join_password_problem(*favorite.password) != core::PasswordProblem::none) {
+            // Named, so the user knows which one to change; the password itself is never printed.
+            core::print_line(QStringLiteral("The stored password of favorite %1 (%2) would not reach the game as one"
+                                            " password; it is kept as it is and asked for at the join")
+                                 .arg(i + 1)
+                                 .arg(core::quoted_name(favorite.name.value_or(favorite.ip.value_or(QString())))));
         }
     }
     favorites_ = std::move(*read);

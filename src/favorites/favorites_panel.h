@@ -67,12 +67,12 @@ public:
     QPushButton* add_manually_button() const { return add_manual_btn_; }
 
 signals:
-    // Join this favorite's server with its stored password (empty when none), or with the one the
-    // user typed when the stored one cannot be opened and the server is protected.
+    // Join this favorite's server. The request holds no password: the application decides what
+    // the join carries (the stored password, or the one the user is asked for), as for every
+    // other join.
     void join_requested(const core::JoinRequest& request);
-    // Show this favorite's details; a join from there uses its stored password, or asks when none
-    // is usable (nothing, empty, or not opened on this account).
-    void details_requested(const core::ServerRecord& record, const std::optional<QString>& password);
+    // Show this favorite's details.
+    void details_requested(const core::ServerRecord& record);
 
 private:
     void build_list(const ui::Theme& theme);
@@ -83,9 +83,6 @@ private:
     // Saves the book; a failure shows the error box. True when saved.
     bool save_favorites();
     std::optional<QString> ask(const QString& title, const QString& prompt, const QString& initial, bool masked);
-    // Whether the favorite at this address asks for a password, for a favorite that holds one: by
-    // the values last listed for its server, else yes.
-    bool protected_server(const QString& ip, const QString& port) const;
 
     core::Translate t_;
     ui::Dialogs& dialogs_;

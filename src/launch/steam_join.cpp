@@ -94,9 +94,17 @@ std::optional<JoinFailure> join_server(const core::JoinRequest& request, bool vr
     if (!port) {
         return invalid(QStringLiteral("Invalid server port \"%1\".").arg(request.port));
     }
-    // A line break or tab would reach Steam's command line and the link as it is.
-    if (core::has_control_characters(request.password)) {
+    // The gate in front (decide_join) refuses such a password already; this holds for any caller.
+    switch (core::join_password_problem(request.password)) {
+    case core::PasswordProblem::none:
+        break;
+    case core::PasswordProblem::control_character:
         return invalid(QStringLiteral("The password holds a control character."));
+    case core::PasswordProblem::white_space:
+        return invalid(QStringLiteral("The password holds white space, which would split it on Steam's command line."));
+    case core::PasswordProblem::leading_switch:
+        return invalid(
+            QStringLiteral("The password starts with + or -, which Steam's command line reads as a switch."));
     }
     if (vr_mode) {
         return start_steam_in_vr(vr_type, request.ip, *port, request.password);

@@ -87,9 +87,12 @@ std::optional<QString> ask_join_password(Dialogs& dialogs, QWidget* parent, cons
 {
     std::optional<QString> answer =
         dialogs.ask_text(parent, title, join_password_prompt(t, server_name, need), QString(), true);
-    if (answer && core::has_control_characters(*answer)) {
-        dialogs.warning(parent, title, t(QStringLiteral("password_control_chars")));
-        return std::nullopt;
+    if (answer) {
+        if (const core::PasswordProblem problem = core::join_password_problem(*answer);
+            problem != core::PasswordProblem::none) {
+            dialogs.warning(parent, title, t(core::join_password_problem_text_key(problem)));
+            return std::nullopt;
+        }
     }
     return answer;
 }

@@ -34,8 +34,9 @@ public:
 std::unique_ptr<Dialogs> make_qt_dialogs(const Palette& colors = Palette());
 
 // The masked prompt for a server's join password (join_password_prompt: the name quoted on one
-// line), under `title`. A password holding a control character is refused with a
-// warning, as if cancelled: it would reach Steam's command line and link as typed.
+// line), under `title`. A password that would not reach the game as one password (a control
+// character, white space, a leading "+" or "-": core::join_password_problem) is refused with a
+// warning that says why, as if cancelled.
 std::optional<QString> ask_join_password(Dialogs& dialogs, QWidget* parent, const core::Translate& t,
                                          const QString& title, const QString& server_name,
                                          core::PasswordNeed need = core::PasswordNeed::optional);

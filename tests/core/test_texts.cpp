@@ -21,7 +21,7 @@ private slots:
 void TestTexts::every_language_has_every_key()
 {
     const TextTable& english = TRANSLATIONS.value(QStringLiteral("en"));
-    QCOMPARE(english.size(), 142);  // the shown texts, the add-by-hand button, three spoken names, four
+    QCOMPARE(english.size(), 144);  // the shown texts, the add-by-hand button, three spoken names, six
                                     // refusals, the search box's hint, the empty result's line, the
                                     // details window's 22, the key section's nine, the find window's
                                     // eleven, the live-updates choice, the missing key's four, the
