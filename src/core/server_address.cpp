@@ -1,11 +1,42 @@
 #include "core/server_address.h"
 
+#include <QStringList>
+
+#include <algorithm>
+
 namespace lapwire::core {
+
+bool is_dotted_ipv4(const QString& host)
+{
+    const QStringList parts = host.split(u'.');
+    if (parts.size() != 4) {
+        return false;
+    }
+    for (const QString& part : parts) {
+        if (part.isEmpty() || part.size() > 3 || (part.size() > 1 && part.front() == u'0')) {
+            return false;
+        }
+        for (const QChar c : part) {
+            if (c < u'0' || c > u'9') {
+                return false;
+            }
+        }
+        if (part.toInt() > 255) {
+            return false;
+        }
+    }
+    return true;
+}
 
 bool is_valid_server_host(const QString& host)
 {
     if (host.isEmpty() || host.size() > 253) {
         return false;
+    }
+    const bool numeric =
+        std::all_of(host.begin(), host.end(), [](QChar c) { return c == u'.' || (c >= u'0' && c <= u'9'); });
+    if (numeric) {
+        return is_dotted_ipv4(host);
     }
     for (const QChar c : host) {
         const bool ok =

@@ -8,8 +8,14 @@ namespace lapwire::core {
 
 // The address and port of a server come from the network or a hand-edited file and end up on
 // Steam's command line, so only an IPv4 address or a host name of letters, digits, dots and
-// hyphens is accepted, and a port from 1 to 65535.
+// hyphens is accepted, and a port from 1 to 65535. A host of digits and dots alone must be a
+// dotted IPv4 address (is_dotted_ipv4): "300.1.2.3" is no address, and "010.0.0.1" is 8.0.0.1 to
+// some resolvers and 10.0.0.1 to others.
 bool is_valid_server_host(const QString& host);
+
+// Four decimal numbers from 0 to 255 joined by dots, none with a leading zero ("0" itself is
+// fine): the only form in which the Steam Web API names a server.
+bool is_dotted_ipv4(const QString& host);
 std::optional<int> parse_server_port(const QString& port_text);
 
 // True when the text holds a line break, a tab or any other control character: a join password

@@ -2,6 +2,8 @@
 
 #include "launch/steam_launch.h"
 
+#include "core/network_text.h"
+
 #include <QProcess>
 #include <QStringList>
 
@@ -88,11 +90,12 @@ std::optional<JoinFailure> join_server(const core::JoinRequest& request, bool vr
     // The address and port reach Steam's command line: nothing but a host name or IPv4 address
     // and a plain port may pass, or a crafted entry could add its own "+command".
     if (!core::is_valid_server_host(request.ip)) {
-        return invalid(QStringLiteral("Invalid server address \"%1\".").arg(request.ip));
+        // The address may be anything a hand-edited favorites.json holds: quoted on one line.
+        return invalid(QStringLiteral("Invalid server address \"%1\".").arg(core::quoted_name(request.ip)));
     }
     const std::optional<int> port = core::parse_server_port(request.port);
     if (!port) {
-        return invalid(QStringLiteral("Invalid server port \"%1\".").arg(request.port));
+        return invalid(QStringLiteral("Invalid server port \"%1\".").arg(core::quoted_name(request.port)));
     }
     // The gate in front (decide_join) refuses such a password already; this holds for any caller.
     switch (core::join_password_problem(request.password)) {

@@ -273,6 +273,10 @@ void TestLaunchActions::invalidServer_showsErrorAndStartsNothing_data()
         QTest::addRow("%s: port 65536", mode) << QStringLiteral("1.2.3.4") << QStringLiteral("65536") << vr;
         QTest::addRow("%s: port 27015x", mode) << QStringLiteral("1.2.3.4") << QStringLiteral("27015x") << vr;
         QTest::addRow("%s: command in port", mode) << QStringLiteral("1.2.3.4") << QStringLiteral("1 +quit") << vr;
+        QTest::addRow("%s: line break and override in address", mode)
+            << QStringLiteral("1.2.3.4\n\u202Elive") << QStringLiteral("27015") << vr;
+        QTest::addRow("%s: octet above 255", mode) << QStringLiteral("256.1.2.3") << QStringLiteral("27015") << vr;
+        QTest::addRow("%s: leading zero", mode) << QStringLiteral("010.0.0.1") << QStringLiteral("27015") << vr;
     }
 }
 
@@ -290,6 +294,9 @@ void TestLaunchActions::invalidServer_showsErrorAndStartsNothing()
     QCOMPARE(box.title, QStringLiteral("Error"));
     QVERIFY2(box.text.startsWith(QStringLiteral("Error connecting to Bad <b>Server</b>:\n")), qPrintable(box.text));
     QVERIFY(!box.text.contains(QStringLiteral("secret")));
+    // What the address or port holds is quoted on one line, the right way round.
+    QCOMPARE(box.text.count(u'\n'), 1);
+    QVERIFY(!box.text.contains(QChar(0x202E)));
     // Had the stand-in been started, a valid start after it would find its record first.
     w.set_vr(w.app->vr_mode(), QStringLiteral("openvr"));
     w.app->connect_to_server(QStringLiteral("5.6.7.8"), QStringLiteral("1"), QStringLiteral("ok"), QString(), true);
