@@ -260,7 +260,8 @@ std::optional<launch::FavoriteAtAddress> BrowserCore::favorite_at(const QString&
     return at;
 }
 
-launch::JoinIntent BrowserCore::join_intent(const core::JoinRequest& server, const std::optional<QString>& given) const
+launch::JoinIntent BrowserCore::join_intent(const core::JoinRequest& server, const std::optional<QString>& given,
+                                            bool with_favorite_password) const
 {
     launch::JoinIntent intent;
     intent.server = core::JoinRequest{server.ip, server.port, QString(), server.name};
@@ -268,12 +269,16 @@ launch::JoinIntent BrowserCore::join_intent(const core::JoinRequest& server, con
     const auto listed = server_index_.constFind(core::ServerRecord::make_address_key(server.ip, server.port));
     intent.server_protected = listed == server_index_.constEnd() || !*listed || (*listed)->password_protected;
     intent.given_password = given;
+    intent.form = join_form();
+    intent.with_favorite_password = with_favorite_password;
     return intent;
 }
 
-launch::JoinDecision BrowserCore::plan_join(const core::JoinRequest& server, const std::optional<QString>& given) const
+launch::JoinDecision BrowserCore::plan_join(const core::JoinRequest& server, const std::optional<QString>& given,
+                                            bool with_favorite_password) const
 {
-    return launch::decide_join(join_intent(server, given), favorite_at(server.ip, server.port));
+    return launch::decide_join(join_intent(server, given, with_favorite_password),
+                               favorite_at(server.ip, server.port));
 }
 
 std::optional<launch::JoinFailure> BrowserCore::join(const core::JoinRequest& request, bool vr_mode)

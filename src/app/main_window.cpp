@@ -169,6 +169,7 @@ void MainWindow::open_details(const core::ServerRecord& record)
     details_window_ = new ServerDetailsWindow(
         this, theme_, [this](const QString& key) { return t(key); }, *dialogs_, record,
         core_.seat_wait_password(record.ip, QString::number(record.port)), seat_watch_timing_);
+    details_window_->set_join_form_source([this] { return core_.join_form(); });
     // The wait has its password already: the stored one, or the one typed when it started.
     connect(details_window_, &ServerDetailsWindow::join_requested, this,
             [this](const core::JoinRequest& request) { join_server(request, request.password); });
@@ -234,7 +235,8 @@ void MainWindow::open_find_driver()
     }
     find_window_ = new FindDriverWindow(
         this, theme_, [this](const QString& key) { return t(key); }, *dialogs_);
-    connect(find_window_, &FindDriverWindow::join_requested, this, &MainWindow::join_listed_server);
+    connect(find_window_, &FindDriverWindow::join_requested, this,
+            [this](const core::ServerRecord& record) { join_listed_server(record, true); });
     connect(find_window_, &FindDriverWindow::details_requested, this,
             [this](const core::ServerRecord& record) { open_details(record); });
     connect(find_window_, &FindDriverWindow::friend_add_requested, this, &MainWindow::add_friend);
@@ -346,6 +348,7 @@ void MainWindow::create_widgets()
     favorites_column_ = new favorites::FavoritesColumn(theme_, translate_now, *dialogs_, core_.favorites(),
                                                        core_.recent(), right_container_);
     favorites_panel_ = favorites_column_->favorites_panel();
+    favorites_panel_->set_join_form_source([this] { return core_.join_form(); });
     recent_panel_ = favorites_column_->recent_panel();
     auto* right_layout = new QVBoxLayout(right_container_);
     right_layout->setContentsMargins(0, 0, 0, 0);
@@ -417,7 +420,8 @@ void MainWindow::connect_panels()
 {
     connect(server_list_, &list::ServerListPanel::refresh_requested, &core_, &BrowserCore::load_servers);
     connect(server_list_, &list::ServerListPanel::status_changed, this, &MainWindow::status_changed);
-    connect(server_list_, &list::ServerListPanel::join_requested, this, &MainWindow::join_listed_server);
+    connect(server_list_, &list::ServerListPanel::join_requested, this,
+            [this](const core::ServerRecord& record) { join_listed_server(record, false); });
     connect(server_list_, &list::ServerListPanel::add_to_favorites_requested, this, &MainWindow::add_to_favorites);
     connect(server_list_, &list::ServerListPanel::details_requested, this,
             [this](const core::ServerRecord& record) { open_details(record); });
@@ -526,24 +530,26 @@ void MainWindow::show_favorites_status()
 
 // ---- Joining ----
 
-void MainWindow::join_listed_server(const core::ServerRecord& record)
+void MainWindow::join_listed_server(const core::ServerRecord& record, bool with_favorite_password)
 {
     if (record.ip.isEmpty()) {
         dialogs_->error(this, t(QStringLiteral("error")), t(QStringLiteral("server_data_not_found")));
         return;
     }
-    join_server(core::JoinRequest{record.ip, QString::number(record.port), QString(), record.name});
+    join_server(core::JoinRequest{record.ip, QString::number(record.port), QString(), record.name}, std::nullopt,
+                with_favorite_password);
 }
 
-void MainWindow::join_server(const core::JoinRequest& server, const std::optional<QString>& given)
+void MainWindow::join_server(const core::JoinRequest& server, const std::optional<QString>& given,
+                             bool with_favorite_password)
 {
-    launch::JoinDecision decision = core_.plan_join(server, given);
+    launch::JoinDecision decision = core_.plan_join(server, given, with_favorite_password);
     if (decision.kind == launch::JoinDecision::Kind::ask) {
         const std::optional<QString> typed = ask_join_password_for(server, decision);
         if (!typed) {
             return;
         }
-        decision = core_.plan_join(server, typed);
+        decision = core_.plan_join(server, typed, with_favorite_password);
     }
     if (decision.kind == launch::JoinDecision::Kind::refuse) {
         dialogs_->error(this, t(QStringLiteral("error")), t(core::join_password_problem_text_key(decision.problem)));
@@ -561,7 +567,7 @@ std::optional<QString> MainWindow::ask_join_password_for(const core::JoinRequest
     }
     const core::Translate translate = [this](const QString& key) { return t(key); };
     const std::optional<QString> answer =
-        ui::ask_join_password(*dialogs_, this, translate, title, server.name, decision.need);
+        ui::ask_join_password(*dialogs_, this, translate, title, server.name, core_.join_form(), decision.need);
     if (answer && answer->isEmpty() && decision.need == core::PasswordNeed::required) {
         // The game refuses a protected server without its password.
         dialogs_->warning(this, title, t(QStringLiteral("password_required")));

@@ -381,7 +381,7 @@ std::optional<QString> ServerDetailsWindow::ask_password()
 {
     const QString title = t_(QStringLiteral("password"));
     std::optional<QString> answer =
-        ask_join_password(dialogs_, this, t_, title, record_.name, core::PasswordNeed::required);
+        ask_join_password(dialogs_, this, t_, title, record_.name, join_form_(), core::PasswordNeed::required);
     if (closed_) {
         return std::nullopt;  // closed while the prompt was open
     }

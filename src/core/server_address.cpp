@@ -77,7 +77,7 @@ bool has_control_characters(const QString& text)
     return false;
 }
 
-PasswordProblem join_password_problem(const QString& password)
+PasswordProblem join_password_problem(const QString& password, JoinForm form)
 {
     if (has_control_characters(password)) {
         return PasswordProblem::control_character;
@@ -85,7 +85,7 @@ PasswordProblem join_password_problem(const QString& password)
     for (const QChar c : password) {
         // isSpace() covers the Unicode spaces too (U+00A0, U+2003, U+3000...), which a Steam
         // client or the game may split at as well.
-        if (c.isSpace()) {
+        if (form == JoinForm::steam_link && c.isSpace()) {
             return PasswordProblem::white_space;
         }
     }

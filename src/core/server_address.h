@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 namespace lapwire::core {
@@ -22,17 +23,25 @@ std::optional<int> parse_server_port(const QString& port_text);
 // with one would reach Steam's command line and link as it is.
 bool has_control_characters(const QString& text);
 
-// Why a join password would not reach the game as one password, or none when it would.
+// The two ways a join reaches the game: a Steam link whose arguments are one text, or, in VR
+// mode, the Steam executable started with a list of arguments.
+enum class JoinForm { steam_link, vr_command_line };
+// Where a place that asks for a password learns which form the next join takes (the VR setting).
+using JoinFormSource = std::function<JoinForm()>;
+inline JoinForm join_form(bool vr_mode) { return vr_mode ? JoinForm::vr_command_line : JoinForm::steam_link; }
+
+// Why a join password would not reach the game as one password in `form`, or none when it would.
 //
 // In the link form the game's arguments are one text that Steam splits at white space, so
-// "pw +connect 6.6.6.6:27015" would give the game a second +connect; on the VR command line the
-// password is one argument, but one that starts with "+" or "-" reads as a command or a switch of
-// its own. Which form a join takes is a setting that can change between storing a password and
-// using it, so one rule holds for both: no control character, no white space (any Unicode space),
-// and no "+" or "-" in front. Everything else (non-ASCII letters, "/", quotes, "+" inside) stays
-// exactly as typed. The empty password means none and is fine.
+// "pw +connect 6.6.6.6:27015" would give the game a second +connect: white space (any Unicode
+// space) is refused there. On the VR command line the password stays one argument, spaces and
+// all, but in either form one that starts with "+" or "-" reads as a command or a switch of its
+// own, and a control character is refused everywhere. Everything else (non-ASCII letters, "/",
+// quotes, "+" inside) stays exactly as typed. The empty password means none and is fine. The VR
+// setting can change between storing a password and using it, so a stored password is checked
+// again against the form of each join.
 enum class PasswordProblem { none, control_character, white_space, leading_switch };
-PasswordProblem join_password_problem(const QString& password);
+PasswordProblem join_password_problem(const QString& password, JoinForm form);
 
 // The text key of the message that says why a typed password is refused; empty for none.
 QString join_password_problem_text_key(PasswordProblem problem);

@@ -38,13 +38,23 @@ void FavoritesBook::load()
             core::print_line(QStringLiteral("The stored password of favorite %1 cannot be opened on this account;"
                                             " it is kept as it is, and a protected server asks for it at the join")
                                  .arg(i + 1));
-        } else if (favorite.password &&
-                   core::join_password_problem(*favorite.password) != core::PasswordProblem::none) {
+        } else if (favorite.password) {
             // Named, so the user knows which one to change; the password itself is never printed.
-            core::print_line(QStringLiteral("The stored password of favorite %1 (%2) would not reach the game as one"
-                                            " password; it is kept as it is and asked for at the join")
-                                 .arg(i + 1)
-                                 .arg(core::quoted_name(favorite.name.value_or(favorite.ip.value_or(QString())))));
+            const QString named = core::quoted_name(favorite.name.value_or(favorite.ip.value_or(QString())));
+            if (core::join_password_problem(*favorite.password, core::JoinForm::vr_command_line) !=
+                core::PasswordProblem::none) {
+                core::print_line(QStringLiteral("The stored password of favorite %1 (%2) would not reach the game as"
+                                                " one password; it is kept as it is and asked for at the join")
+                                     .arg(i + 1)
+                                     .arg(named));
+            } else if (core::join_password_problem(*favorite.password, core::JoinForm::steam_link) !=
+                       core::PasswordProblem::none) {
+                core::print_line(QStringLiteral("The stored password of favorite %1 (%2) holds white space, which only"
+                                                " a join in VR mode keeps in one password; it is kept as it is and"
+                                                " asked for at a join through a Steam link")
+                                     .arg(i + 1)
+                                     .arg(named));
+            }
         }
     }
     favorites_ = std::move(*read);

@@ -164,7 +164,7 @@ void FavoritesPanel::add_server(const core::ServerRecord& record)
     QString password;
     if (record.password_protected) {
         const std::optional<QString> answer =
-            ask_join_password(dialogs_, window(), t_, t_(QStringLiteral("password")), record.name);
+            ask_join_password(dialogs_, window(), t_, t_(QStringLiteral("password")), record.name, join_form_());
         if (!answer) {
             return;
         }
@@ -182,7 +182,8 @@ void FavoritesPanel::add_server_manually()
             return ask(title, prompt, initial, masked);
         },
         [this](const QString& title, const QString& message) { dialogs_.warning(window(), title, message); },
-        [this](core::PasswordProblem problem) { return t_(core::join_password_problem_text_key(problem)); }};
+        [this](core::PasswordProblem problem) { return t_(core::join_password_problem_text_key(problem)); },
+        join_form_()};
     const std::optional<ManualServer> server = ask_manual_server(prompts, core::AMS2_CONFIG.default_port);
     if (!server) {
         return;
@@ -254,7 +255,7 @@ void FavoritesPanel::change_favorite_password()
         return;
     }
     const std::optional<QString> answer =
-        ask_join_password(dialogs_, window(), t_, t_(QStringLiteral("change_password")), *name);
+        ask_join_password(dialogs_, window(), t_, t_(QStringLiteral("change_password")), *name, join_form_());
     if (!answer) {
         return;
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/join_request.h"
+#include "core/server_address.h"
 #include "core/server_record.h"
 #include "core/texts.h"
 #include "favorites/favorites_model.h"
@@ -36,6 +37,8 @@ public:
                    QWidget* parent = nullptr);
 
     void retranslate();
+    // Which form joins take now (the VR setting), by which typed passwords are checked.
+    void set_join_form_source(core::JoinFormSource source) { join_form_ = std::move(source); }
 
     // Online with its player count when the last load listed the favorite, offline when it did
     // not, unknown before any load has finished.
@@ -85,6 +88,8 @@ private:
     std::optional<QString> ask(const QString& title, const QString& prompt, const QString& initial, bool masked);
 
     core::Translate t_;
+    // Until told otherwise, the strict form: a password typed here must reach the game in a link.
+    core::JoinFormSource join_form_ = [] { return core::JoinForm::steam_link; };
     ui::Dialogs& dialogs_;
     FavoritesBook& book_;
     FavoritesModel* model_ = nullptr;

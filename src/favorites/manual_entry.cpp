@@ -45,7 +45,7 @@ std::optional<ManualServer> ask_manual_server(const ManualEntryPrompts& prompts,
     }
     const std::optional<QString> password = prompts.ask(title, text("manual_password"), QString(), true);
     if (password) {
-        if (const core::PasswordProblem problem = core::join_password_problem(*password);
+        if (const core::PasswordProblem problem = core::join_password_problem(*password, prompts.form);
             problem != core::PasswordProblem::none) {
             prompts.warn(title, prompts.password_refusal(problem));
             return std::nullopt;

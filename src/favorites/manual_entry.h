@@ -27,6 +27,8 @@ struct ManualEntryPrompts final {
     std::function<void(const QString& title, const QString& message)> warn;
     // Why a password is refused (core::join_password_problem), in the user's language.
     std::function<QString(core::PasswordProblem)> password_refusal;
+    // The form joins take now, which decides what one password is.
+    core::JoinForm form = core::JoinForm::steam_link;
 };
 
 // Asks for the name, the address, the game port and the password, one after the other, and

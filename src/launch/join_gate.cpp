@@ -6,7 +6,7 @@ JoinDecision decide_join(const JoinIntent& intent, const std::optional<FavoriteA
 {
     JoinDecision decision;
     if (intent.given_password) {
-        decision.problem = core::join_password_problem(*intent.given_password);
+        decision.problem = core::join_password_problem(*intent.given_password, intent.form);
         if (decision.problem != core::PasswordProblem::none) {
             decision.kind = JoinDecision::Kind::refuse;
             return decision;
@@ -14,7 +14,7 @@ JoinDecision decide_join(const JoinIntent& intent, const std::optional<FavoriteA
         decision.password = *intent.given_password;
         return decision;
     }
-    if (!favorite) {
+    if (!favorite || !intent.with_favorite_password) {
         return decision;
     }
     const core::PasswordNeed need =
@@ -33,7 +33,7 @@ JoinDecision decide_join(const JoinIntent& intent, const std::optional<FavoriteA
         if (favorite->stored.isEmpty()) {
             return decision;
         }
-        decision.problem = core::join_password_problem(favorite->stored);
+        decision.problem = core::join_password_problem(favorite->stored, intent.form);
         if (decision.problem != core::PasswordProblem::none) {
             // A hand-edited or copied favorites.json: what follows a space would become the game's
             // own commands, so the user types the password instead.
@@ -47,10 +47,10 @@ JoinDecision decide_join(const JoinIntent& intent, const std::optional<FavoriteA
     return decision;
 }
 
-std::optional<QString> usable_stored_password(const std::optional<FavoriteAtAddress>& favorite)
+std::optional<QString> usable_stored_password(const std::optional<FavoriteAtAddress>& favorite, core::JoinForm form)
 {
     if (!favorite || favorite->password != FavoriteAtAddress::Password::stored || favorite->stored.isEmpty() ||
-        core::join_password_problem(favorite->stored) != core::PasswordProblem::none) {
+        core::join_password_problem(favorite->stored, form) != core::PasswordProblem::none) {
         return std::nullopt;
     }
     return favorite->stored;

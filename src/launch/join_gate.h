@@ -33,6 +33,11 @@ struct JoinIntent final {
     // A password the user gave for this very join: typed at the prompt the gate asked for, or the
     // one a wait for a seat started with (its stored one, or typed when it started). Empty: none.
     std::optional<QString> given_password = std::nullopt;
+    // How this join reaches the game (the VR setting now), which decides what one password is.
+    core::JoinForm form = core::JoinForm::steam_link;
+    // False for the server list's CONNECT, which joins a server as listed, without a password
+    // even when it is a favorite: the game asks for it.
+    bool with_favorite_password = true;
 };
 
 // What a join carries, or why it needs the user first.
@@ -58,8 +63,9 @@ struct JoinDecision final {
 
 // The one rule of what a join carries, for every place that joins:
 // - a password the user gave for this join is used, unless it would not reach the game as one
-//   password (core::join_password_problem), which refuses the join;
-// - a server that is no favorite is joined without a password, and the game asks for one;
+//   password in the join's form (core::join_password_problem), which refuses the join;
+// - a server that is no favorite, and any server joined by the list's CONNECT, is joined without a
+//   password, and the game asks for one;
 // - a favorite is joined with its stored password; a protected one whose password cannot be
 //   opened, and any whose stored password would not reach the game as one password, asks the user
 //   (the prompt may stay empty only when the server is open);
@@ -67,8 +73,8 @@ struct JoinDecision final {
 JoinDecision decide_join(const JoinIntent& intent, const std::optional<FavoriteAtAddress>& favorite);
 
 // The stored password a wait for a seat may join with without asking: the favorite's, when one is
-// stored and would reach the game as one password. Otherwise the wait asks when the server is
-// protected.
-std::optional<QString> usable_stored_password(const std::optional<FavoriteAtAddress>& favorite);
+// stored and would reach the game as one password in `form`. Otherwise the wait asks when the
+// server is protected.
+std::optional<QString> usable_stored_password(const std::optional<FavoriteAtAddress>& favorite, core::JoinForm form);
 
 }  // namespace lapwire::launch

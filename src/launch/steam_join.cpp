@@ -98,7 +98,7 @@ std::optional<JoinFailure> join_server(const core::JoinRequest& request, bool vr
         return invalid(QStringLiteral("Invalid server port \"%1\".").arg(core::quoted_name(request.port)));
     }
     // The gate in front (decide_join) refuses such a password already; this holds for any caller.
-    switch (core::join_password_problem(request.password)) {
+    switch (core::join_password_problem(request.password, core::join_form(vr_mode))) {
     case core::PasswordProblem::none:
         break;
     case core::PasswordProblem::control_character:

@@ -587,8 +587,10 @@ private slots:
               "}]");
         set_print_sink({});
         const QByteArray printed = lines.join(u'\n').toUtf8();
-        QVERIFY2(printed.contains("The stored password of favorite 1 (Hand) would not reach the game as one password"),
-                 printed.constData());
+        // Named, and said why: a space only in a link, the others in either form.
+        const QByteArray why = stored.contains(' ') ? "holds white space, which only a join in VR mode keeps"
+                                                    : "would not reach the game as one password";
+        QVERIFY2(printed.contains(QByteArray("The stored password of favorite 1 (Hand) ").append(why)), printed.constData());
         const std::string plain = nlohmann::json::parse(stored.toStdString()).get<std::string>();
         QVERIFY(!printed.contains(QByteArray::fromStdString(plain)));
         const FakeXdgOpen opener;

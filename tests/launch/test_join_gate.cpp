@@ -21,8 +21,17 @@ const QString STORED_IN_LINK = QStringLiteral("gr%C3%BCn/s3cret");
 const QString TYPED = QStringLiteral("typed'pw+1");
 const QString TYPED_IN_LINK = QStringLiteral("typed%27pw%2B1");
 // The favorites.json password that started it all: in a link, everything after the first space
-// would be the game's own commands.
+// would be the game's own commands. On the VR command line it is one argument, spaces and all,
+// but one that starts with "+" reads as a command there.
 const QString HOSTILE = QStringLiteral("pw +connect 6.6.6.6:27015 +exec evil");
+const QString HOSTILE_IN_VR = QStringLiteral("+exec evil");
+// A password with a space: one argument on the VR command line, two words in a link.
+const QString SPACED = QStringLiteral("pit lane 7");
+
+QString hostile(bool vr)
+{
+    return vr ? HOSTILE_IN_VR : HOSTILE;
+}
 
 // What the join gives Steam: the link (VR off) or the command line (VR on), one item per argument.
 QStringList steam_output(const JoinRequest& request, bool vr)
@@ -51,7 +60,7 @@ QStringList expected_output(const QString& password, const QString& in_link, boo
     return {link + u'/'};
 }
 
-std::optional<FavoriteAtAddress> favorite_of(const QString& kind)
+std::optional<FavoriteAtAddress> favorite_of(const QString& kind, bool vr)
 {
     if (kind == u"not a favorite") {
         return std::nullopt;
@@ -66,7 +75,10 @@ std::optional<FavoriteAtAddress> favorite_of(const QString& kind)
         favorite.password = FavoriteAtAddress::Password::unopened;
     } else if (kind == u"hostile stored") {
         favorite.password = FavoriteAtAddress::Password::stored;
-        favorite.stored = HOSTILE;
+        favorite.stored = hostile(vr);
+    } else if (kind == u"spaced stored") {
+        favorite.password = FavoriteAtAddress::Password::stored;
+        favorite.stored = SPACED;
     }
     return favorite;
 }
@@ -92,6 +104,7 @@ private slots:
 void TestJoinGate::every_path_data()
 {
     QTest::addColumn<QString>("favorite");
+    QTest::addColumn<bool>("with_favorite_password");  // false for the server list's CONNECT
     QTest::addColumn<bool>("protected_server");
     QTest::addColumn<std::optional<QString>>("given");  // what a wait for a seat started with
     QTest::addColumn<bool>("vr");
@@ -106,14 +119,25 @@ void TestJoinGate::every_path_data()
     const PasswordNeed required = PasswordNeed::required;
     for (const bool vr : {false, true}) {
         const char* mode = vr ? "VR" : "link";
-        // CONNECT of the server list, CONNECT TO FAVORITE, RECENT, a notification or the tray: none
-        // brings a password of its own, so the favorite at the address decides.
-        for (const char* path : {"server list", "favorite", "recent", "notification"}) {
+        // The server list's CONNECT joins every server as listed, without a password: the game
+        // asks, favorite or not.
+        for (const bool prot : {false, true}) {
+            const char* server = prot ? "protected" : "open";
+            for (const char* favorite :
+                 {"not a favorite", "no password", "stored", "unopenable", "hostile stored", "spaced stored"}) {
+                QTest::addRow("server list, %s, %s, %s", server, favorite, mode)
+                    << QString::fromLatin1(favorite) << false << prot << std::optional<QString>() << vr << K::join
+                    << optional << false << QString() << QString();
+            }
+        }
+        // CONNECT TO FAVORITE, RECENT, the find window, a notification or the tray: none brings a
+        // password of its own, so the favorite at the address decides.
+        for (const char* path : {"favorite", "recent", "find window", "notification"}) {
             for (const bool prot : {false, true}) {
                 const char* server = prot ? "protected" : "open";
                 const auto row = [&](const char* favorite) -> QTestData& {
                     return QTest::addRow("%s, %s, %s, %s", path, server, favorite, mode)
-                        << QString::fromLatin1(favorite) << prot << std::optional<QString>() << vr;
+                        << QString::fromLatin1(favorite) << true << prot << std::optional<QString>() << vr;
                 };
                 // Not a favorite: as the list's CONNECT always did; the game asks.
                 row("not a favorite") << K::join << optional << false << QString() << QString();
@@ -130,6 +154,12 @@ void TestJoinGate::every_path_data()
                 // A stored password that would not reach the game as one password: asked for,
                 // after saying why.
                 row("hostile stored") << K::ask << (prot ? required : optional) << true << QString() << QString();
+                // A space splits a link, but stays inside the one VR argument.
+                if (vr) {
+                    row("spaced stored") << K::join << optional << false << SPACED << QString();
+                } else {
+                    row("spaced stored") << K::ask << (prot ? required : optional) << true << QString() << QString();
+                }
             }
         }
         // A wait for a seat starts with its password: the favorite's usable stored one, or one
@@ -137,20 +167,21 @@ void TestJoinGate::every_path_data()
         for (const bool prot : {false, true}) {
             const char* server = prot ? "protected" : "open";
             for (const char* favorite : {"not a favorite", "stored", "unopenable", "hostile stored"}) {
-                const std::optional<FavoriteAtAddress> at = favorite_of(QString::fromLatin1(favorite));
-                const std::optional<QString> stored = usable_stored_password(at);
+                const std::optional<FavoriteAtAddress> at = favorite_of(QString::fromLatin1(favorite), vr);
+                const std::optional<QString> stored = usable_stored_password(at, join_form(vr));
                 const bool stored_usable = QString::fromLatin1(favorite) == u"stored";
                 QCOMPARE(stored.has_value(), stored_usable);
                 // Without a usable stored one the wait asked on a protected server only.
                 const QString wait_password = stored ? *stored : (prot ? TYPED : QString());
                 const QString in_link = stored ? STORED_IN_LINK : (prot ? TYPED_IN_LINK : QString());
                 QTest::addRow("seat wait, %s, %s, %s", server, favorite, mode)
-                    << QString::fromLatin1(favorite) << prot << std::optional<QString>(wait_password) << vr << K::join
+                    << QString::fromLatin1(favorite) << true << prot << std::optional<QString>(wait_password) << vr
+                    << K::join
                     << optional << false << wait_password << in_link;
             }
             QTest::addRow("seat wait, %s, hostile typed, %s", server, mode)
-                << QStringLiteral("not a favorite") << prot << std::optional<QString>(HOSTILE) << vr << K::refuse
-                << optional << false << QString() << QString();
+                << QStringLiteral("not a favorite") << true << prot << std::optional<QString>(hostile(vr)) << vr
+                << K::refuse << optional << false << QString() << QString();
         }
     }
 }
@@ -158,6 +189,7 @@ void TestJoinGate::every_path_data()
 void TestJoinGate::every_path()
 {
     QFETCH(QString, favorite);
+    QFETCH(bool, with_favorite_password);
     QFETCH(bool, protected_server);
     QFETCH(std::optional<QString>, given);
     QFETCH(bool, vr);
@@ -171,7 +203,9 @@ void TestJoinGate::every_path()
     intent.server = JoinRequest{IP, PORT, QStringLiteral("ignored"), QStringLiteral("Srv")};
     intent.server_protected = protected_server;
     intent.given_password = given;
-    const std::optional<FavoriteAtAddress> at = favorite_of(favorite);
+    intent.form = join_form(vr);
+    intent.with_favorite_password = with_favorite_password;
+    const std::optional<FavoriteAtAddress> at = favorite_of(favorite, vr);
     const JoinDecision decision = decide_join(intent, at);
     QCOMPARE(decision.kind, kind);
     switch (kind) {
@@ -180,7 +214,7 @@ void TestJoinGate::every_path()
         QCOMPARE(steam_output(decision.request(intent.server), vr), expected_output(joins_with, in_link, vr));
         break;
     case JoinDecision::Kind::refuse:
-        QCOMPARE(decision.problem, PasswordProblem::white_space);
+        QCOMPARE(decision.problem, vr ? PasswordProblem::leading_switch : PasswordProblem::white_space);
         break;
     case JoinDecision::Kind::ask: {
         QCOMPARE(decision.need, need);
@@ -191,7 +225,7 @@ void TestJoinGate::every_path()
         QCOMPARE(typed.kind, JoinDecision::Kind::join);
         QCOMPARE(steam_output(typed.request(intent.server), vr), expected_output(TYPED, TYPED_IN_LINK, vr));
         // ...and one that would not reach the game as one password starts nothing.
-        intent.given_password = HOSTILE;
+        intent.given_password = hostile(vr);
         QCOMPARE(decide_join(intent, at).kind, JoinDecision::Kind::refuse);
         break;
     }
@@ -201,75 +235,87 @@ void TestJoinGate::every_path()
 void TestJoinGate::password_rule_data()
 {
     QTest::addColumn<QString>("password");
-    QTest::addColumn<PasswordProblem>("problem");
-    QTest::addColumn<QString>("text_key");
+    QTest::addColumn<PasswordProblem>("in_link");
+    QTest::addColumn<PasswordProblem>("in_vr");
     const auto none = PasswordProblem::none;
-    QTest::newRow("empty: no password") << QString() << none << QString();
-    QTest::newRow("plain") << QStringLiteral("s3cret") << none << QString();
-    QTest::newRow("non-ASCII") << QStringLiteral("Größe€🏁") << none << QString();
-    QTest::newRow("slash") << QStringLiteral("a/b") << none << QString();
-    QTest::newRow("quotes and shell characters") << QStringLiteral("\"q'$(x)`;&|") << none << QString();
-    QTest::newRow("plus and minus inside") << QStringLiteral("a+b-c") << none << QString();
-    QTest::newRow("trailing plus") << QStringLiteral("ab+") << none << QString();
-    QTest::newRow("bidirectional override stays") << QStringLiteral("ab\u202Ecd") << none << QString();
+    QTest::newRow("empty: no password") << QString() << none << none;
+    QTest::newRow("plain") << QStringLiteral("s3cret") << none << none;
+    QTest::newRow("non-ASCII") << QStringLiteral("Größe€🏁") << none << none;
+    QTest::newRow("slash") << QStringLiteral("a/b") << none << none;
+    QTest::newRow("quotes and shell characters") << QStringLiteral("\"q'$(x)`;&|") << none << none;
+    QTest::newRow("plus and minus inside") << QStringLiteral("a+b-c") << none << none;
+    QTest::newRow("trailing plus") << QStringLiteral("ab+") << none << none;
+    QTest::newRow("bidirectional override stays") << QStringLiteral("ab\u202Ecd") << none << none;
+    // White space splits a link; the VR command line keeps it inside the one argument.
     const auto space = PasswordProblem::white_space;
-    const QString space_key = QStringLiteral("password_white_space");
-    QTest::newRow("space") << QStringLiteral("my pass") << space << space_key;
-    QTest::newRow("smuggled commands") << HOSTILE << space << space_key;
-    QTest::newRow("leading space") << QStringLiteral(" pw") << space << space_key;
-    QTest::newRow("trailing space") << QStringLiteral("pw ") << space << space_key;
-    QTest::newRow("no-break space") << QStringLiteral("pw\u00A0x") << space << space_key;
-    QTest::newRow("ideographic space") << QStringLiteral("pw\u3000x") << space << space_key;
-    QTest::newRow("line separator") << QStringLiteral("pw\u2028x") << space << space_key;
+    QTest::newRow("space") << QStringLiteral("my pass") << space << none;
+    QTest::newRow("smuggled commands") << HOSTILE << space << none;
+    QTest::newRow("leading space") << QStringLiteral(" pw") << space << none;
+    QTest::newRow("trailing space") << QStringLiteral("pw ") << space << none;
+    QTest::newRow("no-break space") << QStringLiteral("pw\u00A0x") << space << none;
+    QTest::newRow("ideographic space") << QStringLiteral("pw\u3000x") << space << none;
+    QTest::newRow("line separator") << QStringLiteral("pw\u2028x") << space << none;
     const auto control = PasswordProblem::control_character;
-    const QString control_key = QStringLiteral("password_control_chars");
-    QTest::newRow("tab") << QStringLiteral("pw\tx") << control << control_key;
-    QTest::newRow("line break") << QStringLiteral("pw\n+quit") << control << control_key;
-    QTest::newRow("delete") << QStringLiteral("pw\x7f") << control << control_key;
+    QTest::newRow("tab") << QStringLiteral("pw\tx") << control << control;
+    QTest::newRow("line break") << QStringLiteral("pw\n+quit") << control << control;
+    QTest::newRow("delete") << QStringLiteral("pw\x7f") << control << control;
     const auto leading = PasswordProblem::leading_switch;
-    const QString leading_key = QStringLiteral("password_leading_switch");
-    QTest::newRow("leading plus") << QStringLiteral("+exec") << leading << leading_key;
-    QTest::newRow("leading minus") << QStringLiteral("-novid") << leading << leading_key;
-    QTest::newRow("only a plus") << QStringLiteral("+") << leading << leading_key;
+    QTest::newRow("leading plus") << QStringLiteral("+exec") << leading << leading;
+    QTest::newRow("leading minus") << QStringLiteral("-novid") << leading << leading;
+    QTest::newRow("only a plus") << QStringLiteral("+") << leading << leading;
+    QTest::newRow("leading plus with a space") << QStringLiteral("+exec evil") << space << leading;
 }
 
 void TestJoinGate::password_rule()
 {
     QFETCH(QString, password);
-    QFETCH(PasswordProblem, problem);
-    QFETCH(QString, text_key);
-    QCOMPARE(join_password_problem(password), problem);
-    QCOMPARE(join_password_problem_text_key(problem), text_key);
+    QFETCH(PasswordProblem, in_link);
+    QFETCH(PasswordProblem, in_vr);
+    QCOMPARE(join_password_problem(password, JoinForm::steam_link), in_link);
+    QCOMPARE(join_password_problem(password, JoinForm::vr_command_line), in_vr);
+    // Each refusal has its own words.
+    for (const PasswordProblem problem : {in_link, in_vr}) {
+        QCOMPARE(join_password_problem_text_key(problem).isEmpty(), problem == PasswordProblem::none);
+    }
 }
 
 void TestJoinGate::hostile_passwords_never_reach_steam_as_one_data()
 {
     QTest::addColumn<QString>("password");
-    QTest::newRow("smuggled commands") << HOSTILE;
-    QTest::newRow("leading plus") << QStringLiteral("+exec evil");
-    QTest::newRow("leading minus") << QStringLiteral("-applaunch");
-    QTest::newRow("tab") << QStringLiteral("a\tb");
+    QTest::addColumn<bool>("vr");
+    QTest::newRow("smuggled commands, link") << HOSTILE << false;
+    QTest::newRow("leading plus, link") << QStringLiteral("+exec") << false;
+    QTest::newRow("leading plus, VR") << QStringLiteral("+exec evil") << true;
+    QTest::newRow("leading minus, VR") << QStringLiteral("-applaunch") << true;
+    QTest::newRow("tab, link") << QStringLiteral("a\tb") << false;
 }
 
-// The reason for the rule: what such a password would have made of the link and the command line.
+// The reason for the rule: what such a password would have made of the link or the command line.
 void TestJoinGate::hostile_passwords_never_reach_steam_as_one()
 {
     QFETCH(QString, password);
-    const QString link = steam_run_link(IP, 27015, password);
-    const QStringList vr = vr_launch_arguments(QStringLiteral("openvr"), IP, 27015, password);
-    // Steam splits the link's text at white space; a password of one word stays one argument.
-    const QString text = QUrl::fromPercentEncoding(link.mid(QStringLiteral("steam://run/1066890//").size()).toUtf8());
-    const bool splits = text.split(QRegularExpression(QStringLiteral("\\s+"))).size() > 4;
-    const bool reads_as_switch = vr.last().startsWith(u'+') || vr.last().startsWith(u'-');
-    QVERIFY(splits || reads_as_switch);
+    QFETCH(bool, vr);
+    if (vr) {
+        const QStringList arguments = vr_launch_arguments(QStringLiteral("openvr"), IP, 27015, password);
+        QVERIFY(arguments.last().startsWith(u'+') || arguments.last().startsWith(u'-'));
+    } else {
+        // Steam splits the link's text at white space; a password of one word stays one argument,
+        // and one that starts with "+" is a command of its own.
+        const QString link = steam_run_link(IP, 27015, password);
+        const QString text =
+            QUrl::fromPercentEncoding(link.mid(QStringLiteral("steam://run/1066890//").size()).toUtf8());
+        const QStringList words = text.split(QRegularExpression(QStringLiteral("\\s+")));
+        QVERIFY(words.size() > 4 || words.last().startsWith(u'+'));
+    }
     JoinIntent intent;
     intent.server = JoinRequest{IP, PORT, QString(), QStringLiteral("Srv")};
+    intent.form = join_form(vr);
     intent.given_password = password;
     QCOMPARE(decide_join(intent, std::nullopt).kind, JoinDecision::Kind::refuse);
     FavoriteAtAddress stored{FavoriteAtAddress::Password::stored, password};
     intent.given_password.reset();
     QCOMPARE(decide_join(intent, stored).kind, JoinDecision::Kind::ask);
-    QVERIFY(!usable_stored_password(stored));
+    QVERIFY(!usable_stored_password(stored, join_form(vr)));
 }
 
 QTEST_GUILESS_MAIN(TestJoinGate)

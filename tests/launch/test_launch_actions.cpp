@@ -482,10 +482,22 @@ void TestLaunchActions::joinPaths_throughTheGate_data()
     QTest::addColumn<std::optional<QString>>("answer");
     QTest::addColumn<QString>("joins_with");  // "-": nothing starts
     const std::optional<QString> typed(QStringLiteral("typed/pw"));
-    const std::optional<QString> hostile(QStringLiteral("typed +exec evil"));
     for (const bool vr : {false, true}) {
         const char* mode = vr ? "VR" : "link";
-        for (const char* path : {"server list", "favorite", "recent", "notification"}) {
+        // In a link a space starts the game's own commands; on the VR command line the password
+        // is one argument, but a leading "+" makes it a command.
+        const std::optional<QString> hostile(vr ? QStringLiteral("+exec evil") : QStringLiteral("typed +exec evil"));
+        // The server list's CONNECT joins as listed, without a password, favorite or not: the
+        // game asks.
+        for (const bool prot : {false, true}) {
+            for (const char* favorite :
+                 {"not a favorite", "no password", "stored", "unopenable", "hostile stored", "spaced stored"}) {
+                QTest::addRow("server list, %s, %s, %s", prot ? "protected" : "open", favorite, mode)
+                    << QStringLiteral("server list") << QString::fromLatin1(favorite) << prot << vr << 0 << false
+                    << typed << QString();
+            }
+        }
+        for (const char* path : {"favorite", "recent", "notification"}) {
             for (const bool prot : {false, true}) {
                 const char* server = prot ? "protected" : "open";
                 const auto row = [&](const char* favorite, const char* answer_kind) -> QTestData& {
@@ -509,6 +521,11 @@ void TestLaunchActions::joinPaths_throughTheGate_data()
                 row("hostile stored", "") << 1 << true << typed << *typed;
                 row("hostile stored", ", hostile answer") << 2 << true << hostile << QStringLiteral("-");
                 row("hostile stored", ", cancelled") << 1 << true << std::optional<QString>() << QStringLiteral("-");
+                if (vr) {
+                    row("spaced stored", "") << 0 << false << typed << QStringLiteral("pit lane 7");
+                } else {
+                    row("spaced stored", "") << 1 << true << typed << *typed;
+                }
             }
         }
     }
@@ -538,7 +555,9 @@ void TestLaunchActions::joinPaths_throughTheGate()
         lapwire::favorites::Favorite added = lapwire::favorites::FavoritesBook::make(
             record->name, record->ip, record->port, record->query_port,
             favorite == u"stored"               ? QStringLiteral("s3cret/ü")
-                : favorite == u"hostile stored" ? QStringLiteral("pw +connect 6.6.6.6:27015 +exec evil")
+                : favorite == u"spaced stored"  ? QStringLiteral("pit lane 7")
+                : favorite == u"hostile stored" ? (vr ? QStringLiteral("+exec evil")
+                                                      : QStringLiteral("pw +connect 6.6.6.6:27015 +exec evil"))
                                                 : QString());
         if (favorite == u"unopenable") {
             added.password.reset();
@@ -572,7 +591,7 @@ void TestLaunchActions::joinPaths_throughTheGate()
     QCOMPARE(w.log->count(QStringLiteral("ask_text")), asked ? 1 : 0);
     QCOMPARE(w.log->count(QStringLiteral("warning")), warnings);
     QCOMPARE(w.log->count(QStringLiteral("error")), 0);
-    if (favorite == u"hostile stored") {
+    if (warnings > 0 && (favorite == u"hostile stored" || favorite == u"spaced stored")) {
         QCOMPARE(w.log->entries.at(0).text, w.app->t(QStringLiteral("stored_password_unusable")));
     }
     if (joins_with == u"-") {
@@ -640,11 +659,13 @@ void TestLaunchActions::joinServer_passwordThatWouldNotStayOne_startsNothing_dat
     QTest::newRow("link, tab") << false << QStringLiteral("a\tb");
     QTest::newRow("vr, line break") << true << QStringLiteral("pw\r\n");
     QTest::newRow("vr, escape") << true << QStringLiteral("\x1b[2J");
-    // Whichever form the join takes; a password is stored in one and may be used in the other.
+    // White space splits the link's text into the game's own commands; the VR command line keeps
+    // it inside the one argument (joinServer_vrMode_startsSteam).
+    QTest::newRow("link, smuggled commands") << false << QStringLiteral("pw +connect 6.6.6.6:27015 +exec evil");
+    QTest::newRow("link, no-break space") << false << QStringLiteral("pw\u00A0x");
+    // A leading switch reads as a command or a switch of its own in either form.
     for (const bool vr : {false, true}) {
         const char* mode = vr ? "vr" : "link";
-        QTest::addRow("%s, smuggled commands", mode) << vr << QStringLiteral("pw +connect 6.6.6.6:27015 +exec evil");
-        QTest::addRow("%s, no-break space", mode) << vr << QStringLiteral("pw\u00A0x");
         QTest::addRow("%s, leading plus", mode) << vr << QStringLiteral("+exec");
         QTest::addRow("%s, leading minus", mode) << vr << QStringLiteral("-novid");
     }
@@ -680,13 +701,14 @@ void TestLaunchActions::joinServer_vrMode_noSteam_saysSteamMissing()
 void TestLaunchActions::joinServer_vrMode_startsSteam()
 {
     FakeSteam steam;
-    QVERIFY(
-        !join_server(JoinRequest{QStringLiteral("1.2.3.4"), QStringLiteral("27015"), QStringLiteral("my$(x)'q'\"`id`")},
-                     true, QStringLiteral("oculus")));
+    // The password stays one argument, spaces included, and nothing in it is read by a shell.
+    QVERIFY(!join_server(
+        JoinRequest{QStringLiteral("1.2.3.4"), QStringLiteral("27015"), QStringLiteral("my secret $(x) 'q'\"`id`")},
+        true, QStringLiteral("oculus")));
     QTRY_COMPARE_WITH_TIMEOUT(steam.starts().size(), 1, 10000);
     QCOMPARE(steam.starts().first(),
              vr_arguments(QStringLiteral("oculus"), QStringLiteral("1.2.3.4:27015"),
-                          {QStringLiteral("+password"), QStringLiteral("my$(x)'q'\"`id`")}));
+                          {QStringLiteral("+password"), QStringLiteral("my secret $(x) 'q'\"`id`")}));
     verify_no_link_opened();
 }
 
