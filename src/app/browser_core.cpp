@@ -245,6 +245,43 @@ void BrowserCore::watch()
     }
 }
 
+std::optional<launch::FavoriteAtAddress> BrowserCore::favorite_at(const QString& ip, const QString& port) const
+{
+    const favorites::Favorite* favorite = favorites_->find(ip, port);
+    if (!favorite) {
+        return std::nullopt;
+    }
+    launch::FavoriteAtAddress at;
+    if (favorite->password_unopened) {
+        at.password = launch::FavoriteAtAddress::Password::unopened;
+    } else if (const QString stored = favorite->join_password(); !stored.isEmpty()) {
+        at.password = launch::FavoriteAtAddress::Password::stored;
+        at.stored = stored;
+    }
+    return at;
+}
+
+launch::JoinIntent BrowserCore::join_intent(const core::JoinRequest& server, const std::optional<QString>& given,
+                                            bool with_favorite_password) const
+{
+    launch::JoinIntent intent;
+    intent.server = core::JoinRequest{server.ip, server.port, QString(), server.name};
+    // The last values a load or a live pass brought, even while a new load runs.
+    const auto listed = server_index_.constFind(core::ServerRecord::make_address_key(server.ip, server.port));
+    intent.server_protected = listed == server_index_.constEnd() || !*listed || (*listed)->password_protected;
+    intent.given_password = given;
+    intent.form = join_form();
+    intent.with_favorite_password = with_favorite_password;
+    return intent;
+}
+
+launch::JoinDecision BrowserCore::plan_join(const core::JoinRequest& server, const std::optional<QString>& given,
+                                            bool with_favorite_password) const
+{
+    return launch::decide_join(join_intent(server, given, with_favorite_password),
+                               favorite_at(server.ip, server.port));
+}
+
 std::optional<launch::JoinFailure> BrowserCore::join(const core::JoinRequest& request, bool vr_mode)
 {
     std::optional<launch::JoinFailure> failure = launch::join_server(request, vr_mode, settings_.vr_type);

@@ -9,6 +9,7 @@
 #include "discovery/live_pass.h"
 #include "discovery/roster_collector.h"
 #include "discovery/steam_web_api.h"
+#include "launch/join_gate.h"
 #include "launch/steam_join.h"
 #include "server_list/server_table_model.h"
 
@@ -134,8 +135,27 @@ public:
     discovery::LivePass& live() { return *live_; }
 
     // ---- Joining ----
-    // Starts the game joined to the server; a join that started is kept among the recent servers
-    // (without its password).
+    // What a join of `server` carries (launch::decide_join): by the favorite at its address, the
+    // freshest password flag the loads have given for it (a server never listed counts as
+    // protected), and `given`, a password the user gave for this join. Every place that joins
+    // asks here first and starts the join with the request the decision gives.
+    // `with_favorite_password` is false for the server list's CONNECT only.
+    launch::JoinDecision plan_join(const core::JoinRequest& server, const std::optional<QString>& given = std::nullopt,
+                                   bool with_favorite_password = true) const;
+    // The intent plan_join decides on, in the form the VR setting gives the join now.
+    launch::JoinIntent join_intent(const core::JoinRequest& server, const std::optional<QString>& given,
+                                   bool with_favorite_password = true) const;
+    core::JoinForm join_form() const { return core::join_form(settings_.vr_mode); }
+    // The password of the favorite at this address as the gate reads it; nothing when the server
+    // is no favorite.
+    std::optional<launch::FavoriteAtAddress> favorite_at(const QString& ip, const QString& port) const;
+    // The stored password a wait for a seat on this server joins with without asking.
+    std::optional<QString> seat_wait_password(const QString& ip, const QString& port) const
+    {
+        return launch::usable_stored_password(favorite_at(ip, port), join_form());
+    }
+    // Starts the game joined to the server, with the request as plan_join gave it; a join that
+    // started is kept among the recent servers (without its password).
     std::optional<launch::JoinFailure> join(const core::JoinRequest& request, bool vr_mode);
 
 signals:

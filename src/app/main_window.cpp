@@ -4,6 +4,7 @@
 #include "core/diagnostics.h"
 #include "core/driver_name.h"
 #include "core/network_text.h"
+#include "core/server_address.h"
 #include "core/texts.h"
 #include "favorites/favorites_book.h"
 #include "favorites/favorites_column.h"
@@ -14,6 +15,7 @@
 #include "server_list/server_list_panel.h"
 #include "server_list/server_table_model.h"
 #include "ui_kit/desktop_notifier.h"
+#include "ui_kit/dialogs.h"
 #include "ui_kit/focus_ring.h"
 #include "ui_kit/resources.h"
 
@@ -159,7 +161,7 @@ void MainWindow::open_about()
 
 // ---- Details ----
 
-void MainWindow::open_details(const core::ServerRecord& record, const std::optional<QString>& stored_password)
+void MainWindow::open_details(const core::ServerRecord& record)
 {
     if (record.ip.isEmpty()) {
         dialogs_->error(this, t(QStringLiteral("error")), t(QStringLiteral("server_data_not_found")));
@@ -169,10 +171,12 @@ void MainWindow::open_details(const core::ServerRecord& record, const std::optio
         details_window_->close();
     }
     details_window_ = new ServerDetailsWindow(
-        this, theme_, [this](const QString& key) { return t(key); }, *dialogs_, record, stored_password,
-        seat_watch_timing_);
+        this, theme_, [this](const QString& key) { return t(key); }, *dialogs_, record,
+        core_.seat_wait_password(record.ip, QString::number(record.port)), seat_watch_timing_);
+    details_window_->set_join_form_source([this] { return core_.join_form(); });
+    // The wait has its password already: the stored one, or the one typed when it started.
     connect(details_window_, &ServerDetailsWindow::join_requested, this,
-            [this](const core::JoinRequest& request) { join(request, core_.settings().vr_mode); });
+            [this](const core::JoinRequest& request) { join_server(request, request.password); });
     connect(details_window_, &ServerDetailsWindow::friend_add_requested, this, &MainWindow::add_friend);
     connect(details_window_, &ServerDetailsWindow::friend_remove_requested, this, &MainWindow::remove_friend);
     details_window_->set_friend_keys(friend_keys());
@@ -245,7 +249,8 @@ void MainWindow::open_find_driver()
     }
     find_window_ = new FindDriverWindow(
         this, theme_, [this](const QString& key) { return t(key); }, *dialogs_);
-    connect(find_window_, &FindDriverWindow::join_requested, this, &MainWindow::join_listed_server);
+    connect(find_window_, &FindDriverWindow::join_requested, this,
+            [this](const core::ServerRecord& record) { join_listed_server(record, true); });
     connect(find_window_, &FindDriverWindow::details_requested, this,
             [this](const core::ServerRecord& record) { open_details(record); });
     connect(find_window_, &FindDriverWindow::friend_add_requested, this, &MainWindow::add_friend);
@@ -357,6 +362,7 @@ void MainWindow::create_widgets()
     favorites_column_ = new favorites::FavoritesColumn(theme_, translate_now, *dialogs_, core_.favorites(),
                                                        core_.recent(), right_container_);
     favorites_panel_ = favorites_column_->favorites_panel();
+    favorites_panel_->set_join_form_source([this] { return core_.join_form(); });
     recent_panel_ = favorites_column_->recent_panel();
     auto* right_layout = new QVBoxLayout(right_container_);
     right_layout->setContentsMargins(0, 0, 0, 0);
@@ -428,7 +434,8 @@ void MainWindow::connect_panels()
 {
     connect(server_list_, &list::ServerListPanel::refresh_requested, &core_, &BrowserCore::load_servers);
     connect(server_list_, &list::ServerListPanel::status_changed, this, &MainWindow::status_changed);
-    connect(server_list_, &list::ServerListPanel::join_requested, this, &MainWindow::join_listed_server);
+    connect(server_list_, &list::ServerListPanel::join_requested, this,
+            [this](const core::ServerRecord& record) { join_listed_server(record, false); });
     connect(server_list_, &list::ServerListPanel::add_to_favorites_requested, this, &MainWindow::add_to_favorites);
     connect(server_list_, &list::ServerListPanel::details_requested, this,
             [this](const core::ServerRecord& record) { open_details(record); });
@@ -436,17 +443,13 @@ void MainWindow::connect_panels()
     connect(server_list_, &list::ServerListPanel::api_key_settings_requested, this,
             &MainWindow::open_settings_at_api_key);
     connect(favorites_panel_, &favorites::FavoritesPanel::details_requested, this,
-            [this](const core::ServerRecord& record, const std::optional<QString>& password) {
-                open_details(record, password);
-            });
+            [this](const core::ServerRecord& record) { open_details(record); });
     connect(favorites_panel_, &favorites::FavoritesPanel::join_requested, this,
-            [this](const core::JoinRequest& request) { join(request, core_.settings().vr_mode); });
+            [this](const core::JoinRequest& request) { join_server(request); });
     connect(recent_panel_, &favorites::RecentPanel::join_requested, this,
-            [this](const core::JoinRequest& request) { join(request, core_.settings().vr_mode); });
+            [this](const core::JoinRequest& request) { join_server(request); });
     connect(recent_panel_, &favorites::RecentPanel::details_requested, this,
-            [this](const core::ServerRecord& record, const std::optional<QString>& password) {
-                open_details(record, password);
-            });
+            [this](const core::ServerRecord& record) { open_details(record); });
     connect(recent_panel_, &favorites::RecentPanel::add_to_favorites_requested, this, &MainWindow::add_to_favorites);
     connect(&core_, &BrowserCore::recent_changed, recent_panel_, &favorites::RecentPanel::refresh);
 }
@@ -541,14 +544,50 @@ void MainWindow::show_favorites_status()
 
 // ---- Joining ----
 
-void MainWindow::join_listed_server(const core::ServerRecord& record)
+void MainWindow::join_listed_server(const core::ServerRecord& record, bool with_favorite_password)
 {
     if (record.ip.isEmpty()) {
         dialogs_->error(this, t(QStringLiteral("error")), t(QStringLiteral("server_data_not_found")));
         return;
     }
-    // A protected server is joined without a password from here; favorites carry one.
-    join(core::JoinRequest{record.ip, QString::number(record.port), QString(), record.name}, core_.settings().vr_mode);
+    join_server(core::JoinRequest{record.ip, QString::number(record.port), QString(), record.name}, std::nullopt,
+                with_favorite_password);
+}
+
+void MainWindow::join_server(const core::JoinRequest& server, const std::optional<QString>& given,
+                             bool with_favorite_password)
+{
+    launch::JoinDecision decision = core_.plan_join(server, given, with_favorite_password);
+    if (decision.kind == launch::JoinDecision::Kind::ask) {
+        const std::optional<QString> typed = ask_join_password_for(server, decision);
+        if (!typed) {
+            return;
+        }
+        decision = core_.plan_join(server, typed, with_favorite_password);
+    }
+    if (decision.kind == launch::JoinDecision::Kind::refuse) {
+        dialogs_->error(this, t(QStringLiteral("error")), t(core::join_password_problem_text_key(decision.problem)));
+        return;
+    }
+    join(decision.request(server), core_.settings().vr_mode);
+}
+
+std::optional<QString> MainWindow::ask_join_password_for(const core::JoinRequest& server,
+                                                         const launch::JoinDecision& decision)
+{
+    const QString title = t(QStringLiteral("password"));
+    if (decision.problem != core::PasswordProblem::none) {
+        dialogs_->warning(this, title, t(QStringLiteral("stored_password_unusable")));
+    }
+    const core::Translate translate = [this](const QString& key) { return t(key); };
+    const std::optional<QString> answer =
+        ui::ask_join_password(*dialogs_, this, translate, title, server.name, core_.join_form(), decision.need);
+    if (answer && answer->isEmpty() && decision.need == core::PasswordNeed::required) {
+        // The game refuses a protected server without its password.
+        dialogs_->warning(this, title, t(QStringLiteral("password_required")));
+        return std::nullopt;
+    }
+    return answer;
 }
 
 void MainWindow::join(const core::JoinRequest& request, bool vr_mode)

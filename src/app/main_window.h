@@ -58,8 +58,16 @@ public:
     // The Settings window with the keyboard in its Steam Web API key field.
     void open_settings_at_api_key();
     void open_about();
-    // Opens the details of `record`; `stored_password` is a favorite's, for a wait for a seat.
-    void open_details(const core::ServerRecord& record, const std::optional<QString>& stored_password = std::nullopt);
+    // Opens the details of `record`; a wait for a seat there joins with the stored password of the
+    // favorite at its address when that one is usable, else asks on a protected server.
+    void open_details(const core::ServerRecord& record);
+    // The one way every join goes, whatever asked for it (the server list, a favorite, a recent
+    // server, a wait for a seat, a notification or the tray): the core decides what the join
+    // carries, the user is asked for a password when that is needed, and then the game starts.
+    // `given` is a password the user already gave for this join (a wait for a seat's);
+    // `with_favorite_password` is false for the server list's CONNECT, which joins without one.
+    void join_server(const core::JoinRequest& server, const std::optional<QString>& given = std::nullopt,
+                     bool with_favorite_password = true);
     // Opens the find window over the rosters the core holds; asks nothing new.
     void open_find_driver();
     // Shows the notifications the core finds worth telling, and the seat wait's end, through
@@ -103,12 +111,16 @@ private:
     // A roster came in: shown at once when it was the last, else with the next refresh.
     void on_rosters_changed();
     void on_live_values_written();
-    // CONNECT of the server list: the selected record, without a password.
-    void join_listed_server(const core::ServerRecord& record);
+    // CONNECT of the server list (without a password, even for a favorite: the game asks), or
+    // of the find window (`with_favorite_password`: a favorite's stored one goes with it).
+    void join_listed_server(const core::ServerRecord& record, bool with_favorite_password);
     // Adds the server to the favorites, asking for its password when protected, and shows them.
     void add_to_favorites(const core::ServerRecord& record);
-    // Starts the join, or says why it could not start.
+    // Starts the join as decided, or says why it could not start.
     void join(const core::JoinRequest& request, bool vr_mode);
+    // Asks for the password the decision needs; nothing when the user cancelled or gave none
+    // where one is needed (which a box says).
+    std::optional<QString> ask_join_password_for(const core::JoinRequest& server, const launch::JoinDecision& decision);
     void show_notifications(const std::vector<core::Notification>& due);
     QSet<QString> friend_keys() const;
     void add_friend(const QString& driver);

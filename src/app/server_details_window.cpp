@@ -253,7 +253,8 @@ void ServerDetailsWindow::show_record()
     set_value(QStringLiteral("ping"), record_.ping_text());
     set_value(QStringLiteral("password"),
               t_(record_.password_protected ? QStringLiteral("yes") : QStringLiteral("no")));
-    set_value(QStringLiteral("address"), record_.ip + u':' + QString::number(record_.port));
+    // A favorite's address comes from a file that may have been edited by hand: shown on one line.
+    set_value(QStringLiteral("address"), core::network_text(record_.ip) + u':' + QString::number(record_.port));
     // Only the server itself tells these.
     rows_.value(QStringLiteral("version"))->setVisible(false);
     rows_.value(QStringLiteral("bots"))->setVisible(false);
@@ -380,7 +381,7 @@ std::optional<QString> ServerDetailsWindow::ask_password()
 {
     const QString title = t_(QStringLiteral("password"));
     std::optional<QString> answer =
-        ask_join_password(dialogs_, this, t_, title, record_.name, core::PasswordNeed::required);
+        ask_join_password(dialogs_, this, t_, title, record_.name, join_form_(), core::PasswordNeed::required);
     if (closed_) {
         return std::nullopt;  // closed while the prompt was open
     }

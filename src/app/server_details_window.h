@@ -2,6 +2,7 @@
 
 #include "app/notification_watch.h"
 #include "core/join_request.h"
+#include "core/server_address.h"
 #include "core/server_record.h"
 #include "core/texts.h"
 #include "discovery/a2s_query.h"
@@ -53,6 +54,8 @@ public:
                         discovery::SeatWatchTiming timing = {});
     ~ServerDetailsWindow() override;
 
+    // Which form joins take now (the VR setting), by which a typed wait password is checked.
+    void set_join_form_source(core::JoinFormSource source) { join_form_ = std::move(source); }
     // Asks the server again.
     void refresh();
     // Players at or above the maximum, by the freshest numbers known.
@@ -131,6 +134,8 @@ private:
     void update_wait_button();
 
     core::Translate t_;
+    // Until told otherwise, the strict form: a password typed here must reach the game in a link.
+    core::JoinFormSource join_form_ = [] { return core::JoinForm::steam_link; };
     ui::Dialogs& dialogs_;
     core::ServerRecord record_;
     std::optional<QString> stored_password_;

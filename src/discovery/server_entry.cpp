@@ -2,6 +2,7 @@
 
 #include "core/ams2_config.h"
 #include "core/json_parse.h"
+#include "core/server_address.h"
 
 #include <stdexcept>
 #include <string>
@@ -135,7 +136,7 @@ core::Result<std::vector<json>, WebApiFailure> entries_from_body(const QByteArra
 namespace {
 
 // The record of an entry that is an object; throws BadEntry for a member no server sends.
-std::optional<core::ServerRecord> record_from_object(const json& entry)
+std::optional<core::ServerRecord> record_from_object(const json& entry, bool& address_refused)
 {
     const auto member = [&entry](const char* key) -> const json* {
         const auto it = entry.find(key);
@@ -165,6 +166,12 @@ std::optional<core::ServerRecord> record_from_object(const json& entry)
     if (address.isEmpty()) {
         return std::nullopt;
     }
+    // Checked as a manually added server's address is, and stricter: a host name would be looked
+    // up wherever the answer pointed, and anything else is no address at all.
+    if (!core::is_dotted_ipv4(address)) {
+        address_refused = true;
+        return std::nullopt;
+    }
 
     core::ServerRecord record;
     record.ip = address;
@@ -191,13 +198,22 @@ std::optional<core::ServerRecord> record_from_object(const json& entry)
 
 }  // namespace
 
-core::Result<std::optional<core::ServerRecord>, WebApiFailure> record_from_entry(const json& entry)
+core::Result<std::optional<core::ServerRecord>, WebApiFailure> record_from_entry(const json& entry,
+                                                                                 bool* address_refused)
 {
+    bool refused = false;
+    if (address_refused) {
+        *address_refused = false;
+    }
     if (!entry.is_object()) {
         return bad_answer("a server entry of the Steam Web API answer is not an object");
     }
     try {
-        return record_from_object(entry);
+        std::optional<core::ServerRecord> record = record_from_object(entry, refused);
+        if (address_refused) {
+            *address_refused = refused;
+        }
+        return record;
     } catch (const BadEntry& e) {
         return bad_answer(e.what());
     }

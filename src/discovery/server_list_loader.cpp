@@ -1,6 +1,7 @@
 #include "discovery/server_list_loader.h"
 
 #include "core/ams2_config.h"
+#include "core/diagnostics.h"
 #include "discovery/a2s_query.h"
 #include "discovery/server_entry.h"
 #include "discovery/steam_web_api.h"
@@ -37,16 +38,21 @@ ServerListLoader::ApiAnswer ask_web_api(const ApiConfig& config, const std::atom
 struct Walk final {
     std::vector<core::ServerRecord> records;
     std::optional<WebApiFailure> failure;  // the bad entry that ended it
+    int refused_addresses = 0;             // entries skipped for an address that is no IPv4 address
 };
 
 Walk records_from_entries(const std::vector<nlohmann::json>& entries)
 {
     Walk walk;
     for (std::size_t i = 0; i < entries.size() && i < ServerListLoader::MAX_ENTRIES; ++i) {
-        auto record = record_from_entry(entries[i]);
+        bool address_refused = false;
+        auto record = record_from_entry(entries[i], &address_refused);
         if (!record) {
             walk.failure = std::move(record).error();
             break;
+        }
+        if (address_refused) {
+            ++walk.refused_addresses;
         }
         if (*record) {
             walk.records.push_back(std::move(**record));
@@ -129,6 +135,14 @@ void ServerListLoader::report_answer(const BackgroundQuery::Run& run, const ApiA
         return;
     }
     Walk walk = records_from_entries(entries);
+    if (walk.refused_addresses > 0) {
+        // A count only: what such an entry holds is not shown anywhere, the log included.
+        run.post([refused = walk.refused_addresses] {
+            core::print_line(QStringLiteral("Skipped %1 server entries of the Steam Web API answer whose address is"
+                                            " not an IPv4 address")
+                                 .arg(refused));
+        });
+    }
     const int found_count = query_live_details(run, walk.records);
     if (run.cancelled()) {
         return;

@@ -161,7 +161,7 @@ struct Favorite final {
     std::string opened_password;
     // True when the password member is a protected form that could not be opened on this account
     // (a file copied from another user): `stored_password` is written back exactly as read and
-    // the favorite joins without a password.
+    // a join of a protected server asks for the password.
     bool password_unopened = false;
 
     // The members not typed above, by name, as read.
@@ -180,18 +180,6 @@ struct Favorite final {
 
     // The password to join with: empty when none, missing, or not opened.
     QString join_password() const { return password_unopened ? QString() : password.value_or(QString()); }
-
-    // The password a join can rely on: nothing when none is stored, the stored one is empty, or it
-    // cannot be opened on this account. A wait for a seat asks the user in those cases instead of
-    // joining a protected server without one.
-    std::optional<QString> known_join_password() const
-    {
-        QString password_text = join_password();
-        if (password_text.isEmpty()) {
-            return std::nullopt;
-        }
-        return password_text;
-    }
 
     // Replaces the password with a new plain one, where the old one stood.
     void set_password(const QString& plain)

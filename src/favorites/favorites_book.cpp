@@ -2,6 +2,8 @@
 
 #include "core/ams2_config.h"
 #include "core/diagnostics.h"
+#include "core/network_text.h"
+#include "core/server_address.h"
 #include "core/texts.h"
 #include "favorites/favorites_store.h"
 
@@ -38,10 +40,28 @@ void FavoritesBook::load()
         return;
     }
     for (std::size_t i = 0; i < read->size(); ++i) {
-        if ((*read)[i].password_unopened) {
+        const Favorite& favorite = (*read)[i];
+        if (favorite.password_unopened) {
             core::print_line(QStringLiteral("The stored password of favorite %1 cannot be opened on this account;"
-                                            " it is kept as it is and the server is joined without it")
+                                            " it is kept as it is, and a protected server asks for it at the join")
                                  .arg(i + 1));
+        } else if (favorite.password) {
+            // Named, so the user knows which one to change; the password itself is never printed.
+            const QString named = core::quoted_name(favorite.name.value_or(favorite.ip.value_or(QString())));
+            if (core::join_password_problem(*favorite.password, core::JoinForm::vr_command_line) !=
+                core::PasswordProblem::none) {
+                core::print_line(QStringLiteral("The stored password of favorite %1 (%2) would not reach the game as"
+                                                " one password; it is kept as it is and asked for at the join")
+                                     .arg(i + 1)
+                                     .arg(named));
+            } else if (core::join_password_problem(*favorite.password, core::JoinForm::steam_link) !=
+                       core::PasswordProblem::none) {
+                core::print_line(QStringLiteral("The stored password of favorite %1 (%2) holds white space, which only"
+                                                " a join in VR mode keeps in one password; it is kept as it is and"
+                                                " asked for at a join through a Steam link")
+                                     .arg(i + 1)
+                                     .arg(named));
+            }
         }
     }
     favorites_ = std::move(*read);

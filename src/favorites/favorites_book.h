@@ -24,8 +24,9 @@ public:
     FavoritesBook(const FavoritesBook&) = delete;
     FavoritesBook& operator=(const FavoritesBook&) = delete;
 
-    // Reads the file, printing one line when it cannot be used and one for each password that
-    // cannot be opened on this account.
+    // Reads the file, printing one line when it cannot be used, one for each password that
+    // cannot be opened on this account and one, naming the favorite, for each that would not
+    // reach the game as one password (core::join_password_problem).
     void load();
     // Writes the whole list. Returns the failure, or nothing on success.
     std::optional<FavoritesFailure> save();

@@ -23,7 +23,7 @@ FavoritesColumn::FavoritesColumn(const ui::Theme& theme, core::Translate t, ui::
     layout->addSpacing(10);
     stack_ = new QStackedWidget(this);
     favorites_panel_ = new FavoritesPanel(theme, t, dialogs, book, stack_);
-    recent_panel_ = new RecentPanel(theme, t, dialogs, recent, book, stack_);
+    recent_panel_ = new RecentPanel(theme, t, dialogs, recent, stack_);
     stack_->addWidget(favorites_panel_);
     stack_->addWidget(recent_panel_);
     layout->addWidget(stack_, 1);

@@ -200,7 +200,7 @@ void FavoritesPanel::add_server(const core::ServerRecord& record)
     QString password;
     if (record.password_protected) {
         const std::optional<QString> answer =
-            ask_join_password(dialogs_, window(), t_, t_(QStringLiteral("password")), record.name);
+            ask_join_password(dialogs_, window(), t_, t_(QStringLiteral("password")), record.name, join_form_());
         if (!answer) {
             return;
         }
@@ -218,7 +218,8 @@ void FavoritesPanel::add_server_manually()
             return ask(title, prompt, initial, masked);
         },
         [this](const QString& title, const QString& message) { dialogs_.warning(window(), title, message); },
-        t_(QStringLiteral("password_control_chars"))};
+        [this](core::PasswordProblem problem) { return t_(core::join_password_problem_text_key(problem)); },
+        join_form_()};
     const std::optional<ManualServer> server = ask_manual_server(prompts, core::AMS2_CONFIG.default_port);
     if (!server) {
         return;
@@ -243,41 +244,7 @@ void FavoritesPanel::connect_to_favorite()
     if (!favorite.ip || !port || !favorite.name) {
         return;
     }
-    QString password = favorite.join_password();
-    // A hand-written or copied file may hold one; it is never passed on to Steam.
-    if (core::has_control_characters(password)) {
-        dialogs_.error(window(), t_(QStringLiteral("error")), t_(QStringLiteral("stored_password_control_chars")));
-        return;
-    }
-    if (favorite.password_unopened && protected_server(*favorite.ip, *port)) {
-        // The stored password cannot be opened on this account (sealed by another user, or the
-        // keyring stayed locked). The game would refuse the join without it, so the user is
-        // asked, as a wait for a seat does; the stored one is kept as it is.
-        const QString title = t_(QStringLiteral("password"));
-        const std::optional<QString> answer =
-            ask_join_password(dialogs_, window(), t_, title, *favorite.name, core::PasswordNeed::required);
-        if (!answer) {
-            return;
-        }
-        if (answer->isEmpty()) {
-            dialogs_.warning(window(), title, t_(QStringLiteral("password_required")));
-            return;
-        }
-        password = *answer;
-    }
-    emit join_requested(core::JoinRequest{*favorite.ip, *port, password, *favorite.name});
-}
-
-bool FavoritesPanel::protected_server(const QString& ip, const QString& port) const
-{
-    // The last values a load or a live pass brought, even while a new load runs.
-    const LiveIndex& live_index = model_->live_index();
-    if (const auto live = live_index.constFind(core::ServerRecord::make_address_key(ip, port));
-        live != live_index.constEnd() && *live) {
-        return (*live)->password_protected;
-    }
-    // Never listed: a favorite holding a password was a protected server when it was stored.
-    return true;
+    emit join_requested(core::JoinRequest{*favorite.ip, *port, QString(), *favorite.name});
 }
 
 void FavoritesPanel::show_favorite_details()
@@ -310,9 +277,7 @@ void FavoritesPanel::show_favorite_details()
             query_port_text ? core::parse_server_port(*query_port_text) : std::nullopt;
         record.query_port = parsed_query_port.value_or(port);
     }
-    // A stored password with a control character is refused where it would be used: join_server()
-    // never passes one on to Steam.
-    emit details_requested(record, favorite.known_join_password());
+    emit details_requested(record);
 }
 
 void FavoritesPanel::change_favorite_password()
@@ -326,7 +291,7 @@ void FavoritesPanel::change_favorite_password()
         return;
     }
     const std::optional<QString> answer =
-        ask_join_password(dialogs_, window(), t_, t_(QStringLiteral("change_password")), *name);
+        ask_join_password(dialogs_, window(), t_, t_(QStringLiteral("change_password")), *name, join_form_());
     if (!answer) {
         return;
     }

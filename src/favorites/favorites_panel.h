@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/join_request.h"
+#include "core/server_address.h"
 #include "core/server_record.h"
 #include "core/texts.h"
 #include "favorites/favorites_model.h"
@@ -37,6 +38,8 @@ public:
                    QWidget* parent = nullptr);
 
     void retranslate();
+    // Which form joins take now (the VR setting), by which typed passwords are checked.
+    void set_join_form_source(core::JoinFormSource source) { join_form_ = std::move(source); }
 
     // Online with its player count when the last load listed the favorite, offline when it did
     // not, unknown before any load has finished.
@@ -69,12 +72,12 @@ public:
     QLabel* empty_line() const { return empty_line_; }
 
 signals:
-    // Join this favorite's server with its stored password (empty when none), or with the one the
-    // user typed when the stored one cannot be opened and the server is protected.
+    // Join this favorite's server. The request holds no password: the application decides what
+    // the join carries (the stored password, or the one the user is asked for), as for every
+    // other join.
     void join_requested(const core::JoinRequest& request);
-    // Show this favorite's details; a join from there uses its stored password, or asks when none
-    // is usable (nothing, empty, or not opened on this account).
-    void details_requested(const core::ServerRecord& record, const std::optional<QString>& password);
+    // Show this favorite's details.
+    void details_requested(const core::ServerRecord& record);
 
 private:
     void build_list(const ui::Theme& theme);
@@ -87,11 +90,10 @@ private:
     // Saves the book; a failure shows the error box. True when saved.
     bool save_favorites();
     std::optional<QString> ask(const QString& title, const QString& prompt, const QString& initial, bool masked);
-    // Whether the favorite at this address asks for a password, for a favorite that holds one: by
-    // the values last listed for its server, else yes.
-    bool protected_server(const QString& ip, const QString& port) const;
 
     core::Translate t_;
+    // Until told otherwise, the strict form: a password typed here must reach the game in a link.
+    core::JoinFormSource join_form_ = [] { return core::JoinForm::steam_link; };
     ui::Dialogs& dialogs_;
     FavoritesBook& book_;
     FavoritesModel* model_ = nullptr;

@@ -44,9 +44,12 @@ std::optional<ManualServer> ask_manual_server(const ManualEntryPrompts& prompts,
         return std::nullopt;
     }
     const std::optional<QString> password = prompts.ask(title, text("manual_password"), QString(), true);
-    if (password && core::has_control_characters(*password)) {
-        prompts.warn(title, prompts.control_characters_message);
-        return std::nullopt;
+    if (password) {
+        if (const core::PasswordProblem problem = core::join_password_problem(*password, prompts.form);
+            problem != core::PasswordProblem::none) {
+            prompts.warn(title, prompts.password_refusal(problem));
+            return std::nullopt;
+        }
     }
     // A cancelled password prompt adds the server without one.
     return ManualServer{*name, ip, *port, password.value_or(QString())};

@@ -1,7 +1,6 @@
 #include "favorites/recent_panel.h"
 
 #include "core/network_text.h"
-#include "favorites/favorites_book.h"
 #include "favorites/list_delegates.h"
 #include "ui_kit/button_row.h"
 #include "ui_kit/dialogs.h"
@@ -32,8 +31,8 @@ constexpr int LIST_WIDTH = 350;
 }  // namespace
 
 RecentPanel::RecentPanel(const ui::Theme& theme, core::Translate t, ui::Dialogs& dialogs, RecentServers& recent,
-                         const FavoritesBook& book, QWidget* parent)
-    : QWidget(parent), t_(std::move(t)), dialogs_(dialogs), recent_(recent), book_(book)
+                         QWidget* parent)
+    : QWidget(parent), t_(std::move(t)), dialogs_(dialogs), recent_(recent)
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -208,12 +207,6 @@ core::ServerRecord RecentPanel::record_of(const RecentServer& server) const
     return record;
 }
 
-std::optional<QString> RecentPanel::favorite_password(const RecentServer& server) const
-{
-    const Favorite* favorite = book_.find(server.ip, QString::number(server.port));
-    return favorite ? favorite->known_join_password() : std::nullopt;
-}
-
 void RecentPanel::connect_to_recent()
 {
     const std::optional<std::size_t> index = selected_or_warn();
@@ -222,9 +215,7 @@ void RecentPanel::connect_to_recent()
     }
     const RecentServer& server = recent_.at(*index);
     const core::ServerRecord record = record_of(server);
-    // As the server list's CONNECT: a protected server that is not a favorite asks in the game.
-    emit join_requested(core::JoinRequest{server.ip, QString::number(server.port),
-                                          favorite_password(server).value_or(QString()), record.name});
+    emit join_requested(core::JoinRequest{server.ip, QString::number(server.port), QString(), record.name});
 }
 
 void RecentPanel::show_recent_details()
@@ -234,7 +225,7 @@ void RecentPanel::show_recent_details()
         return;
     }
     const RecentServer& server = recent_.at(*index);
-    emit details_requested(record_of(server), favorite_password(server));
+    emit details_requested(record_of(server));
 }
 
 void RecentPanel::add_recent_to_favorites()

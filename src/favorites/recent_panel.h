@@ -22,8 +22,6 @@ struct Theme;
 
 namespace lapwire::favorites {
 
-class FavoritesBook;
-
 // The recent servers' view of the right column: the servers the user joined, newest first, with a
 // status dot and the players as the favorites have them and when each was last joined, and the
 // buttons that join one again, open its details, keep it as a favorite and clear the list.
@@ -31,9 +29,8 @@ class RecentPanel final : public QWidget {
     Q_OBJECT
 
 public:
-    // `book` gives the password of a recent server that is also a favorite.
     RecentPanel(const ui::Theme& theme, core::Translate t, ui::Dialogs& dialogs, RecentServers& recent,
-                const FavoritesBook& book, QWidget* parent = nullptr);
+                QWidget* parent = nullptr);
 
     void retranslate();
 
@@ -61,9 +58,10 @@ public:
     QPushButton* clear_button() const { return clear_btn_; }
 
 signals:
-    // Join this server; with the stored password when it is also a favorite.
+    // Join this server. The request holds no password: the application decides what the join
+    // carries (a favorite's stored password, or none), as for every other join.
     void join_requested(const core::JoinRequest& request);
-    void details_requested(const core::ServerRecord& record, const std::optional<QString>& password);
+    void details_requested(const core::ServerRecord& record);
     void add_to_favorites_requested(const core::ServerRecord& record);
 
 protected:
@@ -78,13 +76,10 @@ private:
     std::optional<std::size_t> selected_or_warn();
     // The listed record when the last load had it, else one made from the recent entry.
     core::ServerRecord record_of(const RecentServer& server) const;
-    // The stored password of the favorite at this address, when there is one and it can be used.
-    std::optional<QString> favorite_password(const RecentServer& server) const;
 
     core::Translate t_;
     ui::Dialogs& dialogs_;
     RecentServers& recent_;
-    const FavoritesBook& book_;
     RecentModel* model_ = nullptr;
     QTreeView* view_ = nullptr;
     QLabel* empty_line_ = nullptr;

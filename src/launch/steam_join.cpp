@@ -3,6 +3,8 @@
 #include "core/texts.h"
 #include "launch/steam_launch.h"
 
+#include "core/network_text.h"
+
 #include <QProcess>
 #include <QStringList>
 
@@ -89,15 +91,24 @@ std::optional<JoinFailure> join_server(const core::JoinRequest& request, bool vr
     // The address and port reach Steam's command line: nothing but a host name or IPv4 address
     // and a plain port may pass, or a crafted entry could add its own "+command".
     if (!core::is_valid_server_host(request.ip)) {
-        return invalid(QStringLiteral("Invalid server address \"%1\".").arg(request.ip));
+        // The address may be anything a hand-edited favorites.json holds: quoted on one line.
+        return invalid(QStringLiteral("Invalid server address \"%1\".").arg(core::quoted_name(request.ip)));
     }
     const std::optional<int> port = core::parse_server_port(request.port);
     if (!port) {
-        return invalid(QStringLiteral("Invalid server port \"%1\".").arg(request.port));
+        return invalid(QStringLiteral("Invalid server port \"%1\".").arg(core::quoted_name(request.port)));
     }
-    // A line break or tab would reach Steam's command line and the link as it is.
-    if (core::has_control_characters(request.password)) {
+    // The gate in front (decide_join) refuses such a password already; this holds for any caller.
+    switch (core::join_password_problem(request.password, core::join_form(vr_mode))) {
+    case core::PasswordProblem::none:
+        break;
+    case core::PasswordProblem::control_character:
         return invalid(QStringLiteral("The password holds a control character."));
+    case core::PasswordProblem::white_space:
+        return invalid(QStringLiteral("The password holds white space, which would split it on Steam's command line."));
+    case core::PasswordProblem::leading_switch:
+        return invalid(
+            QStringLiteral("The password starts with + or -, which Steam's command line reads as a switch."));
     }
     if (vr_mode) {
         return start_steam_in_vr(vr_type, request.ip, *port, request.password);

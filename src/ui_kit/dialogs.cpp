@@ -83,13 +83,17 @@ std::unique_ptr<Dialogs> make_qt_dialogs(const Palette& colors)
 }
 
 std::optional<QString> ask_join_password(Dialogs& dialogs, QWidget* parent, const core::Translate& t,
-                                         const QString& title, const QString& server_name, core::PasswordNeed need)
+                                         const QString& title, const QString& server_name, core::JoinForm form,
+                                         core::PasswordNeed need)
 {
     std::optional<QString> answer =
         dialogs.ask_text(parent, title, join_password_prompt(t, server_name, need), QString(), true);
-    if (answer && core::has_control_characters(*answer)) {
-        dialogs.warning(parent, title, t(QStringLiteral("password_control_chars")));
-        return std::nullopt;
+    if (answer) {
+        if (const core::PasswordProblem problem = core::join_password_problem(*answer, form);
+            problem != core::PasswordProblem::none) {
+            dialogs.warning(parent, title, t(core::join_password_problem_text_key(problem)));
+            return std::nullopt;
+        }
     }
     return answer;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/server_address.h"
 #include "core/texts.h"
 #include "ui_kit/palette.h"
 
@@ -34,10 +35,11 @@ public:
 std::unique_ptr<Dialogs> make_qt_dialogs(const Palette& colors = Palette());
 
 // The masked prompt for a server's join password (join_password_prompt: the name quoted on one
-// line), under `title`. A password holding a control character is refused with a
-// warning, as if cancelled: it would reach Steam's command line and link as typed.
+// line), under `title`. A password that would not reach the game as one password in `form` (a
+// control character, a leading "+" or "-", and white space in a Steam link:
+// core::join_password_problem) is refused with a warning that says why, as if cancelled.
 std::optional<QString> ask_join_password(Dialogs& dialogs, QWidget* parent, const core::Translate& t,
-                                         const QString& title, const QString& server_name,
+                                         const QString& title, const QString& server_name, core::JoinForm form,
                                          core::PasswordNeed need = core::PasswordNeed::optional);
 
 }  // namespace lapwire::ui

@@ -365,12 +365,18 @@ private slots:
         QTest::addColumn<QString>("warning");  // the message box that says why no wait started
         const QString required = translate(QStringLiteral("en"), QStringLiteral("password_required"));
         const QString control = translate(QStringLiteral("en"), QStringLiteral("password_control_chars"));
-        QTest::newRow("password given") << std::optional<QString>(QStringLiteral("pit lane")) << true << QString();
+        QTest::newRow("password given") << std::optional<QString>(QStringLiteral("pit/lane")) << true << QString();
         // The game would refuse the join and the seat would be lost.
         QTest::newRow("empty answer") << std::optional<QString>(QString()) << false << required;
         QTest::newRow("prompt cancelled") << std::optional<QString>() << false << QString();
         QTest::newRow("control character refused")
             << std::optional<QString>(QStringLiteral("a\nb")) << false << control;
+        // In a link, what follows the space would be the game's own commands.
+        QTest::newRow("white space refused") << std::optional<QString>(QStringLiteral("pit lane +exec evil")) << false
+                                             << translate(QStringLiteral("en"), QStringLiteral("password_white_space"));
+        QTest::newRow("leading switch refused")
+            << std::optional<QString>(QStringLiteral("-novid")) << false
+            << translate(QStringLiteral("en"), QStringLiteral("password_leading_switch"));
     }
     void seat_wait_on_a_protected_server()
     {
@@ -419,7 +425,7 @@ private slots:
         QTest::addColumn<std::optional<QString>>("answer");
         QTest::addColumn<bool>("prompt");
         QTest::addColumn<std::optional<QString>>("joins_with");  // nothing: no join
-        const std::optional<QString> typed(QStringLiteral("typed pw"));
+        const std::optional<QString> typed(QStringLiteral("typed/pw"));
         const std::optional<QString> empty_answer{QString()};
         const std::optional<QString> no_join;
         const auto with = [](const QString& password) { return std::optional<QString>(password); };
@@ -441,6 +447,10 @@ private slots:
             QTest::addRow("wait, favorite whose password cannot be opened, %s", kind)
                 << "wait"
                 << "unopened" << protected_server << false << typed << protected_server << with(asked_for);
+            // One that would not reach the game as one password is not waited with either.
+            QTest::addRow("wait, favorite with an unusable password, %s", kind)
+                << "wait"
+                << "hostile" << protected_server << false << typed << protected_server << with(asked_for);
 
             QTest::addRow("connect, favorite without a password, %s", kind)
                 << "connect"
@@ -482,8 +492,10 @@ private slots:
         Fixture f(json::array({server}));
         const ServerRecord record = f.record(0, protected_server);
         if (origin != u"list") {
-            Favorite favorite = FavoritesBook::make(record.name, record.ip, record.port, record.query_port,
-                                                    origin == u"s3cret" ? origin : QString());
+            const QString stored = origin == u"s3cret" ? origin
+                : origin == u"hostile"                 ? QStringLiteral("pw +exec evil")
+                                                       : QString();
+            Favorite favorite = FavoritesBook::make(record.name, record.ip, record.port, record.query_port, stored);
             if (origin == u"none") {
                 favorite.password.reset();
             } else if (origin == u"unopened") {
@@ -512,7 +524,8 @@ private slots:
             QSignalSpy joins(f.test.app->favorites_panel(), &FavoritesPanel::join_requested);
             QTest::mouseClick(f.test.app->favorites_panel()->connect_button(), Qt::LeftButton);
             QCOMPARE(f.test.log->count(QStringLiteral("ask_text")), prompt ? 1 : 0);
-            QCOMPARE(joins.size(), joins_with ? 1 : 0);
+            // The panel always asks for the join; the application decides what it carries.
+            QCOMPARE(joins.size(), 1);
         } else {
             if (origin != u"list") {
                 QTest::mouseClick(f.test.app->favorites_panel()->details_button(), Qt::LeftButton);
@@ -550,7 +563,7 @@ private slots:
     void seat_wait_asks_when_the_server_gets_a_password_data()
     {
         QTest::addColumn<std::optional<QString>>("answer");
-        QTest::newRow("password given") << std::optional<QString>(QStringLiteral("late pw"));
+        QTest::newRow("password given") << std::optional<QString>(QStringLiteral("late/pw"));
         QTest::newRow("prompt cancelled") << std::optional<QString>();
         QTest::newRow("empty answer") << std::optional<QString>(QString());
     }
@@ -598,7 +611,7 @@ private slots:
         QVERIFY(window->waiting_for_seat());
         QSignalSpy joins(window, &ServerDetailsWindow::join_requested);
 
-        f.test.log->text_answers = {std::optional<QString>(QStringLiteral("late pw"))};
+        f.test.log->text_answers = {std::optional<QString>(QStringLiteral("late/pw"))};
         f.test.log->while_asking = [&f] {
             f.simulator->set_players(0, 2);
             QTest::qWait(300);
@@ -616,7 +629,7 @@ private slots:
         f.simulator->set_players(0, 1);
         QTRY_VERIFY_WITH_TIMEOUT(!f.test.app->details_window(), 5000);
         QTRY_COMPARE(f.links(),
-                     QStringList{steam_run_link(QStringLiteral("127.0.0.1"), 27000, QStringLiteral("late pw"))});
+                     QStringList{steam_run_link(QStringLiteral("127.0.0.1"), 27000, QStringLiteral("late/pw"))});
     }
 
     // The window is closed while the answer that reports a free seat is already on its way to it:

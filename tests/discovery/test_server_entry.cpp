@@ -2,6 +2,7 @@
 #include "discovery/server_entry.h"
 
 #include "core/json_parse.h"
+#include "core/server_address.h"
 
 #include "discovery/steam_web_api.h"
 
@@ -32,6 +33,10 @@ private slots:
     void player_numbers();
     void entry_without_address_is_skipped_data();
     void entry_without_address_is_skipped();
+    void dotted_ipv4_addresses_are_kept_data();
+    void dotted_ipv4_addresses_are_kept();
+    void manual_check_treats_numbers_alike_data();
+    void manual_check_treats_numbers_alike();
     void wrong_types_fail_clearly_data();
     void wrong_types_fail_clearly();
     void body_shapes_data();
@@ -213,17 +218,99 @@ void TestServerEntry::player_numbers()
 void TestServerEntry::entry_without_address_is_skipped_data()
 {
     QTest::addColumn<QString>("entry");
-    QTest::newRow("no addr") << R"({"gameport":27015,"name":"X"})";
-    QTest::newRow("empty addr") << R"({"addr":"","name":"X"})";
-    QTest::newRow("addr only a port") << R"({"addr":":27016","name":"X"})";
+    QTest::addColumn<bool>("refused");  // an address was there, but no dotted IPv4 address
+    QTest::newRow("no addr") << R"({"gameport":27015,"name":"X"})" << false;
+    QTest::newRow("empty addr") << R"({"addr":"","name":"X"})" << false;
+    QTest::newRow("addr only a port") << R"({"addr":":27016","name":"X"})" << false;
+    // The address is network text like every other member, and checked as a manually added
+    // server's is, but stricter: nothing but a dotted IPv4 address.
+    const auto refused = [](const char* name, const QString& addr) {
+        QTest::newRow(name) << QString::fromStdString(json{{"addr", addr.toStdString()}, {"name", "X"}}.dump()) << true;
+    };
+    refused("line break", QStringLiteral("1.2.3.4\n:27016"));
+    refused("line break inside", QStringLiteral("1.2.\n3.4:27016"));
+    refused("carriage return", QStringLiteral("1.2.3.4\r"));
+    refused("right-to-left override", QStringLiteral("\u202E1.2.3.4:27016"));
+    refused("override at the end", QStringLiteral("1.2.3.4\u202E:27016"));
+    refused("host name", QStringLiteral("race.example.net:27016"));
+    refused("single label", QStringLiteral("localhost:27016"));
+    refused("IPv6 in brackets", QStringLiteral("[::1]:27016"));
+    refused("IPv6 bare", QStringLiteral("2001:db8::1"));
+    refused("octet above 255", QStringLiteral("256.1.2.3:27016"));
+    refused("octet far out of range", QStringLiteral("1.2.3.9999:27016"));
+    refused("leading zero", QStringLiteral("01.2.3.4:27016"));
+    refused("octal-looking", QStringLiteral("010.0.0.1:27016"));
+    refused("three parts", QStringLiteral("1.2.3:27016"));
+    refused("five parts", QStringLiteral("1.2.3.4.5:27016"));
+    refused("empty part", QStringLiteral("1..3.4:27016"));
+    refused("trailing dot", QStringLiteral("1.2.3.4.:27016"));
+    refused("sign", QStringLiteral("+1.2.3.4:27016"));
+    refused("space", QStringLiteral("1.2.3.4 +quit:27016"));
+    refused("full-width digits", QStringLiteral("\uFF11.2.3.4:27016"));
+    refused("long host", QString(300, u'h'));
 }
 
 void TestServerEntry::entry_without_address_is_skipped()
 {
     QFETCH(QString, entry);
-    const auto read = record_from_entry(json::parse(entry.toStdString()));
+    QFETCH(bool, refused);
+    bool address_refused = !refused;
+    const auto read = record_from_entry(json::parse(entry.toStdString()), &address_refused);
     QVERIFY(read.has_value());  // not a failure: the entry is left out
     QVERIFY(!read->has_value());
+    QCOMPARE(address_refused, refused);
+}
+
+void TestServerEntry::dotted_ipv4_addresses_are_kept_data()
+{
+    QTest::addColumn<QString>("addr");
+    QTest::addColumn<QString>("ip");
+    QTest::newRow("plain") << "1.2.3.4:27016"
+                           << "1.2.3.4";
+    QTest::newRow("zeros") << "0.0.0.0:27016"
+                           << "0.0.0.0";
+    QTest::newRow("highest octets") << "255.255.255.255:27016"
+                                    << "255.255.255.255";
+    QTest::newRow("a zero inside") << "10.0.20.1"
+                                   << "10.0.20.1";
+}
+
+void TestServerEntry::dotted_ipv4_addresses_are_kept()
+{
+    QFETCH(QString, addr);
+    QFETCH(QString, ip);
+    bool address_refused = true;
+    const auto read = record_from_entry(json{{"addr", addr.toStdString()}}, &address_refused);
+    QVERIFY(read.has_value());
+    QVERIFY(read->has_value());
+    QCOMPARE((*read)->ip, ip);
+    QVERIFY(!address_refused);
+    // The same addresses a server added by hand may have; and what is refused here is refused there.
+    QVERIFY(is_valid_server_host(ip));
+}
+
+void TestServerEntry::manual_check_treats_numbers_alike_data()
+{
+    QTest::addColumn<QString>("host");
+    QTest::addColumn<bool>("manual");  // accepted when added by hand
+    QTest::newRow("dotted IPv4") << "1.2.3.4" << true;
+    QTest::newRow("octet above 255") << "256.1.2.3" << false;
+    QTest::newRow("leading zero") << "01.2.3.4" << false;
+    QTest::newRow("three parts") << "1.2.3" << false;
+    QTest::newRow("digits only") << "16909060" << false;
+    // Names stay for servers added by hand; the Web API never lists one.
+    QTest::newRow("host name") << "race.example.net" << true;
+    QTest::newRow("line break") << "1.2.3.4\n" << false;
+    QTest::newRow("right-to-left override") << "\u202E1.2.3.4" << false;
+    QTest::newRow("IPv6") << "::1" << false;
+}
+
+void TestServerEntry::manual_check_treats_numbers_alike()
+{
+    QFETCH(QString, host);
+    QFETCH(bool, manual);
+    QCOMPARE(is_valid_server_host(host), manual);
+    QCOMPARE(is_dotted_ipv4(host), manual && host != u"race.example.net");
 }
 
 void TestServerEntry::wrong_types_fail_clearly_data()
@@ -572,9 +659,9 @@ void TestServerEntry::network_texts_are_cut_data()
                .arg(json_text(text_of(300, QStringLiteral("7"))), json_text(text_of(300, QStringLiteral("9"))))
         << "N"
         << "?" << text_of(256, QStringLiteral("7")) + u'/' + text_of(256, QStringLiteral("9"));
-    QTest::newRow("name made of a long address")
-        << QStringLiteral(R"({"addr":%1,"gameport":27015})").arg(json_text(text_of(300, QStringLiteral("h"))))
-        << text_of(256, QStringLiteral("h")) << "?"
+    // A long address is no IPv4 address, so it never becomes a name (see the skipped entries).
+    QTest::newRow("name made of the address")
+        << QStringLiteral(R"({"addr":"1.2.3.4:27016","gameport":27015})") << QStringLiteral("1.2.3.4:27015") << "?"
         << "0/0";
 }
 

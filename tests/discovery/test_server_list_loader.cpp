@@ -1,6 +1,7 @@
 // The loader on its own, without a display: what it reports, in which order, and that a newer
 // load silences an older one.
 #include "discovery/server_list_loader.h"
+#include "core/diagnostics.h"
 #include "support/https_stand_in.h"
 #include "support/test_certificates.h"
 
@@ -123,6 +124,55 @@ private slots:
             QCOMPARE(f.records[static_cast<std::size_t>(i)]->name, QStringLiteral("S%1").arg(i));
         }
         QCOMPARE(f.records[7]->player_count, std::optional<long long>(2));
+    }
+
+    // Entries whose address is no dotted IPv4 address are skipped like those without one, and one
+    // line counts them for each load, saying nothing of what they held.
+    void refused_addresses_are_counted_once_per_load()
+    {
+        std::vector<nlohmann::json> servers = {entry(0), entry(1), entry(2)};
+        const std::vector<std::string> bad = {"1.2.3.4\n:27016", "\u202E1.2.3.4:27016", "evil.example.net:27016",
+                                              "[::1]:27016",     "300.1.2.3:27016",     "01.2.3.4:27016"};
+        for (const std::string& addr : bad) {
+            servers.push_back({{"addr", addr}, {"name", "hidden-name"}});
+        }
+        servers.push_back({{"name", "no address at all"}});
+        HttpsStandIn api(STAND_IN);
+        QVERIFY(api.listen());
+        api.set_response({200, QByteArray::fromStdString(nlohmann::json{{"response", {{"servers", servers}}}}.dump())});
+        Fixture f(Fixture::config_for(api.service_url()));
+        QStringList lines;
+        set_print_sink([&lines](const QString& line) { lines << line; });
+        for (int load = 1; load <= 2; ++load) {
+            f.events.clear();
+            f.records.clear();
+            QVERIFY(f.loader->start());
+            QVERIFY(f.wait_for_end());
+            QCOMPARE(f.events, (QStringList{"asking", "querying 1066890", "found 10", "finished 3"}));
+            QCOMPARE(f.records.size(), std::size_t{3});
+            QCOMPARE(lines.size(), load);
+            QCOMPARE(lines.last(),
+                     QStringLiteral("Skipped 6 server entries of the Steam Web API answer whose address is not an IPv4 "
+                                    "address"));
+        }
+        set_print_sink({});
+        for (const QString& line : lines) {
+            QVERIFY(!line.contains(QStringLiteral("hidden")) && !line.contains(QStringLiteral("evil")));
+        }
+    }
+
+    void listed_answer_prints_nothing()
+    {
+        HttpsStandIn api(STAND_IN);
+        QVERIFY(api.listen());
+        api.set_response({200, servers_body(3)});
+        Fixture f(Fixture::config_for(api.service_url()));
+        QStringList lines;
+        set_print_sink([&lines](const QString& line) { lines << line; });
+        QVERIFY(f.loader->start());
+        QVERIFY(f.wait_for_end());
+        set_print_sink({});
+        QVERIFY(lines.isEmpty());
     }
 
     void failures_data()

@@ -58,7 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         // What the panel and a join read from each entry.
         static_cast<void>(port_text(favorite.port));
         static_cast<void>(port_text(favorite.query_port));
-        static_cast<void>(favorite.known_join_password());
+        static_cast<void>(favorite.join_password());
     }
     std::vector<Favorite> kept = *read;
     fuzz_check(!write_favorites_file(saved, *read, protector.get()).has_value());

@@ -246,7 +246,7 @@ private slots:
         QObject::disconnect(panel(), &FavoritesPanel::details_requested, &app_->window(), nullptr);
         std::optional<ServerRecord> request;
         connect(panel(), &FavoritesPanel::details_requested, this,
-                [&request](const ServerRecord& record, const std::optional<QString>&) { request = record; });
+                [&request](const ServerRecord& record) { request = record; });
         select_fav(0);
         click(panel()->details_button());
         QVERIFY(request);
@@ -276,9 +276,10 @@ private slots:
             panel()->show_live_status({{live->address_key(), live}}, true);
         }
         std::optional<std::pair<ServerRecord, std::optional<QString>>> request;
-        connect(
-            panel(), &FavoritesPanel::details_requested, this,
-            [&request](const ServerRecord& record, const std::optional<QString>& pw) { request.emplace(record, pw); });
+        // The password a wait for a seat there would join with comes from the application.
+        connect(panel(), &FavoritesPanel::details_requested, this, [this, &request](const ServerRecord& record) {
+            request.emplace(record, app_->core().seat_wait_password(record.ip, QString::number(record.port)));
+        });
         if (selected >= 0) {
             select_fav(selected);
         }
@@ -316,9 +317,9 @@ private slots:
         QCOMPARE(panel()->password_button()->text(), QStringLiteral(" CHANGE PASSWORD"));
         QCOMPARE(panel()->remove_button()->text(), QStringLiteral(" REMOVE FROM FAVORITES"));
         QCOMPARE(panel()->add_manually_button()->text(), QStringLiteral(" ADD SERVER MANUALLY"));
-        for (QWidget* widget : std::initializer_list<QWidget*>{
-                 fav_tree(), tabs(), panel()->connect_button(), panel()->password_button(),
-                 panel()->remove_button(), panel()->add_manually_button()}) {
+        for (QWidget* widget :
+             std::initializer_list<QWidget*>{fav_tree(), tabs(), panel()->connect_button(), panel()->password_button(),
+                                             panel()->remove_button(), panel()->add_manually_button()}) {
             QVERIFY2(!widget->accessibleName().isEmpty(), qPrintable(widget->objectName()));
         }
         QCOMPARE(fav_tree()->model()->rowCount(), 2);
@@ -476,7 +477,7 @@ private slots:
         QTest::addColumn<bool>("added");
         QTest::newRow("cancelled") << std::optional<QString>() << false;
         QTest::newRow("empty answer") << std::optional<QString>(QString()) << true;
-        QTest::newRow("password") << std::optional<QString>(QStringLiteral("sëcret pw")) << true;
+        QTest::newRow("password") << std::optional<QString>(QStringLiteral("sëcret/pw")) << true;
     }
 
     void addSelected_passwordPrompt()
@@ -504,23 +505,35 @@ private slots:
         }
     }
 
-    // A line break, a tab or another control character typed into any password prompt is
-    // refused with a warning, and nothing is stored or changed.
-    void passwordPrompts_refuseControlCharacters_data()
+    // A password that would not reach the game as one password, typed into any password prompt,
+    // is refused with a warning that says why, and nothing is stored or changed: a control
+    // character, white space (what follows would be the game's own commands in a link) or a
+    // leading "+" or "-" (a switch on the VR command line).
+    void passwordPrompts_refuseWhatWouldNotReachTheGame_data()
     {
         QTest::addColumn<QString>("action");
         QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("why");
         for (const char* action : {"add", "manual", "change"}) {
-            QTest::newRow((std::string(action) + ": line break").c_str()) << action << QStringLiteral("pass\nword");
-            QTest::newRow((std::string(action) + ": tab").c_str()) << action << QStringLiteral("\tpw");
-            QTest::newRow((std::string(action) + ": delete").c_str()) << action << QStringLiteral("pw\x7f");
+            const auto row = [action](const char* what) -> QTestData& {
+                return QTest::addRow("%s: %s", action, what) << QString::fromLatin1(action);
+            };
+            row("line break") << QStringLiteral("pass\nword") << QStringLiteral("password_control_chars");
+            row("tab") << QStringLiteral("\tpw") << QStringLiteral("password_control_chars");
+            row("delete") << QStringLiteral("pw\x7f") << QStringLiteral("password_control_chars");
+            row("space") << QStringLiteral("pw +connect 6.6.6.6:27015 +exec evil")
+                         << QStringLiteral("password_white_space");
+            row("no-break space") << QStringLiteral("pw\u00A0x") << QStringLiteral("password_white_space");
+            row("leading plus") << QStringLiteral("+exec") << QStringLiteral("password_leading_switch");
+            row("leading minus") << QStringLiteral("-novid") << QStringLiteral("password_leading_switch");
         }
     }
 
-    void passwordPrompts_refuseControlCharacters()
+    void passwordPrompts_refuseWhatWouldNotReachTheGame()
     {
         QFETCH(QString, action);
         QFETCH(QString, typed);
+        QFETCH(QString, why);
         start(two_favorites(), QStringLiteral("de"));
         const QByteArray before = read_bytes(favorites_path());
         const QString beta_password = favorites()[1].join_password();
@@ -537,27 +550,67 @@ private slots:
             panel()->change_favorite_password();
         }
         QCOMPARE(log_->count(QStringLiteral("warning")), 1);
-        QCOMPARE(log_->last(QStringLiteral("warning"))->text,
-                 translate(QStringLiteral("de"), QStringLiteral("password_control_chars")));
+        QCOMPARE(log_->last(QStringLiteral("warning"))->text, translate(QStringLiteral("de"), why));
         QCOMPARE(log_->count(QStringLiteral("information")), 0);
         QCOMPARE(favorites().size(), std::size_t{2});
         QCOMPARE(favorites()[1].join_password(), beta_password);
         QCOMPARE(read_bytes(favorites_path()), before);
     }
 
-    // A stored password with a control character (a hand-written file) is not joined with.
-    void connect_storedPasswordWithControlCharacter_isRefused()
+    // A stored password that would not reach the game as one password (a hand-written or copied
+    // file) is never joined with: the start-up names the favorite on standard output, and a join
+    // says why and asks for the password; only a usable answer joins, with exactly that.
+    void connect_unusableStoredPassword_asksInstead_data()
     {
-        start(R"([{"game": "Automobilista 2", "name": "Hand", "ip": "1.1.1.1", "port": 27015, "password": "a\nb"}])");
-        QSignalSpy joins(panel(), &FavoritesPanel::join_requested);
+        QTest::addColumn<QByteArray>("stored");  // as JSON text
+        QTest::addColumn<std::optional<QString>>("answer");
+        QTest::addColumn<QString>("link");  // empty: nothing starts
+        const QString joined =
+            QStringLiteral("steam://run/1066890//%2Bconnect%201.1.1.1%3A27015%20%2Bpassword%20ok/pw/");
+        for (const char* stored : {R"("pw +connect 6.6.6.6:27015 +exec evil")", R"("a\nb")", R"("+exec")"}) {
+            QTest::addRow("%s, usable answer", stored)
+                << QByteArray(stored) << std::optional<QString>(QStringLiteral("ok/pw")) << joined;
+            QTest::addRow("%s, hostile answer", stored)
+                << QByteArray(stored) << std::optional<QString>(QStringLiteral("ok +quit")) << QString();
+            QTest::addRow("%s, cancelled", stored) << QByteArray(stored) << std::optional<QString>() << QString();
+        }
+    }
+
+    void connect_unusableStoredPassword_asksInstead()
+    {
+        QFETCH(QByteArray, stored);
+        QFETCH(std::optional<QString>, answer);
+        QFETCH(QString, link);
+        QStringList lines;
+        set_print_sink([&lines](const QString& line) { lines << line; });
+        start(R"([{"game": "Automobilista 2", "name": "Hand", "ip": "1.1.1.1", "port": 27015, "password": )" + stored +
+              "}]");
+        set_print_sink({});
+        const QByteArray printed = lines.join(u'\n').toUtf8();
+        // Named, and said why: a space only in a link, the others in either form.
+        const QByteArray why = stored.contains(' ') ? "holds white space, which only a join in VR mode keeps"
+                                                    : "would not reach the game as one password";
+        QVERIFY2(printed.contains(QByteArray("The stored password of favorite 1 (Hand) ").append(why)), printed.constData());
+        const std::string plain = nlohmann::json::parse(stored.toStdString()).get<std::string>();
+        QVERIFY(!printed.contains(QByteArray::fromStdString(plain)));
+        const FakeXdgOpen opener;
         select_fav(0);
+        log_->text_answers = {answer};
         click(panel()->connect_button());
-        QCOMPARE(joins.size(), 0);
-        QCOMPARE(log_->count(QStringLiteral("error")), 1);
-        QCOMPARE(log_->last(QStringLiteral("error"))->title, QStringLiteral("Error"));
-        QCOMPARE(log_->last(QStringLiteral("error"))->text,
-                 translate(QStringLiteral("en"), QStringLiteral("stored_password_control_chars")));
-        QVERIFY(!log_->last(QStringLiteral("error"))->text.contains(QStringLiteral("a\nb")));
+        // Why first, then the prompt; never listed, the server counts as protected.
+        QCOMPARE(log_->entries.at(0).kind, QStringLiteral("warning"));
+        QCOMPARE(log_->entries.at(0).text, translate(QStringLiteral("en"), QStringLiteral("stored_password_unusable")));
+        QCOMPARE(log_->count(QStringLiteral("ask_text")), 1);
+        QCOMPARE(log_->last(QStringLiteral("ask_text"))->text, QStringLiteral("Password for Hand:"));
+        if (link.isEmpty()) {
+            QTest::qWait(200);
+            QVERIFY(opener.starts().isEmpty());
+            return;
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(opener.starts().size(), 1, 10000);
+        QCOMPARE(opener.starts()[0], QStringList{link});
+        // The stored one stays as it was until the user changes it.
+        QCOMPARE(favorites()[0].join_password(), QString::fromStdString(plain));
     }
 
     void addSelected_duplicateByAddress_evenUnderAnotherName()
@@ -634,15 +687,21 @@ private slots:
         log_->text_answers = {QStringLiteral("Gamma"), QStringLiteral("3.3.3.3"), QStringLiteral("27030"), QString()};
         click(panel()->add_manually_button());
         QCOMPARE(fav_tree()->model()->rowCount(), 3);
-        log_->text_answers = {QStringLiteral("new pw")};
+        log_->text_answers = {QStringLiteral("new/pw")};
         click(panel()->password_button());
+        const FakeXdgOpen opener;
         click(panel()->connect_button());
         QCOMPARE(joins.size(), 1);
         const auto request = joins.at(0).at(0).value<JoinRequest>();
         QCOMPARE(request.name, QStringLiteral("Beta"));
         QCOMPARE(request.ip, QStringLiteral("2.2.2.2"));
         QCOMPARE(request.port, QStringLiteral("27020"));
-        QCOMPARE(request.password, QStringLiteral("new pw"));
+        // The panel asks for the join; what it carries is the application's to decide.
+        QVERIFY(request.password.isEmpty());
+        QTRY_COMPARE_WITH_TIMEOUT(opener.starts().size(), 1, 10000);
+        QCOMPARE(
+            opener.starts()[0],
+            QStringList{QStringLiteral("steam://run/1066890//%2Bconnect%202.2.2.2%3A27020%20%2Bpassword%20new/pw/")});
     }
 
     void protectedPasswords_areOpenedAndUnopenableOnesKept()
@@ -651,7 +710,7 @@ private slots:
         // Seal a password with this account's key, then start again over a file holding it and
         // one sealed on another account.
         add_server_row(QStringLiteral("Mine"), QStringLiteral("5.5.5.5"), 27015, true);
-        log_->text_answers = {QStringLiteral("my pw")};
+        log_->text_answers = {QStringLiteral("my/pw")};
         click(app_->server_list()->add_favorite_button());
         nlohmann::ordered_json file = read_file_json(favorites_path());
         const std::string foreign = "lapwire-protected:1:dpapi:AQAAANCMnd8BFdERjHoAwE/Cl+s=";
@@ -667,7 +726,7 @@ private slots:
         app_.reset();
         start_app(false);
         QCOMPARE(favorites().size(), std::size_t{2});
-        QCOMPARE(favorites()[0].join_password(), QStringLiteral("my pw"));
+        QCOMPARE(favorites()[0].join_password(), QStringLiteral("my/pw"));
         QCOMPARE(favorites()[1].join_password(), QString());
 
         // Never listed, the foreign favorite counts as protected: joining it asks for the password
@@ -696,7 +755,7 @@ private slots:
         QTest::addColumn<std::optional<QString>>("answer");
         QTest::newRow("cancelled") << std::optional<QString>();
         QTest::newRow("emptied") << std::optional<QString>(QString());
-        QTest::newRow("new password") << std::optional<QString>(QStringLiteral("neu/pw ü"));
+        QTest::newRow("new password") << std::optional<QString>(QStringLiteral("neu/pw-ü"));
     }
 
     void changePassword()
@@ -835,7 +894,7 @@ private slots:
         using A = QList<std::optional<QString>>;
         const std::optional<QString> cancel;
         QTest::newRow("all answered") << A{QStringLiteral("Händisch"), QStringLiteral(" 7.7.7.7 "),
-                                           QStringLiteral("27050"), QStringLiteral("Geheimes Passwort")}
+                                           QStringLiteral("27050"), QStringLiteral("Geheimes-Passwort")}
                                       << 4 << true << "";
         QTest::newRow("password cancelled")
             << A{QStringLiteral("H"), QStringLiteral("7.7.7.7"), QStringLiteral("27050"), cancel} << 4 << true << "";

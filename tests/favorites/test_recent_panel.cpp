@@ -120,6 +120,8 @@ private slots:
     void rows_show_live_state_and_when_joined();
     void connect_joins_and_moves_the_server_up();
     void a_favorites_password_goes_with_the_join();
+    void an_unopenable_favorite_password_is_asked_for_data();
+    void an_unopenable_favorite_password_is_asked_for();
     void details_of_a_listed_and_a_gone_server();
     void adding_to_favorites_shows_them();
     void buttons_without_a_selection_warn_data();
@@ -215,9 +217,58 @@ void TestRecentPanel::a_favorites_password_goes_with_the_join()
     QTest::mouseClick(f.panel()->connect_button(), Qt::LeftButton);
     QTest::mouseClick(f.panel()->details_button(), Qt::LeftButton);
     QCOMPARE(joins.size(), 1);
-    QCOMPARE(joins.at(0).at(0).value<JoinRequest>().password, QStringLiteral("s3cret"));
+    // The panel asks for the join; the application gives it the favorite's password.
+    QVERIFY(joins.at(0).at(0).value<JoinRequest>().password.isEmpty());
+    QTRY_COMPARE(f.opener.starts().size(), 1);
+    QCOMPARE(f.opener.starts().at(0),
+             QStringList{QStringLiteral("steam://run/1066890//%2Bconnect%20127.0.0.1%3A") + QString::number(port) +
+                         QStringLiteral("%20%2Bpassword%20s3cret/")});
     QCOMPARE(details.size(), 1);
-    QCOMPARE(details.at(0).at(1).value<std::optional<QString>>(), std::optional<QString>(QStringLiteral("s3cret")));
+    // A wait for a seat there joins with it without asking.
+    QCOMPARE(f.app().core().seat_wait_password(QStringLiteral("127.0.0.1"), QString::number(port)),
+             std::optional<QString>(QStringLiteral("s3cret")));
+}
+
+// RECENT's CONNECT of a protected favorite whose stored password cannot be opened (the keyring
+// prompt dismissed) asks for it, as CONNECT TO FAVORITE does, instead of joining without it.
+void TestRecentPanel::an_unopenable_favorite_password_is_asked_for_data()
+{
+    QTest::addColumn<std::optional<QString>>("answer");
+    QTest::addColumn<bool>("joins");
+    QTest::newRow("typed") << std::optional<QString>(QStringLiteral("typed")) << true;
+    QTest::newRow("cancelled") << std::optional<QString>() << false;
+    QTest::newRow("empty") << std::optional<QString>(QString()) << false;
+    QTest::newRow("hostile") << std::optional<QString>(QStringLiteral("x +exec evil")) << false;
+}
+
+void TestRecentPanel::an_unopenable_favorite_password_is_asked_for()
+{
+    QFETCH(std::optional<QString>, answer);
+    QFETCH(bool, joins);
+    Fixture f;
+    const int port = f.simulator.query_port(1);
+    Favorite favorite =
+        FavoritesBook::make(QStringLiteral("League"), QStringLiteral("127.0.0.1"), port, port, QString());
+    favorite.password.reset();
+    favorite.stored_password = "sealed on another account";
+    favorite.password_unopened = true;
+    f.app().favorites().add(favorite);
+    f.show_recent();
+    f.test->log->text_answers = {answer};
+    f.select(f.row_of(QStringLiteral("Locked League")));
+    QTest::mouseClick(f.panel()->connect_button(), Qt::LeftButton);
+    QCOMPARE(f.test->log->count(QStringLiteral("ask_text")), 1);
+    if (!joins) {
+        // A cancelled prompt says nothing more; an empty or unusable answer says why.
+        QCOMPARE(f.test->log->count(QStringLiteral("warning")), answer ? 1 : 0);
+        QTest::qWait(200);
+        QVERIFY(f.opener.starts().isEmpty());
+        return;
+    }
+    QTRY_COMPARE(f.opener.starts().size(), 1);
+    QCOMPARE(f.opener.starts().at(0),
+             QStringList{QStringLiteral("steam://run/1066890//%2Bconnect%20127.0.0.1%3A") + QString::number(port) +
+                         QStringLiteral("%20%2Bpassword%20typed/")});
 }
 
 void TestRecentPanel::details_of_a_listed_and_a_gone_server()
@@ -234,7 +285,7 @@ void TestRecentPanel::details_of_a_listed_and_a_gone_server()
     const auto listed = details.at(0).at(0).value<ServerRecord>();
     QCOMPARE(listed.map, QStringLiteral("Spa"));
     QCOMPARE(listed.query_port, f.simulator.query_port(0));
-    QVERIFY(!details.at(0).at(1).value<std::optional<QString>>().has_value());
+    QVERIFY(!f.app().core().seat_wait_password(listed.ip, QString::number(listed.port)));
     // A server the list lacks is asked on its game port.
     const auto gone = details.at(1).at(0).value<ServerRecord>();
     QCOMPARE(gone.name, QStringLiteral("Gone Server"));

@@ -2,7 +2,12 @@
 // starts the Steam executable with one argument per item, and bad input starts nothing.
 #include "core/diagnostics.h"
 #include "support/app_under_test.h"
+#include "favorites/favorites_book.h"
+#include "favorites/favorites_panel.h"
+#include "favorites/recent_panel.h"
+#include "favorites/recent_servers.h"
 #include "launch/steam_join.h"
+#include "launch/steam_launch.h"
 #include "server_list/server_list_panel.h"
 #include "server_list/server_table_model.h"
 #include "support/captured_output.h"
@@ -128,11 +133,13 @@ private slots:
     void connectButton_rowWithoutAddress_saysDataNotFound();
 
     // join_server() on its own: what the window's error boxes are made from.
+    void joinPaths_throughTheGate_data();
+    void joinPaths_throughTheGate();
     void joinServer_link_reachesXdgOpen();
     void joinServer_invalidServer_failsAndStartsNothing_data();
     void joinServer_invalidServer_failsAndStartsNothing();
-    void joinServer_passwordWithControlCharacter_startsNothing_data();
-    void joinServer_passwordWithControlCharacter_startsNothing();
+    void joinServer_passwordThatWouldNotStayOne_startsNothing_data();
+    void joinServer_passwordThatWouldNotStayOne_startsNothing();
     void joinServer_vrMode_noSteam_saysSteamMissing();
     void joinServer_vrMode_startsSteam();
     void joinServer_xdgOpenCannotStart_failsWithoutThePassword_data();
@@ -189,9 +196,9 @@ void TestLaunchActions::link_data()
     QTest::addColumn<QString>("link");
     QTest::newRow("no password") << QStringLiteral("27015") << QString()
                                  << QStringLiteral("steam://run/1066890//%2Bconnect%201.2.3.4%3A27015/");
-    QTest::newRow("password with slash and space")
-        << QStringLiteral("27016") << QStringLiteral("se cret/ü")
-        << QStringLiteral("steam://run/1066890//%2Bconnect%201.2.3.4%3A27016%20%2Bpassword%20se%20cret/%C3%BC/");
+    QTest::newRow("password with slash, quote and umlaut")
+        << QStringLiteral("27016") << QStringLiteral("se'cret/ü")
+        << QStringLiteral("steam://run/1066890//%2Bconnect%201.2.3.4%3A27016%20%2Bpassword%20se%27cret/%C3%BC/");
 }
 
 void TestLaunchActions::link()
@@ -266,6 +273,10 @@ void TestLaunchActions::invalidServer_showsErrorAndStartsNothing_data()
         QTest::addRow("%s: port 65536", mode) << QStringLiteral("1.2.3.4") << QStringLiteral("65536") << vr;
         QTest::addRow("%s: port 27015x", mode) << QStringLiteral("1.2.3.4") << QStringLiteral("27015x") << vr;
         QTest::addRow("%s: command in port", mode) << QStringLiteral("1.2.3.4") << QStringLiteral("1 +quit") << vr;
+        QTest::addRow("%s: line break and override in address", mode)
+            << QStringLiteral("1.2.3.4\n\u202Elive") << QStringLiteral("27015") << vr;
+        QTest::addRow("%s: octet above 255", mode) << QStringLiteral("256.1.2.3") << QStringLiteral("27015") << vr;
+        QTest::addRow("%s: leading zero", mode) << QStringLiteral("010.0.0.1") << QStringLiteral("27015") << vr;
     }
 }
 
@@ -283,6 +294,9 @@ void TestLaunchActions::invalidServer_showsErrorAndStartsNothing()
     QCOMPARE(box.title, QStringLiteral("Error"));
     QVERIFY2(box.text.startsWith(QStringLiteral("Error connecting to Bad <b>Server</b>:\n")), qPrintable(box.text));
     QVERIFY(!box.text.contains(QStringLiteral("secret")));
+    // What the address or port holds is quoted on one line, the right way round.
+    QCOMPARE(box.text.count(u'\n'), 1);
+    QVERIFY(!box.text.contains(QChar(0x202E)));
     // Had the stand-in been started, a valid start after it would find its record first.
     w.set_vr(w.app->vr_mode(), QStringLiteral("openvr"));
     w.app->connect_to_server(QStringLiteral("5.6.7.8"), QStringLiteral("1"), QStringLiteral("ok"), QString(), true);
@@ -297,12 +311,12 @@ void TestLaunchActions::vrMode_startsSteamWithSeparateArguments()
     Window w;
     w.set_vr(w.app->vr_mode(), QStringLiteral("oculus"));
     w.app->connect_to_server(QStringLiteral("1.2.3.4"), QStringLiteral("27015"), QStringLiteral("Srv"),
-                             QStringLiteral("my secret $(x) 'q'"), true);
+                             QStringLiteral("my$(x)'q'\"`id`"), true);
     QCOMPARE(w.log->entries.size(), 0);
     QTRY_COMPARE_WITH_TIMEOUT(steam.starts().size(), 1, 10000);
     QCOMPARE(steam.starts().first(),
              vr_arguments(QStringLiteral("oculus"), QStringLiteral("1.2.3.4:27015"),
-                          {QStringLiteral("+password"), QStringLiteral("my secret $(x) 'q'")}));
+                          {QStringLiteral("+password"), QStringLiteral("my$(x)'q'\"`id`")}));
     verify_no_link_opened();
 }
 
@@ -455,16 +469,161 @@ void TestLaunchActions::connectButton_rowWithoutAddress_saysDataNotFound()
     verify_no_link_opened();
 }
 
+// Every place that joins, over every kind of favorite password, an open and a protected server,
+// in both forms of the join: what is asked, and the link or command line that Steam gets.
+void TestLaunchActions::joinPaths_throughTheGate_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("favorite");  // the password the favorite at the address holds
+    QTest::addColumn<bool>("protected_server");
+    QTest::addColumn<bool>("vr");
+    QTest::addColumn<int>("warnings");  // boxes before the prompt, and after a refused answer
+    QTest::addColumn<bool>("asked");
+    QTest::addColumn<std::optional<QString>>("answer");
+    QTest::addColumn<QString>("joins_with");  // "-": nothing starts
+    const std::optional<QString> typed(QStringLiteral("typed/pw"));
+    for (const bool vr : {false, true}) {
+        const char* mode = vr ? "VR" : "link";
+        // In a link a space starts the game's own commands; on the VR command line the password
+        // is one argument, but a leading "+" makes it a command.
+        const std::optional<QString> hostile(vr ? QStringLiteral("+exec evil") : QStringLiteral("typed +exec evil"));
+        // The server list's CONNECT joins as listed, without a password, favorite or not: the
+        // game asks.
+        for (const bool prot : {false, true}) {
+            for (const char* favorite :
+                 {"not a favorite", "no password", "stored", "unopenable", "hostile stored", "spaced stored"}) {
+                QTest::addRow("server list, %s, %s, %s", prot ? "protected" : "open", favorite, mode)
+                    << QStringLiteral("server list") << QString::fromLatin1(favorite) << prot << vr << 0 << false
+                    << typed << QString();
+            }
+        }
+        for (const char* path : {"favorite", "recent", "notification"}) {
+            for (const bool prot : {false, true}) {
+                const char* server = prot ? "protected" : "open";
+                const auto row = [&](const char* favorite, const char* answer_kind) -> QTestData& {
+                    return QTest::addRow("%s, %s, %s, %s%s", path, server, favorite, mode, answer_kind)
+                        << QString::fromLatin1(path) << QString::fromLatin1(favorite) << prot << vr;
+                };
+                if (QString::fromLatin1(path) != u"favorite") {
+                    // The game asks for a protected server's password itself.
+                    row("not a favorite", "") << 0 << false << typed << QString();
+                }
+                row("no password", "") << 0 << false << typed << QString();
+                row("stored", "") << 0 << false << typed << QStringLiteral("s3cret/ü");
+                if (prot) {
+                    row("unopenable", "") << 0 << true << typed << *typed;
+                    row("unopenable", ", hostile answer") << 1 << true << hostile << QStringLiteral("-");
+                    row("unopenable", ", empty answer")
+                        << 1 << true << std::optional<QString>(QString()) << QStringLiteral("-");
+                } else {
+                    row("unopenable", "") << 0 << false << typed << QString();
+                }
+                row("hostile stored", "") << 1 << true << typed << *typed;
+                row("hostile stored", ", hostile answer") << 2 << true << hostile << QStringLiteral("-");
+                row("hostile stored", ", cancelled") << 1 << true << std::optional<QString>() << QStringLiteral("-");
+                if (vr) {
+                    row("spaced stored", "") << 0 << false << typed << QStringLiteral("pit lane 7");
+                } else {
+                    row("spaced stored", "") << 1 << true << typed << *typed;
+                }
+            }
+        }
+    }
+}
+
+void TestLaunchActions::joinPaths_throughTheGate()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, favorite);
+    QFETCH(bool, protected_server);
+    QFETCH(bool, vr);
+    QFETCH(int, warnings);
+    QFETCH(bool, asked);
+    QFETCH(std::optional<QString>, answer);
+    QFETCH(QString, joins_with);
+    FakeSteam steam;
+    Window w;
+    w.set_vr(vr, QStringLiteral("openvr"));
+    auto record = std::make_shared<ServerRecord>();
+    record->name = QStringLiteral("Club Race");
+    record->ip = QStringLiteral("10.0.0.7");
+    record->port = 27015;
+    record->query_port = 27016;
+    record->password_protected = protected_server;
+    w.app->show_listed({record});
+    if (favorite != u"not a favorite") {
+        lapwire::favorites::Favorite added = lapwire::favorites::FavoritesBook::make(
+            record->name, record->ip, record->port, record->query_port,
+            favorite == u"stored"               ? QStringLiteral("s3cret/ü")
+                : favorite == u"spaced stored"  ? QStringLiteral("pit lane 7")
+                : favorite == u"hostile stored" ? (vr ? QStringLiteral("+exec evil")
+                                                      : QStringLiteral("pw +connect 6.6.6.6:27015 +exec evil"))
+                                                : QString());
+        if (favorite == u"unopenable") {
+            added.password.reset();
+            added.stored_password = "sealed on another account";
+            added.password_unopened = true;
+        }
+        w.app->favorites().add(added);
+        w.app->favorites_panel()->refresh_favorites_list();
+    }
+    w.log->text_answers = {answer};
+    const auto select_first = [](QTreeView* view) {
+        view->selectionModel()->select(view->model()->index(0, 0),
+                                       QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    };
+    if (path == u"server list") {
+        select_first(w.app->server_list()->view());
+        QTest::mouseClick(w.connect_button(), Qt::LeftButton);
+    } else if (path == u"favorite") {
+        select_first(w.app->favorites_panel()->view());
+        QTest::mouseClick(w.app->favorites_panel()->connect_button(), Qt::LeftButton);
+    } else if (path == u"recent") {
+        w.app->core().recent().record_join(record->name, record->ip, record->port, QDateTime::currentDateTimeUtc(),
+                                           record->query_port);
+        w.app->recent_panel()->refresh();
+        select_first(w.app->recent_panel()->view());
+        QTest::mouseClick(w.app->recent_panel()->connect_button(), Qt::LeftButton);
+    } else {
+        // As a notification's or the tray's join would ask for it.
+        w.app->join_server(JoinRequest{record->ip, QStringLiteral("27015"), QString(), record->name});
+    }
+    QCOMPARE(w.log->count(QStringLiteral("ask_text")), asked ? 1 : 0);
+    QCOMPARE(w.log->count(QStringLiteral("warning")), warnings);
+    QCOMPARE(w.log->count(QStringLiteral("error")), 0);
+    if (warnings > 0 && (favorite == u"hostile stored" || favorite == u"spaced stored")) {
+        QCOMPARE(w.log->entries.at(0).text, w.app->t(QStringLiteral("stored_password_unusable")));
+    }
+    if (joins_with == u"-") {
+        QTest::qWait(200);
+        QVERIFY(steam.starts().isEmpty());
+        verify_no_link_opened();
+        return;
+    }
+    const QStringList password =
+        joins_with.isEmpty() ? QStringList() : QStringList{QStringLiteral("+password"), joins_with};
+    if (vr) {
+        QTRY_COMPARE_WITH_TIMEOUT(steam.starts().size(), 1, 10000);
+        QCOMPARE(steam.starts().first(),
+                 vr_arguments(QStringLiteral("openvr"), QStringLiteral("10.0.0.7:27015"), password));
+        verify_no_link_opened();
+    } else {
+        QTRY_COMPARE_WITH_TIMEOUT(xdg_open_->starts().size(), 1, 10000);
+        QCOMPARE(xdg_open_->starts().first(), QStringList{steam_run_link(record->ip, record->port, joins_with)});
+        QVERIFY(steam.starts().isEmpty());
+    }
+}
+
 void TestLaunchActions::joinServer_link_reachesXdgOpen()
 {
     const std::optional<JoinFailure> failure =
-        join_server(JoinRequest{QStringLiteral("1.2.3.4"), QStringLiteral("27016"), QStringLiteral("se cret/ü")}, false,
+        join_server(JoinRequest{QStringLiteral("1.2.3.4"), QStringLiteral("27016"), QStringLiteral("se'cret/ü")}, false,
                     QStringLiteral("openvr"));
     QVERIFY(!failure);
     QTRY_COMPARE_WITH_TIMEOUT(xdg_open_->starts().size(), 1, 10000);
     QCOMPARE(xdg_open_->starts().first(),
              QStringList{QStringLiteral(
-                 "steam://run/1066890//%2Bconnect%201.2.3.4%3A27016%20%2Bpassword%20se%20cret/%C3%BC/")});
+                 "steam://run/1066890//%2Bconnect%201.2.3.4%3A27016%20%2Bpassword%20se%27cret/%C3%BC/")});
 }
 
 void TestLaunchActions::joinServer_invalidServer_failsAndStartsNothing_data()
@@ -492,7 +651,7 @@ void TestLaunchActions::joinServer_invalidServer_failsAndStartsNothing()
     verify_no_link_opened();
 }
 
-void TestLaunchActions::joinServer_passwordWithControlCharacter_startsNothing_data()
+void TestLaunchActions::joinServer_passwordThatWouldNotStayOne_startsNothing_data()
 {
     QTest::addColumn<bool>("vr");
     QTest::addColumn<QString>("password");
@@ -500,9 +659,19 @@ void TestLaunchActions::joinServer_passwordWithControlCharacter_startsNothing_da
     QTest::newRow("link, tab") << false << QStringLiteral("a\tb");
     QTest::newRow("vr, line break") << true << QStringLiteral("pw\r\n");
     QTest::newRow("vr, escape") << true << QStringLiteral("\x1b[2J");
+    // White space splits the link's text into the game's own commands; the VR command line keeps
+    // it inside the one argument (joinServer_vrMode_startsSteam).
+    QTest::newRow("link, smuggled commands") << false << QStringLiteral("pw +connect 6.6.6.6:27015 +exec evil");
+    QTest::newRow("link, no-break space") << false << QStringLiteral("pw\u00A0x");
+    // A leading switch reads as a command or a switch of its own in either form.
+    for (const bool vr : {false, true}) {
+        const char* mode = vr ? "vr" : "link";
+        QTest::addRow("%s, leading plus", mode) << vr << QStringLiteral("+exec");
+        QTest::addRow("%s, leading minus", mode) << vr << QStringLiteral("-novid");
+    }
 }
 
-void TestLaunchActions::joinServer_passwordWithControlCharacter_startsNothing()
+void TestLaunchActions::joinServer_passwordThatWouldNotStayOne_startsNothing()
 {
     QFETCH(bool, vr);
     QFETCH(QString, password);
@@ -532,13 +701,14 @@ void TestLaunchActions::joinServer_vrMode_noSteam_saysSteamMissing()
 void TestLaunchActions::joinServer_vrMode_startsSteam()
 {
     FakeSteam steam;
+    // The password stays one argument, spaces included, and nothing in it is read by a shell.
     QVERIFY(!join_server(
-        JoinRequest{QStringLiteral("1.2.3.4"), QStringLiteral("27015"), QStringLiteral("my secret $(x) 'q'")}, true,
-        QStringLiteral("oculus")));
+        JoinRequest{QStringLiteral("1.2.3.4"), QStringLiteral("27015"), QStringLiteral("my secret $(x) 'q'\"`id`")},
+        true, QStringLiteral("oculus")));
     QTRY_COMPARE_WITH_TIMEOUT(steam.starts().size(), 1, 10000);
     QCOMPARE(steam.starts().first(),
              vr_arguments(QStringLiteral("oculus"), QStringLiteral("1.2.3.4:27015"),
-                          {QStringLiteral("+password"), QStringLiteral("my secret $(x) 'q'")}));
+                          {QStringLiteral("+password"), QStringLiteral("my secret $(x) 'q'\"`id`")}));
     verify_no_link_opened();
 }
 

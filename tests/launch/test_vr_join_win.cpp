@@ -44,13 +44,16 @@ private slots:
         QTest::newRow("SteamVR, no password")
             << "openvr" << QString()
             << QStringList{"-applaunch", "1066890", "-openvr", "+connect", "203.0.113.7:27016"};
-        QTest::newRow("Oculus, a password with a space and quotes")
-            << "oculus" << QStringLiteral("pit \"lane\" 7")
-            << QStringList{"-applaunch",        "1066890",   "-oculus",       "+connect",
-                           "203.0.113.7:27016", "+password", "pit \"lane\" 7"};
-        QTest::newRow("a password that looks like a command")
-            << "openvr" << QStringLiteral("x +quit")
-            << QStringList{"-applaunch", "1066890", "-openvr", "+connect", "203.0.113.7:27016", "+password", "x +quit"};
+        // A password with white space is refused before anything starts (see below); quotes and
+        // backslashes are what Windows' command-line quoting has to carry through intact.
+        QTest::newRow("Oculus, a password with quotes")
+            << "oculus" << QStringLiteral("pit\"lane\"7")
+            << QStringList{"-applaunch",        "1066890",   "-oculus",     "+connect",
+                           "203.0.113.7:27016", "+password", "pit\"lane\"7"};
+        QTest::newRow("backslashes before a quote and at the end")
+            << "openvr" << QStringLiteral("a\\\"b\\")
+            << QStringList{"-applaunch",        "1066890",   "-openvr", "+connect",
+                           "203.0.113.7:27016", "+password", "a\\\"b\\"};
     }
 
     void startsTheRegisteredSteam()
@@ -71,6 +74,22 @@ private slots:
         QStringList seen = QString::fromUtf8(file.readAll()).split(u'\n');
         seen.removeLast();  // after the last line break
         QCOMPARE(seen, arguments);
+    }
+
+    // What a space would have let through ("x +quit" as the game's own command) starts nothing.
+    void passwordThatWouldNotStayOne_startsNothing()
+    {
+        const QString out = dir_.filePath(QStringLiteral("arguments-refused.txt"));
+        qputenv("LAPWIRE_STAND_IN_OUT", QDir::toNativeSeparators(out).toUtf8());
+        for (const QString& password : {QStringLiteral("x +quit"), QStringLiteral("+quit"), QStringLiteral("-novid")}) {
+            const std::optional<JoinFailure> failure =
+                join_server(JoinRequest{QStringLiteral("203.0.113.7"), QStringLiteral("27016"), password}, true,
+                            QStringLiteral("openvr"));
+            QVERIFY(failure);
+            QCOMPARE(failure->kind, JoinFailure::Kind::invalid_request);
+        }
+        QTest::qWait(500);
+        QVERIFY(!QFileInfo::exists(out));
     }
 
 private:

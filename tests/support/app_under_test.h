@@ -49,10 +49,11 @@ struct AppUnderTest {
     // ---- What the user does ----
     void open_settings() const { window_->open_settings(); }
     void open_about() const { window_->open_about(); }
-    void open_details(const lapwire::core::ServerRecord& record,
-                      const std::optional<QString>& password = std::nullopt) const
+    void open_details(const lapwire::core::ServerRecord& record) const { window_->open_details(record); }
+    // A join through the gate, as every place of the window asks for one.
+    void join_server(const lapwire::core::JoinRequest& server, const std::optional<QString>& given = std::nullopt) const
     {
-        window_->open_details(record, password);
+        window_->join_server(server, given);
     }
     void apply_settings(const lapwire::core::SettingsValues& values) const { window_->apply_settings(values); }
     void connect_to_server(const QString& ip, const QString& port, const QString& name,
