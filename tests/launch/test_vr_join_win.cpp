@@ -44,12 +44,15 @@ private slots:
         QTest::newRow("SteamVR, no password")
             << "openvr" << QString()
             << QStringList{"-applaunch", "1066890", "-openvr", "+connect", "203.0.113.7:27016"};
-        // A password with white space is refused before anything starts (see below); quotes and
-        // backslashes are what Windows' command-line quoting has to carry through intact.
-        QTest::newRow("Oculus, a password with quotes")
-            << "oculus" << QStringLiteral("pit\"lane\"7")
-            << QStringList{"-applaunch",        "1066890",   "-oculus",     "+connect",
-                           "203.0.113.7:27016", "+password", "pit\"lane\"7"};
+        // Spaces, quotes and backslashes are what Windows' command-line quoting has to carry
+        // through intact: the password stays one argument.
+        QTest::newRow("Oculus, a password with a space and quotes")
+            << "oculus" << QStringLiteral("pit \"lane\" 7")
+            << QStringList{"-applaunch",        "1066890",   "-oculus",       "+connect",
+                           "203.0.113.7:27016", "+password", "pit \"lane\" 7"};
+        QTest::newRow("a password that only looks like a command inside")
+            << "openvr" << QStringLiteral("x +quit")
+            << QStringList{"-applaunch", "1066890", "-openvr", "+connect", "203.0.113.7:27016", "+password", "x +quit"};
         QTest::newRow("backslashes before a quote and at the end")
             << "openvr" << QStringLiteral("a\\\"b\\")
             << QStringList{"-applaunch",        "1066890",   "-openvr", "+connect",
@@ -76,12 +79,13 @@ private slots:
         QCOMPARE(seen, arguments);
     }
 
-    // What a space would have let through ("x +quit" as the game's own command) starts nothing.
+    // A password that starts with "+" or "-" would be a command or a switch of its own: nothing
+    // starts.
     void passwordThatWouldNotStayOne_startsNothing()
     {
         const QString out = dir_.filePath(QStringLiteral("arguments-refused.txt"));
         qputenv("LAPWIRE_STAND_IN_OUT", QDir::toNativeSeparators(out).toUtf8());
-        for (const QString& password : {QStringLiteral("x +quit"), QStringLiteral("+quit"), QStringLiteral("-novid")}) {
+        for (const QString& password : {QStringLiteral("+quit"), QStringLiteral("-novid"), QStringLiteral("+exec evil")}) {
             const std::optional<JoinFailure> failure =
                 join_server(JoinRequest{QStringLiteral("203.0.113.7"), QStringLiteral("27016"), password}, true,
                             QStringLiteral("openvr"));
