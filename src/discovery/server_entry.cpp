@@ -30,9 +30,10 @@ constexpr std::size_t MAX_ANSWER_DEPTH = core::MAX_JSON_DEPTH;
 // What the parsed answer may take in memory, as parse_json_limited estimates it. A real answer of
 // 5,000 servers takes about 11 MiB; a body within the byte cap made of the smallest values (empty
 // objects in a list, members with 16-character names) would take over a gigabyte if nothing
-// stopped it. With the body itself and the program around it, a refused parse peaks well under
-// 256 MB.
-constexpr std::size_t MAX_ANSWER_MEMORY = 128 * 1024 * 1024;
+// stopped it. A refused parse peaks at about 1.4 times the bound (the library takes a list apart
+// through a copy of its elements), and the running program holds the body and its own 60-odd MiB
+// besides: 64 MiB keeps the whole well under 256 MB.
+constexpr std::size_t MAX_ANSWER_MEMORY = 64 * 1024 * 1024;
 
 [[noreturn]] void bad_member(const char* member, const char* expected)
 {

@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <QUrlQuery>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 
@@ -22,6 +23,8 @@ namespace {
 constexpr std::chrono::seconds TRANSFER_TIMEOUT{10};
 // How often a running request looks at its cancel flag.
 constexpr std::chrono::milliseconds CANCEL_POLL{50};
+// The most of the body that waits in Qt's buffer before it is taken out.
+constexpr qint64 READ_PIECE_BYTES = 256 * 1024;
 
 bool is_loopback_host(const QString& host)
 {
@@ -186,27 +189,47 @@ core::Result<QByteArray, WebApiFailure> fetch_server_list(const QUrl& url, const
     bool cancelled = false;
     QString refused_redirect_host;
     QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    // The body is taken out of the reply piece by piece as it arrives, into one buffer of our own,
+    // and Qt stops reading from the network while a piece waits: so the download is held once, not
+    // once in Qt's buffer and again in a copy made at the end, which a parse of a large answer
+    // then had to share the memory with.
+    QByteArray body;
+    reply->setReadBufferSize(READ_PIECE_BYTES);
     // An answer past the cap is dropped as soon as it shows: by its announced length, or by what
     // has arrived. The progress signal alone would not do, as Qt sends it at most every so often
     // and a fast sender gets far past the cap in between; every piece that arrives is looked at.
-    // The read buffer makes Qt stop reading from the network just past the cap, so what arrives
-    // meanwhile stays small.
-    reply->setReadBufferSize(MAX_API_ANSWER_BYTES + 1);
     const auto refuse_if_too_large = [&](qint64 received, qint64 total) {
         if (!too_large && (received > MAX_API_ANSWER_BYTES || total > MAX_API_ANSWER_BYTES)) {
             too_large = true;
+            body = QByteArray();
             reply->abort();
         }
+        return too_large;
+    };
+    const auto take_arrived = [&] {
+        const qint64 available = reply->bytesAvailable();
+        if (available <= 0 || refuse_if_too_large(body.size() + available, -1)) {
+            return;
+        }
+        const qsizetype had = body.size();
+        body.resize(had + static_cast<qsizetype>(available));
+        const qint64 read = reply->read(body.data() + had, available);
+        body.resize(had + static_cast<qsizetype>(std::max<qint64>(read, 0)));
     };
     QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, &loop, [&] {
         const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
-        refuse_if_too_large(0, length.isValid() ? length.toLongLong() : -1);
+        const qint64 total = length.isValid() ? length.toLongLong() : -1;
+        // An announced length within the cap is room taken at once, so the buffer never grows.
+        if (!refuse_if_too_large(0, total) && total > body.capacity()) {
+            body.reserve(static_cast<qsizetype>(total));
+        }
     });
-    QObject::connect(reply.get(), &QNetworkReply::readyRead, &loop,
-                     [&] { refuse_if_too_large(reply->bytesAvailable(), -1); });
-    QObject::connect(reply.get(), &QNetworkReply::downloadProgress, &loop, refuse_if_too_large);
+    QObject::connect(reply.get(), &QNetworkReply::readyRead, &loop, take_arrived);
+    QObject::connect(reply.get(), &QNetworkReply::downloadProgress, &loop,
+                     [&](qint64 received, qint64 total) { refuse_if_too_large(received, total); });
     QObject::connect(reply.get(), &QNetworkReply::redirected, &loop, [&](const QUrl& target) {
         if (may_carry_key(target)) {
+            body = QByteArray();  // whatever came before the redirect is not the answer
             Q_EMIT reply->redirectAllowed();
         } else {
             refused_redirect_host = target.host().isEmpty() ? target.scheme() : target.host();
@@ -250,8 +273,8 @@ core::Result<QByteArray, WebApiFailure> fetch_server_list(const QUrl& url, const
           reply->error() < QNetworkReply::ContentAccessDenied)) {
         // An answer with its status; a 200 whose transfer broke off (connection or proxy error,
         // time-out) falls through to the transfer failures below instead of being parsed.
-        QByteArray body = reply->readAll();
-        if (body.size() > MAX_API_ANSWER_BYTES) {
+        take_arrived();
+        if (too_large) {
             return failure(WebApiFailure::Kind::too_large, too_large_text);
         }
         if (status.toInt() != 200) {

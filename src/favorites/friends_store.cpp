@@ -21,7 +21,10 @@ std::optional<QString> friend_name(const QString& name)
 
 QString utc_time_text(const QDateTime& time)
 {
-    return time.toUTC().toString(Qt::ISODate);
+    // Milliseconds where the time has some, so that a time read from a file is written back as it
+    // was, and a time typed to the second keeps its short form.
+    const QDateTime utc = time.toUTC();
+    return utc.toString(utc.time().msec() != 0 ? Qt::ISODateWithMs : Qt::ISODate);
 }
 
 QDateTime utc_time_from_text(const QString& text)
@@ -31,7 +34,13 @@ QDateTime utc_time_from_text(const QString& text)
     if (!time.isValid() || time.timeSpec() == Qt::LocalTime) {
         return {};
     }
-    return time.toUTC();
+    // ISO 8601 text holds the years 1 to 9999 only: a time that leaves them once turned into UTC
+    // (0001-01-01T00:30:00+01:00) could not be written back readable, so it is not taken at all.
+    const QDateTime utc = time.toUTC();
+    if (utc.date().year() < 1 || utc.date().year() > 9999) {
+        return {};
+    }
+    return utc;
 }
 
 core::Result<FriendsRead, FriendsFailure> read_friends_file(const QString& path)

@@ -72,8 +72,9 @@ nlohmann::ordered_json friends_to_json(const std::vector<Friend>& friends);
 // Writes the whole list atomically, readable by its owner only. Returns the failure, or nothing.
 std::optional<FriendsFailure> write_friends_file(const QString& path, const std::vector<Friend>& friends);
 
-// An ISO-8601 UTC time as the files hold it ("2026-12-16T15:08:00Z"), and back; an invalid time
-// reads back from a text that is not one.
+// An ISO-8601 UTC time as the files hold it ("2026-12-16T15:08:00Z", with milliseconds when it
+// has some: "2026-12-16T15:08:00.500Z"), and back; an invalid time reads back from a text that is
+// not one, names no zone, or falls outside the years 1 to 9999 in UTC.
 QString utc_time_text(const QDateTime& time);
 QDateTime utc_time_from_text(const QString& text);
 

@@ -1,6 +1,6 @@
 // libFuzzer target for reading settings.json. Whatever the file holds, the runtime is one of the
 // two known ones, a failure means English and one line in our own words (never the file's text),
-// and a file read without complaint gives the same values after a save and a reload. The
+// and a file read without complaint gives the same values, every member, after a save and a reload. The
 // checked-in corpus is replayed as an ordinary test (test_settings_file_corpus_replay).
 #include "core/diagnostics.h"
 #include "core/settings_store.h"
@@ -36,12 +36,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fuzz_check(values.current_language == u"en");
     } else {
         fuzz_check(!save_settings_file(saved, values));
-        SettingsValues again{QStringLiteral("x"), !values.vr_mode, QStringLiteral("y")};
+        // Every member starts the other way, so that one the save leaves out shows.
+        SettingsValues again{QStringLiteral("x"), !values.vr_mode, QStringLiteral("y"), !values.live_updates,
+                             NotificationChoices{!values.notifications.friends, !values.notifications.favorites,
+                                                 !values.notifications.seat_wait}};
         load_settings_file(saved, again);
         fuzz_check(printed.isEmpty());
         fuzz_check(again.current_language == values.current_language);
         fuzz_check(again.vr_mode == values.vr_mode);
         fuzz_check(again.vr_type == values.vr_type);
+        fuzz_check(again.live_updates == values.live_updates);
+        fuzz_check(again.notifications == values.notifications);
     }
     set_print_sink({});
     return 0;

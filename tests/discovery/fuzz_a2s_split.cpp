@@ -1,8 +1,7 @@
 // libFuzzer target for the reassembly of split answers; replayed over its corpus as
 // test_a2s_split_corpus_replay. The input is a run of datagrams, each preceded by its length in
 // two bytes (little-endian), so that one input can hold a whole set of parts.
-#include "discovery/a2s_details.h"
-#include "support/fuzz_checks.h"
+#include "a2s_details_fuzz_checks.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -28,9 +27,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             const QByteArray& answer = assembler.answer();
             fuzz_check(static_cast<std::size_t>(answer.size()) <= A2S_MAX_REASSEMBLED_BYTES);
             fuzz_check(answer.startsWith("\xFF\xFF\xFF\xFF"));
-            // Whatever it says, the reassembled answer goes through the parsers unharmed.
-            (void)parse_a2s_player(answer);
-            (void)parse_a2s_rules(answer);
+            // The program parses a finished answer once, when its last part arrives; later
+            // datagrams change nothing of it.
+            if (before == A2sSplitAssembler::State::collecting) {
+                check_a2s_details_parse(answer);
+            }
         } else {
             fuzz_check(assembler.answer().isEmpty());
         }

@@ -374,11 +374,12 @@ void TestServerEntry::body_shapes_data()
     // simply parse.
     QTest::newRow("300,000 sibling entries") << many_entries(300'000, "{}") << 300'000;
     QTest::newRow("300,000 sibling lists") << many_entries(300'000, "[]") << 300'000;
-    QTest::newRow("100,000 real entries")
-        << many_entries(100'000,
-                        R"({"addr":"10.1.2.3:27016","gameport":27015,"name":"Club Race","map":"Spa",)"
-                        R"("players":12,"max_players":24,"secure":true,"password":false})")
-        << 100'000;
+    // Eight times the 5,000 entries the request asks for parse; twenty times as many would take
+    // more memory than any server list, and are refused.
+    const QByteArray real_entry = R"({"addr":"10.1.2.3:27016","gameport":27015,"name":"Club Race","map":"Spa",)"
+                                  R"("players":12,"max_players":24,"secure":true,"password":false})";
+    QTest::newRow("40,000 real entries") << many_entries(40'000, real_entry) << 40'000;
+    QTest::newRow("100,000 real entries: refused") << many_entries(100'000, real_entry) << -1;
 }
 
 QByteArray TestServerEntry::many_entries(int count, const QByteArray& entry)

@@ -53,7 +53,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (std::size_t i = 0; i < servers.size(); ++i) {
             const RecentServer& a = again->servers[i];
             fuzz_check(a.name == servers[i].name && a.ip == servers[i].ip && a.port == servers[i].port &&
-                       a.joined == servers[i].joined);
+                       a.joined == servers[i].joined && a.query_port == servers[i].query_port);
+            fuzz_check(a.port >= 1 && a.port <= 65535);
+            fuzz_check(a.query_port >= 0 && a.query_port <= 65535);
         }
     }
     return 0;

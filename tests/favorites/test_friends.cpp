@@ -185,6 +185,44 @@ private slots:
         QCOMPARE(read_bytes(path_), bytes);
     }
 
+    // A time goes back into the file as it was read, to the millisecond; one that could not be
+    // written back readable (its year in UTC leaves 1 to 9999) is not taken on reading.
+    void times_are_written_back_as_read_data()
+    {
+        QTest::addColumn<QByteArray>("added");
+        QTest::addColumn<QByteArray>("written");  // empty: the friend is kept without a time
+        QTest::newRow("to the second") << QByteArray("2026-12-16T15:08:00Z") << QByteArray("2026-12-16T15:08:00Z");
+        QTest::newRow("half a second") << QByteArray("2026-12-16T15:08:00.5Z") << QByteArray("2026-12-16T15:08:00.500Z");
+        QTest::newRow("milliseconds, with an offset")
+            << QByteArray("2026-12-16T16:08:00.123+01:00") << QByteArray("2026-12-16T15:08:00.123Z");
+        QTest::newRow("the first year") << QByteArray("0001-01-01T00:30:00Z") << QByteArray("0001-01-01T00:30:00Z");
+        QTest::newRow("before the first year in UTC") << QByteArray("0001-01-01T00:30:00+01:00") << QByteArray();
+        QTest::newRow("after the last year in UTC") << QByteArray("9999-12-31T23:30:00-01:00") << QByteArray();
+        QTest::newRow("the last year") << QByteArray("9999-12-31T23:30:00+01:00") << QByteArray("9999-12-31T22:30:00Z");
+    }
+
+    void times_are_written_back_as_read()
+    {
+        QFETCH(QByteArray, added);
+        QFETCH(QByteArray, written);
+        write_bytes(path_, "{\"version\": 1, \"friends\": [{\"name\": \"Ana\", \"added\": \"" + added + "\"}]}");
+        const auto read = read_friends_file(path_);
+        QVERIFY(read);
+        QCOMPARE(read->friends.size(), std::size_t{1});
+        QVERIFY(read->skipped.isEmpty());
+        QCOMPARE(read->friends.front().added.isValid(), !written.isEmpty());
+
+        const QString saved = dir_->filePath(QStringLiteral("saved.json"));
+        QVERIFY(!write_friends_file(saved, read->friends));
+        const QByteArray bytes = read_bytes(saved);
+        QCOMPARE(bytes.contains("\"added\""), !written.isEmpty());
+        QVERIFY2(written.isEmpty() || bytes.contains(QByteArray("\"added\": \"" + written + '"')), bytes.constData());
+        const auto again = read_friends_file(saved);
+        QVERIFY(again);
+        QCOMPARE(again->friends.size(), std::size_t{1});
+        QCOMPARE(again->friends.front().added, read->friends.front().added);
+    }
+
     void list_is_bounded()
     {
         QByteArray entries;

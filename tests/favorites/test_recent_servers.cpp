@@ -234,6 +234,10 @@ private slots:
         QTest::newRow("no time") << with(R"("address": "10.0.0.2", "port": 1)") << QStringList() << 1;
         QTest::newRow("time without its zone")
             << with(R"("address": "10.0.0.2", "port": 1, "joined": "2026-12-16T11:00:00")") << QStringList() << 1;
+        QTest::newRow("time before the first year in UTC")
+            << with(R"("address": "10.0.0.2", "port": 1, "joined": "0001-01-01T00:30:00+01:00")") << QStringList() << 1;
+        QTest::newRow("time after the last year in UTC")
+            << with(R"("address": "10.0.0.2", "port": 1, "joined": "9999-12-31T23:30:00-01:00")") << QStringList() << 1;
         QTest::newRow("time with an offset, newer")
             << QByteArray(good + "," +
                           with(R"("address": "10.0.0.2", "port": 1, "joined": "2026-12-16T12:30:00+01:00")"))
@@ -261,6 +265,41 @@ private slots:
         }
         QCOMPARE(recent.file_kept_aside_at_save(), left_out > 0);
         QCOMPARE(read_bytes(path_), file_with(entries));
+    }
+
+    // A time goes back into the file as it was read, to the millisecond, and so does the query port.
+    void times_are_written_back_as_read_data()
+    {
+        QTest::addColumn<QByteArray>("joined");
+        QTest::addColumn<QByteArray>("written");
+        QTest::newRow("to the second") << QByteArray("2026-12-16T15:08:00Z") << QByteArray("2026-12-16T15:08:00Z");
+        QTest::newRow("half a second") << QByteArray("2026-12-16T15:08:00.5Z") << QByteArray("2026-12-16T15:08:00.500Z");
+        QTest::newRow("milliseconds, with an offset")
+            << QByteArray("2026-12-16T16:08:00.123+01:00") << QByteArray("2026-12-16T15:08:00.123Z");
+        QTest::newRow("the first year") << QByteArray("0001-01-01T00:30:00Z") << QByteArray("0001-01-01T00:30:00Z");
+        QTest::newRow("the last year") << QByteArray("9999-12-31T23:30:00+01:00") << QByteArray("9999-12-31T22:30:00Z");
+    }
+
+    void times_are_written_back_as_read()
+    {
+        QFETCH(QByteArray, joined);
+        QFETCH(QByteArray, written);
+        write_bytes(path_, file_with("{\"name\": \"G\", \"address\": \"10.0.0.1\", \"port\": 27015, \"query_port\": 27016, "
+                                     "\"joined\": \"" + joined + "\"}"));
+        const auto read = read_recent_file(path_);
+        QVERIFY(read);
+        QCOMPARE(read->servers.size(), std::size_t{1});
+        QVERIFY(read->skipped.isEmpty());
+
+        const QString saved = dir_->filePath(QStringLiteral("saved.json"));
+        QVERIFY(!write_recent_file(saved, read->servers));
+        const QByteArray bytes = read_bytes(saved);
+        QVERIFY2(bytes.contains(QByteArray("\"joined\": \"" + written + '"')), bytes.constData());
+        const auto again = read_recent_file(saved);
+        QVERIFY(again);
+        QCOMPARE(again->servers.size(), std::size_t{1});
+        QCOMPARE(again->servers.front().joined, read->servers.front().joined);
+        QCOMPARE(again->servers.front().query_port, 27016);
     }
 
     void file_that_cannot_be_used_is_kept_until_a_change_data()
