@@ -1,6 +1,9 @@
 #include "ui_kit/theme.h"
 
+#include <QAbstractButton>
 #include <QDialog>
+#include <QDialogButtonBox>
+#include <QEvent>
 #include <QHeaderView>
 #include <QIcon>
 #include <QLabel>
@@ -192,6 +195,38 @@ void set_button_text(QPushButton* button, const QString& text)
     button->setAccessibleName(text.trimmed());
 }
 
+namespace {
+
+// Desktop styles may put their stock icons (a check, an arrow) on a button box's OK and Cancel; no
+// other button of the program carries one.
+void drop_button_icons(QDialog* dialog)
+{
+    for (QDialogButtonBox* box : dialog->findChildren<QDialogButtonBox*>()) {
+        for (QAbstractButton* button : box->buttons()) {
+            button->setIcon(QIcon());
+        }
+    }
+}
+
+// Some dialogs (a text prompt) make their buttons only as they are shown.
+class ButtonIconDropper final : public QObject {
+public:
+    explicit ButtonIconDropper(QDialog* dialog) : QObject(dialog), dialog_(dialog) {}
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == dialog_ && event->type() == QEvent::Show) {
+            drop_button_icons(dialog_);
+        }
+        return false;
+    }
+
+private:
+    QDialog* dialog_;
+};
+
+}  // namespace
+
 QPushButton* make_window_button(QWidget* parent, const QString& text, const QString& background,
                                 const QString& foreground, const QString& pressed, int pad_x)
 {
@@ -211,6 +246,8 @@ QPushButton* make_window_button(QWidget* parent, const QString& text, const QStr
 
 void apply_dark_dialog_look(QDialog* dialog, const Palette& c)
 {
+    drop_button_icons(dialog);
+    dialog->installEventFilter(new ButtonIconDropper(dialog));
     set_background(dialog, c.bg_dark);
     dialog->setFont(ui_font(10));
     // One sheet for the whole dialog, as make_window_button() styles each window button: the same

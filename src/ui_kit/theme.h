@@ -81,7 +81,7 @@ QPushButton* make_window_button(QWidget* parent, const QString& text, const QStr
 
 // The dark look of the Settings and About windows for a message box or a text prompt: dark
 // background, white text, buttons like the window buttons (the default one in the accent colour
-// with black text, the others grey with white text) and a white input field.
+// with black text, the others grey with white text, none with an icon) and a white input field.
 void apply_dark_dialog_look(QDialog* dialog, const Palette& colors);
 
 }  // namespace lapwire::ui
