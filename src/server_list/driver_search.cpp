@@ -1,7 +1,9 @@
 #include "server_list/driver_search.h"
 
 #include "core/driver_name.h"
+#include "server_list/sort_order.h"
 
+#include <QHash>
 #include <QSet>
 
 #include <algorithm>
@@ -100,6 +102,122 @@ void DriverResultsModel::set_friends_only(const QStringList& friend_names)
     endResetModel();
 }
 
+void DriverResultsModel::set_friend_names(const QStringList& friend_names)
+{
+    beginResetModel();
+    friend_keys_.clear();
+    for (const QString& name : friend_names) {
+        if (QString key = core::driver_name_key(name); !key.isEmpty()) {
+            friend_keys_.insert(std::move(key));
+        }
+    }
+    find_rows();
+    endResetModel();
+}
+
+void DriverResultsModel::set_friend_text(const QString& text)
+{
+    friend_text_ = text;
+}
+
+bool DriverResultsModel::entry_is_friend(const DriverDirectory::Entry& entry) const
+{
+    // A friend seen nowhere is one whatever the marks say.
+    return entry.roster == DriverDirectory::NO_ROSTER || friend_keys_.contains(entry.folded);
+}
+
+bool DriverResultsModel::is_friend(int row) const
+{
+    return row >= 0 && row < rowCount() && entry_is_friend(*shown_[static_cast<std::size_t>(row)]);
+}
+
+void DriverResultsModel::sort(int column, Qt::SortOrder order)
+{
+    if (column < 0 || column >= ColumnCount) {
+        return;
+    }
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    const std::vector<const DriverDirectory::Entry*> before = shown_;
+    sort_column_ = column;
+    sort_order_ = order;
+    order_rows();
+    QHash<const DriverDirectory::Entry*, int> row_of;
+    row_of.reserve(static_cast<qsizetype>(shown_.size()));
+    for (std::size_t row = 0; row < shown_.size(); ++row) {
+        row_of.insert(shown_[row], static_cast<int>(row));
+    }
+    const QModelIndexList from = persistentIndexList();
+    QModelIndexList to;
+    to.reserve(from.size());
+    for (const QModelIndex& index : from) {
+        to.append(this->index(row_of.value(before[static_cast<std::size_t>(index.row())]), index.column()));
+    }
+    changePersistentIndexList(from, to);
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}
+
+void DriverResultsModel::order_rows()
+{
+    if (sort_column_ < 0) {
+        return;
+    }
+    const auto cmp = [this](const DriverDirectory::Entry* a, const DriverDirectory::Entry* b) {
+        return comes_before(a, b);
+    };
+    const auto not_seen_start = std::find_if(shown_.begin(), shown_.end(), [](const DriverDirectory::Entry* entry) {
+        return entry->roster == DriverDirectory::NO_ROSTER;
+    });
+    std::stable_sort(shown_.begin(), not_seen_start, cmp);
+    std::stable_sort(not_seen_start, shown_.end(), cmp);
+}
+
+bool DriverResultsModel::comes_before(const DriverDirectory::Entry* a, const DriverDirectory::Entry* b) const
+{
+    const bool descending = sort_order_ == Qt::DescendingOrder;
+    const auto by_name = [a, b] {
+        const int folded = compare_code_points(a->folded, b->folded);
+        return folded != 0 ? folded : compare_code_points(a->driver, b->driver);
+    };
+    // Negative when only `a` is a friend.
+    const int friends = int(entry_is_friend(*b)) - int(entry_is_friend(*a));
+    if (sort_column_ == DriverColumn) {
+        if (friends != 0) {
+            return friends < 0;
+        }
+        return descending ? by_name() > 0 : by_name() < 0;
+    }
+    int by_column = 0;
+    if (a->roster != DriverDirectory::NO_ROSTER && b->roster != DriverDirectory::NO_ROSTER) {
+        const core::ServerRecord& x = *rosters_[a->roster].server;
+        const core::ServerRecord& y = *rosters_[b->roster].server;
+        const auto three_way = [](auto p, auto q) { return p < q ? -1 : (q < p ? 1 : 0); };
+        switch (sort_column_) {
+        case LockColumn:
+            by_column = three_way(int(x.password_protected), int(y.password_protected));
+            break;
+        case ServerColumn:
+            by_column = compare_code_points(x.name, y.name);
+            break;
+        case PlayersColumn:
+            by_column = three_way(x.player_count.value_or(-1), y.player_count.value_or(-1));
+            break;
+        case PingColumn:
+            // No ping sorts as the slowest.
+            by_column = three_way(x.ping && *x.ping >= 0 ? *x.ping : 9999, y.ping && *y.ping >= 0 ? *y.ping : 9999);
+            break;
+        default:
+            break;
+        }
+    }
+    if (by_column != 0) {
+        return descending ? by_column > 0 : by_column < 0;
+    }
+    if (friends != 0) {
+        return friends < 0;
+    }
+    return by_name() < 0;
+}
+
 void DriverResultsModel::set_all_drivers()
 {
     beginResetModel();
@@ -121,11 +239,13 @@ void DriverResultsModel::find_rows()
 {
     not_seen_.clear();
     friends_driving_ = 0;
+    friends_matching_ = 0;
     if (friends_only_) {
         find_friend_rows();
     } else {
         shown_ = directory_.find(search_text_);
     }
+    order_rows();
 }
 
 void DriverResultsModel::find_friend_rows()
@@ -136,7 +256,7 @@ void DriverResultsModel::find_friend_rows()
         keys.insert(friend_name.key);
     }
     const QString search_key = core::driver_name_key(search_text_);
-    // Whether a friend is driving does not depend on the search, which only narrows the rows.
+    // The friends seen driving; the count is of those the search leaves.
     QSet<QString> seen;
     shown_.clear();
     std::size_t roster = DriverDirectory::NO_ROSTER;
@@ -159,10 +279,15 @@ void DriverResultsModel::find_friend_rows()
     // By name, and one name's servers in roster order.
     std::stable_sort(shown_.begin(), shown_.end(),
                      [](const Entry* a, const Entry* b) { return a->folded < b->folded; });
-    friends_driving_ = static_cast<std::size_t>(seen.size());
-
+    friends_matching_ = 0;
     for (const FriendName& friend_name : friends_) {
-        if (!seen.contains(friend_name.key) && friend_name.key.contains(search_key)) {
+        if (!friend_name.key.contains(search_key)) {
+            continue;
+        }
+        ++friends_matching_;
+        if (seen.contains(friend_name.key)) {
+            ++friends_driving_;
+        } else {
             not_seen_.push_back(Entry{friend_name.name, friend_name.key, DriverDirectory::NO_ROSTER});
         }
     }
@@ -223,6 +348,11 @@ QVariant DriverResultsModel::data(const QModelIndex& index, int role) const
     if (role == ProtectedRole) {
         return server.password_protected;
     }
+    if (index.column() == DriverColumn) {
+        if (const std::optional<QVariant> mark = friend_mark_data(entry, role)) {
+            return *mark;
+        }
+    }
     if (role != Qt::DisplayRole && role != Qt::AccessibleTextRole) {
         if (role == Qt::TextAlignmentRole && index.column() != DriverColumn && index.column() != ServerColumn) {
             return QVariant::fromValue(Qt::Alignment(Qt::AlignCenter));
@@ -248,11 +378,36 @@ QVariant DriverResultsModel::data(const QModelIndex& index, int role) const
     }
 }
 
+std::optional<QVariant> DriverResultsModel::friend_mark_data(const DriverDirectory::Entry& entry, int role) const
+{
+    if (role != FriendsRole && role != Qt::AccessibleTextRole && role != Qt::ToolTipRole &&
+        role != Qt::AccessibleDescriptionRole) {
+        return std::nullopt;
+    }
+    const bool is_friend = entry_is_friend(entry);
+    switch (role) {
+    case FriendsRole:
+        return is_friend ? QVariant(QStringList{entry.driver}) : QVariant();
+    case Qt::AccessibleTextRole:
+        // A screen reader says what the mark shows.
+        return is_friend && !friend_text_.isEmpty() ? QVariant(entry.driver + QStringLiteral(". ") + friend_text_)
+                                                    : QVariant(entry.driver);
+    default:
+        return is_friend && !friend_text_.isEmpty() ? QVariant(friend_text_) : QVariant();
+    }
+}
+
 QVariant DriverResultsModel::not_seen_data(const QModelIndex& index, int role) const
 {
-    // A friend seen on no server: the name and what the server cell says, nothing else.
+    // A friend seen on no server: the name with the friends' mark and what the server cell says,
+    // nothing else.
     if (role == ProtectedRole) {
         return false;
+    }
+    if (index.column() == DriverColumn) {
+        if (const std::optional<QVariant> mark = friend_mark_data(*shown_[static_cast<std::size_t>(index.row())], role)) {
+            return *mark;
+        }
     }
     if (role == Qt::TextAlignmentRole) {
         return index.column() != DriverColumn && index.column() != ServerColumn

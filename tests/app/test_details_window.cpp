@@ -352,9 +352,11 @@ private slots:
         ServerDetailsWindow* window = f.open_from_list({f.record(0)});
         QVERIFY(window);
         QTRY_VERIFY_WITH_TIMEOUT(window->players_message().isEmpty(), 10000);
+        // With no driver selected the button does nothing, and is disabled to say so.
         QCOMPARE(window->friend_button()->text(), QStringLiteral("ADD FRIEND"));
+        QVERIFY(!window->friend_button()->isEnabled());
         QTest::mouseClick(window->friend_button(), Qt::LeftButton);
-        QCOMPARE(f.test.log->entries.last().text, QStringLiteral("Please select a driver!"));
+        QVERIFY(f.test.app->core().friends().names().isEmpty());
 
         QTreeView* players = window->players_view();
         int row = 0;
@@ -364,6 +366,7 @@ private slots:
         }
         players->selectionModel()->select(players->model()->index(row, 0),
                                           QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        QVERIFY(window->friend_button()->isEnabled());
         QTest::mouseClick(window->friend_button(), Qt::LeftButton);
         QCOMPARE(f.test.app->core().friends().names(), QStringList{QStringLiteral("Jörg Rennfahrer")});
         QCOMPARE(window->friend_button()->accessibleName(), QStringLiteral("REMOVE FRIEND"));

@@ -23,13 +23,13 @@ private slots:
 void TestTexts::every_language_has_every_key()
 {
     const TextTable& english = TRANSLATIONS.value(QStringLiteral("en"));
-    QCOMPARE(english.size(), 144);  // the shown texts, the unreadable favorites' two, the add-by-hand button, three spoken names, four
+    QCOMPARE(english.size(), 145);  // the shown texts, the unreadable favorites' two, the add-by-hand button, three spoken names, four
                                     // refusals, the search box's hint, the empty result's line, the
                                     // details window's 22, the key section's nine, the find window's
                                     // eleven, the live-updates choice, the missing key's four, the
                                     // desktop notifications' six, the notifications section's five,
                                     // the recent servers' six times ago, the friend action's four,
-                                    // the server list's two about friends, the find window's six
+                                    // the server list's two about friends, the find window's seven
                                     // about friends and the recent servers' view's eight
     for (const QString& language : interface_languages()) {
         QVERIFY2(TRANSLATIONS.contains(language), qPrintable(language));
