@@ -4,6 +4,8 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QEvent>
+#include <QFontMetrics>
+#include <QHelpEvent>
 #include <QHeaderView>
 #include <QIcon>
 #include <QLabel>
@@ -11,6 +13,7 @@
 #include <QPainterPath>
 #include <QPalette>
 #include <QPushButton>
+#include <QToolTip>
 #include <QTreeView>
 #include <QWidget>
 
@@ -66,12 +69,32 @@ namespace {
 
 // Headings whose sort arrow points the way file managers on Windows and Linux draw it: up while
 // the smallest value is on top, down for the largest first (most players first). The styles
-// disagree about the direction of their own arrow, so the list draws its own.
+// disagree about the direction of their own arrow, so the list draws its own. A heading cut off
+// by its column shows whole as a tool tip.
 class SortArrowHeader final : public QHeaderView {
 public:
     SortArrowHeader(QWidget* parent, const QString& color) : QHeaderView(Qt::Horizontal, parent), color_(color) {}
 
 protected:
+    bool viewportEvent(QEvent* event) override
+    {
+        if (event->type() == QEvent::ToolTip && model()) {
+            const auto* help = static_cast<QHelpEvent*>(event);
+            const int section = logicalIndexAt(help->pos());
+            if (section >= 0 && model()->headerData(section, orientation(), Qt::ToolTipRole).isNull()) {
+                const QString text = model()->headerData(section, orientation(), Qt::DisplayRole).toString();
+                if (heading_is_cut(text, sectionSize(section))) {
+                    const QRect place(sectionViewportPosition(section), 0, sectionSize(section), height());
+                    QToolTip::showText(help->globalPos(), plain_tool_tip(text), viewport(), place);
+                } else {
+                    QToolTip::hideText();
+                }
+                return true;
+            }
+        }
+        return QHeaderView::viewportEvent(event);
+    }
+
     void initStyleOptionForIndex(QStyleOptionHeader* option, int logical_index) const override
     {
         QHeaderView::initStyleOptionForIndex(option, logical_index);
@@ -114,6 +137,12 @@ private:
 };
 
 }  // namespace
+
+bool heading_is_cut(const QString& text, int section_width)
+{
+    // The headings' font and padding, as list_view_style_sheet() sets them, and their right border.
+    return QFontMetrics(ui_font(9, true)).horizontalAdvance(text) + 2 * 4 + 1 > section_width;
+}
 
 QString list_view_style_sheet(const Palette& c)
 {
