@@ -12,7 +12,6 @@
 #include "ui_kit/theme.h"
 
 #include <QCheckBox>
-#include <QFontMetrics>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -25,7 +24,6 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
-#include <algorithm>
 #include <optional>
 
 namespace lapwire::app {
@@ -149,10 +147,8 @@ void FindDriverWindow::build_results(const ui::Theme& theme)
                                   t_(QStringLiteral("ping"))});
     QHeaderView* header = results_view_->header();
     header->setSectionResizeMode(QHeaderView::Fixed);
-    // The lock heading reads as the list's does, whole: its column is as wide as the heading.
-    header->resizeSection(
-        list::DriverResultsModel::LockColumn,
-        std::max(50, QFontMetrics(ui::ui_font(9, true)).horizontalAdvance(t_(QStringLiteral("password"))) + 12));
+    // The lock cells are as wide as the list's, whatever their heading (cut, with a tool tip).
+    header->resizeSection(list::DriverResultsModel::LockColumn, 50);
     header->resizeSection(list::DriverResultsModel::DriverColumn, 200);
     header->resizeSection(list::DriverResultsModel::PlayersColumn, 80);
     header->resizeSection(list::DriverResultsModel::PingColumn, 60);

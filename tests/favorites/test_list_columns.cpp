@@ -1,13 +1,15 @@
-// The columns of the favorites list and the RECENT list in every language: the dots, the players
-// and the times are as wide as what they show, the name takes the rest, and a heading wider than
-// its column is cut and shows whole as its tool tip. On the offscreen platform, each panel on its
-// own.
+// The columns of the favorites list, the RECENT list and the server list in every language: the
+// dots, the players, the times and the locks are as wide as what they show, the name takes the
+// rest, and a heading wider than its column is cut and shows whole as its tool tip. On the
+// offscreen platform, each panel on its own.
 #include "core/texts.h"
 #include "favorites/favorites_book.h"
 #include "favorites/favorites_model.h"
 #include "favorites/favorites_panel.h"
 #include "favorites/recent_panel.h"
 #include "favorites/recent_servers.h"
+#include "server_list/server_list_panel.h"
+#include "server_list/server_table_model.h"
 #include "support/recording_dialogs.h"
 #include "ui_kit/theme.h"
 
@@ -164,6 +166,39 @@ private slots:
         QVERIFY(view->columnWidth(FavoritesModel::NameColumn) >= 220);
         QCOMPARE(sum_of_columns(view), view->viewport()->width());
         QVERIFY(check_headings(view) >= 0);
+    }
+
+    void server_list_data()
+    {
+        recent_data();
+    }
+
+    // The lock cells keep the 50 pixels the lock needs in every language ("Mot de passe" is cut
+    // and shows whole as its tool tip), and the names take what the other columns leave.
+    void server_list()
+    {
+        QFETCH(QString, language);
+        lapwire::ui::Theme theme;
+        RecordingDialogs dialogs(std::make_shared<DialogLog>());
+        lapwire::list::ServerTableModel model;
+        lapwire::list::ServerListPanel panel(model, theme, in(language), dialogs);
+        panel.resize(700, 600);
+        panel.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        QTreeView* view = panel.view();
+        using lapwire::list::ServerTableModel;
+        QCOMPARE(view->columnWidth(ServerTableModel::LockColumn), 50);
+        QCOMPARE(sum_of_columns(view), view->viewport()->width());
+        QCOMPARE(view->columnWidth(ServerTableModel::NameColumn),
+                 view->viewport()->width() - 50 - view->columnWidth(ServerTableModel::MapColumn) -
+                     view->columnWidth(ServerTableModel::PlayersColumn) -
+                     view->columnWidth(ServerTableModel::PingColumn));
+        const int cut = check_headings(view);
+        QVERIFY(cut >= 0);
+        if (language == QStringLiteral("fr")) {
+            QCOMPARE(heading_tip(view, ServerTableModel::LockColumn),
+                     lapwire::ui::plain_tool_tip(QStringLiteral("Mot de passe")));
+        }
     }
 
     // Some heading is cut somewhere, so that the tool tips above were asked for; the RECENT list's
