@@ -1,6 +1,7 @@
 #include "ui_kit/theme.h"
 
 #include <QAbstractButton>
+#include <QColor>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QEvent>
@@ -16,6 +17,8 @@
 #include <QToolTip>
 #include <QTreeView>
 #include <QWidget>
+
+#include <algorithm>
 
 namespace lapwire::ui {
 
@@ -99,6 +102,9 @@ protected:
     {
         QHeaderView::initStyleOptionForIndex(option, logical_index);
         option->sortIndicator = QStyleOptionHeader::None;
+        // The styles clip a heading too long for its column, on both sides when it is centred:
+        // it ends in "…" instead, and shows whole as its tool tip.
+        option->text = shown_heading(option->text, sectionSize(logical_index));
     }
 
     void paintSection(QPainter* painter, const QRect& rect, int logical_index) const override
@@ -138,10 +144,23 @@ private:
 
 }  // namespace
 
+namespace {
+// The headings' padding on both sides, as list_view_style_sheet() sets it, and their right border.
+constexpr int HEADING_MARGINS = 2 * 4 + 1;
+}  // namespace
+
 bool heading_is_cut(const QString& text, int section_width)
 {
-    // The headings' font and padding, as list_view_style_sheet() sets them, and their right border.
-    return QFontMetrics(ui_font(9, true)).horizontalAdvance(text) + 2 * 4 + 1 > section_width;
+    // The headings' font, as list_view_style_sheet() sets it.
+    return QFontMetrics(ui_font(9, true)).horizontalAdvance(text) + HEADING_MARGINS > section_width;
+}
+
+QString shown_heading(const QString& text, int section_width)
+{
+    if (!heading_is_cut(text, section_width)) {
+        return text;
+    }
+    return QFontMetrics(ui_font(9, true)).elidedText(text, Qt::ElideRight, std::max(0, section_width - HEADING_MARGINS));
 }
 
 QString list_view_style_sheet(const Palette& c)
@@ -264,12 +283,20 @@ QPushButton* make_window_button(QWidget* parent, const QString& text, const QStr
     button->setFlat(true);
     button->setCursor(Qt::PointingHandCursor);
     button->setAccessibleName(text);
-    // The focus ring marks a button reached by the keyboard; a clicked button shows nothing.
+    // The focus ring marks a button reached by the keyboard; a clicked button shows nothing. A
+    // button that cannot act now has its text halfway to its background.
+    const QColor front(foreground);
+    const QColor back(background);
+    const QString faded = QColor((front.red() + back.red()) / 2, (front.green() + back.green()) / 2,
+                                 (front.blue() + back.blue()) / 2)
+                              .name();
     button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none; padding: 8px %4px; }"
                                          "QPushButton:pressed { background: %3; }"
-                                         "QPushButton:focus { outline: none; }")
+                                         "QPushButton:focus { outline: none; }"
+                                         "QPushButton:disabled { color: %5; }")
                               .arg(background, foreground, pressed)
-                              .arg(pad_x));
+                              .arg(pad_x)
+                              .arg(faded));
     return button;
 }
 

@@ -54,8 +54,10 @@ QString list_view_style_sheet(const Palette& colors);
 // horizontal scroll bar, fixed headings that do not move; `icon_side` is the size of its icons.
 // A heading cut off by its column shows whole as a tool tip.
 void set_up_list_view(QTreeView* view, const Palette& colors, int icon_side);
-// Whether a heading's text is cut off by a column `section_width` wide.
+// Whether a heading's text is cut off by a column `section_width` wide, and the text such a
+// column shows: the heading, or as much of it as fits with "…".
 bool heading_is_cut(const QString& text, int section_width);
+QString shown_heading(const QString& text, int section_width);
 
 // How an action button looks: colours and the inner spacing around its text.
 struct ButtonLook final {

@@ -14,6 +14,7 @@
 #include "support/test_app.h"
 
 #include <QHeaderView>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -456,6 +457,19 @@ private slots:
         QVERIFY(window->results_model()->rowCount() > 1);
         QVERIFY(window->results_view()->selectionModel()->selectedRows().isEmpty());
         QVERIFY(!window->friend_button()->isEnabled());
+        // Its text is faded, where an enabled button's is white.
+        const auto has_white_text = [window] {
+            const QImage face = window->friend_button()->grab().toImage();
+            for (int y = 0; y < face.height(); ++y) {
+                for (int x = 0; x < face.width(); ++x) {
+                    if (face.pixelColor(x, y) == QColor(Qt::white)) {
+                        return true;
+                    }
+                }
+            }
+            return false;
+        };
+        QVERIFY(!has_white_text());
         QTest::mouseClick(window->friend_button(), Qt::LeftButton);
         QVERIFY(f.test->log->entries.isEmpty());
         QVERIFY(f.app().core().friends().names().isEmpty());
@@ -464,6 +478,7 @@ private slots:
         QTest::keyClicks(window->search_box(), QStringLiteral("ortiz"));
         QCOMPARE(window->results_model()->rowCount(), 1);
         QVERIFY(window->friend_button()->isEnabled());
+        QVERIFY(has_white_text());
         QCOMPARE(window->friend_button()->text(), QStringLiteral("ADD FRIEND"));
         QTest::mouseClick(window->friend_button(), Qt::LeftButton);
         QCOMPARE(f.app().core().friends().names(), QStringList{QStringLiteral("Lena Ortiz")});

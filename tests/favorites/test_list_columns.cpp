@@ -201,6 +201,16 @@ private slots:
         }
     }
 
+    // A cut heading ends in "…" inside its column instead of being clipped on both sides.
+    void a_cut_heading_ends_in_an_ellipsis()
+    {
+        const QString shown = lapwire::ui::shown_heading(QStringLiteral("Mot de passe"), 50);
+        QVERIFY2(shown.endsWith(u'…') && shown.size() > 1, qPrintable(shown));
+        QVERIFY(QStringLiteral("Mot de passe").startsWith(shown.chopped(1)));
+        QVERIFY(!lapwire::ui::heading_is_cut(shown, 50));
+        QCOMPARE(lapwire::ui::shown_heading(QStringLiteral("Ping"), 60), QStringLiteral("Ping"));
+    }
+
     // Some heading is cut somewhere, so that the tool tips above were asked for; the RECENT list's
     // players heading is one in every language.
     void a_cut_heading_shows_whole()
