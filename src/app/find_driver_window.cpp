@@ -166,8 +166,9 @@ void FindDriverWindow::build_results(const ui::Theme& theme)
             return;
         }
         const bool again = section == results_model_->sort_column();
-        sort_results(section, again && results_model_->sort_order() == Qt::AscendingOrder ? Qt::DescendingOrder
-                                                                                          : Qt::AscendingOrder);
+        sort_results(section,
+                     again && results_model_->sort_order() == Qt::AscendingOrder ? Qt::DescendingOrder
+                                                                                 : Qt::AscendingOrder);
     });
     // A double click joins, as in the server list.
     connect(results_view_, &QTreeView::doubleClicked, this, [this](const QModelIndex& index) {
@@ -266,9 +267,8 @@ void FindDriverWindow::update_after_results_changed()
     // A search that leaves one driver has chosen them: CONNECT, DETAILS and the friend button act
     // on that row at once.
     if (results_model_->rowCount() == 1 && ui::topmost_selected_row(results_view_) < 0) {
-        results_view_->selectionModel()->setCurrentIndex(results_model_->index(0, 0),
-                                                         QItemSelectionModel::ClearAndSelect |
-                                                             QItemSelectionModel::Rows);
+        results_view_->selectionModel()->setCurrentIndex(
+            results_model_->index(0, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     }
     update_no_match_line();
     friend_action_->update();

@@ -405,7 +405,8 @@ QVariant DriverResultsModel::not_seen_data(const QModelIndex& index, int role) c
         return false;
     }
     if (index.column() == DriverColumn) {
-        if (const std::optional<QVariant> mark = friend_mark_data(*shown_[static_cast<std::size_t>(index.row())], role)) {
+        if (const std::optional<QVariant> mark =
+                friend_mark_data(*shown_[static_cast<std::size_t>(index.row())], role)) {
             return *mark;
         }
     }

@@ -160,7 +160,8 @@ QString shown_heading(const QString& text, int section_width)
     if (!heading_is_cut(text, section_width)) {
         return text;
     }
-    return QFontMetrics(ui_font(9, true)).elidedText(text, Qt::ElideRight, std::max(0, section_width - HEADING_MARGINS));
+    return QFontMetrics(ui_font(9, true))
+        .elidedText(text, Qt::ElideRight, std::max(0, section_width - HEADING_MARGINS));
 }
 
 QString list_view_style_sheet(const Palette& c)
@@ -287,9 +288,9 @@ QPushButton* make_window_button(QWidget* parent, const QString& text, const QStr
     // button that cannot act now has its text halfway to its background.
     const QColor front(foreground);
     const QColor back(background);
-    const QString faded = QColor((front.red() + back.red()) / 2, (front.green() + back.green()) / 2,
-                                 (front.blue() + back.blue()) / 2)
-                              .name();
+    const QString faded =
+        QColor((front.red() + back.red()) / 2, (front.green() + back.green()) / 2, (front.blue() + back.blue()) / 2)
+            .name();
     button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none; padding: 8px %4px; }"
                                          "QPushButton:pressed { background: %3; }"
                                          "QPushButton:focus { outline: none; }"

@@ -293,10 +293,10 @@ private slots:
         QCOMPARE(header->sortIndicatorSection(), int(DriverResultsModel::DriverColumn));
         QCOMPARE(header->sortIndicatorOrder(), Qt::AscendingOrder);
         QVERIFY(header->sectionsClickable());
-        QCOMPARE(results(*window).mid(0, 4),
-                 (QStringList{QStringLiteral("Lena Ortiz @ Endurance League"),
-                              QStringLiteral("Max Verstappen @ GT3 Sprint"), QStringLiteral("Max Verstappen @ Full grid"),
-                              QStringLiteral("Ayrton @ Endurance League")}));
+        QCOMPARE(
+            results(*window).mid(0, 4),
+            (QStringList{QStringLiteral("Lena Ortiz @ Endurance League"), QStringLiteral("Max Verstappen @ GT3 Sprint"),
+                         QStringLiteral("Max Verstappen @ Full grid"), QStringLiteral("Ayrton @ Endurance League")}));
         QStringList others;
         for (int row = 3; row < model.rowCount(); ++row) {
             QVERIFY(!model.is_friend(row));
@@ -385,7 +385,8 @@ private slots:
         QTest::keyClicks(window->search_box(), QStringLiteral("ortiz"));
         QCOMPARE(window->results_model()->rowCount(), 1);
         // The one driver left is selected.
-        QCOMPARE(window->results_view()->selectionModel()->selectedRows(), QModelIndexList{window->results_model()->index(0, 0)});
+        QCOMPARE(window->results_view()->selectionModel()->selectedRows(),
+                 QModelIndexList{window->results_model()->index(0, 0)});
 
         // Nothing selected: a warning, no join.
         window->results_view()->selectionModel()->clearSelection();
@@ -531,14 +532,16 @@ private slots:
                  QStringLiteral("0 of 1 friends driving\nNo answer from: Quiet one, Gone"));
         window->search_box()->clear();
         QTest::keyClicks(window->search_box(), QStringLiteral("a"));
-        QCOMPARE(results(*window),
-                 (QStringList{QStringLiteral("Ayrton @ Endurance League"), QStringLiteral("Max Verstappen @ GT3 Sprint"),
-                              QStringLiteral("Max Verstappen @ Full grid"), QStringLiteral("Niki Lauda @ not seen")}));
+        QCOMPARE(
+            results(*window),
+            (QStringList{QStringLiteral("Ayrton @ Endurance League"), QStringLiteral("Max Verstappen @ GT3 Sprint"),
+                         QStringLiteral("Max Verstappen @ Full grid"), QStringLiteral("Niki Lauda @ not seen")}));
         QCOMPARE(window->status_line()->text(),
                  QStringLiteral("2 of 3 friends driving\nNo answer from: Quiet one, Gone"));
         QTest::keyClicks(window->search_box(), QStringLiteral("x"));
-        QCOMPARE(results(*window), (QStringList{QStringLiteral("Max Verstappen @ GT3 Sprint"),
-                                                QStringLiteral("Max Verstappen @ Full grid")}));
+        QCOMPARE(
+            results(*window),
+            (QStringList{QStringLiteral("Max Verstappen @ GT3 Sprint"), QStringLiteral("Max Verstappen @ Full grid")}));
         QCOMPARE(window->status_line()->text(),
                  QStringLiteral("1 of 1 friends driving\nNo answer from: Quiet one, Gone"));
         window->search_box()->clear();

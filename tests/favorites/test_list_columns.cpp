@@ -136,16 +136,13 @@ private slots:
         QVERIFY(view->columnWidth(RecentModel::PlayersColumn) <= 50);
         // The name takes the rest, and there the name is whole.
         QCOMPARE(sum_of_columns(view), view->viewport()->width());
-        QVERIFY2(view->columnWidth(RecentModel::NameColumn) >= cells.horizontalAdvance(name + QStringLiteral(" 0")) +
-                         CELL_MARGINS,
+        QVERIFY2(view->columnWidth(RecentModel::NameColumn) >=
+                     cells.horizontalAdvance(name + QStringLiteral(" 0")) + CELL_MARGINS,
                  qPrintable(QString::number(view->columnWidth(RecentModel::NameColumn))));
         QVERIFY(check_headings(view) >= 0);
     }
 
-    void favorites_data()
-    {
-        recent_data();
-    }
+    void favorites_data() { recent_data(); }
 
     // The favorites list keeps its 50 and 80 pixels for the dots and the players in every
     // language; the name takes the rest.
@@ -168,10 +165,7 @@ private slots:
         QVERIFY(check_headings(view) >= 0);
     }
 
-    void server_list_data()
-    {
-        recent_data();
-    }
+    void server_list_data() { recent_data(); }
 
     // The lock cells keep the 50 pixels the lock needs in every language ("Mot de passe" is cut
     // and shows whole as its tool tip), and the names take what the other columns leave.

@@ -259,8 +259,9 @@ private slots:
             << QStringList{QStringLiteral("Lena Ortiz @ GT3 Sprint"), QStringLiteral("Lenny @ -")} << 1 << 2;
         QTest::newRow("search finds no friend") << QStringList{QStringLiteral("Ayrton"), QStringLiteral("Lenny")}
                                                 << QStringLiteral("schumacher") << QStringList{} << 0 << 0;
-        QTest::newRow("the same friend twice is one") << QStringList{QStringLiteral("Lenny"), QStringLiteral(" lenny")}
-                                                      << QString() << QStringList{QStringLiteral("Lenny @ -")} << 0 << 1;
+        QTest::newRow("the same friend twice is one")
+            << QStringList{QStringLiteral("Lenny"), QStringLiteral(" lenny")} << QString()
+            << QStringList{QStringLiteral("Lenny @ -")} << 0 << 1;
         QTest::newRow("no friends") << QStringList{} << QString() << QStringList{} << 0 << 0;
     }
 
@@ -408,18 +409,15 @@ private slots:
         QTest::newRow("by server, then friends first, then by name")
             << int(DriverResultsModel::ServerColumn) << false << QStringList{QStringLiteral("Max Verstappen")}
             << QStringList{max_lower, ayrton, max, joerg, lena};
-        QTest::newRow("by server Z to A")
-            << int(DriverResultsModel::ServerColumn) << true << QStringList{}
-            << QStringList{joerg, lena, max, ayrton, max_lower};
-        QTest::newRow("fewest players first")
-            << int(DriverResultsModel::PlayersColumn) << false << QStringList{}
-            << QStringList{ayrton, max_lower, joerg, lena, max};
-        QTest::newRow("no ping sorts as the slowest")
-            << int(DriverResultsModel::PingColumn) << false << QStringList{}
-            << QStringList{joerg, lena, max, ayrton, max_lower};
-        QTest::newRow("slowest first")
-            << int(DriverResultsModel::PingColumn) << true << QStringList{QStringLiteral("Max Verstappen")}
-            << QStringList{max_lower, ayrton, max, joerg, lena};
+        QTest::newRow("by server Z to A") << int(DriverResultsModel::ServerColumn) << true << QStringList{}
+                                          << QStringList{joerg, lena, max, ayrton, max_lower};
+        QTest::newRow("fewest players first") << int(DriverResultsModel::PlayersColumn) << false << QStringList{}
+                                              << QStringList{ayrton, max_lower, joerg, lena, max};
+        QTest::newRow("no ping sorts as the slowest") << int(DriverResultsModel::PingColumn) << false << QStringList{}
+                                                      << QStringList{joerg, lena, max, ayrton, max_lower};
+        QTest::newRow("slowest first") << int(DriverResultsModel::PingColumn) << true
+                                       << QStringList{QStringLiteral("Max Verstappen")}
+                                       << QStringList{max_lower, ayrton, max, joerg, lena};
     }
 
     void model_sorts()
@@ -464,13 +462,13 @@ private slots:
     {
         DriverResultsModel model;
         model.set_rosters(friends_night());
-        model.set_friends_only({QStringLiteral("Zoe"), QStringLiteral("Lena Ortiz"), QStringLiteral("bob"),
-                                QStringLiteral("Ayrton")});
+        model.set_friends_only(
+            {QStringLiteral("Zoe"), QStringLiteral("Lena Ortiz"), QStringLiteral("bob"), QStringLiteral("Ayrton")});
         model.sort(DriverResultsModel::DriverColumn, Qt::DescendingOrder);
-        QCOMPARE(rows(model),
-                 (QStringList{QStringLiteral("Lena Ortiz @ GT3 Sprint"), QStringLiteral("Ayrton @ Endurance League"),
-                              QStringLiteral("Ayrton @ Club race"), QStringLiteral("Zoe @ -"),
-                              QStringLiteral("bob @ -")}));
+        QCOMPARE(
+            rows(model),
+            (QStringList{QStringLiteral("Lena Ortiz @ GT3 Sprint"), QStringLiteral("Ayrton @ Endurance League"),
+                         QStringLiteral("Ayrton @ Club race"), QStringLiteral("Zoe @ -"), QStringLiteral("bob @ -")}));
         model.sort(DriverResultsModel::ServerColumn, Qt::AscendingOrder);
         QCOMPARE(rows(model),
                  (QStringList{QStringLiteral("Ayrton @ Club race"), QStringLiteral("Ayrton @ Endurance League"),

@@ -589,7 +589,8 @@ void TestServerListPanel::friends_markIsPaintedBeforeTheName()
     // The name begins after the dot, and a name without one begins at the same place: the names
     // line up (the letters' own side bearings aside).
     QVERIFY2(charlie.text_from > charlie.dot_area.right() + 2 && std::abs(charlie.text_from - delta.text_from) <= 2,
-             qPrintable(QStringLiteral("%1 %2 %3").arg(charlie.text_from).arg(charlie.dot_area.right()).arg(delta.text_from)));
+             qPrintable(
+                 QStringLiteral("%1 %2 %3").arg(charlie.text_from).arg(charlie.dot_area.right()).arg(delta.text_from)));
     // On the selected row, drawn in the accent colour, the dot takes the text's colour.
     const QRect alpha = view->visualRect(view->model()->index(3, ServerTableModel::NameColumn));
     QCOMPARE(shown.pixelColor(alpha.topLeft() + charlie.dot).name(), text);
