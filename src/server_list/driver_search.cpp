@@ -7,6 +7,8 @@
 #include <QSet>
 
 #include <algorithm>
+#include <functional>
+#include <iterator>
 
 namespace lapwire::list {
 
@@ -15,8 +17,10 @@ DriverDirectory::DriverDirectory(const core::RosterList& rosters)
     update(rosters);
 }
 
-void DriverDirectory::update(const core::RosterList& rosters)
+std::vector<std::size_t> DriverDirectory::update(const core::RosterList& rosters)
 {
+    std::vector<std::size_t> changed;
+    const std::size_t before = rosters_.size();
     rosters_.resize(rosters.size());
     for (std::size_t i = 0; i < rosters.size(); ++i) {
         const core::ServerRoster& now = rosters[i];
@@ -26,6 +30,7 @@ void DriverDirectory::update(const core::RosterList& rosters)
         if (known.server == now.server && known.state == now.state && known.drivers == now.drivers) {
             continue;
         }
+        changed.push_back(i);
         known.server = now.server;
         known.state = now.state;
         known.drivers = now.drivers;
@@ -39,6 +44,10 @@ void DriverDirectory::update(const core::RosterList& rosters)
         }
         names_folded_ += known.entries.size();
     }
+    for (std::size_t i = rosters.size(); i < before; ++i) {
+        changed.push_back(i);
+    }
+    return changed;
 }
 
 std::vector<const DriverDirectory::Entry*> DriverDirectory::find(const QString& search_text) const
@@ -72,7 +81,14 @@ void DriverResultsModel::set_rosters(core::RosterList rosters)
 {
     beginResetModel();
     rosters_ = std::move(rosters);
-    directory_.update(rosters_);
+    const std::vector<std::size_t> changed = directory_.update(rosters_);
+    // By name the drivers of unchanged rosters keep their places; by a server's numbers, which
+    // change in place, the order is made afresh.
+    if (ordered_valid_ && sort_column_ == DriverColumn) {
+        merge_into_order(changed);
+    } else {
+        ordered_valid_ = false;
+    }
     find_rows();
     endResetModel();
 }
@@ -111,6 +127,7 @@ void DriverResultsModel::set_friend_names(const QStringList& friend_names)
             friend_keys_.insert(std::move(key));
         }
     }
+    ordered_valid_ = false;
     find_rows();
     endResetModel();
 }
@@ -140,7 +157,12 @@ void DriverResultsModel::sort(int column, Qt::SortOrder order)
     const std::vector<const DriverDirectory::Entry*> before = shown_;
     sort_column_ = column;
     sort_order_ = order;
-    order_rows();
+    ordered_valid_ = false;
+    if (friends_only_) {
+        order_rows();  // the rows stay the same entries, in another order
+    } else {
+        find_rows();  // the directory's entries, in the new order
+    }
     QHash<const DriverDirectory::Entry*, int> row_of;
     row_of.reserve(static_cast<qsizetype>(shown_.size()));
     for (std::size_t row = 0; row < shown_.size(); ++row) {
@@ -150,10 +172,17 @@ void DriverResultsModel::sort(int column, Qt::SortOrder order)
     QModelIndexList to;
     to.reserve(from.size());
     for (const QModelIndex& index : from) {
-        to.append(this->index(row_of.value(before[static_cast<std::size_t>(index.row())]), index.column()));
+        const int row = row_of.value(before[static_cast<std::size_t>(index.row())], -1);
+        to.append(row >= 0 ? this->index(row, index.column()) : QModelIndex());
     }
     changePersistentIndexList(from, to);
     emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}
+
+DriverResultsModel::Ranked DriverResultsModel::ranked(const DriverDirectory::Entry* entry) const
+{
+    // Whether a row is a friend's is looked up once, not in every comparison.
+    return Ranked{entry, entry->roster, entry_is_friend(*entry)};
 }
 
 void DriverResultsModel::order_rows()
@@ -161,30 +190,90 @@ void DriverResultsModel::order_rows()
     if (sort_column_ < 0) {
         return;
     }
-    const auto cmp = [this](const DriverDirectory::Entry* a, const DriverDirectory::Entry* b) {
-        return comes_before(a, b);
-    };
-    const auto not_seen_start = std::find_if(shown_.begin(), shown_.end(), [](const DriverDirectory::Entry* entry) {
-        return entry->roster == DriverDirectory::NO_ROSTER;
-    });
-    std::stable_sort(shown_.begin(), not_seen_start, cmp);
-    std::stable_sort(not_seen_start, shown_.end(), cmp);
+    std::vector<Ranked> rows;
+    rows.reserve(shown_.size());
+    for (const DriverDirectory::Entry* entry : shown_) {
+        rows.push_back(ranked(entry));
+    }
+    const auto cmp = [this](const Ranked& a, const Ranked& b) { return comes_before(a, b); };
+    const auto not_seen_start = std::find_if(
+        rows.begin(), rows.end(), [](const Ranked& row) { return row.entry->roster == DriverDirectory::NO_ROSTER; });
+    std::sort(rows.begin(), not_seen_start, cmp);
+    std::sort(not_seen_start, rows.end(), cmp);
+    for (std::size_t row = 0; row < rows.size(); ++row) {
+        shown_[row] = rows[row].entry;
+    }
 }
 
-bool DriverResultsModel::comes_before(const DriverDirectory::Entry* a, const DriverDirectory::Entry* b) const
+void DriverResultsModel::make_order()
 {
+    ordered_.clear();
+    for (const DriverDirectory::Entry* entry : directory_.find(QString())) {
+        ordered_.push_back(ranked(entry));
+    }
+    std::sort(ordered_.begin(), ordered_.end(),
+              [this](const Ranked& a, const Ranked& b) { return comes_before(a, b); });
+    ordered_valid_ = true;
+}
+
+void DriverResultsModel::merge_into_order(const std::vector<std::size_t>& changed)
+{
+    if (changed.empty()) {
+        return;
+    }
+    // The changed rosters' drivers leave (their entries may be gone), and come back sorted.
+    std::vector<char> is_changed(changed.back() + 1, 0);
+    for (const std::size_t roster : changed) {
+        is_changed[roster] = 1;
+    }
+    std::erase_if(ordered_, [&is_changed](const Ranked& row) {
+        return row.roster < is_changed.size() && is_changed[row.roster];
+    });
+    std::vector<Ranked> fresh;
+    for (const std::size_t roster : changed) {
+        if (roster < rosters_.size()) {
+            for (const DriverDirectory::Entry& entry : directory_.entries_of(roster)) {
+                fresh.push_back(ranked(&entry));
+            }
+        }
+    }
+    const auto cmp = [this](const Ranked& a, const Ranked& b) { return comes_before(a, b); };
+    std::sort(fresh.begin(), fresh.end(), cmp);
+    std::vector<Ranked> merged;
+    merged.reserve(ordered_.size() + fresh.size());
+    std::merge(ordered_.begin(), ordered_.end(), fresh.begin(), fresh.end(), std::back_inserter(merged), cmp);
+    ordered_ = std::move(merged);
+}
+
+bool DriverResultsModel::in_found_order(const Ranked& first, const Ranked& second)
+{
+    // By roster, and within one in the order its server sent them (the entries of a roster lie in
+    // that order); the friends seen nowhere lie in the order of their names.
+    if (first.roster != second.roster) {
+        return first.roster < second.roster;
+    }
+    return std::less<>()(first.entry, second.entry);
+}
+
+bool DriverResultsModel::comes_before(const Ranked& first, const Ranked& second) const
+{
+    const DriverDirectory::Entry* a = first.entry;
+    const DriverDirectory::Entry* b = second.entry;
     const bool descending = sort_order_ == Qt::DescendingOrder;
     const auto by_name = [a, b] {
         const int folded = compare_code_points(a->folded, b->folded);
         return folded != 0 ? folded : compare_code_points(a->driver, b->driver);
     };
     // Negative when only `a` is a friend.
-    const int friends = int(entry_is_friend(*b)) - int(entry_is_friend(*a));
+    const int friends = int(second.is_friend) - int(first.is_friend);
     if (sort_column_ == DriverColumn) {
         if (friends != 0) {
             return friends < 0;
         }
-        return descending ? by_name() > 0 : by_name() < 0;
+        if (const int name = by_name(); name != 0) {
+            return descending ? name > 0 : name < 0;
+        }
+        return in_found_order(first, second);
     }
     int by_column = 0;
     if (a->roster != DriverDirectory::NO_ROSTER && b->roster != DriverDirectory::NO_ROSTER) {
@@ -215,7 +304,10 @@ bool DriverResultsModel::comes_before(const DriverDirectory::Entry* a, const Dri
     if (friends != 0) {
         return friends < 0;
     }
-    return by_name() < 0;
+    if (const int name = by_name(); name != 0) {
+        return name < 0;
+    }
+    return in_found_order(first, second);
 }
 
 void DriverResultsModel::set_all_drivers()
@@ -242,10 +334,23 @@ void DriverResultsModel::find_rows()
     friends_matching_ = 0;
     if (friends_only_) {
         find_friend_rows();
-    } else {
+        order_rows();
+    } else if (sort_column_ < 0) {
         shown_ = directory_.find(search_text_);
+    } else {
+        // The drivers in order, narrowed by the search: a keystroke sorts nothing.
+        if (!ordered_valid_) {
+            make_order();
+        }
+        const QString key = core::driver_name_key(search_text_);
+        shown_.clear();
+        shown_.reserve(key.isEmpty() ? ordered_.size() : 0);
+        for (const Ranked& row : ordered_) {
+            if (key.isEmpty() || row.entry->folded.contains(key)) {
+                shown_.push_back(row.entry);
+            }
+        }
     }
-    order_rows();
 }
 
 void DriverResultsModel::find_friend_rows()

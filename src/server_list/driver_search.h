@@ -32,13 +32,16 @@ public:
     explicit DriverDirectory(const core::RosterList& rosters);
 
     // Takes the rosters as they are now. A roster at the same place with the same server, state
-    // and names as at the last update keeps its entries; any other is folded afresh.
-    void update(const core::RosterList& rosters);
+    // and names as at the last update keeps its entries; any other is folded afresh. Returns the
+    // places whose entries changed, those of rosters no longer there included, in rising order.
+    std::vector<std::size_t> update(const core::RosterList& rosters);
 
     // The entries whose name contains `search_text` (as core::driver_name_key() folds it), in roster
     // order and, within a roster, in the order the server sent its players. An empty search lists
     // every driver. The pointers hold until the next update.
     std::vector<const Entry*> find(const QString& search_text) const;
+    // The entries of the roster at `index`, in the order the server sent its players.
+    const std::vector<Entry>& entries_of(std::size_t index) const { return rosters_.at(index).entries; }
     // How many names have been folded since the directory was made.
     std::size_t names_folded() const { return names_folded_; }
 
@@ -137,7 +140,19 @@ private:
     void find_friend_rows();
     // Orders shown_ by the chosen column, the drivers and the friends seen nowhere each in their part.
     void order_rows();
-    bool comes_before(const DriverDirectory::Entry* a, const DriverDirectory::Entry* b) const;
+    struct Ranked final {
+        const DriverDirectory::Entry* entry;
+        std::size_t roster;  // entry->roster, kept for when the entry is gone
+        bool is_friend;
+    };
+    Ranked ranked(const DriverDirectory::Entry* entry) const;
+    bool comes_before(const Ranked& first, const Ranked& second) const;
+    static bool in_found_order(const Ranked& first, const Ranked& second);
+    // The drivers of every roster in the chosen order: made afresh when the order or the friends
+    // change, and with only the changed rosters' drivers merged in when the rosters change, so that
+    // a keystroke only filters it.
+    void make_order();
+    void merge_into_order(const std::vector<std::size_t>& changed);
     bool entry_is_friend(const DriverDirectory::Entry& entry) const;
     QVariant not_seen_data(const QModelIndex& index, int role) const;
     // A driver cell's friends' mark, its tool tip and spoken text; none for the other roles.
@@ -156,6 +171,8 @@ private:
     QSet<QString> friend_keys_;
     QString friend_text_;
     int sort_column_ = -1;
+    std::vector<Ranked> ordered_;
+    bool ordered_valid_ = false;
     Qt::SortOrder sort_order_ = Qt::AscendingOrder;
     QString not_seen_text_;
     QStringList headings_;

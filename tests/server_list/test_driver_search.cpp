@@ -457,6 +457,36 @@ private slots:
         QVERIFY(lena.row() != 2);
     }
 
+    // Rosters that come, change and go keep the order: the same rows as a model that only ever
+    // saw the last rosters.
+    void model_sortFollowsChangedRosters()
+    {
+        DriverResultsModel model;
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        model.set_friend_names({QStringLiteral("Ayrton")});
+        model.sort(DriverResultsModel::DriverColumn, Qt::AscendingOrder);
+        RosterList rosters = friends_night();
+        model.set_rosters(rosters);
+        rosters[0].drivers = QStringList{QStringLiteral("Zed"), QStringLiteral("Aaron"), QStringLiteral("Lena Ortiz")};
+        rosters[1].drivers = QStringList{QStringLiteral("ayrton")};
+        model.set_rosters(rosters);
+        rosters.pop_back();
+        model.set_rosters(rosters);
+        model.set_search(QStringLiteral("a"));
+        model.set_search(QString());
+
+        DriverResultsModel fresh;
+        fresh.set_friend_names({QStringLiteral("Ayrton")});
+        fresh.set_rosters(rosters);
+        fresh.sort(DriverResultsModel::DriverColumn, Qt::AscendingOrder);
+        QCOMPARE(rows(model), rows(fresh));
+        QCOMPARE(
+            rows(model),
+            (QStringList{QStringLiteral("Ayrton @ Endurance League"), QStringLiteral("ayrton @ Empty lobby"),
+                         QStringLiteral("Aaron @ GT3 Sprint"), QStringLiteral("Lena Ortiz @ GT3 Sprint"),
+                         QStringLiteral("max verstappen @ Endurance League"), QStringLiteral("Zed @ GT3 Sprint")}));
+    }
+
     // With friends only on, the friends seen nowhere stay after the drivers in every order.
     void model_sortKeepsTheFriendsSeenNowhereLast()
     {
