@@ -23,6 +23,31 @@ fi
 # A resource folder of its own: Lapwire reads config.json from the folder of its executable when
 # that folder holds images/.
 demo=$(cd "$build" && pwd)/demo
+mkdir -p "$demo"
+
+# One demo at a time. A second one would point config.json at a simulator of its own, move the
+# favorite to that simulator's port and stop it again on its way out, leaving the running window
+# with a list it can no longer refresh. So a second start touches none of the demo's files: it only
+# asks the running Lapwire (through Lapwire's own guard against a second window) to come to the
+# front. The lock is this script's alone: the simulator and Lapwire are started without it, so that
+# nothing they start in turn (Steam, say) keeps it after the demo has ended.
+exec 9>>"$demo/demo.lock"
+if ! flock -n 9; then
+  exec 9>&-
+  # The running demo may still be waiting for its simulator: its Lapwire holds the lock beside its
+  # settings once it runs. A Lapwire started before that would take the demo's place.
+  for _ in $(seq 150); do
+    [ -e "$demo/config/lapwire/lapwire.lock" ] && break
+    sleep 0.1
+  done
+  if [ -e "$demo/config/lapwire/lapwire.lock" ] && [ -x "$demo/lapwire" ]; then
+    echo "demo: a demo is already running; bringing its window to the front."
+    XDG_CONFIG_HOME="$demo/config" "$demo/lapwire"
+  else
+    echo "demo: a demo is already starting; its window opens in a moment."
+  fi
+  exit 0
+fi
 mkdir -p "$demo/config"
 # Copied beside its own images/ and config.json; replaced by a rename, so a demo still running keeps its copy.
 cp -f "$bin/lapwire" "$demo/lapwire.new"
@@ -34,7 +59,7 @@ url_file=$demo/simulator-url
 servers_file=$demo/simulator-servers
 rm -f "$url_file" "$servers_file"
 "$bin/lapwire-simulator" tools/simulator/demo-scenario.json --url-file "$url_file" --servers-file "$servers_file" \
-  >"$demo/simulator.log" 2>&1 &
+  >"$demo/simulator.log" 2>&1 9>&- &
 simulator=$!
 stop_simulator() {
   kill "$simulator" 2>/dev/null || true
@@ -119,4 +144,4 @@ JSON
 fi
 
 echo "demo: simulated Web API at $(cat "$url_file"); settings, favorites and friends in $settings_dir"
-XDG_CONFIG_HOME="$demo/config" "$demo/lapwire"
+XDG_CONFIG_HOME="$demo/config" "$demo/lapwire" 9>&-

@@ -12,7 +12,6 @@
 #include "ui_kit/theme.h"
 
 #include <QCheckBox>
-#include <QFontMetrics>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -25,7 +24,6 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
-#include <algorithm>
 #include <optional>
 
 namespace lapwire::app {
@@ -138,6 +136,9 @@ void FindDriverWindow::build_results(const ui::Theme& theme)
     results_view_->setAccessibleName(t_(QStringLiteral("find_driver")));
     auto* delegate = new list::ServerRowDelegate(QColor(theme.colors.list_text), results_view_);
     delegate->set_lock_image(theme.red_lock_image);
+    // Friends carry the server list's mark before their names.
+    delegate->set_mark_color(QColor(theme.colors.accent));
+    results_model_->set_friend_text(t_(QStringLiteral("friend_mark")));
     results_model_->set_lock_symbol_shown(!theme.red_lock_image);
     results_model_->set_not_seen_text(t_(QStringLiteral("friend_not_seen")));
     results_view_->setItemDelegate(delegate);
@@ -146,15 +147,29 @@ void FindDriverWindow::build_results(const ui::Theme& theme)
                                   t_(QStringLiteral("ping"))});
     QHeaderView* header = results_view_->header();
     header->setSectionResizeMode(QHeaderView::Fixed);
-    // The lock heading reads as the list's does, whole: its column is as wide as the heading.
-    header->resizeSection(
-        list::DriverResultsModel::LockColumn,
-        std::max(50, QFontMetrics(ui::ui_font(9, true)).horizontalAdvance(t_(QStringLiteral("password"))) + 12));
+    // The lock cells are as wide as the list's, whatever their heading (cut, with a tool tip).
+    header->resizeSection(list::DriverResultsModel::LockColumn, 50);
     header->resizeSection(list::DriverResultsModel::DriverColumn, 200);
     header->resizeSection(list::DriverResultsModel::PlayersColumn, 80);
     header->resizeSection(list::DriverResultsModel::PingColumn, 60);
     header->setSectionResizeMode(list::DriverResultsModel::ServerColumn, QHeaderView::Stretch);
     header->setStretchLastSection(false);
+    // The headings sort; the window starts with the friends first, then by name, which the arrow
+    // on the driver heading shows.
+    header->setSectionsClickable(true);
+    header->setSortIndicatorShown(true);
+    sort_results(list::DriverResultsModel::DriverColumn, Qt::AscendingOrder);
+    connect(header, &QHeaderView::sectionClicked, this, [this](int section) {
+        if (section == list::DriverResultsModel::LockColumn) {
+            // The lock does not sort: the arrow stays where it was.
+            sort_results(results_model_->sort_column(), results_model_->sort_order());
+            return;
+        }
+        const bool again = section == results_model_->sort_column();
+        sort_results(section,
+                     again && results_model_->sort_order() == Qt::AscendingOrder ? Qt::DescendingOrder
+                                                                                 : Qt::AscendingOrder);
+    });
     // A double click joins, as in the server list.
     connect(results_view_, &QTreeView::doubleClicked, this, [this](const QModelIndex& index) {
         if (const auto server = results_model_->server(index.row())) {
@@ -211,9 +226,18 @@ void FindDriverWindow::set_friends(const QStringList& names)
         keys.insert(core::driver_name_key(name));
     }
     friend_action_->set_friend_keys(keys);
-    if (friends_only_box_->isChecked()) {
-        keep_selection([this] { results_model_->set_friends_only(friend_names_); });
-    }
+    keep_selection([this] {
+        results_model_->set_friend_names(friend_names_);
+        if (friends_only_box_->isChecked()) {
+            results_model_->set_friends_only(friend_names_);
+        }
+    });
+}
+
+void FindDriverWindow::sort_results(int column, Qt::SortOrder order)
+{
+    results_view_->header()->setSortIndicator(column, order);
+    results_model_->sort(column, order);
 }
 
 void FindDriverWindow::set_live_updates_on(bool on)
@@ -240,6 +264,12 @@ void FindDriverWindow::keep_selection(const std::function<void()>& change)
 
 void FindDriverWindow::update_after_results_changed()
 {
+    // A search that leaves one driver has chosen them: CONNECT, DETAILS and the friend button act
+    // on that row at once.
+    if (results_model_->rowCount() == 1 && ui::topmost_selected_row(results_view_) < 0) {
+        results_view_->selectionModel()->setCurrentIndex(
+            results_model_->index(0, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    }
     update_no_match_line();
     friend_action_->update();
     update_status_line();
@@ -271,13 +301,13 @@ void FindDriverWindow::update_status_line()
             silent.append(roster.server->name);
         }
     }
-    // How many friends drive comes first with friends only on; otherwise, while a search is typed,
-    // how many of the drivers known so far it finds.
+    // How many friends drive comes first with friends only on (of those the search leaves);
+    // otherwise, while a search is typed, how many of the drivers known so far it finds.
     QStringList lines;
     if (results_model_->friends_only()) {
         lines.append(t_(QStringLiteral("friends_driving"))
                          .arg(results_model_->friends_driving())
-                         .arg(results_model_->friends_count()));
+                         .arg(results_model_->friends_matching()));
     } else if (!search_box_->text().trimmed().isEmpty()) {
         lines.append(t_(QStringLiteral("driver_matches")).arg(results_model_->rowCount()).arg(drivers));
     }

@@ -35,7 +35,9 @@ class FriendAction;
 // server each one is on, its players and ping, and a lock where it is protected. A result is
 // joined or opened in the details window. Says while the rosters are still coming and which
 // servers did not answer. "Friends only" shows the friends instead: where each is driving, and
-// those seen on no server. Everything from the servers is shown as plain text.
+// those seen on no server. Everything from the servers is shown as plain text. Friends carry the
+// server list's mark; the results start with the friends first, then by name, and every heading but
+// the lock's sorts them.
 class FindDriverWindow final : public QDialog {
     Q_OBJECT
 
@@ -84,6 +86,8 @@ private:
     // Runs `change` to the results and selects again the row that was selected, when it is still
     // there: the same driver on the same server, or the same friend seen nowhere.
     void keep_selection(const std::function<void()>& change);
+    // Orders the results by a column and puts the heading's arrow there.
+    void sort_results(int column, Qt::SortOrder order);
     // After the results changed: the lines under and over them and the friend button.
     void update_after_results_changed();
     void update_no_match_line();

@@ -18,6 +18,8 @@ FriendAction::FriendAction(QTreeView* view, QPushButton* button, DriverAt driver
 {
     connect(button_, &QPushButton::clicked, this, &FriendAction::act);
     connect(view_->selectionModel(), &QItemSelectionModel::selectionChanged, this, &FriendAction::update);
+    // A reset drops the selection without saying so.
+    connect(view_->model(), &QAbstractItemModel::modelReset, this, &FriendAction::update);
     view_->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(view_, &QWidget::customContextMenuRequested, this, &FriendAction::show_menu);
     update();
@@ -34,6 +36,8 @@ void FriendAction::update()
     const QString text = core::upper(action_text());
     button_->setText(text);
     button_->setAccessibleName(text);
+    // Whether it adds or removes depends on the driver: with none selected it does neither.
+    button_->setEnabled(selected_driver().has_value());
 }
 
 std::optional<QString> FriendAction::selected_driver() const

@@ -22,7 +22,7 @@ namespace lapwire::app {
 
 // ADD FRIEND or REMOVE FRIEND for the driver selected in a list of drivers: the button says which
 // the selected driver is, acts on the selected row (a selection made without moving the current
-// index counts, as a screen reader's does) or warns that none is, and the list's context menu
+// index counts, as a screen reader's does) and is disabled while none is, and the list's context menu
 // offers the same on the row under the pointer. Friends are compared by core::driver_name_key.
 class FriendAction final : public QObject {
     Q_OBJECT

@@ -108,6 +108,10 @@ void MainWindow::on_settings_applied(const core::SettingsValues& values, const Q
         switch (failure->kind) {
         case ApiKeyFailure::Kind::Invalid:
             dialogs_->warning(parent, title, t(QStringLiteral("api_key_invalid")));
+            // A typing mistake: the window stays open with the text, to be corrected.
+            if (settings_window_) {
+                settings_window_->keep_refused_key();
+            }
             break;
         case ApiKeyFailure::Kind::NoUserFolder:
             dialogs_->error(parent, title, t(QStringLiteral("api_key_no_user_folder")));

@@ -28,6 +28,9 @@ namespace {
 constexpr int WINDOW_WIDTH = 640;
 constexpr int WINDOW_HEIGHT = 720;
 constexpr int TABLE_HEIGHT = 205;
+// A value still awaited from the server, and one it did not give.
+constexpr QChar WAITING{0x2026};
+constexpr QChar UNKNOWN{u'-'};
 
 QString now_text()
 {
@@ -255,9 +258,10 @@ void ServerDetailsWindow::show_record()
               t_(record_.password_protected ? QStringLiteral("yes") : QStringLiteral("no")));
     // A favorite's address comes from a file that may have been edited by hand: shown on one line.
     set_value(QStringLiteral("address"), core::network_text(record_.ip) + u':' + QString::number(record_.port));
-    // Only the server itself tells these.
-    rows_.value(QStringLiteral("version"))->setVisible(false);
-    rows_.value(QStringLiteral("bots"))->setVisible(false);
+    // Only the server itself tells these. Their rows are there from the start, so that nothing
+    // below them moves when the answer comes.
+    set_value(QStringLiteral("version"), QString(WAITING));
+    set_value(QStringLiteral("bots"), QString(WAITING));
     update_wait_button();
 }
 
@@ -316,10 +320,15 @@ void ServerDetailsWindow::show_details(const discovery::ServerDetails& details)
         fresh_password_ = info->password_protected;
         set_value(QStringLiteral("password"), t_(*fresh_password_ ? QStringLiteral("yes") : QStringLiteral("no")));
         const bool has_version = info->version && !info->version->isEmpty();
-        set_value(QStringLiteral("version"), has_version ? *info->version : QString());
-        rows_.value(QStringLiteral("version"))->setVisible(has_version);
+        set_value(QStringLiteral("version"), has_version ? *info->version : QString(UNKNOWN));
         set_value(QStringLiteral("bots"), QString::number(info->bots));
-        rows_.value(QStringLiteral("bots"))->setVisible(true);
+    } else {
+        // No answer: what is still awaited stays unknown; an earlier answer's values stay.
+        for (const QString& field : {QStringLiteral("version"), QStringLiteral("bots")}) {
+            if (values_.value(field)->text() == QString(WAITING)) {
+                set_value(field, QString(UNKNOWN));
+            }
+        }
     }
     show_rows(players_, details.players, QStringLiteral("no_players"),
               [this](const std::vector<discovery::PlayerEntry>& players) { players_model_->set_players(players); });

@@ -102,6 +102,11 @@ void SettingsWindow::show_with_focus()
     }
 }
 
+void SettingsWindow::keep_refused_key()
+{
+    key_refused_ = true;
+}
+
 void SettingsWindow::focus_api_key()
 {
     key_edit_->setFocus(Qt::OtherFocusReason);
@@ -320,9 +325,13 @@ void SettingsWindow::build_buttons(QVBoxLayout* layout)
     QPushButton* cancel = make_window_button(this, colors, ui::WindowButtonRole::other, t_(QStringLiteral("cancel")),
                                              QStringLiteral("cancel_btn"));
     connect(apply, &QPushButton::clicked, this, [this] {
-        const QString typed_key = key_edit_->text();
+        key_refused_ = false;
+        emit applied(choice_, key_edit_->text());
+        if (key_refused_) {
+            key_edit_->setFocus(Qt::OtherFocusReason);
+            return;
+        }
         key_edit_->clear();
-        emit applied(choice_, typed_key);
         close();
     });
     connect(cancel, &QPushButton::clicked, this, &QDialog::close);

@@ -39,6 +39,10 @@ public:
     // The choices as they stand in the window.
     const core::SettingsValues& choice() const { return choice_; }
 
+    // Called by the receiver of applied() when it refused the typed key: the window stays open
+    // after the message, the typed text still in the field, so that the player can correct it.
+    void keep_refused_key();
+
 signals:
     // Apply: the choices, and the key field's text as typed (blank when nothing was typed; the
     // receiver checks and stores it).
@@ -63,6 +67,7 @@ private:
     discovery::ApiConfigFiles config_files_;
     QWidget* content_ = nullptr;
     QLineEdit* key_edit_ = nullptr;
+    bool key_refused_ = false;  // set by keep_refused_key() while applied() is handled
     QRadioButton* chosen_language_ = nullptr;
     QLabel* watch_hint_ = nullptr;  // says what the notifications of friends and favorites need
 };

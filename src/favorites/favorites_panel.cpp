@@ -12,7 +12,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QFontMetrics>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
@@ -140,15 +139,13 @@ void FavoritesPanel::retranslate()
 
 void FavoritesPanel::set_heading_widths()
 {
-    // A heading wider than its column ("Estado" over the dots) widens that column, and the name
-    // column gives the difference back so the panel keeps its width.
-    const QFontMetrics metrics(ui::ui_font(9, true));
-    const auto heading = [this](int column) { return model_->headerData(column, Qt::Horizontal).toString(); };
-    const int status_width = std::max(50, metrics.horizontalAdvance(heading(FavoritesModel::StatusColumn)) + 12);
-    const int players_width = std::max(80, metrics.horizontalAdvance(heading(FavoritesModel::PlayersColumn)) + 12);
-    fav_tree_->setColumnWidth(0, status_width);
-    fav_tree_->setColumnWidth(2, players_width);
-    fav_tree_->setColumnWidth(1, std::max(150, 220 - (status_width - 50) - (players_width - 80)));
+    // The dots and the players keep their widths in every language: a heading wider than its
+    // column ("Estado" over the dots) is cut, and its tool tip shows it whole. The name takes the
+    // rest of the list.
+    fav_tree_->setColumnWidth(FavoritesModel::StatusColumn, 50);
+    fav_tree_->setColumnWidth(FavoritesModel::PlayersColumn, 80);
+    fav_tree_->setColumnWidth(FavoritesModel::NameColumn, 220);
+    fav_tree_->header()->setSectionResizeMode(FavoritesModel::NameColumn, QHeaderView::Stretch);
 }
 
 void FavoritesPanel::show_live_status(const LiveIndex& index, bool servers_loaded)

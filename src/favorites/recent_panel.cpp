@@ -6,6 +6,7 @@
 #include "ui_kit/dialogs.h"
 #include "ui_kit/theme.h"
 
+#include <QDateTime>
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -22,11 +23,23 @@ namespace lapwire::favorites {
 
 namespace {
 
-// The column's width, as the favorites' list has it; the name column gives way to wider headings.
+// The status dots' column, as the favorites' list has it.
 constexpr int STATUS_WIDTH = 50;
-constexpr int PLAYERS_WIDTH = 60;
-constexpr int JOINED_WIDTH = 95;
 constexpr int LIST_WIDTH = 350;
+// Room around a cell's text: the item's margins and a little air.
+constexpr int CELL_PADDING = 12;
+
+// The widest text the joined column can show in the language: every kind of "ago" at its longest,
+// and a date.
+int joined_width(const QFontMetrics& metrics, const core::Translate& t)
+{
+    const QDateTime now(QDate(2026, 12, 28), QTime(23, 59), Qt::UTC);
+    int widest = 0;
+    for (const qint64 seconds_ago : {0LL, 59LL * 60, 23LL * 3600, 36LL * 3600, 29LL * 86400, 300LL * 86400}) {
+        widest = std::max(widest, metrics.horizontalAdvance(joined_ago_text(now.addSecs(-seconds_ago), now, t)));
+    }
+    return widest;
+}
 
 }  // namespace
 
@@ -130,18 +143,17 @@ void RecentPanel::retranslate()
 
 void RecentPanel::set_heading_widths()
 {
-    // A heading wider than its column widens it, and the name column gives the difference back.
-    const QFontMetrics metrics(ui::ui_font(9, true));
-    const auto needed = [&](int column, int least) {
-        return std::max(least, metrics.horizontalAdvance(model_->headerData(column, Qt::Horizontal).toString()) + 12);
-    };
-    const int status = needed(RecentModel::StatusColumn, STATUS_WIDTH);
-    const int players = needed(RecentModel::PlayersColumn, PLAYERS_WIDTH);
-    const int joined = needed(RecentModel::JoinedColumn, JOINED_WIDTH);
-    view_->setColumnWidth(RecentModel::StatusColumn, status);
+    // The dots, the players and the times are as wide as what they show needs, whatever their
+    // heading: a heading wider than that is cut, and its tool tip shows it whole. The name takes
+    // the rest of the list.
+    const QFontMetrics cells(ui::ui_font(9));
+    const int players = cells.horizontalAdvance(QStringLiteral("88/88")) + CELL_PADDING;
+    const int joined = joined_width(cells, t_) + CELL_PADDING;
+    view_->setColumnWidth(RecentModel::StatusColumn, STATUS_WIDTH);
     view_->setColumnWidth(RecentModel::PlayersColumn, players);
     view_->setColumnWidth(RecentModel::JoinedColumn, joined);
-    view_->setColumnWidth(RecentModel::NameColumn, std::max(80, LIST_WIDTH - status - players - joined));
+    view_->setColumnWidth(RecentModel::NameColumn, std::max(80, LIST_WIDTH - STATUS_WIDTH - players - joined));
+    view_->header()->setSectionResizeMode(RecentModel::NameColumn, QHeaderView::Stretch);
 }
 
 void RecentPanel::update_empty_line()

@@ -4,10 +4,12 @@
 #include "server_list/server_table_model.h"
 
 #include <QAbstractTableModel>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace lapwire::list {
@@ -30,13 +32,16 @@ public:
     explicit DriverDirectory(const core::RosterList& rosters);
 
     // Takes the rosters as they are now. A roster at the same place with the same server, state
-    // and names as at the last update keeps its entries; any other is folded afresh.
-    void update(const core::RosterList& rosters);
+    // and names as at the last update keeps its entries; any other is folded afresh. Returns the
+    // places whose entries changed, those of rosters no longer there included, in rising order.
+    std::vector<std::size_t> update(const core::RosterList& rosters);
 
     // The entries whose name contains `search_text` (as core::driver_name_key() folds it), in roster
     // order and, within a roster, in the order the server sent its players. An empty search lists
     // every driver. The pointers hold until the next update.
     std::vector<const Entry*> find(const QString& search_text) const;
+    // The entries of the roster at `index`, in the order the server sent its players.
+    const std::vector<Entry>& entries_of(std::size_t index) const { return rosters_.at(index).entries; }
     // How many names have been folded since the directory was made.
     std::size_t names_folded() const { return names_folded_; }
 
@@ -60,13 +65,21 @@ private:
 // each server with a driver of that name (two people may share one; a server listing it twice is
 // one row), a friend no answered roster lists has one row with no server. The drivers come first,
 // then the friends seen nowhere, each part by name; the search narrows both.
+//
+// sort() orders the rows by a column; until then they come as found (roster order, or the friends'
+// parts by name). By driver: the friends first, then by name (the order the find window starts
+// with); by any other column: by its value, then the friends first, then by name. Descending turns
+// the column's own order only: by driver, Z to A with the friends still first. The friends seen
+// nowhere stay after the drivers whatever the order.
 class DriverResultsModel final : public QAbstractTableModel {
     Q_OBJECT
 
 public:
     enum Column { LockColumn = 0, DriverColumn, ServerColumn, PlayersColumn, PingColumn, ColumnCount };
     // The same role as the server list's, so that one delegate draws the lock in both.
-    enum Role { ProtectedRole = ServerTableModel::ProtectedRole };
+    // The same roles as the server list's, so that one delegate draws the lock and the friends'
+    // mark in both.
+    enum Role { ProtectedRole = ServerTableModel::ProtectedRole, FriendsRole = ServerTableModel::FriendsRole };
 
     explicit DriverResultsModel(QObject* parent = nullptr);
 
@@ -83,12 +96,19 @@ public:
 
     // Shows only these friends (matched by core::driver_name_key), or every driver again.
     void set_friends_only(const QStringList& friend_names);
+    // The friends (matched by core::driver_name_key), whose driver cells carry the friends' mark in
+    // every view, and `text` their tool tip and spoken description ("Friend").
+    void set_friend_names(const QStringList& friend_names);
+    void set_friend_text(const QString& text);
+    bool is_friend(int row) const;
     void set_all_drivers();
     bool friends_only() const { return friends_only_; }
     // What the server cell says for a friend seen on no server.
     void set_not_seen_text(const QString& text);
-    // With friends only on: how many of the friends are driving (whatever the search), and of how many.
+    // With friends only on: of the friends the search leaves (all without one), how many are driving.
     std::size_t friends_driving() const { return friends_driving_; }
+    std::size_t friends_matching() const { return friends_matching_; }
+    // With friends only on: how many friends there are, whatever the search.
     std::size_t friends_count() const { return friends_.size(); }
 
     const core::RosterList& rosters() const { return rosters_; }
@@ -104,6 +124,10 @@ public:
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
+    // Orders the rows (see above); a row's persistent indexes, a selection's too, follow it.
+    void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
+    int sort_column() const { return sort_column_; }
+    Qt::SortOrder sort_order() const { return sort_order_; }
 
 private:
     struct FriendName final {
@@ -114,7 +138,25 @@ private:
     // Fills shown_ from the directory, the search and the friends.
     void find_rows();
     void find_friend_rows();
+    // Orders shown_ by the chosen column, the drivers and the friends seen nowhere each in their part.
+    void order_rows();
+    struct Ranked final {
+        const DriverDirectory::Entry* entry;
+        std::size_t roster;  // entry->roster, kept for when the entry is gone
+        bool is_friend;
+    };
+    Ranked ranked(const DriverDirectory::Entry* entry) const;
+    bool comes_before(const Ranked& first, const Ranked& second) const;
+    static bool in_found_order(const Ranked& first, const Ranked& second);
+    // The drivers of every roster in the chosen order: made afresh when the order or the friends
+    // change, and with only the changed rosters' drivers merged in when the rosters change, so that
+    // a keystroke only filters it.
+    void make_order();
+    void merge_into_order(const std::vector<std::size_t>& changed);
+    bool entry_is_friend(const DriverDirectory::Entry& entry) const;
     QVariant not_seen_data(const QModelIndex& index, int role) const;
+    // A driver cell's friends' mark, its tool tip and spoken text; none for the other roles.
+    std::optional<QVariant> friend_mark_data(const DriverDirectory::Entry& entry, int role) const;
 
     core::RosterList rosters_;
     DriverDirectory directory_;
@@ -125,6 +167,13 @@ private:
     // The rows of the friends seen nowhere; shown_ points into it.
     std::vector<DriverDirectory::Entry> not_seen_;
     std::size_t friends_driving_ = 0;
+    std::size_t friends_matching_ = 0;
+    QSet<QString> friend_keys_;
+    QString friend_text_;
+    int sort_column_ = -1;
+    std::vector<Ranked> ordered_;
+    bool ordered_valid_ = false;
+    Qt::SortOrder sort_order_ = Qt::AscendingOrder;
     QString not_seen_text_;
     QStringList headings_;
     bool lock_symbol_shown_ = true;

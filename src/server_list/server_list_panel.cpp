@@ -354,9 +354,12 @@ void ServerListPanel::set_headings()
     QStringList headings;
     for (int column = 0; column < ServerTableModel::ColumnCount; ++column) {
         headings.push_back(t_(QString::fromLatin1(keys[column])));
-        // A heading wider than its column ("Contraseña" over the lock cells) widens the column
-        // instead of being cut off; the name column gives up the difference.
-        if (column != ServerTableModel::NameColumn) {
+        // The lock cells keep their width in every language: a heading wider than that
+        // ("Contraseña") is cut, and its tool tip shows it whole, so that the names keep the room.
+        // A sorting heading keeps room for its arrow; the name column takes what is left.
+        if (column == ServerTableModel::LockColumn) {
+            server_tree_->setColumnWidth(column, widths[column]);
+        } else if (column != ServerTableModel::NameColumn) {
             server_tree_->setColumnWidth(column,
                                          std::max(widths[column], metrics.horizontalAdvance(headings.back()) + 12));
         }

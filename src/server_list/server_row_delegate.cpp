@@ -30,8 +30,10 @@ bool ServerRowDelegate::has_mark(const QModelIndex& index)
 
 int ServerRowDelegate::mark_size(const QStyleOptionViewItem& option)
 {
-    // Half the text's height: seen at a glance, never taller than the letters.
-    return std::max(6, option.fontMetrics.height() / 2);
+    // As large as the lock beside it (the view's icon size), so that it is seen at a glance; never
+    // taller than the row.
+    const int side = std::max(option.decorationSize.height(), option.fontMetrics.height() / 2);
+    return std::max(6, std::min(side, option.rect.height() - 2));
 }
 
 void ServerRowDelegate::set_lock_image(const std::optional<QPixmap>& image)
@@ -99,7 +101,7 @@ void ServerRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
     }
     const bool marked = has_mark(index);
     if (marked) {
-        const QRect cell = text_area(option);
+        const QRect cell = text_area(option, false);
         const int dot = mark_size(option);
         painter->save();
         painter->setRenderHint(QPainter::Antialiasing);
@@ -112,7 +114,7 @@ void ServerRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
     if (text.isEmpty()) {
         return;
     }
-    const QRect area = text_area(option, marked);
+    const QRect area = text_area(option, index.column() == ServerTableModel::NameColumn);
     const QStaticText& shown = laid_out(text, font, area.width());
     const QSizeF size = shown.size();
     qreal x = area.left();
@@ -130,13 +132,14 @@ void ServerRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
     painter->restore();
 }
 
-QRect ServerRowDelegate::text_area(const QStyleOptionViewItem& option, bool marked)
+QRect ServerRowDelegate::text_area(const QStyleOptionViewItem& option, bool after_mark)
 {
     const QWidget* widget = option.widget;
     const QStyle* style = widget ? widget->style() : QApplication::style();
     const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
-    // The dot and a gap of half its width.
-    const int dot = marked ? mark_size(option) : 0;
+    // The mark's place and a gap of half its width, kept in every name cell whether the mark is
+    // there or not, so that the names line up.
+    const int dot = after_mark ? mark_size(option) : 0;
     return option.rect.adjusted(margin + dot + dot / 2, 0, -margin, 0);
 }
 
@@ -152,7 +155,8 @@ bool ServerRowDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, co
         const bool marked = has_mark(index);
         // Cut off exactly when paint() would elide it.
         const bool cut = !cell.text.isEmpty() &&
-            QFontMetrics(cell.font).horizontalAdvance(cell.text) > text_area(option, marked).width();
+            QFontMetrics(cell.font).horizontalAdvance(cell.text) >
+                text_area(option, index.column() == ServerTableModel::NameColumn).width();
         // The friends on the server, under the whole name where that is cut off.
         const QString friends = marked ? index.data(Qt::ToolTipRole).toString() : QString();
         QStringList lines;

@@ -13,7 +13,8 @@ namespace lapwire::list {
 // lock picture centred, and the text as plain text, cut with "…" where the cell is too narrow.
 // The laid-out texts are kept between paints, so a filter pass repaints without laying out every
 // visible cell again. A cut-off name or track shows in full as a tool tip. A server where friends
-// drive has a dot in the mark colour before its name, and the name cell's tool tip names them.
+// drive has a dot in the mark colour before its name, as large as the lock, and the name cell's
+// tool tip names them; every name cell keeps the dot's place, so that the names line up.
 class ServerRowDelegate final : public QStyledItemDelegate {
     Q_OBJECT
 
@@ -32,11 +33,12 @@ public:
                    const QModelIndex& index) override;
 
 private:
-    // The cell's room for text, as paint() lays it out: after the friends' dot where there is one.
-    static QRect text_area(const QStyleOptionViewItem& option, bool marked = false);
+    // The cell's room for text, as paint() lays it out: in a name cell, after the friends' dot's
+    // place (`after_mark`).
+    static QRect text_area(const QStyleOptionViewItem& option, bool after_mark);
     // Whether the cell is a name cell of a server where friends drive.
     static bool has_mark(const QModelIndex& index);
-    // The friends' dot's diameter.
+    // The friends' dot's diameter: the lock's size.
     static int mark_size(const QStyleOptionViewItem& option);
     const QStaticText& laid_out(const QString& text, const QFont& font, int width) const;
 

@@ -1,6 +1,12 @@
 #include "ui_kit/theme.h"
 
+#include <QAbstractButton>
+#include <QColor>
 #include <QDialog>
+#include <QDialogButtonBox>
+#include <QEvent>
+#include <QFontMetrics>
+#include <QHelpEvent>
 #include <QHeaderView>
 #include <QIcon>
 #include <QLabel>
@@ -8,8 +14,11 @@
 #include <QPainterPath>
 #include <QPalette>
 #include <QPushButton>
+#include <QToolTip>
 #include <QTreeView>
 #include <QWidget>
+
+#include <algorithm>
 
 namespace lapwire::ui {
 
@@ -63,16 +72,39 @@ namespace {
 
 // Headings whose sort arrow points the way file managers on Windows and Linux draw it: up while
 // the smallest value is on top, down for the largest first (most players first). The styles
-// disagree about the direction of their own arrow, so the list draws its own.
+// disagree about the direction of their own arrow, so the list draws its own. A heading cut off
+// by its column shows whole as a tool tip.
 class SortArrowHeader final : public QHeaderView {
 public:
     SortArrowHeader(QWidget* parent, const QString& color) : QHeaderView(Qt::Horizontal, parent), color_(color) {}
 
 protected:
+    bool viewportEvent(QEvent* event) override
+    {
+        if (event->type() == QEvent::ToolTip && model()) {
+            const auto* help = static_cast<QHelpEvent*>(event);
+            const int section = logicalIndexAt(help->pos());
+            if (section >= 0 && model()->headerData(section, orientation(), Qt::ToolTipRole).isNull()) {
+                const QString text = model()->headerData(section, orientation(), Qt::DisplayRole).toString();
+                if (heading_is_cut(text, sectionSize(section))) {
+                    const QRect place(sectionViewportPosition(section), 0, sectionSize(section), height());
+                    QToolTip::showText(help->globalPos(), plain_tool_tip(text), viewport(), place);
+                } else {
+                    QToolTip::hideText();
+                }
+                return true;
+            }
+        }
+        return QHeaderView::viewportEvent(event);
+    }
+
     void initStyleOptionForIndex(QStyleOptionHeader* option, int logical_index) const override
     {
         QHeaderView::initStyleOptionForIndex(option, logical_index);
         option->sortIndicator = QStyleOptionHeader::None;
+        // The styles clip a heading too long for its column, on both sides when it is centred:
+        // it ends in "…" instead, and shows whole as its tool tip.
+        option->text = shown_heading(option->text, sectionSize(logical_index));
     }
 
     void paintSection(QPainter* painter, const QRect& rect, int logical_index) const override
@@ -111,6 +143,26 @@ private:
 };
 
 }  // namespace
+
+namespace {
+// The headings' padding on both sides, as list_view_style_sheet() sets it, and their right border.
+constexpr int HEADING_MARGINS = 2 * 4 + 1;
+}  // namespace
+
+bool heading_is_cut(const QString& text, int section_width)
+{
+    // The headings' font, as list_view_style_sheet() sets it.
+    return QFontMetrics(ui_font(9, true)).horizontalAdvance(text) + HEADING_MARGINS > section_width;
+}
+
+QString shown_heading(const QString& text, int section_width)
+{
+    if (!heading_is_cut(text, section_width)) {
+        return text;
+    }
+    return QFontMetrics(ui_font(9, true))
+        .elidedText(text, Qt::ElideRight, std::max(0, section_width - HEADING_MARGINS));
+}
 
 QString list_view_style_sheet(const Palette& c)
 {
@@ -192,6 +244,38 @@ void set_button_text(QPushButton* button, const QString& text)
     button->setAccessibleName(text.trimmed());
 }
 
+namespace {
+
+// Desktop styles may put their stock icons (a check, an arrow) on a button box's OK and Cancel; no
+// other button of the program carries one.
+void drop_button_icons(QDialog* dialog)
+{
+    for (QDialogButtonBox* box : dialog->findChildren<QDialogButtonBox*>()) {
+        for (QAbstractButton* button : box->buttons()) {
+            button->setIcon(QIcon());
+        }
+    }
+}
+
+// Some dialogs (a text prompt) make their buttons only as they are shown.
+class ButtonIconDropper final : public QObject {
+public:
+    explicit ButtonIconDropper(QDialog* dialog) : QObject(dialog), dialog_(dialog) {}
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == dialog_ && event->type() == QEvent::Show) {
+            drop_button_icons(dialog_);
+        }
+        return false;
+    }
+
+private:
+    QDialog* dialog_;
+};
+
+}  // namespace
+
 QPushButton* make_window_button(QWidget* parent, const QString& text, const QString& background,
                                 const QString& foreground, const QString& pressed, int pad_x)
 {
@@ -200,17 +284,27 @@ QPushButton* make_window_button(QWidget* parent, const QString& text, const QStr
     button->setFlat(true);
     button->setCursor(Qt::PointingHandCursor);
     button->setAccessibleName(text);
-    // The focus ring marks a button reached by the keyboard; a clicked button shows nothing.
+    // The focus ring marks a button reached by the keyboard; a clicked button shows nothing. A
+    // button that cannot act now has its text halfway to its background.
+    const QColor front(foreground);
+    const QColor back(background);
+    const QString faded =
+        QColor((front.red() + back.red()) / 2, (front.green() + back.green()) / 2, (front.blue() + back.blue()) / 2)
+            .name();
     button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none; padding: 8px %4px; }"
                                          "QPushButton:pressed { background: %3; }"
-                                         "QPushButton:focus { outline: none; }")
+                                         "QPushButton:focus { outline: none; }"
+                                         "QPushButton:disabled { color: %5; }")
                               .arg(background, foreground, pressed)
-                              .arg(pad_x));
+                              .arg(pad_x)
+                              .arg(faded));
     return button;
 }
 
 void apply_dark_dialog_look(QDialog* dialog, const Palette& c)
 {
+    drop_button_icons(dialog);
+    dialog->installEventFilter(new ButtonIconDropper(dialog));
     set_background(dialog, c.bg_dark);
     dialog->setFont(ui_font(10));
     // One sheet for the whole dialog, as make_window_button() styles each window button: the same

@@ -52,7 +52,12 @@ QString list_view_style_sheet(const Palette& colors);
 
 // A flat list of rows in the white list style: several rows selectable, nothing editable, no
 // horizontal scroll bar, fixed headings that do not move; `icon_side` is the size of its icons.
+// A heading cut off by its column shows whole as a tool tip.
 void set_up_list_view(QTreeView* view, const Palette& colors, int icon_side);
+// Whether a heading's text is cut off by a column `section_width` wide, and the text such a
+// column shows: the heading, or as much of it as fits with "…".
+bool heading_is_cut(const QString& text, int section_width);
+QString shown_heading(const QString& text, int section_width);
 
 // How an action button looks: colours and the inner spacing around its text.
 struct ButtonLook final {
@@ -81,7 +86,7 @@ QPushButton* make_window_button(QWidget* parent, const QString& text, const QStr
 
 // The dark look of the Settings and About windows for a message box or a text prompt: dark
 // background, white text, buttons like the window buttons (the default one in the accent colour
-// with black text, the others grey with white text) and a white input field.
+// with black text, the others grey with white text, none with an icon) and a white input field.
 void apply_dark_dialog_look(QDialog* dialog, const Palette& colors);
 
 }  // namespace lapwire::ui

@@ -40,8 +40,11 @@ template <typename T> T* child(QDialog* window, const char* name)
     return window ? window->findChild<T*>(QString::fromLatin1(name)) : nullptr;
 }
 
+enum class AfterApply { closed, open };
+
 // Opens the window, optionally picks a language, types `typed` into the key field and presses Apply.
-void type_key_and_apply(TestApp& w, const QString& typed, const QString& language = QString())
+void type_key_and_apply(TestApp& w, const QString& typed, const QString& language = QString(),
+                        AfterApply after = AfterApply::closed)
 {
     w.app->open_settings();
     QDialog* window = w.app->settings_window();
@@ -53,7 +56,9 @@ void type_key_and_apply(TestApp& w, const QString& typed, const QString& languag
     QVERIFY(edit);
     QTest::keyClicks(edit, typed);
     QTest::mouseClick(child<QPushButton>(window, "apply_btn"), Qt::LeftButton);
-    QTRY_VERIFY(!w.app->settings_window());
+    if (after == AfterApply::closed) {
+        QTRY_VERIFY(!w.app->settings_window());
+    }
 }
 
 // Every text the dialogs showed: the key may appear in none of them.
@@ -230,8 +235,16 @@ void TestApiKeySettings::invalid_key_stores_nothing()
     options.keep_first_load_away = true;
     TestApp w(options);
 
-    type_key_and_apply(w, typed, QStringLiteral("fr"));
+    type_key_and_apply(w, typed, QStringLiteral("fr"), warned ? AfterApply::open : AfterApply::closed);
     QCOMPARE(read_bytes(w.user_dir() + QStringLiteral("/config.json")), before);
+    if (warned) {
+        // The window stays open after the message with the text as typed, to be corrected.
+        QDialog* window = w.app->settings_window();
+        QVERIFY(window);
+        QVERIFY(window->isVisible());
+        QCOMPARE(child<QLineEdit>(window, "api_key_edit")->text(), typed);
+        QCOMPARE(window->focusWidget(), child<QLineEdit>(window, "api_key_edit"));
+    }
     QCOMPARE(w.log->count(QStringLiteral("warning")), warned ? 1 : 0);
     QCOMPARE(w.log->entries.size(), warned ? 1 : 0);
     if (warned) {
@@ -240,6 +253,16 @@ void TestApiKeySettings::invalid_key_stores_nothing()
     QVERIFY(typed.trimmed().isEmpty() || !all_dialog_text(w).contains(typed.trimmed(), Qt::CaseInsensitive));
     // The rest of the window still applies, and the message says so.
     QCOMPARE(w.app->current_language(), QStringLiteral("fr"));
+    if (warned) {
+        // Corrected, the key is stored and the window closes.
+        auto* edit = child<QLineEdit>(w.app->settings_window(), "api_key_edit");
+        edit->clear();
+        QTest::keyClicks(edit, LOWER_KEY);
+        QTest::mouseClick(child<QPushButton>(w.app->settings_window(), "apply_btn"), Qt::LeftButton);
+        QTRY_VERIFY(!w.app->settings_window());
+        QVERIFY(read_bytes(w.user_dir() + QStringLiteral("/config.json")).contains(UPPER_KEY.toLatin1()));
+        QCOMPARE(w.log->count(QStringLiteral("warning")), 1);
+    }
 }
 
 void TestApiKeySettings::unusable_file_is_left_as_it_is_data()
@@ -325,7 +348,8 @@ void TestApiKeySettings::changed_key_starts_a_load()
     w.wait_for_first_load();
     QCOMPARE(service.requests().size(), 1);
 
-    type_key_and_apply(w, typed);
+    const bool refused = !typed.isEmpty() && typed.size() != LOWER_KEY.size();  // the window stays open
+    type_key_and_apply(w, typed, QString(), refused ? AfterApply::open : AfterApply::closed);
     if (new_requests == 0) {
         // Nothing was started: no load runs, none is waiting to report.
         QVERIFY(!w.app->load_running());

@@ -305,8 +305,44 @@ private slots:
         QCOMPARE(window->rules_message(), QStringLiteral("The server did not answer in time."));
         QCOMPARE(window->value_label(QStringLiteral("players"))->text(), QStringLiteral("2/2"));
         QCOMPARE(window->value_label(QStringLiteral("ping"))->text(), QStringLiteral("30"));
-        QVERIFY(!window->value_row(QStringLiteral("version"))->isVisible());
-        QVERIFY(!window->value_row(QStringLiteral("bots"))->isVisible());
+        // Only the server tells these: unknown, in rows that stay where they are.
+        for (const QString& field : {QStringLiteral("version"), QStringLiteral("bots")}) {
+            QVERIFY(window->value_row(field)->isVisible());
+            QCOMPARE(window->value_label(field)->text(), QStringLiteral("-"));
+        }
+    }
+
+    // Version and Bots come a moment after the window opens: their rows are there from the start,
+    // so that nothing in the window moves when they arrive.
+    void nothing_moves_when_the_answer_comes()
+    {
+        json server = full_server();
+        server["delay_ms"] = 500;
+        Fixture f(json::array({server}));
+        ServerDetailsWindow* window = f.open_from_list({f.record(0)});
+        QVERIFY(window);
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        const QStringList fields{"track", "address", "players", "ping", "password", "version", "bots"};
+        const auto tops = [&] {
+            QList<int> result;
+            for (const QString& field : fields) {
+                QWidget* row = window->value_row(field);
+                result.append(row->isVisible() ? row->mapTo(window, QPoint()).y() : -1);
+            }
+            result.append(window->players_view()->mapTo(window, QPoint()).y());
+            result.append(window->rules_view()->mapTo(window, QPoint()).y());
+            result.append(window->refresh_button()->mapTo(window, QPoint()).y());
+            return result;
+        };
+        QCOMPARE(window->value_label(QStringLiteral("version"))->text(), QStringLiteral("…"));
+        QCOMPARE(window->value_label(QStringLiteral("bots"))->text(), QStringLiteral("…"));
+        const QList<int> before = tops();
+        QVERIFY(!before.contains(-1));
+        QTRY_COMPARE_WITH_TIMEOUT(window->value_label(QStringLiteral("version"))->text(), QStringLiteral("1.6.5.2"),
+                                  10000);
+        QCOMPARE(window->value_label(QStringLiteral("bots"))->text(), QStringLiteral("1"));
+        QTRY_VERIFY_WITH_TIMEOUT(window->players_message().isEmpty(), 10000);
+        QCOMPARE(tops(), before);
     }
 
     // A driver of the player table becomes a friend and stops being one; the list is saved at once.
@@ -316,9 +352,11 @@ private slots:
         ServerDetailsWindow* window = f.open_from_list({f.record(0)});
         QVERIFY(window);
         QTRY_VERIFY_WITH_TIMEOUT(window->players_message().isEmpty(), 10000);
+        // With no driver selected the button does nothing, and is disabled to say so.
         QCOMPARE(window->friend_button()->text(), QStringLiteral("ADD FRIEND"));
+        QVERIFY(!window->friend_button()->isEnabled());
         QTest::mouseClick(window->friend_button(), Qt::LeftButton);
-        QCOMPARE(f.test.log->entries.last().text, QStringLiteral("Please select a driver!"));
+        QVERIFY(f.test.app->core().friends().names().isEmpty());
 
         QTreeView* players = window->players_view();
         int row = 0;
@@ -328,6 +366,7 @@ private slots:
         }
         players->selectionModel()->select(players->model()->index(row, 0),
                                           QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        QVERIFY(window->friend_button()->isEnabled());
         QTest::mouseClick(window->friend_button(), Qt::LeftButton);
         QCOMPARE(f.test.app->core().friends().names(), QStringList{QStringLiteral("Jörg Rennfahrer")});
         QCOMPARE(window->friend_button()->accessibleName(), QStringLiteral("REMOVE FRIEND"));

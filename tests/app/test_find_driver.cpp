@@ -14,6 +14,7 @@
 #include "support/test_app.h"
 
 #include <QHeaderView>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -149,6 +150,15 @@ QStringList results(const FindDriverWindow& window)
     return result;
 }
 
+// Clicks a heading as a hand would.
+void click_heading(QTreeView* view, int section)
+{
+    QHeaderView* header = view->header();
+    const QPoint centre(header->sectionViewportPosition(section) + header->sectionSize(section) / 2,
+                        header->height() / 2);
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier, centre);
+}
+
 void select_row(FindDriverWindow& window, int row)
 {
     window.results_view()->selectionModel()->select(window.results_model()->index(row, 1),
@@ -243,8 +253,8 @@ private slots:
         QCOMPARE(window->connect_button()->accessibleName().trimmed(), QStringLiteral("CONNECT"));
     }
 
-    // The find window's headings read as the server list's: the same lock heading, whole, centred
-    // over the lock, and the names on the left.
+    // The find window's headings read as the server list's: the same lock heading over as wide a
+    // column, centred over the lock, and the names on the left.
     void findWindow_headingsReadLikeTheList()
     {
         Fixture f(false);
@@ -261,13 +271,70 @@ private slots:
         QCOMPARE(found->headerData(lock, Qt::Horizontal).toString(),
                  listed->headerData(lock, Qt::Horizontal).toString());
         QCOMPARE(alignment(found, lock), alignment(listed, lock));
+        // As wide as the list's lock cells, whatever the heading.
+        QCOMPARE(found_header->sectionSize(lock), 50);
         QCOMPARE(found_header->sectionSize(lock), listed_header->sectionSize(lock));
-        const QFontMetrics bold(found_header->font());
-        QVERIFY(found_header->sectionSize(lock) >=
-                bold.horizontalAdvance(found->headerData(lock, Qt::Horizontal).toString()));
         QCOMPARE(alignment(found, DriverResultsModel::DriverColumn), alignment(listed, ServerTableModel::NameColumn));
         QCOMPARE(alignment(found, DriverResultsModel::PlayersColumn),
                  alignment(listed, ServerTableModel::PlayersColumn));
+    }
+
+    // Friends carry the mark of the main list; the window starts with them first, then by name,
+    // which the driver heading's arrow says, and every heading but the lock's sorts.
+    void findWindow_marksFriendsAndSorts()
+    {
+        Fixture f;
+        QTRY_VERIFY_WITH_TIMEOUT(f.rosters_in(), 15000);
+        befriend(f, {QStringLiteral("Lena Ortiz"), QStringLiteral("Max Verstappen")});
+        FindDriverWindow* window = f.open_find_window();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        const DriverResultsModel& model = *window->results_model();
+        const QHeaderView* header = window->results_view()->header();
+        QCOMPARE(header->sortIndicatorSection(), int(DriverResultsModel::DriverColumn));
+        QCOMPARE(header->sortIndicatorOrder(), Qt::AscendingOrder);
+        QVERIFY(header->sectionsClickable());
+        QCOMPARE(
+            results(*window).mid(0, 4),
+            (QStringList{QStringLiteral("Lena Ortiz @ Endurance League"), QStringLiteral("Max Verstappen @ GT3 Sprint"),
+                         QStringLiteral("Max Verstappen @ Full grid"), QStringLiteral("Ayrton @ Endurance League")}));
+        QStringList others;
+        for (int row = 3; row < model.rowCount(); ++row) {
+            QVERIFY(!model.is_friend(row));
+            others.append(model.driver(row).toLower());
+        }
+        QStringList sorted = others;
+        sorted.sort();
+        QCOMPARE(others, sorted);
+        for (int row = 0; row < 3; ++row) {
+            const QModelIndex cell = model.index(row, DriverResultsModel::DriverColumn);
+            QCOMPARE(cell.data(DriverResultsModel::FriendsRole).toStringList(), QStringList{model.driver(row)});
+            QCOMPARE(cell.data(Qt::AccessibleTextRole).toString(), model.driver(row) + QStringLiteral(". Friend"));
+        }
+        QCOMPARE(model.index(3, DriverResultsModel::DriverColumn).data(Qt::AccessibleTextRole).toString(),
+                 QStringLiteral("Ayrton"));
+
+        // By server; a second click turns the order.
+        click_heading(window->results_view(), DriverResultsModel::ServerColumn);
+        QCOMPARE(header->sortIndicatorSection(), int(DriverResultsModel::ServerColumn));
+        QCOMPARE(header->sortIndicatorOrder(), Qt::AscendingOrder);
+        QCOMPARE(results(*window).front(), QStringLiteral("Lena Ortiz @ Endurance League"));
+        QVERIFY(results(*window).back().endsWith(QStringLiteral(" @ GT3 Sprint")));
+        click_heading(window->results_view(), DriverResultsModel::ServerColumn);
+        QCOMPARE(header->sortIndicatorOrder(), Qt::DescendingOrder);
+        QCOMPARE(results(*window).front(), QStringLiteral("Max Verstappen @ GT3 Sprint"));
+        // The lock does not sort.
+        const QStringList before = results(*window);
+        click_heading(window->results_view(), DriverResultsModel::LockColumn);
+        QCOMPARE(header->sortIndicatorSection(), int(DriverResultsModel::ServerColumn));
+        QCOMPARE(header->sortIndicatorOrder(), Qt::DescendingOrder);
+        QCOMPARE(results(*window), before);
+        // The selected driver stays selected through a sort.
+        select_row(*window, 5);
+        const QString chosen = results(*window).at(5);
+        click_heading(window->results_view(), DriverResultsModel::DriverColumn);
+        const QModelIndexList selected = window->results_view()->selectionModel()->selectedRows();
+        QCOMPARE(selected.size(), 1);
+        QCOMPARE(results(*window).at(selected.front().row()), chosen);
     }
 
     void findWindow_saysWhileRostersAreComing()
@@ -317,8 +384,12 @@ private slots:
         FindDriverWindow* window = f.open_find_window();
         QTest::keyClicks(window->search_box(), QStringLiteral("ortiz"));
         QCOMPARE(window->results_model()->rowCount(), 1);
+        // The one driver left is selected.
+        QCOMPARE(window->results_view()->selectionModel()->selectedRows(),
+                 QModelIndexList{window->results_model()->index(0, 0)});
 
         // Nothing selected: a warning, no join.
+        window->results_view()->selectionModel()->clearSelection();
         QTest::mouseClick(window->connect_button(), Qt::LeftButton);
         QCOMPARE(f.test->log->entries.size(), qsizetype{1});
         QCOMPARE(f.test->log->entries.last().text, QStringLiteral("Please select a driver!"));
@@ -383,15 +454,33 @@ private slots:
         Fixture f;
         QTRY_VERIFY_WITH_TIMEOUT(f.rosters_in(), 15000);
         FindDriverWindow* window = f.open_find_window();
-        QTest::keyClicks(window->search_box(), QStringLiteral("ortiz"));
-        QCOMPARE(window->results_model()->rowCount(), 1);
-        QCOMPARE(window->friend_button()->text(), QStringLiteral("ADD FRIEND"));
+        // With no driver selected the button does nothing, and says so by being disabled.
+        QVERIFY(window->results_model()->rowCount() > 1);
+        QVERIFY(window->results_view()->selectionModel()->selectedRows().isEmpty());
+        QVERIFY(!window->friend_button()->isEnabled());
+        // Its text is faded, where an enabled button's is white.
+        const auto has_white_text = [window] {
+            const QImage face = window->friend_button()->grab().toImage();
+            for (int y = 0; y < face.height(); ++y) {
+                for (int x = 0; x < face.width(); ++x) {
+                    if (face.pixelColor(x, y) == QColor(Qt::white)) {
+                        return true;
+                    }
+                }
+            }
+            return false;
+        };
+        QVERIFY(!has_white_text());
         QTest::mouseClick(window->friend_button(), Qt::LeftButton);
-        QCOMPARE(f.test->log->entries.last().text, QStringLiteral("Please select a driver!"));
+        QVERIFY(f.test->log->entries.isEmpty());
         QVERIFY(f.app().core().friends().names().isEmpty());
 
-        window->results_view()->selectionModel()->select(
-            window->results_model()->index(0, 1), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        // A search that leaves one driver selects them: the button acts on them at once.
+        QTest::keyClicks(window->search_box(), QStringLiteral("ortiz"));
+        QCOMPARE(window->results_model()->rowCount(), 1);
+        QVERIFY(window->friend_button()->isEnabled());
+        QVERIFY(has_white_text());
+        QCOMPARE(window->friend_button()->text(), QStringLiteral("ADD FRIEND"));
         QTest::mouseClick(window->friend_button(), Qt::LeftButton);
         QCOMPARE(f.app().core().friends().names(), QStringList{QStringLiteral("Lena Ortiz")});
         QCOMPARE(window->friend_button()->text(), QStringLiteral("REMOVE FRIEND"));
@@ -436,10 +525,27 @@ private slots:
                  QStringLiteral("2 of 3 friends driving\nNo answer from: Quiet one, Gone"));
         QVERIFY(window->no_match_line()->isHidden());
 
+        // The count is of the friends the search leaves.
         QTest::keyClicks(window->search_box(), QStringLiteral("la"));
         QCOMPARE(results(*window), QStringList{QStringLiteral("Niki Lauda @ not seen")});
         QCOMPARE(window->status_line()->text(),
+                 QStringLiteral("0 of 1 friends driving\nNo answer from: Quiet one, Gone"));
+        window->search_box()->clear();
+        QTest::keyClicks(window->search_box(), QStringLiteral("a"));
+        QCOMPARE(
+            results(*window),
+            (QStringList{QStringLiteral("Ayrton @ Endurance League"), QStringLiteral("Max Verstappen @ GT3 Sprint"),
+                         QStringLiteral("Max Verstappen @ Full grid"), QStringLiteral("Niki Lauda @ not seen")}));
+        QCOMPARE(window->status_line()->text(),
                  QStringLiteral("2 of 3 friends driving\nNo answer from: Quiet one, Gone"));
+        QTest::keyClicks(window->search_box(), QStringLiteral("x"));
+        QCOMPARE(
+            results(*window),
+            (QStringList{QStringLiteral("Max Verstappen @ GT3 Sprint"), QStringLiteral("Max Verstappen @ Full grid")}));
+        QCOMPARE(window->status_line()->text(),
+                 QStringLiteral("1 of 1 friends driving\nNo answer from: Quiet one, Gone"));
+        window->search_box()->clear();
+        QTest::keyClicks(window->search_box(), QStringLiteral("la"));
         QTest::keyClicks(window->search_box(), QStringLiteral("x"));
         QCOMPARE(model.rowCount(), 0);
         QVERIFY(!window->no_match_line()->isHidden());

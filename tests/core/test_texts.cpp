@@ -27,10 +27,10 @@ void TestTexts::every_language_has_every_key()
     // hint, the empty result's line, the details window's 22, the key section's nine, the find
     // window's eleven, the live-updates choice, the missing key's four, the desktop notifications'
     // six, the notifications section's five, the recent servers' six times ago, the friend
-    // action's four, the server list's two about friends, the find window's six about friends, the
+    // action's four, the server list's two about friends, the find window's seven about friends, the
     // recent servers' view's eight, the summary of friends' four forms and the unreadable
     // favorites' two.
-    QCOMPARE(english.size(), 150);
+    QCOMPARE(english.size(), 151);
     for (const QString& language : interface_languages()) {
         QVERIFY2(TRANSLATIONS.contains(language), qPrintable(language));
         const TextTable& table = TRANSLATIONS.value(language);

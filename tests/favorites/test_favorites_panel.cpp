@@ -309,10 +309,13 @@ private slots:
         QCOMPARE(fav_tree()->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Status"));
         QCOMPARE(fav_tree()->model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Server"));
         QCOMPARE(fav_tree()->model()->headerData(2, Qt::Horizontal).toString(), QStringLiteral("Players"));
-        // 50, 220 and 80 pixels; a heading that does not fit widens its column at the name's cost.
-        QVERIFY(fav_tree()->columnWidth(0) >= 50);
-        QVERIFY(fav_tree()->columnWidth(2) >= 80);
-        QCOMPARE(fav_tree()->columnWidth(0) + fav_tree()->columnWidth(1) + fav_tree()->columnWidth(2), 350);
+        // 50, 220 and 80 pixels, the name taking what the list has beyond that (test_list_columns
+        // tries every language).
+        QCOMPARE(fav_tree()->columnWidth(0), 50);
+        QCOMPARE(fav_tree()->columnWidth(2), 80);
+        QVERIFY(fav_tree()->columnWidth(1) >= 220);
+        QCOMPARE(fav_tree()->columnWidth(0) + fav_tree()->columnWidth(1) + fav_tree()->columnWidth(2),
+                 fav_tree()->viewport()->width());
         QCOMPARE(panel()->connect_button()->text(), QStringLiteral(" CONNECT TO FAVORITE"));
         QCOMPARE(panel()->password_button()->text(), QStringLiteral(" CHANGE PASSWORD"));
         QCOMPARE(panel()->remove_button()->text(), QStringLiteral(" REMOVE FROM FAVORITES"));

@@ -222,26 +222,27 @@ private slots:
         QTest::addColumn<QString>("search");
         QTest::addColumn<QStringList>("expected");
         QTest::addColumn<int>("driving");
+        QTest::addColumn<int>("matching");  // the friends the search leaves
         QTest::newRow("driving on one server") << QStringList{QStringLiteral("Lena Ortiz")} << QString()
-                                               << QStringList{QStringLiteral("Lena Ortiz @ GT3 Sprint")} << 1;
+                                               << QStringList{QStringLiteral("Lena Ortiz @ GT3 Sprint")} << 1 << 1;
         // One row per server; the club race lists the name twice and still has one row.
         QTest::newRow("driving on two servers")
             << QStringList{QStringLiteral("Ayrton")} << QString()
-            << QStringList{QStringLiteral("Ayrton @ Endurance League"), QStringLiteral("Ayrton @ Club race")} << 1;
+            << QStringList{QStringLiteral("Ayrton @ Endurance League"), QStringLiteral("Ayrton @ Club race")} << 1 << 1;
         // A name is what a server reports, not who drives: both drivers of that name show, each
         // as their server spells it.
         QTest::newRow("two drivers sharing a friend's name")
             << QStringList{QStringLiteral("MAX VERSTAPPEN")} << QString()
             << QStringList{QStringLiteral("Max Verstappen @ GT3 Sprint"),
                            QStringLiteral("max verstappen @ Endurance League")}
-            << 1;
+            << 1 << 1;
         QTest::newRow("accents and case fold") << QStringList{QStringLiteral("JÖRG BRÜCKNER")} << QString()
-                                               << QStringList{QStringLiteral("Jörg Brückner @ GT3 Sprint")} << 1;
+                                               << QStringList{QStringLiteral("Jörg Brückner @ GT3 Sprint")} << 1 << 1;
         QTest::newRow("a friend seen nowhere") << QStringList{QStringLiteral("Niki Lauda")} << QString()
-                                               << QStringList{QStringLiteral("Niki Lauda @ -")} << 0;
+                                               << QStringList{QStringLiteral("Niki Lauda @ -")} << 0 << 1;
         // A silent server's old names say nothing about who drives now.
         QTest::newRow("names of a silent server do not count")
-            << QStringList{QStringLiteral("Ghost")} << QString() << QStringList{QStringLiteral("Ghost @ -")} << 0;
+            << QStringList{QStringLiteral("Ghost")} << QString() << QStringList{QStringLiteral("Ghost @ -")} << 0 << 1;
         QTest::newRow("driving first, then seen nowhere, each by name")
             << QStringList{QStringLiteral("Zoe"), QStringLiteral("Lena Ortiz"), QStringLiteral("bob"),
                            QStringLiteral("Ayrton")}
@@ -249,18 +250,19 @@ private slots:
             << QStringList{QStringLiteral("Ayrton @ Endurance League"), QStringLiteral("Ayrton @ Club race"),
                            QStringLiteral("Lena Ortiz @ GT3 Sprint"), QStringLiteral("bob @ -"),
                            QStringLiteral("Zoe @ -")}
-            << 2;
-        // The search narrows both parts; how many friends drive does not change with it.
+            << 2 << 4;
+        // The search narrows both parts, and the count is of the friends it leaves.
         QTest::newRow("search narrows by name")
             << QStringList{QStringLiteral("Ayrton"), QStringLiteral("Lena Ortiz"), QStringLiteral("Lenny"),
                            QStringLiteral("Arthur")}
             << QStringLiteral(" LEN")
-            << QStringList{QStringLiteral("Lena Ortiz @ GT3 Sprint"), QStringLiteral("Lenny @ -")} << 2;
+            << QStringList{QStringLiteral("Lena Ortiz @ GT3 Sprint"), QStringLiteral("Lenny @ -")} << 1 << 2;
         QTest::newRow("search finds no friend") << QStringList{QStringLiteral("Ayrton"), QStringLiteral("Lenny")}
-                                                << QStringLiteral("schumacher") << QStringList{} << 1;
-        QTest::newRow("the same friend twice is one") << QStringList{QStringLiteral("Lenny"), QStringLiteral(" lenny")}
-                                                      << QString() << QStringList{QStringLiteral("Lenny @ -")} << 0;
-        QTest::newRow("no friends") << QStringList{} << QString() << QStringList{} << 0;
+                                                << QStringLiteral("schumacher") << QStringList{} << 0 << 0;
+        QTest::newRow("the same friend twice is one")
+            << QStringList{QStringLiteral("Lenny"), QStringLiteral(" lenny")} << QString()
+            << QStringList{QStringLiteral("Lenny @ -")} << 0 << 1;
+        QTest::newRow("no friends") << QStringList{} << QString() << QStringList{} << 0 << 0;
     }
 
     void friendsOnly()
@@ -269,6 +271,7 @@ private slots:
         QFETCH(QString, search);
         QFETCH(QStringList, expected);
         QFETCH(int, driving);
+        QFETCH(int, matching);
         DriverResultsModel model;
         QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
         model.set_rosters(friends_night());
@@ -276,6 +279,7 @@ private slots:
         model.set_friends_only(friends);
         QCOMPARE(rows(model), expected);
         QCOMPARE(model.friends_driving(), std::size_t(driving));
+        QCOMPARE(model.friends_matching(), std::size_t(matching));
         // Whichever comes first, the search or the friends.
         DriverResultsModel other;
         other.set_friends_only(friends);
@@ -349,6 +353,157 @@ private slots:
         model.set_search(QStringLiteral("ayrton"));
         QCOMPARE(model.index(0, DriverResultsModel::LockColumn).data().toString(), QString());
         QCOMPARE(model.index(0, DriverResultsModel::LockColumn).data(DriverResultsModel::ProtectedRole).toBool(), true);
+    }
+
+    // A friend's driver cell carries the mark the server list's delegate draws, and says so as its
+    // tool tip and to a screen reader; other drivers' cells say only the name.
+    void model_marksFriends()
+    {
+        DriverResultsModel model;
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        model.set_rosters(league_night());
+        model.set_friend_text(QStringLiteral("Friend"));
+        model.set_friend_names({QStringLiteral("MAX VERSTAPPEN")});
+        int marked = 0;
+        for (int row = 0; row < model.rowCount(); ++row) {
+            const QModelIndex cell = model.index(row, DriverResultsModel::DriverColumn);
+            const bool max = model.driver(row).compare(QStringLiteral("max verstappen"), Qt::CaseInsensitive) == 0;
+            QCOMPARE(model.is_friend(row), max);
+            QCOMPARE(cell.data(DriverResultsModel::FriendsRole).toStringList(),
+                     max ? QStringList{model.driver(row)} : QStringList{});
+            QCOMPARE(cell.data(Qt::AccessibleTextRole).toString(),
+                     max ? model.driver(row) + QStringLiteral(". Friend") : model.driver(row));
+            QCOMPARE(cell.data(Qt::ToolTipRole).toString(), max ? QStringLiteral("Friend") : QString());
+            // Only the driver's cell.
+            QVERIFY(model.index(row, DriverResultsModel::ServerColumn).data(DriverResultsModel::FriendsRole).isNull());
+            marked += max ? 1 : 0;
+        }
+        QCOMPARE(marked, 2);
+        // A friend seen nowhere is marked too.
+        model.set_friends_only({QStringLiteral("Niki Lauda")});
+        QCOMPARE(rows(model), QStringList{QStringLiteral("Niki Lauda @ -")});
+        QCOMPARE(model.index(0, DriverResultsModel::DriverColumn).data(DriverResultsModel::FriendsRole).toStringList(),
+                 QStringList{QStringLiteral("Niki Lauda")});
+    }
+
+    void model_sorts_data()
+    {
+        QTest::addColumn<int>("column");
+        QTest::addColumn<bool>("descending");
+        QTest::addColumn<QStringList>("friends");
+        QTest::addColumn<QStringList>("expected");
+        const QString ayrton = QStringLiteral("Ayrton @ Endurance League");
+        const QString joerg = QStringLiteral("Jörg Brückner @ GT3 Sprint");
+        const QString lena = QStringLiteral("Lena Ortiz @ GT3 Sprint");
+        const QString max = QStringLiteral("Max Verstappen @ GT3 Sprint");
+        const QString max_lower = QStringLiteral("max verstappen @ Endurance League");
+        const int driver = DriverResultsModel::DriverColumn;
+        QTest::newRow("by name, case only breaks a tie")
+            << driver << false << QStringList{} << QStringList{ayrton, joerg, lena, max, max_lower};
+        QTest::newRow("friends first, then by name")
+            << driver << false << QStringList{QStringLiteral("Lena Ortiz"), QStringLiteral("Max Verstappen")}
+            << QStringList{lena, max, max_lower, ayrton, joerg};
+        QTest::newRow("by name Z to A, friends still first")
+            << driver << true << QStringList{QStringLiteral("Lena Ortiz")}
+            << QStringList{lena, max_lower, max, joerg, ayrton};
+        QTest::newRow("by server, then friends first, then by name")
+            << int(DriverResultsModel::ServerColumn) << false << QStringList{QStringLiteral("Max Verstappen")}
+            << QStringList{max_lower, ayrton, max, joerg, lena};
+        QTest::newRow("by server Z to A") << int(DriverResultsModel::ServerColumn) << true << QStringList{}
+                                          << QStringList{joerg, lena, max, ayrton, max_lower};
+        QTest::newRow("fewest players first") << int(DriverResultsModel::PlayersColumn) << false << QStringList{}
+                                              << QStringList{ayrton, max_lower, joerg, lena, max};
+        QTest::newRow("no ping sorts as the slowest") << int(DriverResultsModel::PingColumn) << false << QStringList{}
+                                                      << QStringList{joerg, lena, max, ayrton, max_lower};
+        QTest::newRow("slowest first") << int(DriverResultsModel::PingColumn) << true
+                                       << QStringList{QStringLiteral("Max Verstappen")}
+                                       << QStringList{max_lower, ayrton, max, joerg, lena};
+    }
+
+    void model_sorts()
+    {
+        QFETCH(int, column);
+        QFETCH(bool, descending);
+        QFETCH(QStringList, friends);
+        QFETCH(QStringList, expected);
+        DriverResultsModel model;
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        model.set_rosters(league_night());
+        model.set_friend_names(friends);
+        const Qt::SortOrder order = descending ? Qt::DescendingOrder : Qt::AscendingOrder;
+        model.sort(column, order);
+        QCOMPARE(model.sort_column(), column);
+        QCOMPARE(model.sort_order(), order);
+        QCOMPARE(rows(model), expected);
+        // The order holds through a new search and new rosters.
+        model.set_search(QStringLiteral("zz"));
+        model.set_search(QString());
+        model.set_rosters(league_night());
+        QCOMPARE(rows(model), expected);
+    }
+
+    // A sort moves the rows, and what points at a row (the view's selection) moves with it.
+    void model_sortKeepsPersistentIndexes()
+    {
+        DriverResultsModel model;
+        model.set_rosters(league_night());
+        const QPersistentModelIndex lena = model.index(2, DriverResultsModel::ServerColumn);
+        QCOMPARE(model.driver(lena.row()), QStringLiteral("Lena Ortiz"));
+        QSignalSpy layout(&model, &QAbstractItemModel::layoutChanged);
+        model.sort(DriverResultsModel::PingColumn, Qt::DescendingOrder);
+        QCOMPARE(layout.size(), 1);
+        QCOMPARE(model.driver(lena.row()), QStringLiteral("Lena Ortiz"));
+        QCOMPARE(lena.column(), int(DriverResultsModel::ServerColumn));
+        QVERIFY(lena.row() != 2);
+    }
+
+    // Rosters that come, change and go keep the order: the same rows as a model that only ever
+    // saw the last rosters.
+    void model_sortFollowsChangedRosters()
+    {
+        DriverResultsModel model;
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        model.set_friend_names({QStringLiteral("Ayrton")});
+        model.sort(DriverResultsModel::DriverColumn, Qt::AscendingOrder);
+        RosterList rosters = friends_night();
+        model.set_rosters(rosters);
+        rosters[0].drivers = QStringList{QStringLiteral("Zed"), QStringLiteral("Aaron"), QStringLiteral("Lena Ortiz")};
+        rosters[1].drivers = QStringList{QStringLiteral("ayrton")};
+        model.set_rosters(rosters);
+        rosters.pop_back();
+        model.set_rosters(rosters);
+        model.set_search(QStringLiteral("a"));
+        model.set_search(QString());
+
+        DriverResultsModel fresh;
+        fresh.set_friend_names({QStringLiteral("Ayrton")});
+        fresh.set_rosters(rosters);
+        fresh.sort(DriverResultsModel::DriverColumn, Qt::AscendingOrder);
+        QCOMPARE(rows(model), rows(fresh));
+        QCOMPARE(
+            rows(model),
+            (QStringList{QStringLiteral("Ayrton @ Endurance League"), QStringLiteral("ayrton @ Empty lobby"),
+                         QStringLiteral("Aaron @ GT3 Sprint"), QStringLiteral("Lena Ortiz @ GT3 Sprint"),
+                         QStringLiteral("max verstappen @ Endurance League"), QStringLiteral("Zed @ GT3 Sprint")}));
+    }
+
+    // With friends only on, the friends seen nowhere stay after the drivers in every order.
+    void model_sortKeepsTheFriendsSeenNowhereLast()
+    {
+        DriverResultsModel model;
+        model.set_rosters(friends_night());
+        model.set_friends_only(
+            {QStringLiteral("Zoe"), QStringLiteral("Lena Ortiz"), QStringLiteral("bob"), QStringLiteral("Ayrton")});
+        model.sort(DriverResultsModel::DriverColumn, Qt::DescendingOrder);
+        QCOMPARE(
+            rows(model),
+            (QStringList{QStringLiteral("Lena Ortiz @ GT3 Sprint"), QStringLiteral("Ayrton @ Endurance League"),
+                         QStringLiteral("Ayrton @ Club race"), QStringLiteral("Zoe @ -"), QStringLiteral("bob @ -")}));
+        model.sort(DriverResultsModel::ServerColumn, Qt::AscendingOrder);
+        QCOMPARE(rows(model),
+                 (QStringList{QStringLiteral("Ayrton @ Club race"), QStringLiteral("Ayrton @ Endurance League"),
+                              QStringLiteral("Lena Ortiz @ GT3 Sprint"), QStringLiteral("bob @ -"),
+                              QStringLiteral("Zoe @ -")}));
     }
 };
 

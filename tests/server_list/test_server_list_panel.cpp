@@ -548,6 +548,7 @@ void TestServerListPanel::friends_markIsPaintedBeforeTheName()
     // text begins.
     struct Look {
         QPoint dot;
+        QRect dot_area;  // the pixels in the mark colour
         int text_from = -1;
     };
     const auto look = [&](int row) {
@@ -574,15 +575,22 @@ void TestServerListPanel::friends_markIsPaintedBeforeTheName()
             }
         }
         result.dot = dot.isNull() ? QPoint(-1, -1) : dot.center();
+        result.dot_area = dot;
         return result;
     };
     const Look charlie = look(1);
     const Look delta = look(0);
     QVERIFY(charlie.dot.x() >= 0);
     QCOMPARE(delta.dot, QPoint(-1, -1));
-    // The name moves aside for the dot and begins after it.
-    QVERIFY2(charlie.text_from > charlie.dot.x() + 2 && charlie.text_from > delta.text_from + 4,
-             qPrintable(QStringLiteral("%1 %2 %3").arg(charlie.text_from).arg(charlie.dot.x()).arg(delta.text_from)));
+    // The dot is seen at a glance: as large as the lock beside it (its smoothed edge aside).
+    const QSize lock = view->iconSize();
+    QVERIFY2(charlie.dot_area.width() >= lock.width() - 2 && charlie.dot_area.height() >= lock.height() - 2,
+             qPrintable(QStringLiteral("%1x%2").arg(charlie.dot_area.width()).arg(charlie.dot_area.height())));
+    // The name begins after the dot, and a name without one begins at the same place: the names
+    // line up (the letters' own side bearings aside).
+    QVERIFY2(charlie.text_from > charlie.dot_area.right() + 2 && std::abs(charlie.text_from - delta.text_from) <= 2,
+             qPrintable(
+                 QStringLiteral("%1 %2 %3").arg(charlie.text_from).arg(charlie.dot_area.right()).arg(delta.text_from)));
     // On the selected row, drawn in the accent colour, the dot takes the text's colour.
     const QRect alpha = view->visualRect(view->model()->index(3, ServerTableModel::NameColumn));
     QCOMPARE(shown.pixelColor(alpha.topLeft() + charlie.dot).name(), text);

@@ -1,13 +1,16 @@
 // The real message boxes and prompts, driven on the offscreen platform: masked prompts show "*"
 // for every typed character, texts from the network stay plain text, and a cancelled prompt is
-// not an empty answer. Every box and prompt has the dark look of the program's windows.
+// not an empty answer. Every box and prompt has the dark look of the program's windows, and no
+// icons on its buttons even where the desktop's style hands them out.
 #include "ui_kit/dialogs.h"
 #include "ui_kit/palette.h"
 
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QLabel>
 #include <QImage>
 #include <QLineEdit>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QTimer>
 #include <QtTest>
@@ -42,12 +45,34 @@ bool has_pixel_inside(const QImage& image, const QColor& colour)
     return false;
 }
 
+// A desktop's style as GNOME's and KDE's platform themes make it: stock icons on a button box's
+// buttons (the offscreen platform puts none there).
+class IconButtonsStyle final : public QProxyStyle {
+public:
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returned) const override
+    {
+        if (hint == QStyle::SH_DialogButtonBox_ButtonsHaveIcons) {
+            return 1;
+        }
+        return QProxyStyle::styleHint(hint, option, widget, returned);
+    }
+};
+
 }  // namespace
 
 class TestDialogs final : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase()
+    {
+        QApplication::setStyle(new IconButtonsStyle);
+        // The style hands its icons out: what the boxes drop below is there to be dropped.
+        QDialogButtonBox probe(QDialogButtonBox::Ok);
+        QVERIFY(!probe.button(QDialogButtonBox::Ok)->icon().isNull());
+    }
+
     void prompt_echo_data()
     {
         QTest::addColumn<bool>("masked");
@@ -131,6 +156,7 @@ private slots:
                 }
                 const QString text = button->text().remove(u'&');
                 shown.append(text);
+                QVERIFY2(button->icon().isNull(), qPrintable(text));
                 // Inside the padding, clear of the focus frame and the text.
                 const QImage face = button->grab().toImage();
                 const QColor fill = face.pixelColor(3, 3);
