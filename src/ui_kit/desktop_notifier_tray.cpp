@@ -1,5 +1,6 @@
 // The notifier on Windows: the tray icon's message. Its Qt is built without D-Bus.
 #include "ui_kit/desktop_notifier.h"
+#include "ui_kit/tray_message_target.h"
 
 #include <QGuiApplication>
 #include <QSystemTrayIcon>
@@ -14,10 +15,11 @@ public:
         : DesktopNotifier(parent), tray_(new QSystemTrayIcon(QGuiApplication::windowIcon(), this))
     {
         tray_->setToolTip(QStringLiteral("Lapwire"));
-        // Windows shows one message at a time, so a click is on the last one shown.
+        // The click names no message: it is taken to be on the one on screen (see TrayMessageTarget).
         connect(tray_, &QSystemTrayIcon::messageClicked, this, [this] {
-            if (!last_address_key_.isEmpty()) {
-                emit activated(last_address_key_);
+            const std::optional<QString> address_key = target_.clicked(TrayMessageTarget::Clock::now());
+            if (address_key && !address_key->isEmpty()) {
+                emit activated(*address_key);
             }
         });
         if (!QSystemTrayIcon::isSystemTrayAvailable() || !QSystemTrayIcon::supportsMessages()) {
@@ -35,9 +37,9 @@ public:
         if (!tray_->isVisible()) {
             tray_->show();
         }
-        last_address_key_ = notification.address_key;
+        target_.shown(notification.address_key, TrayMessageTarget::Clock::now());
         tray_->showMessage(notification_summary(notification.title), notification_body(notification.body, false),
-                           QSystemTrayIcon::Information);
+                           QSystemTrayIcon::Information, static_cast<int>(TrayMessageTarget::SHOWN_FOR.count()));
     }
 
     bool available() const override { return !gave_up_; }
@@ -52,7 +54,7 @@ private:
     }
 
     QSystemTrayIcon* tray_;
-    QString last_address_key_;
+    TrayMessageTarget target_;
     bool gave_up_ = false;
 };
 
