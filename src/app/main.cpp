@@ -7,6 +7,7 @@
 #include "core/process_hardening.h"
 #include "core/single_instance.h"
 #include "ui_kit/desktop_notifier.h"
+#include "ui_kit/theme.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -17,6 +18,10 @@
 #include <cstring>
 #include <optional>
 #include <string>
+
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
 
 namespace {
 // Without a display Qt aborts with a platform-plugin message; say it in plain words instead.
@@ -71,25 +76,16 @@ std::optional<int> answer_help_or_version(int argc, char* argv[])
         return std::nullopt;  // other arguments are judged once Qt has taken its own
     }
 }
-}  // namespace
 
-int main(int argc, char* argv[])
+// The program with its window, from the application object to the window's closing; everything it
+// made is gone when it returns.
+int run_program(int argc, char* argv[])
 {
-    // Before anything reads the API key or opens a password.
-    lapwire::core::disable_core_dumps();
-    if (const std::optional<int> status = answer_help_or_version(argc, argv)) {
-        return *status;
-    }
-    if (!display_available(argc, argv)) {
-        std::fputs("Lapwire needs a graphical desktop, but no display was found (DISPLAY and WAYLAND_DISPLAY are "
-                   "not set). Start it from your desktop session.\n",
-                   stderr);
-        return 2;
-    }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Lapwire"));
     QApplication::setApplicationVersion(QStringLiteral(LAPWIRE_VERSION));
     QApplication::setDesktopFileName(QStringLiteral("lapwire"));
+    lapwire::ui::set_up_application_font();
     if (const lapwire::app::CommandLine command = lapwire::app::parse_command_line(QApplication::arguments());
         command.action == lapwire::app::CommandLine::Action::refused) {
         print_to(stderr, command.error + u'\n');
@@ -125,4 +121,34 @@ int main(int argc, char* argv[])
                      &lapwire::app::MainWindow::bring_to_front);
     window.show();
     return QApplication::exec();
+}
+
+// Ends the process once the program is done. On Windows the runtime's own teardown is left out:
+// under Wine, MinGW's libstdc++-6.dll never returned from its DLL_PROCESS_DETACH after the window
+// had closed, and the program stayed in the process list. Everything the program keeps is written
+// when it changes and its lock is already released, so nothing is lost by ending at once.
+[[noreturn]] void end_process(int status)
+{
+    std::fflush(nullptr);
+#ifdef Q_OS_WIN
+    TerminateProcess(GetCurrentProcess(), static_cast<UINT>(status));
+#endif
+    std::exit(status);
+}
+}  // namespace
+
+int main(int argc, char* argv[])
+{
+    // Before anything reads the API key or opens a password.
+    lapwire::core::disable_core_dumps();
+    if (const std::optional<int> status = answer_help_or_version(argc, argv)) {
+        return *status;
+    }
+    if (!display_available(argc, argv)) {
+        std::fputs("Lapwire needs a graphical desktop, but no display was found (DISPLAY and WAYLAND_DISPLAY are "
+                   "not set). Start it from your desktop session.\n",
+                   stderr);
+        return 2;
+    }
+    end_process(run_program(argc, argv));
 }

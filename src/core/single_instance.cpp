@@ -1,11 +1,15 @@
 #include "core/single_instance.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
+#include <QDateTime>
 #include <QDeadlineTimer>
 #include <QDir>
-#include <QStandardPaths>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocalSocket>
+#include <QStandardPaths>
+#include <QSysInfo>
 #include <QThread>
 
 namespace lapwire::core {
@@ -18,6 +22,11 @@ constexpr int STEP_MS = 250;
 // Longest Unix socket path that fits the system's address structure everywhere (108 bytes on
 // Linux, 104 elsewhere, with the terminating zero).
 constexpr qsizetype MAX_SOCKET_PATH = 100;
+
+// A lock file that names no process is one whose start ended while writing it, unless it was made
+// just now: a start that is still writing it holds it, except for the instant between making the
+// file and locking it.
+constexpr qint64 UNNAMED_LOCK_AGE_MS = 5000;
 
 QString lock_file_in(const QString& folder)
 {
@@ -96,6 +105,11 @@ SingleInstance::Role SingleInstance::claim(std::chrono::milliseconds patience)
             lock_.reset();
             return Role::unguarded;
         }
+        // A lock left by a start that crashed is taken over. Removing it fails while a start
+        // still holds it open, so a running start keeps its lock whatever the check said.
+        if (!deadline.hasExpired() && holder_is_gone() && lock_->removeStaleLockFile()) {
+            continue;
+        }
         // Another start holds the lock: ask it to show its window.
         QLocalSocket socket;
         socket.connectToServer(server_name_);
@@ -120,6 +134,52 @@ SingleInstance::Role SingleInstance::claim(std::chrono::milliseconds patience)
         // The holder may be between taking the lock and listening, or may just have ended.
         QThread::msleep(50);
     }
+}
+
+bool SingleInstance::holder_is_gone() const
+{
+    // QLockFile writes the holder's process id, its program, the computer's name, the computer's
+    // id and the boot's id, one a line. It already takes the lock of an ended process (or of
+    // another program) for abandoned, but not that of a process id that came back: Windows hands
+    // a crashed start's id to later processes, Wine often to the very next start, and in a
+    // container every start may have the same id. So the id naming this start itself, an id
+    // under which nothing runs now, and one under which another program runs, all say the holder
+    // is gone.
+    const QString path = lock_file_in(folder_);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return false;  // gone already: the next try takes the lock
+    }
+    const QList<QByteArray> lines = file.read(4096).split('\n');
+    file.close();
+    bool numeric = false;
+    const qint64 pid = lines.value(0).trimmed().toLongLong(&numeric);
+    if (!numeric || pid <= 0) {
+        const QDateTime written = QFileInfo(path).lastModified();
+        return qAbs(written.msecsTo(QDateTime::currentDateTimeUtc())) > UNNAMED_LOCK_AGE_MS;
+    }
+    // The lock of a start on another computer sharing this folder: its ids mean nothing here.
+    const QByteArray machine = lines.value(3).trimmed();
+    if (!machine.isEmpty() && machine != QSysInfo::machineUniqueId()) {
+        return false;
+    }
+    if (pid == QCoreApplication::applicationPid()) {
+        return true;
+    }
+    const std::optional<QString> program = program_of_process(pid);
+    if (!program) {
+        return true;
+    }
+    if (program->isEmpty()) {
+        return false;  // a process this user may not look into: left to QLockFile's judgement
+    }
+    const QString own = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+#ifdef Q_OS_WIN
+    constexpr Qt::CaseSensitivity file_names = Qt::CaseInsensitive;
+#else
+    constexpr Qt::CaseSensitivity file_names = Qt::CaseSensitive;
+#endif
+    return program->compare(own, file_names) != 0;
 }
 
 void SingleInstance::listen()

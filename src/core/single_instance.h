@@ -56,11 +56,18 @@ public:
     // (a Unix socket readable by its owner only), else a name derived from the folder.
     static QString server_name_for(const QString& folder);
 
+    // The file name of the program that process `pid` runs ("lapwire", "lapwire.exe"): nothing
+    // when no process runs under that id (or only one that has ended and waits to be collected);
+    // an empty text when one runs but this user may not see which program it is.
+    static std::optional<QString> program_of_process(qint64 pid);
+
 signals:
     // Another start asked this one to bring its window to the front.
     void show_requested();
 
 private:
+    // Whether the lock file found taken was left by a start that no longer runs.
+    bool holder_is_gone() const;
     void listen();
     void serve(class QLocalSocket* socket);
 

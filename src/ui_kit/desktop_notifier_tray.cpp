@@ -1,5 +1,6 @@
 // The notifier on Windows: the tray icon's message. Its Qt is built without D-Bus.
 #include "ui_kit/desktop_notifier.h"
+#include "ui_kit/tray_message_target.h"
 
 #include <QGuiApplication>
 #include <QSystemTrayIcon>
@@ -14,12 +15,16 @@ public:
         : DesktopNotifier(parent), tray_(new QSystemTrayIcon(QGuiApplication::windowIcon(), this))
     {
         tray_->setToolTip(QStringLiteral("Lapwire"));
-        // Windows shows one message at a time, so a click is on the last one shown.
+        // The click names no message: it is taken to be on the one on screen (see TrayMessageTarget).
         connect(tray_, &QSystemTrayIcon::messageClicked, this, [this] {
+            const std::optional<QString> address_key = target_.clicked(TrayMessageTarget::Clock::now());
+            if (!address_key) {
+                return;  // the message on screen is gone: the click is not on one of ours
+            }
             if (last_kind_ == core::Notification::Kind::friends_summary) {
                 emit friends_summary_activated();
-            } else if (!last_address_key_.isEmpty()) {
-                emit activated(last_address_key_);
+            } else if (!address_key->isEmpty()) {
+                emit activated(*address_key);
             }
         });
         if (!QSystemTrayIcon::isSystemTrayAvailable() || !QSystemTrayIcon::supportsMessages()) {
@@ -37,10 +42,10 @@ public:
         if (!tray_->isVisible()) {
             tray_->show();
         }
-        last_address_key_ = notification.address_key;
+        target_.shown(notification.address_key, TrayMessageTarget::Clock::now());
         last_kind_ = notification.kind;
         tray_->showMessage(notification_summary(notification.title), notification_body(notification.body, false),
-                           QSystemTrayIcon::Information);
+                           QSystemTrayIcon::Information, static_cast<int>(TrayMessageTarget::SHOWN_FOR.count()));
     }
 
     bool available() const override { return !gave_up_; }
@@ -55,7 +60,8 @@ private:
     }
 
     QSystemTrayIcon* tray_;
-    QString last_address_key_;
+    TrayMessageTarget target_;
+    // The kind of the message target_ follows: a summary opens the list, not a server.
     core::Notification::Kind last_kind_ = core::Notification::Kind::friend_driving;
     bool gave_up_ = false;
 };

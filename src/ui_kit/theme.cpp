@@ -1,6 +1,7 @@
 #include "ui_kit/theme.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QColor>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -22,18 +23,41 @@
 
 namespace lapwire::ui {
 
+namespace {
+// On Windows, every font asks Qt to draw with DirectWrite. Qt 6.4's GDI font engine reads a
+// font's outline metrics without looking whether the font has any, and a glyph that falls back
+// to a font made only of bitmaps (a colour emoji font such as Noto Color Emoji, which Wine hands
+// on from the Linux host) sends it through garbage: the "❌" of a failed load's status line, or
+// an emoji in a server's name, crashed the program there. A font that asks for vertical hinting
+// only is drawn with DirectWrite, which has no such step; Qt does the same by itself for every
+// font on a scaled display. A font DirectWrite cannot find (one the program registers itself)
+// still goes through GDI, which is safe for a font with outlines.
+QFont drawn_safely(QFont font)
+{
+#ifdef Q_OS_WIN
+    font.setHintingPreference(QFont::PreferVerticalHinting);
+#endif
+    return font;
+}
+}  // namespace
+
+void set_up_application_font()
+{
+    QApplication::setFont(drawn_safely(QApplication::font()));
+}
+
 QFont ui_font(int point_size, bool bold, bool underline)
 {
     QFont font(QString::fromLatin1(UI_FONT_FAMILY), point_size);
     font.setBold(bold);
     font.setUnderline(underline);
-    return font;
+    return drawn_safely(font);
 }
 
 QFont Theme::button_font(int point_size) const
 {
     if (custom_font_loaded) {
-        return QFont(QStringLiteral("Russo One"), point_size);
+        return drawn_safely(QFont(QStringLiteral("Russo One"), point_size));
     }
     return ui_font(point_size, true);
 }

@@ -21,6 +21,9 @@ namespace lapwire::ui {
 inline constexpr char UI_FONT_FAMILY[] = "Segoe UI";
 
 QFont ui_font(int point_size, bool bold = false, bool underline = false);
+// The font every widget starts from, and so every text the program draws; called once, after the
+// QApplication is made, before any widget.
+void set_up_application_font();
 
 // What every panel draws with: the palette, the shipped icons and whether the custom font loaded.
 // Filled once at start-up and read by the panels for the whole run.

@@ -2,6 +2,7 @@
 // single_instance_helper, started through QProcess, claiming the guard of a scratch folder.
 #include "core/single_instance.h"
 
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -16,10 +17,17 @@ namespace {
 // One start of the helper. A first start stays running until enough later starts reached it.
 class Start final {
 public:
-    Start(const QString& folder, const QString& server, int shows_before_ending = 1)
+    // `left_lock`: the lock file a crashed start would have left, which the start writes before
+    // claiming (see single_instance_helper.cpp).
+    Start(const QString& folder, const QString& server, int shows_before_ending = 1, const QString& left_lock = {},
+          const QString& program = QStringLiteral(LAPWIRE_SINGLE_INSTANCE_HELPER))
     {
-        process_.setProgram(QStringLiteral(LAPWIRE_SINGLE_INSTANCE_HELPER));
-        process_.setArguments({folder, server, QString::number(shows_before_ending)});
+        process_.setProgram(program);
+        QStringList arguments{folder, server, QString::number(shows_before_ending)};
+        if (!left_lock.isEmpty()) {
+            arguments.append(left_lock);
+        }
+        process_.setArguments(arguments);
         process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         process_.start();
     }
@@ -41,6 +49,7 @@ public:
     }
     bool ended() { return process_.state() == QProcess::NotRunning || process_.waitForFinished(10'000); }
     int exit_code() const { return process_.exitCode(); }
+    qint64 pid() const { return process_.processId(); }
     void kill()
     {
         process_.kill();
@@ -52,6 +61,18 @@ private:
 };
 
 }  // namespace
+
+// A lock file left by a start that crashed: what it names decides whether the next start runs.
+enum class LeftBy {
+    this_start,          // its process id came back to the next start (Wine, containers)
+    ended_process,       // an id under which nothing runs now
+    other_program,       // an id another program runs under now
+    unnamed_long_ago,    // no id: the start ended while writing it
+    start_of_elsewhere,  // a running start, of another folder (it does not hold this lock)
+    unnamed_just_now,    // no id yet: a start may be writing it right now
+    running_start,       // the start that holds it runs
+};
+Q_DECLARE_METATYPE(LeftBy)
 
 class TestSingleInstance final : public QObject {
     Q_OBJECT
@@ -145,6 +166,100 @@ private slots:
         Start after(folder_, server_);
         QCOMPARE(after.line(), QByteArray("second"));
         QCOMPARE(next.line(), QByteArray("shown"));
+    }
+
+    void lockLeftBehind_nextStartRunsUnlessItsHolderRuns_data()
+    {
+        QTest::addColumn<LeftBy>("left_by");
+        QTest::addColumn<QByteArray>("next_start");
+        QTest::newRow("names the next start's own id") << LeftBy::this_start << QByteArray("first");
+        QTest::newRow("names an ended process") << LeftBy::ended_process << QByteArray("first");
+        QTest::newRow("names a running process of another program") << LeftBy::other_program << QByteArray("first");
+        QTest::newRow("names no process, written a minute ago") << LeftBy::unnamed_long_ago << QByteArray("first");
+        QTest::newRow("names a running start of the same program")
+            << LeftBy::start_of_elsewhere << QByteArray("second, not answered");
+        QTest::newRow("names no process yet, written just now")
+            << LeftBy::unnamed_just_now << QByteArray("second, not answered");
+        QTest::newRow("is held by a running start") << LeftBy::running_start << QByteArray("second");
+    }
+
+    void lockLeftBehind_nextStartRunsUnlessItsHolderRuns()
+    {
+        QFETCH(LeftBy, left_by);
+        QFETCH(QByteArray, next_start);
+        const QString elsewhere = dir_->filePath(QStringLiteral("elsewhere"));
+        std::unique_ptr<Start> holder;
+        QString left_lock;
+        switch (left_by) {
+        case LeftBy::this_start:
+            left_lock = QStringLiteral("self");
+            break;
+        case LeftBy::ended_process: {
+            Start ended(elsewhere, SingleInstance::server_name_for(elsewhere), 1);
+            QCOMPARE(ended.line(), QByteArray("first"));
+            left_lock = QString::number(ended.pid());
+            ended.kill();
+            break;
+        }
+        case LeftBy::other_program: {
+            // The helper under another name is another program.
+            const QString suffix = QFileInfo(QStringLiteral(LAPWIRE_SINGLE_INSTANCE_HELPER)).suffix();
+            const QString other =
+                dir_->filePath(QStringLiteral("other_program") + (suffix.isEmpty() ? QString() : u'.' + suffix));
+            QVERIFY(QFile::copy(QStringLiteral(LAPWIRE_SINGLE_INSTANCE_HELPER), other));
+            holder = std::make_unique<Start>(elsewhere, SingleInstance::server_name_for(elsewhere), 1, QString(), other);
+            QCOMPARE(holder->line(), QByteArray("first"));
+            left_lock = QString::number(holder->pid());
+            break;
+        }
+        case LeftBy::unnamed_long_ago:
+            left_lock = QStringLiteral("unnamed");
+            break;
+        case LeftBy::start_of_elsewhere:
+            holder = std::make_unique<Start>(elsewhere, SingleInstance::server_name_for(elsewhere), 1);
+            QCOMPARE(holder->line(), QByteArray("first"));
+            left_lock = QString::number(holder->pid());
+            break;
+        case LeftBy::unnamed_just_now:
+            left_lock = QStringLiteral("unnamed-now");
+            break;
+        case LeftBy::running_start:
+            // It stays for one more start than this test makes.
+            holder = std::make_unique<Start>(folder_, server_, 2);
+            QCOMPARE(holder->line(), QByteArray("first"));
+            break;
+        }
+        Start next(folder_, server_, 1, left_lock);
+        QCOMPARE(next.line(), next_start);
+        if (next_start == "first") {
+            // It holds the lock now: a later start reaches it.
+            Start later(folder_, server_);
+            QCOMPARE(later.line(), QByteArray("second"));
+            QCOMPARE(next.line(), QByteArray("shown"));
+        } else {
+            QVERIFY(next.ended());
+            if (left_by == LeftBy::running_start) {
+                QCOMPARE(holder->line(), QByteArray("shown"));
+            }
+            QVERIFY(QFile::exists(folder_ + QStringLiteral("/lapwire.lock")));
+        }
+    }
+
+    void programOfProcess_namesTheProgramOrNothing()
+    {
+        const QString own = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+        QCOMPARE(SingleInstance::program_of_process(QCoreApplication::applicationPid()), std::optional<QString>(own));
+        const QString elsewhere = dir_->filePath(QStringLiteral("elsewhere"));
+        qint64 ended_pid = 0;
+        {
+            Start start(elsewhere, SingleInstance::server_name_for(elsewhere), 1);
+            QCOMPARE(start.line(), QByteArray("first"));
+            ended_pid = start.pid();
+            QCOMPARE(SingleInstance::program_of_process(ended_pid),
+                     std::optional<QString>(QFileInfo(QStringLiteral(LAPWIRE_SINGLE_INSTANCE_HELPER)).fileName()));
+        }
+        QCOMPARE(SingleInstance::program_of_process(ended_pid), std::optional<QString>());
+        QCOMPARE(SingleInstance::program_of_process(0), std::optional<QString>());
     }
 
     void otherFolders_runSideBySide()

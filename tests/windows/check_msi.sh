@@ -7,8 +7,9 @@
 #   as it was and leaves one entry, of the new version; the older package then refuses to go over it;
 # - a quiet uninstall removes the files, the shortcut, the entry and the installer's registry
 #   values, and leaves %APPDATA%\Lapwire as it was.
-#   check_msi.sh MSI VERSION SIMULATOR WORK-FOLDER CMAKE STAGE-FOLDER SOURCE-FOLDER
+#   check_msi.sh MSI VERSION SIMULATOR WORK-FOLDER CMAKE STAGE-FOLDER SOURCE-FOLDER WINDOW-CONTROL
 # (CMAKE, the zip's STAGE-FOLDER and the SOURCE-FOLDER make the package of the higher version.)
+# (WINDOW-CONTROL is the build's window_control.exe, for the smoke test.)
 set -euo pipefail
 msi=$1
 version=$2
@@ -17,6 +18,7 @@ work=$4
 cmake=$5
 stage=$6
 source_dir=$7
+window_control=$8
 here=$(cd "$(dirname "$0")" && pwd)
 
 fail() {
@@ -78,7 +80,7 @@ icon=$(product_icon)
 echo "installed: the zip's $(cd "$program_dir" && find . -type f | wc -l) files, the shortcut, one entry ($version, Orvanti, icon)"
 
 # 2. The installed program, as the zip's smoke test starts it.
-bash "$here/smoke_zip.sh" --installed "$program_dir" "$prefix" "$simulator" "$work/smoke"
+bash "$here/smoke_zip.sh" --installed "$program_dir" "$prefix" "$simulator" "$work/smoke" "$window_control"
 rm -f "$program_dir/config.json"
 stop_wine
 

@@ -30,7 +30,9 @@ mkdir -p "$(dirname "$prefix")"
   flock 9
   if [ ! -f "$prefix/system.reg" ]; then
     mkdir -p "$prefix"
-    "$wine" wineboot --init >/dev/null 2>&1 || true
+    # Without the lock's descriptor: the wineserver that wineboot leaves running would hold the
+    # lock for as long as it runs, and every later program of the prefix would wait for it.
+    "$wine" wineboot --init >/dev/null 2>&1 9>&- || true
     # A new prefix has no fonts that Qt can draw text with: Wine's own (package fonts-wine).
     mkdir -p "$prefix/drive_c/windows/Fonts"
     cp /usr/share/wine/fonts/*.ttf "$prefix/drive_c/windows/Fonts/" 2>/dev/null || true
