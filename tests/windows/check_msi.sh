@@ -5,7 +5,7 @@
 # - the installed lapwire.exe passes the zip's smoke test (smoke_zip.sh --installed);
 # - a package of a higher version installed over it keeps %APPDATA%\Lapwire (settings, favorites)
 #   as it was and leaves one entry, of the new version; the older package then refuses to go over it;
-# - a quiet uninstall removes the files, the shortcut, the entry and the installer's registry
+# - a quiet uninstall removes the files, the shortcut, the entry, the Error Reporting exclusion and the installer's registry
 #   values, and leaves %APPDATA%\Lapwire as it was.
 #   check_msi.sh MSI VERSION SIMULATOR WORK-FOLDER CMAKE STAGE-FOLDER SOURCE-FOLDER WINDOW-CONTROL
 # (CMAKE, the zip's STAGE-FOLDER and the SOURCE-FOLDER make the package of the higher version.)
@@ -59,6 +59,12 @@ entries() {
 product_icon() {
   sed -n 's/^"ProductIcon"="\(.*\)"$/\1/p' "$prefix/user.reg" | sed 's/\\\\/\//g; s/^C:/drive_c/'
 }
+wer_exclusion() {  # 1 while the installer's value takes lapwire.exe out of Windows Error Reporting
+  # The key Windows documents; Wine's own wer.dll keeps the program's call under another one
+  # ("Software\Microsoft\Windows Error Reporting"), so only the installer's value is looked at here.
+  awk '/^\[/ {section = $0} index(section, "[Software\\\\Microsoft\\\\Windows\\\\Windows Error Reporting\\\\ExcludedApplications]") == 1 &&
+       tolower($0) ~ /^"lapwire\.exe"=dword:00000001/ {found = 1} END {print found + 0}' "$prefix/user.reg"
+}
 installer_values() {
   grep -c '^\[Software\\\\Orvanti\\\\Lapwire\]' "$prefix/user.reg" || true
 }
@@ -77,6 +83,7 @@ icon=$(product_icon)
 [ -n "$icon" ] && cmp -s "$prefix/$icon" "$source_dir/packaging/windows/lapwire.ico" ||
   fail "Apps & Features shows no Lapwire icon ('$icon')"
 [ "$(installer_values)" = 1 ] || fail "the shortcut's registry value under HKCU\\Software\\Orvanti\\Lapwire is missing"
+[ "$(wer_exclusion)" = 1 ] || fail "the installer did not take lapwire.exe out of Windows Error Reporting"
 echo "installed: the zip's $(cd "$program_dir" && find . -type f | wc -l) files, the shortcut, one entry ($version, Orvanti, icon)"
 
 # 2. The installed program, as the zip's smoke test starts it.
@@ -110,5 +117,8 @@ msiexec /x "$work/lapwire-$newer-windows-x64.msi" || fail "msiexec /x ended with
 [ ! -e "$shortcut" ] || fail "the Start-menu shortcut is still there"
 [ -z "$(entries)" ] || fail "Apps & Features still shows '$(entries)'"
 [ "$(installer_values)" = 0 ] || fail "HKCU\\Software\\Orvanti\\Lapwire is still there"
+# On Windows the installed program writes the same value at its start; the uninstall takes it all
+# the same.
+[ "$(wer_exclusion)" = 0 ] || fail "lapwire.exe is still excluded from Windows Error Reporting after the uninstall"
 [ "$(snapshot)" = "$before" ] || fail "uninstalling changed %APPDATA%\\Lapwire"
 echo "uninstalled: no files, no shortcut, no entry; %APPDATA%\\Lapwire as it was"
