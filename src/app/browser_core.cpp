@@ -151,7 +151,9 @@ void BrowserCore::connect_loader()
         if (failure.kind == discovery::WebApiFailure::Kind::http_status) {
             emit load_failed(LoadFailure{LoadFailure::Kind::HttpStatus, failure.http_status, {}});
         } else {
-            emit load_failed(LoadFailure{LoadFailure::Kind::Other, 0, failure.detail});
+            const QString words =
+                discovery::ServerListLoader::shown_words(failure, [this](const QString& key) { return t(key); });
+            emit load_failed(LoadFailure{LoadFailure::Kind::Other, 0, words});
         }
     });
 }

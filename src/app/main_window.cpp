@@ -600,13 +600,14 @@ void MainWindow::join(const core::JoinRequest& request, bool vr_mode)
     if (!failure) {
         return;
     }
+    const QString words = failure->words.in([this](const QString& key) { return t(key); });
     if (failure->kind == launch::JoinFailure::Kind::steam_missing) {
-        dialogs_->error(this, t(QStringLiteral("error")), failure->detail);
+        dialogs_->error(this, t(QStringLiteral("error")), words);
         return;
     }
     dialogs_->error(this, t(QStringLiteral("error")),
                     t(QStringLiteral("connection_error")) + u' ' + core::quoted_name(request.name) +
-                        QStringLiteral(":\n") + failure->detail);
+                        QStringLiteral(":\n") + words);
 }
 
 }  // namespace lapwire::app

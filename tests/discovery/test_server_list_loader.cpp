@@ -204,6 +204,30 @@ private slots:
         QVERIFY(f.records.empty());
     }
 
+    // A long failure is cut where it is shown, in whichever language it is worded.
+    void long_failure_is_cut_in_the_language_shown()
+    {
+        HttpsStandIn api(STAND_IN);
+        QVERIFY(api.listen());
+        api.set_response({200, QByteArray("\"") + QByteArray(2000, 'a')});
+        Fixture f(Fixture::config_for(api.service_url()));
+        std::optional<WebApiFailure> failure;
+        QObject::connect(f.loader.get(), &ServerListLoader::failed,
+                         [&failure](const WebApiFailure& failed) { failure = failed; });
+        QVERIFY(f.loader->start());
+        QVERIFY(f.wait_for_end());
+        QVERIFY(failure);
+        const auto in = [](const char* language) {
+            return [language](const QString& key) { return translate(QString::fromLatin1(language), key); };
+        };
+        QCOMPARE(failure->detail.size(), 303);
+        QCOMPARE(ServerListLoader::shown_words(*failure, in("en")), failure->detail);
+        const QString german = ServerListLoader::shown_words(*failure, in("de"));
+        QVERIFY2(german.startsWith(QStringLiteral("die Antwort der Steam Web API ist kein JSON (")),
+                 qPrintable(german));
+        QCOMPARE(german.size(), 303);
+    }
+
     void answer_above_the_cap_is_refused_unread_data()
     {
         QTest::addColumn<bool>("announced");
