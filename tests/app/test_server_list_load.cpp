@@ -289,7 +289,7 @@ void TestServerListLoad::transport_failures()
     QFETCH(QString, kind);
     QFETCH(QString, mentions);
     const bool untrusted = kind == u"untrusted";
-    HttpsStandIn api(untrusted ? HttpsStandIn::Certificate::Untrusted : HttpsStandIn::Certificate::TrustedByTestCa);
+    HttpsStandIn api(untrusted ? HttpsStandIn::Certificate::untrusted : HttpsStandIn::Certificate::trusted_by_test_ca);
     QVERIFY(api.listen());
     QUrl service = api.service_url();
     if (kind == u"not json") {

@@ -92,9 +92,9 @@ struct Fixture {
 // Wine's Schannel cannot serve TLS, only ask for it: under Wine the stand-in speaks plain http on
 // this computer, which the loader accepts there as everywhere.
 #ifdef Q_OS_WIN
-constexpr HttpsStandIn::Certificate STAND_IN = HttpsStandIn::Certificate::None;
+constexpr HttpsStandIn::Certificate STAND_IN = HttpsStandIn::Certificate::none;
 #else
-constexpr HttpsStandIn::Certificate STAND_IN = HttpsStandIn::Certificate::TrustedByTestCa;
+constexpr HttpsStandIn::Certificate STAND_IN = HttpsStandIn::Certificate::trusted_by_test_ca;
 #endif
 
 // Plain http to an address that is not this computer is refused before anything is sent.

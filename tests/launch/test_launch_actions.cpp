@@ -186,9 +186,9 @@ void TestLaunchActions::verify_no_link_opened()
 void TestLaunchActions::add_xdg_open_failures()
 {
     QTest::addColumn<FakeXdgOpen::State>("state");
-    QTest::newRow("not on PATH") << FakeXdgOpen::State::Missing;
-    QTest::newRow("not executable") << FakeXdgOpen::State::NotExecutable;
-    QTest::newRow("interpreter missing") << FakeXdgOpen::State::InterpreterMissing;
+    QTest::newRow("not on PATH") << FakeXdgOpen::State::missing;
+    QTest::newRow("not executable") << FakeXdgOpen::State::not_executable;
+    QTest::newRow("interpreter missing") << FakeXdgOpen::State::interpreter_missing;
 }
 
 void TestLaunchActions::link_data()
@@ -229,7 +229,7 @@ void TestLaunchActions::link_xdgOpenEchoingItsArguments_writesNothingToTheTermin
     QFETCH(QString, password);
     // Like the real opener, the stand-in prints its command line to both streams — before it
     // logs, so once its line is in the log anything it printed has been written.
-    xdg_open_.emplace(FakeXdgOpen::State::Installed, "echo \"$@\"; echo \"$@\" >&2\n");
+    xdg_open_.emplace(FakeXdgOpen::State::installed, "echo \"$@\"; echo \"$@\" >&2\n");
     Window w;
 
     // The check itself: started with this process's streams, the stand-in's lines are captured.
