@@ -92,17 +92,17 @@ std::optional<ApiKeyFailure> BrowserCore::store_api_key(const QString& typed)
     }
     const std::optional<QString> key = discovery::normalized_api_key(typed);
     if (!key) {
-        return ApiKeyFailure{ApiKeyFailure::Kind::Invalid, {}};
+        return ApiKeyFailure{ApiKeyFailure::Kind::invalid, {}};
     }
     // Without a settings folder of the user's own the key would land beside the program, in the
     // installation's config.json that every user of the computer reads.
     const discovery::ApiConfigFiles files = api_config_files();
     if (files.user.isEmpty()) {
-        return ApiKeyFailure{ApiKeyFailure::Kind::NoUserFolder, {}};
+        return ApiKeyFailure{ApiKeyFailure::Kind::no_user_folder, {}};
     }
     const QString before = read_api_config(files).key;
     if (const std::optional<discovery::ConfigFileFailure> failure = discovery::store_api_key(files.user, *key)) {
-        return ApiKeyFailure{ApiKeyFailure::Kind::NotSaved, failure->detail};
+        return ApiKeyFailure{ApiKeyFailure::Kind::not_saved, failure->detail};
     }
     if (before.compare(*key, Qt::CaseInsensitive) != 0) {
         // After the caller's other steps of the same Apply (a new language, say), so the load
@@ -145,13 +145,15 @@ void BrowserCore::connect_loader()
     });
     connect(loader_, &discovery::ServerListLoader::finished, this, &BrowserCore::finish_load);
     connect(loader_, &discovery::ServerListLoader::no_servers, this, [this] {
-        emit load_failed(LoadFailure{LoadFailure::Kind::Empty, 0, {}});
+        emit load_failed(LoadFailure{LoadFailure::Kind::empty, 0, {}});
     });
     connect(loader_, &discovery::ServerListLoader::failed, this, [this](const discovery::WebApiFailure& failure) {
         if (failure.kind == discovery::WebApiFailure::Kind::http_status) {
-            emit load_failed(LoadFailure{LoadFailure::Kind::HttpStatus, failure.http_status, {}});
+            emit load_failed(LoadFailure{LoadFailure::Kind::http_status, failure.http_status, {}});
         } else {
-            emit load_failed(LoadFailure{LoadFailure::Kind::Other, 0, failure.detail});
+            const QString words =
+                discovery::ServerListLoader::shown_words(failure, [this](const QString& key) { return t(key); });
+            emit load_failed(LoadFailure{LoadFailure::Kind::other, 0, words});
         }
     });
 }

@@ -39,11 +39,11 @@ namespace lapwire::app {
 // Why a load ended without a list. The main window words it.
 struct LoadFailure final {
     enum class Kind {
-        Empty,       // the Web API listed no server of the game
-        HttpStatus,  // it answered with another HTTP status than 200
-        Other,       // anything else; `detail` says what (never holding the key)
+        empty,        // the Web API listed no server of the game
+        http_status,  // it answered with another HTTP status than 200
+        other,        // anything else; `detail` says what (never holding the key)
     };
-    Kind kind = Kind::Other;
+    Kind kind = Kind::other;
     int http_status = 0;
     QString detail;
 };
@@ -51,11 +51,11 @@ struct LoadFailure final {
 // Why a key typed into Settings was not stored.
 struct ApiKeyFailure final {
     enum class Kind {
-        Invalid,       // not 32 hexadecimal characters
-        NoUserFolder,  // there is no settings folder of the user's own to keep it in
-        NotSaved,      // the file could not be written; `detail` says why, never holding the key
+        invalid,         // not 32 hexadecimal characters
+        no_user_folder,  // there is no settings folder of the user's own to keep it in
+        not_saved,       // the file could not be written; `detail` says why, never holding the key
     };
-    Kind kind = Kind::NotSaved;
+    Kind kind = Kind::not_saved;
     QString detail;
 };
 

@@ -106,17 +106,17 @@ void MainWindow::on_settings_applied(const core::SettingsValues& values, const Q
         QWidget* parent = settings_window_ ? static_cast<QWidget*>(settings_window_) : this;
         const QString title = t(QStringLiteral("api_key"));
         switch (failure->kind) {
-        case ApiKeyFailure::Kind::Invalid:
+        case ApiKeyFailure::Kind::invalid:
             dialogs_->warning(parent, title, t(QStringLiteral("api_key_invalid")));
             // A typing mistake: the window stays open with the text, to be corrected.
             if (settings_window_) {
                 settings_window_->keep_refused_key();
             }
             break;
-        case ApiKeyFailure::Kind::NoUserFolder:
+        case ApiKeyFailure::Kind::no_user_folder:
             dialogs_->error(parent, title, t(QStringLiteral("api_key_no_user_folder")));
             break;
-        case ApiKeyFailure::Kind::NotSaved:
+        case ApiKeyFailure::Kind::not_saved:
             dialogs_->error(parent, title,
                             t(QStringLiteral("api_key_not_saved")) + QStringLiteral("\n\n") + failure->detail);
             break;
@@ -514,20 +514,20 @@ void MainWindow::on_load_failed(const LoadFailure& failure)
 {
     // An empty list and an HTTP error take the overlay away before their box; any other failure
     // shows its box over the overlay and removes it afterwards.
-    if (failure.kind != LoadFailure::Kind::Other) {
+    if (failure.kind != LoadFailure::Kind::other) {
         server_list_->hide_loading_overlay();
     }
     switch (failure.kind) {
-    case LoadFailure::Kind::Empty:
+    case LoadFailure::Kind::empty:
         server_list_->set_status(t(QStringLiteral("no_servers_found")));
         dialogs_->information(this, t(QStringLiteral("no_servers_title")), t(QStringLiteral("no_servers_text")));
         break;
-    case LoadFailure::Kind::HttpStatus:
+    case LoadFailure::Kind::http_status:
         server_list_->set_status(t(QStringLiteral("api_http_status")).arg(failure.http_status));
         dialogs_->error(this, t(QStringLiteral("api_error_title")),
                         t(QStringLiteral("api_http_text")).arg(failure.http_status));
         break;
-    case LoadFailure::Kind::Other:
+    case LoadFailure::Kind::other:
         server_list_->set_status(t(QStringLiteral("load_failed_status")).arg(failure.detail));
         dialogs_->error(this, t(QStringLiteral("error")), t(QStringLiteral("loading_error")) + u'\n' + failure.detail);
         break;
@@ -600,13 +600,14 @@ void MainWindow::join(const core::JoinRequest& request, bool vr_mode)
     if (!failure) {
         return;
     }
+    const QString words = failure->words.in([this](const QString& key) { return t(key); });
     if (failure->kind == launch::JoinFailure::Kind::steam_missing) {
-        dialogs_->error(this, t(QStringLiteral("error")), failure->detail);
+        dialogs_->error(this, t(QStringLiteral("error")), words);
         return;
     }
     dialogs_->error(this, t(QStringLiteral("error")),
                     t(QStringLiteral("connection_error")) + u' ' + core::quoted_name(request.name) +
-                        QStringLiteral(":\n") + failure->detail);
+                        QStringLiteral(":\n") + words);
 }
 
 }  // namespace lapwire::app

@@ -48,6 +48,26 @@ const QHash<QString, TextTable> TRANSLATIONS = {
         {"select_server", "Please select a server!"},
         {"server_data_not_found", "Server data not found!"},
         {"connection_error", "Error connecting to"},
+        // Why a join did not start, and why the Web API gave no list.
+        {"join_bad_address", "Invalid server address \"%1\"."},
+        {"join_bad_port", "Invalid server port \"%1\"."},
+        {"join_password_control", "The password holds a control character."},
+        {"join_password_space", "The password holds white space, which would split it on Steam's command line."},
+        {"join_password_switch", "The password starts with + or -, which Steam's command line reads as a switch."},
+        {"join_not_started", "Could not start %1: %2"},
+        {"join_link_not_opened", "The Steam link could not be opened. Is Steam installed?"},
+        {"api_url_refused", "config.json: steam_api_url must be an https:// address (plain http only for this computer)"},
+        {"api_too_large", "the Steam Web API answer is larger than %1 MiB and was refused"},
+        {"api_redirect_refused", "the Steam Web API redirected to %1, which is neither https nor this computer"},
+        {"api_no_answer_in_time", "no answer from %1 within %2 seconds"},
+        {"api_too_much_memory", "Steam Web API answer would take more than %1 MiB of memory, far more than any server list"},
+        {"api_too_deep", "Steam Web API answer is nested deeper than %1 levels"},
+        {"api_not_json", "Steam Web API answer is not JSON (%1)"},
+        {"api_not_object", "Steam Web API answer is not a JSON object"},
+        {"api_response_not_object", "Steam Web API answer: 'response' is not an object"},
+        {"api_servers_not_list", "Steam Web API answer: 'servers' is not a list"},
+        {"api_entry_not_object", "a server entry of the Steam Web API answer is not an object"},
+        {"api_entry_member", "server entry member '%1' is not a text or a number"},
         {"favorites", "Favorites"},
         {"server", "Server"},
         {"status", "Status"},
@@ -204,6 +224,26 @@ const QHash<QString, TextTable> TRANSLATIONS = {
         {"select_server", "Bitte wähle einen Server aus!"},
         {"server_data_not_found", "Serverdaten nicht gefunden!"},
         {"connection_error", "Fehler beim Verbinden mit"},
+        // Why a join did not start, and why the Web API gave no list.
+        {"join_bad_address", "Ungültige Server-Adresse \"%1\"."},
+        {"join_bad_port", "Ungültiger Server-Port \"%1\"."},
+        {"join_password_control", "Das Passwort enthält ein Steuerzeichen."},
+        {"join_password_space", "Das Passwort enthält Leerraum, der es auf der Befehlszeile von Steam teilen würde."},
+        {"join_password_switch", "Das Passwort beginnt mit + oder -, was die Befehlszeile von Steam als Schalter liest."},
+        {"join_not_started", "%1 konnte nicht gestartet werden: %2"},
+        {"join_link_not_opened", "Der Steam-Link konnte nicht geöffnet werden. Ist Steam installiert?"},
+        {"api_url_refused", "config.json: steam_api_url muss eine https://-Adresse sein (einfaches http nur für diesen Computer)"},
+        {"api_too_large", "die Antwort der Steam Web API ist größer als %1 MiB und wurde abgelehnt"},
+        {"api_redirect_refused", "die Steam Web API hat auf %1 umgeleitet, das weder https noch dieser Computer ist"},
+        {"api_no_answer_in_time", "keine Antwort von %1 innerhalb von %2 Sekunden"},
+        {"api_too_much_memory", "die Antwort der Steam Web API bräuchte mehr als %1 MiB Speicher, weit mehr als jede Serverliste"},
+        {"api_too_deep", "die Antwort der Steam Web API ist tiefer als %1 Ebenen verschachtelt"},
+        {"api_not_json", "die Antwort der Steam Web API ist kein JSON (%1)"},
+        {"api_not_object", "die Antwort der Steam Web API ist kein JSON-Objekt"},
+        {"api_response_not_object", "Antwort der Steam Web API: 'response' ist kein Objekt"},
+        {"api_servers_not_list", "Antwort der Steam Web API: 'servers' ist keine Liste"},
+        {"api_entry_not_object", "ein Servereintrag der Antwort der Steam Web API ist kein Objekt"},
+        {"api_entry_member", "das Feld '%1' eines Servereintrags ist weder Text noch Zahl"},
         {"favorites", "Favoriten"},
         {"server", "Server"},
         {"status", "Status"},
@@ -359,6 +399,26 @@ const QHash<QString, TextTable> TRANSLATIONS = {
         {"select_server", "Veuillez sélectionner un serveur !"},
         {"server_data_not_found", "Données du serveur introuvables !"},
         {"connection_error", "Erreur de connexion à"},
+        // Why a join did not start, and why the Web API gave no list.
+        {"join_bad_address", "Adresse de serveur invalide \"%1\"."},
+        {"join_bad_port", "Port de serveur invalide \"%1\"."},
+        {"join_password_control", "Le mot de passe contient un caractère de contrôle."},
+        {"join_password_space", "Le mot de passe contient un espace, qui le couperait sur la ligne de commande de Steam."},
+        {"join_password_switch", "Le mot de passe commence par + ou -, que la ligne de commande de Steam lit comme une option."},
+        {"join_not_started", "Impossible de démarrer %1 : %2"},
+        {"join_link_not_opened", "Le lien Steam n'a pas pu être ouvert. Steam est-il installé ?"},
+        {"api_url_refused", "config.json : steam_api_url doit être une adresse https:// (http simple seulement pour cet ordinateur)"},
+        {"api_too_large", "la réponse de la Steam Web API dépasse %1 Mio et a été refusée"},
+        {"api_redirect_refused", "la Steam Web API a redirigé vers %1, qui n'est ni https ni cet ordinateur"},
+        {"api_no_answer_in_time", "pas de réponse de %1 en %2 secondes"},
+        {"api_too_much_memory", "la réponse de la Steam Web API prendrait plus de %1 Mio de mémoire, bien plus que toute liste de serveurs"},
+        {"api_too_deep", "la réponse de la Steam Web API est imbriquée sur plus de %1 niveaux"},
+        {"api_not_json", "la réponse de la Steam Web API n'est pas du JSON (%1)"},
+        {"api_not_object", "la réponse de la Steam Web API n'est pas un objet JSON"},
+        {"api_response_not_object", "réponse de la Steam Web API : 'response' n'est pas un objet"},
+        {"api_servers_not_list", "réponse de la Steam Web API : 'servers' n'est pas une liste"},
+        {"api_entry_not_object", "une entrée de serveur de la réponse de la Steam Web API n'est pas un objet"},
+        {"api_entry_member", "le champ '%1' d'une entrée de serveur n'est ni un texte ni un nombre"},
         {"favorites", "Favoris"},
         {"server", "Serveur"},
         {"status", "Statut"},
@@ -514,6 +574,26 @@ const QHash<QString, TextTable> TRANSLATIONS = {
         {"select_server", "¡Selecciona un servidor!"},
         {"server_data_not_found", "¡No se encontraron los datos del servidor!"},
         {"connection_error", "Error al conectar con"},
+        // Why a join did not start, and why the Web API gave no list.
+        {"join_bad_address", "Dirección de servidor no válida \"%1\"."},
+        {"join_bad_port", "Puerto de servidor no válido \"%1\"."},
+        {"join_password_control", "La contraseña contiene un carácter de control."},
+        {"join_password_space", "La contraseña contiene espacios, que la partirían en la línea de comandos de Steam."},
+        {"join_password_switch", "La contraseña empieza por + o -, que la línea de comandos de Steam lee como una opción."},
+        {"join_not_started", "No se pudo iniciar %1: %2"},
+        {"join_link_not_opened", "No se pudo abrir el enlace de Steam. ¿Está Steam instalado?"},
+        {"api_url_refused", "config.json: steam_api_url debe ser una dirección https:// (http simple solo para este equipo)"},
+        {"api_too_large", "la respuesta de la Steam Web API supera %1 MiB y se ha rechazado"},
+        {"api_redirect_refused", "la Steam Web API redirigió a %1, que no es https ni este equipo"},
+        {"api_no_answer_in_time", "sin respuesta de %1 en %2 segundos"},
+        {"api_too_much_memory", "la respuesta de la Steam Web API ocuparía más de %1 MiB de memoria, mucho más que cualquier lista de servidores"},
+        {"api_too_deep", "la respuesta de la Steam Web API está anidada en más de %1 niveles"},
+        {"api_not_json", "la respuesta de la Steam Web API no es JSON (%1)"},
+        {"api_not_object", "la respuesta de la Steam Web API no es un objeto JSON"},
+        {"api_response_not_object", "respuesta de la Steam Web API: 'response' no es un objeto"},
+        {"api_servers_not_list", "respuesta de la Steam Web API: 'servers' no es una lista"},
+        {"api_entry_not_object", "una entrada de servidor de la respuesta de la Steam Web API no es un objeto"},
+        {"api_entry_member", "el campo '%1' de una entrada de servidor no es ni texto ni número"},
         {"favorites", "Favoritos"},
         {"server", "Servidor"},
         {"status", "Estado"},
@@ -669,6 +749,26 @@ const QHash<QString, TextTable> TRANSLATIONS = {
         {"select_server", "Seleziona un server!"},
         {"server_data_not_found", "Dati del server non trovati!"},
         {"connection_error", "Errore di connessione a"},
+        // Why a join did not start, and why the Web API gave no list.
+        {"join_bad_address", "Indirizzo del server non valido \"%1\"."},
+        {"join_bad_port", "Porta del server non valida \"%1\"."},
+        {"join_password_control", "La password contiene un carattere di controllo."},
+        {"join_password_space", "La password contiene spazi, che la dividerebbero sulla riga di comando di Steam."},
+        {"join_password_switch", "La password inizia con + o -, che la riga di comando di Steam legge come un'opzione."},
+        {"join_not_started", "Impossibile avviare %1: %2"},
+        {"join_link_not_opened", "Impossibile aprire il link di Steam. Steam è installato?"},
+        {"api_url_refused", "config.json: steam_api_url deve essere un indirizzo https:// (http semplice solo per questo computer)"},
+        {"api_too_large", "la risposta della Steam Web API supera %1 MiB ed è stata rifiutata"},
+        {"api_redirect_refused", "la Steam Web API ha reindirizzato a %1, che non è né https né questo computer"},
+        {"api_no_answer_in_time", "nessuna risposta da %1 entro %2 secondi"},
+        {"api_too_much_memory", "la risposta della Steam Web API occuperebbe più di %1 MiB di memoria, molto più di qualsiasi elenco di server"},
+        {"api_too_deep", "la risposta della Steam Web API è annidata su più di %1 livelli"},
+        {"api_not_json", "la risposta della Steam Web API non è JSON (%1)"},
+        {"api_not_object", "la risposta della Steam Web API non è un oggetto JSON"},
+        {"api_response_not_object", "risposta della Steam Web API: 'response' non è un oggetto"},
+        {"api_servers_not_list", "risposta della Steam Web API: 'servers' non è un elenco"},
+        {"api_entry_not_object", "una voce di server della risposta della Steam Web API non è un oggetto"},
+        {"api_entry_member", "il campo '%1' di una voce di server non è né testo né numero"},
         {"favorites", "Preferiti"},
         {"server", "Server"},
         {"status", "Stato"},
@@ -878,6 +978,32 @@ QString translate(const QString& language, const QString& key)
 QString same_in_every_language(const QString& key)
 {
     return SAME_IN_EVERY_LANGUAGE.value(key, key);
+}
+
+QString Wording::in(const Translate& t) const
+{
+    const QString text = key.isEmpty() ? QStringLiteral("%1") : t(key);
+    // All at once, so that a %2 inside the first argument stays as it is.
+    switch (args.size()) {
+    case 0:
+        return text;
+    case 1:
+        return text.arg(args[0]);
+    case 2:
+        return text.arg(args[0], args[1]);
+    default:
+        return text.arg(args[0], args[1], args[2]);
+    }
+}
+
+QString Wording::in_english() const
+{
+    return in([](const QString& text_key) { return translate(QStringLiteral("en"), text_key); });
+}
+
+Wording as_it_came(const QString& message)
+{
+    return Wording{QString(), {message}};
 }
 
 QString upper(const QString& text)

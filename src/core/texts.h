@@ -29,6 +29,21 @@ const QStringList& interface_languages();
 // alike in every language, the key itself when neither has it. Never fails.
 QString translate(const QString& language, const QString& key);
 
+// A text of the tables and what fills its %1, %2, ...: a failure found below the windows carries
+// one, and whoever shows it words it in the language in force then. An empty key stands for a
+// message shown as it came (the system's or a library's own words), held in the one argument.
+struct Wording final {
+    QString key;
+    QStringList args;
+
+    QString in(const Translate& t) const;
+    // In English, whatever the language: for the log and for tests.
+    QString in_english() const;
+};
+
+// A message shown as it came, in no table.
+Wording as_it_came(const QString& message);
+
 // Unicode upper-casing for button texts ("Zu Favoriten hinzufügen" -> "ZU FAVORITEN HINZUFÜGEN").
 QString upper(const QString& text);
 

@@ -14,15 +14,15 @@ using nlohmann::json;
 namespace {
 
 // An entry that cannot be used, thrown from deep in the reading of its members and turned into a
-// WebApiFailure by record_from_entry; what() says why, in words for the status line.
+// WebApiFailure by record_from_entry; what() names the member that is neither text nor number.
 class BadEntry final : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
 
-WebApiFailure bad_answer(const std::string& why)
+WebApiFailure bad_answer(const char* key, const QStringList& args = {})
 {
-    return WebApiFailure{WebApiFailure::Kind::bad_answer, QString::fromStdString(why)};
+    return web_api_failure(WebApiFailure::Kind::bad_answer, core::Wording{QString::fromLatin1(key), args});
 }
 
 // A real answer nests four levels deep (answer, response, servers, entry); see MAX_JSON_DEPTH.
@@ -35,9 +35,9 @@ constexpr std::size_t MAX_ANSWER_DEPTH = core::MAX_JSON_DEPTH;
 // besides: 64 MiB keeps the whole well under 256 MB.
 constexpr std::size_t MAX_ANSWER_MEMORY = 64 * 1024 * 1024;
 
-[[noreturn]] void bad_member(const char* member, const char* expected)
+[[noreturn]] void bad_member(const char* member)
 {
-    throw BadEntry(std::string("server entry member '") + member + "' is not " + expected);
+    throw BadEntry(member);
 }
 
 // The text of a scalar member as Steam's own tools would print it; objects and lists are refused.
@@ -54,7 +54,7 @@ QString scalar_text(const json& value, const char* member)
     case json::value_t::null:
         return QString();
     default:
-        bad_member(member, "a text or a number");
+        bad_member(member);
     }
 }
 
@@ -98,37 +98,36 @@ core::Result<std::vector<json>, WebApiFailure> entries_from_body(const QByteArra
         const core::JsonParseFailure& failure = parsed.error();
         switch (failure.kind) {
         case core::JsonParseFailure::Kind::cancelled:
-            return WebApiFailure{WebApiFailure::Kind::cancelled, QStringLiteral("cancelled")};
+            // Never shown: a cancelled load reports nothing.
+            return web_api_failure(WebApiFailure::Kind::cancelled, core::as_it_came(QStringLiteral("cancelled")));
         case core::JsonParseFailure::Kind::too_large:
-            return bad_answer("Steam Web API answer would take more than " +
-                              std::to_string(MAX_ANSWER_MEMORY / (1024 * 1024)) +
-                              " MiB of memory, far more than any server list");
+            return bad_answer("api_too_much_memory", {QString::number(MAX_ANSWER_MEMORY / (1024 * 1024))});
         case core::JsonParseFailure::Kind::too_deep:
-            return bad_answer("Steam Web API answer is nested deeper than " + std::to_string(MAX_ANSWER_DEPTH) +
-                              " levels");
+            return bad_answer("api_too_deep", {QString::number(MAX_ANSWER_DEPTH)});
         case core::JsonParseFailure::Kind::syntax:
         case core::JsonParseFailure::Kind::number_too_large:
             break;
         }
-        return bad_answer("Steam Web API answer is not JSON (" + failure.parser_message + ")");
+        // The parser's own words, in English.
+        return bad_answer("api_not_json", {QString::fromStdString(failure.parser_message)});
     }
     json& document = *parsed;
     if (!document.is_object()) {
-        return bad_answer("Steam Web API answer is not a JSON object");
+        return bad_answer("api_not_object");
     }
     const auto response = document.find("response");
     if (response == document.end() || response->is_null()) {
         return std::vector<json>();
     }
     if (!response->is_object()) {
-        return bad_answer("Steam Web API answer: 'response' is not an object");
+        return bad_answer("api_response_not_object");
     }
     const auto servers = response->find("servers");
     if (servers == response->end() || servers->is_null()) {
         return std::vector<json>();
     }
     if (!servers->is_array()) {
-        return bad_answer("Steam Web API answer: 'servers' is not a list");
+        return bad_answer("api_servers_not_list");
     }
     // Moved out, not copied: copying a json value recurses once per nesting level.
     return std::move(servers->get_ref<json::array_t&>());
@@ -207,7 +206,7 @@ core::Result<std::optional<core::ServerRecord>, WebApiFailure> record_from_entry
         *address_refused = false;
     }
     if (!entry.is_object()) {
-        return bad_answer("a server entry of the Steam Web API answer is not an object");
+        return bad_answer("api_entry_not_object");
     }
     try {
         std::optional<core::ServerRecord> record = record_from_object(entry, refused);
@@ -216,7 +215,7 @@ core::Result<std::optional<core::ServerRecord>, WebApiFailure> record_from_entry
         }
         return record;
     } catch (const BadEntry& e) {
-        return bad_answer(e.what());
+        return bad_answer("api_entry_member", {QString::fromUtf8(e.what())});
     }
 }
 

@@ -61,19 +61,33 @@ Walk records_from_entries(const std::vector<nlohmann::json>& entries)
     return walk;
 }
 
+QString cut_to_shown_length(const QString& text)
+{
+    if (text.size() > MAX_ERROR_TEXT) {
+        return text.left(MAX_ERROR_TEXT) + QStringLiteral("...");
+    }
+    return text;
+}
+
 // A failure as the status line and the error box show it: without the key, and short.
 WebApiFailure as_shown(WebApiFailure failure, const QString& key)
 {
-    failure.detail = redact_key(failure.detail, key);
     // A JSON error quotes the token it stopped in, which may be megabytes of a broken body; cut
-    // only after the key is out, so that no piece of it is left at the cut.
-    if (failure.detail.size() > MAX_ERROR_TEXT) {
-        failure.detail = failure.detail.left(MAX_ERROR_TEXT) + QStringLiteral("...");
+    // only after the key is out, so that no piece of it is left at the cut. An argument cut so
+    // is longer than the whole that is shown, whose cut then falls where it falls in English.
+    failure.detail = cut_to_shown_length(redact_key(failure.detail, key));
+    for (QString& arg : failure.words.args) {
+        arg = cut_to_shown_length(redact_key(arg, key));
     }
     return failure;
 }
 
 }  // namespace
+
+QString ServerListLoader::shown_words(const WebApiFailure& failure, const core::Translate& t)
+{
+    return cut_to_shown_length(failure.words.in(t));
+}
 
 ServerListLoader::ServerListLoader(ApiConfigFiles config_files, QObject* parent)
     : QObject(parent), config_files_(std::move(config_files)), query_(new BackgroundQuery(this))

@@ -53,6 +53,10 @@ public:
     // The Web API's answer: the entries, or why there are none to show.
     using ApiAnswer = core::Result<std::vector<nlohmann::json>, WebApiFailure>;
 
+    // A failure of failed() in the words of the language `t` speaks, as the status line and the
+    // error box show it: cut to a length.
+    static QString shown_words(const WebApiFailure& failure, const core::Translate& t);
+
 signals:
     void asking_api();
     void querying_api(int appid);
@@ -64,8 +68,8 @@ signals:
     void progress(int count);
     void no_servers();
     // The load ended without a list: an HTTP status other than 200 (Kind::http_status), or any
-    // other failure, whose detail never holds the API key and is cut to a length for the status
-    // line. A cancelled load says nothing.
+    // other failure, whose words never hold the API key and are cut to a length for the status
+    // line (see shown_words). A cancelled load says nothing.
     void failed(const WebApiFailure& failure);
     void finished(int found_count);
 

@@ -91,10 +91,8 @@ ApiConfig read_api_config(const ApiConfigFiles& files)
             config.service_url = service;
             config.url_from_installation = installation.url.has_value();
         } else {
-            config.url_failure = WebApiFailure{
-                WebApiFailure::Kind::refused_url,
-                QStringLiteral(
-                    "config.json: steam_api_url must be an https:// address (plain http only for this computer)")};
+            config.url_failure =
+                web_api_failure(WebApiFailure::Kind::refused_url, core::Wording{QStringLiteral("api_url_refused"), {}});
         }
     }
     return config;
@@ -154,6 +152,12 @@ QUrl build_server_list_url(const QUrl& service_url, const QString& key, int appi
     query.addQueryItem(QStringLiteral("filter"), QStringLiteral("\\appid\\") + QString::number(appid));
     url.setQuery(query);
     return url;
+}
+
+WebApiFailure web_api_failure(WebApiFailure::Kind kind, core::Wording words, int http_status)
+{
+    QString detail = words.in_english();
+    return WebApiFailure{kind, std::move(words), std::move(detail), http_status};
 }
 
 QString redact_key(QString text, const QString& key)
@@ -252,21 +256,26 @@ core::Result<QByteArray, WebApiFailure> fetch_server_list(const QUrl& url, const
     cancel_poll.stop();
 
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    const auto failure = [&key](WebApiFailure::Kind kind, const QString& detail) {
-        return WebApiFailure{kind, redact_key(detail, key)};
+    const auto failure = [&key](WebApiFailure::Kind kind, const QString& text_key, QStringList args) {
+        for (QString& arg : args) {
+            arg = redact_key(arg, key);
+        }
+        return web_api_failure(kind, core::Wording{text_key, std::move(args)});
     };
-    const QString too_large_text = QStringLiteral("the Steam Web API answer is larger than %1 MiB and was refused")
-                                       .arg(MAX_API_ANSWER_BYTES / (1024 * 1024));
+    const auto too_large_failure = [&failure] {
+        return failure(WebApiFailure::Kind::too_large, QStringLiteral("api_too_large"),
+                       {QString::number(MAX_API_ANSWER_BYTES / (1024 * 1024))});
+    };
     if (too_large) {
-        return failure(WebApiFailure::Kind::too_large, too_large_text);
+        return too_large_failure();
     }
     if (!refused_redirect_host.isEmpty()) {
-        return failure(WebApiFailure::Kind::refused_url,
-                       QStringLiteral("the Steam Web API redirected to %1, which is neither https nor this computer")
-                           .arg(refused_redirect_host));
+        return failure(WebApiFailure::Kind::refused_url, QStringLiteral("api_redirect_refused"),
+                       {refused_redirect_host});
     }
     if (cancelled) {
-        return failure(WebApiFailure::Kind::cancelled, QStringLiteral("cancelled"));
+        // Never shown: a cancelled load reports nothing.
+        return web_api_failure(WebApiFailure::Kind::cancelled, core::as_it_came(QStringLiteral("cancelled")));
     }
     if (status.isValid() && status.toInt() > 0 &&
         !(status.toInt() == 200 && reply->error() > QNetworkReply::NoError &&
@@ -275,21 +284,23 @@ core::Result<QByteArray, WebApiFailure> fetch_server_list(const QUrl& url, const
         // time-out) falls through to the transfer failures below instead of being parsed.
         take_arrived();
         if (too_large) {
-            return failure(WebApiFailure::Kind::too_large, too_large_text);
+            return too_large_failure();
         }
         if (status.toInt() != 200) {
-            return WebApiFailure{WebApiFailure::Kind::http_status,
-                                 QStringLiteral("the Steam Web API answered with HTTP status %1").arg(status.toInt()),
-                                 status.toInt()};
+            // Shown by its number alone, in the fixed texts of an HTTP status.
+            return web_api_failure(
+                WebApiFailure::Kind::http_status,
+                core::as_it_came(QStringLiteral("the Steam Web API answered with HTTP status %1").arg(status.toInt())),
+                status.toInt());
         }
         return body;
     }
     if (reply->error() == QNetworkReply::OperationCanceledError) {
-        return failure(
-            WebApiFailure::Kind::no_answer,
-            QStringLiteral("no answer from %1 within %2 seconds").arg(url.host()).arg(TRANSFER_TIMEOUT.count()));
+        return failure(WebApiFailure::Kind::no_answer, QStringLiteral("api_no_answer_in_time"),
+                       {url.host(), QString::number(TRANSFER_TIMEOUT.count())});
     }
-    return failure(WebApiFailure::Kind::no_answer, reply->errorString());
+    // Qt's own words for what went wrong with the transfer.
+    return failure(WebApiFailure::Kind::no_answer, QString(), {reply->errorString()});
 }
 
 }  // namespace lapwire::discovery

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/result.h"
+#include "core/texts.h"
 
 #include <QByteArray>
 #include <QString>
@@ -28,9 +29,13 @@ struct WebApiFailure final {
         cancelled,
     };
     Kind kind;
-    QString detail;       // in words for the status line; never holds the key
+    core::Wording words;  // for the status line, in the language it is shown in; never the key
+    QString detail;       // the same in English, for the log and tests
     int http_status = 0;  // the status of Kind::http_status
 };
+
+// A failure worded by `words`, its detail their English.
+WebApiFailure web_api_failure(WebApiFailure::Kind kind, core::Wording words, int http_status = 0);
 
 // What the configuration says about the Web API.
 struct ApiConfig final {

@@ -19,10 +19,10 @@ namespace lapwire::favorites {
 // such as "27015" stays a text, and any other JSON value (true, a list) is kept as it is.
 class FavoritePort final {
 public:
-    enum class Form { Number, Text, Other };
+    enum class Form { number, text, other };
 
     // The form the program writes a port in: a number.
-    explicit FavoritePort(int number) : form_(Form::Number), value_(number) {}
+    explicit FavoritePort(int number) : form_(Form::number), value_(number) {}
 
     // A member as read from the file: any JSON value.
     static FavoritePort read(const nlohmann::ordered_json& written)
@@ -31,11 +31,11 @@ public:
         if (written.is_number() || core::kept_number_text(written)) {
             port.value_ = written;
         } else if (written.is_string()) {
-            port.form_ = Form::Text;
+            port.form_ = Form::text;
             port.value_ = nullptr;
             port.text_ = QString::fromStdString(written.get<std::string>());
         } else {
-            port.form_ = Form::Other;
+            port.form_ = Form::other;
             port.value_ = written;
         }
         return port;
@@ -45,7 +45,7 @@ public:
     static FavoritePort of_text(const QString& text)
     {
         FavoritePort port(0);
-        port.form_ = Form::Text;
+        port.form_ = Form::text;
         port.value_ = nullptr;
         port.text_ = text;
         return port;
@@ -56,7 +56,7 @@ public:
     // The text as written, blanks and all, when the port is a text.
     std::optional<QString> written_text() const
     {
-        return form_ == Form::Text ? std::optional<QString>(text_) : std::nullopt;
+        return form_ == Form::text ? std::optional<QString>(text_) : std::nullopt;
     }
 
     // The port as decimal text, the form the address key compares: a whole number in decimal
@@ -66,7 +66,7 @@ public:
     std::optional<QString> decimal_text() const
     {
         switch (form_) {
-        case Form::Number:
+        case Form::number:
             if (const std::optional<std::string> written = core::kept_number_text(value_)) {
                 // A number in a notation of its own (2.7015E4 is 27015), or beyond 64 bits.
                 const QByteArray text = QByteArray::fromStdString(*written);
@@ -81,14 +81,14 @@ public:
                 return QString::number(value_.get<long long>());
             }
             return whole_decimal(value_.get<double>()).value_or(QString::fromStdString(value_.dump()));
-        case Form::Text: {
+        case Form::text: {
             // A hand-written "27015" means the number 27015.
             const QString text = text_.trimmed();
             bool ok = false;
             const qlonglong number = text.toLongLong(&ok);
             return ok ? QString::number(number) : text;
         }
-        case Form::Other:
+        case Form::other:
             break;
         }
         return std::nullopt;
@@ -97,7 +97,7 @@ public:
     // The member as it is written to the file.
     nlohmann::ordered_json to_json() const
     {
-        return form_ == Form::Text ? nlohmann::ordered_json(text_.toStdString()) : value_;
+        return form_ == Form::text ? nlohmann::ordered_json(text_.toStdString()) : value_;
     }
 
     // Written the same way: 27015 and "27015" differ, and so do 27015 and 27015.0.

@@ -58,7 +58,7 @@ public:
 private:
     struct Row final {
         QString name;
-        Status status = Status::Unknown;
+        Status status = Status::unknown;
         QString players;
     };
     Row row_for(std::size_t index) const;

@@ -10,10 +10,10 @@ LiveState live_state(const core::ServerIndex& index, bool servers_loaded, const 
     }
     const auto found = index.constFind(core::ServerRecord::make_address_key(ip, port_text));
     if (found != index.constEnd() && *found) {
-        state.status = LiveStatus::Online;
+        state.status = LiveStatus::online;
         state.players = (*found)->players;
     } else {
-        state.status = LiveStatus::Offline;
+        state.status = LiveStatus::offline;
     }
     return state;
 }

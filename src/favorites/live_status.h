@@ -8,13 +8,13 @@ namespace lapwire::favorites {
 
 // Whether a saved server (a favorite, a recently joined one) is up, as the last finished load saw it.
 enum class LiveStatus {
-    Unknown,  // no load has finished yet
-    Online,   // the last finished load listed its address and game port
-    Offline,  // a finished load did not
+    unknown,  // no load has finished yet
+    online,   // the last finished load listed its address and game port
+    offline,  // a finished load did not
 };
 
 struct LiveState final {
-    LiveStatus status = LiveStatus::Unknown;
+    LiveStatus status = LiveStatus::unknown;
     QString players;  // the listed record's count ("7/24"), when online
 };
 

@@ -19,14 +19,20 @@ namespace lapwire::launch {
 
 namespace {
 
-JoinFailure invalid(const QString& detail)
+JoinFailure failure(JoinFailure::Kind kind, core::Wording words)
 {
-    return JoinFailure{JoinFailure::Kind::invalid_request, detail};
+    QString detail = words.in_english();
+    return JoinFailure{kind, std::move(words), std::move(detail)};
 }
 
-JoinFailure not_started(const QString& detail)
+JoinFailure invalid(const QString& key, const QStringList& args = {})
 {
-    return JoinFailure{JoinFailure::Kind::not_started, detail};
+    return failure(JoinFailure::Kind::invalid_request, core::Wording{key, args});
+}
+
+JoinFailure not_started(const QString& key, const QStringList& args = {})
+{
+    return failure(JoinFailure::Kind::not_started, core::Wording{key, args});
 }
 
 std::optional<JoinFailure> start_steam_in_vr(const QString& vr_type, const QString& ip, int port,
@@ -34,7 +40,8 @@ std::optional<JoinFailure> start_steam_in_vr(const QString& vr_type, const QStri
 {
     const std::optional<QString> steam = find_steam_executable();
     if (!steam) {
-        return JoinFailure{JoinFailure::Kind::steam_missing, core::same_in_every_language(QStringLiteral("steam_not_found"))};
+        // Said in English whatever the language.
+        return failure(JoinFailure::Kind::steam_missing, core::Wording{QStringLiteral("steam_not_found"), {}});
     }
     // Started without a shell: every argument reaches Steam as one item, as typed.
     QProcess process;
@@ -46,7 +53,7 @@ std::optional<JoinFailure> start_steam_in_vr(const QString& vr_type, const QStri
         process.setStandardErrorFile(QProcess::nullDevice());
     }
     if (!process.startDetached()) {
-        return not_started(QStringLiteral("Could not start %1: %2").arg(*steam, process.errorString()));
+        return not_started(QStringLiteral("join_not_started"), {*steam, process.errorString()});
     }
     return std::nullopt;
 }
@@ -79,7 +86,7 @@ std::optional<JoinFailure> open_steam_link(const QString& ip, int port, const QS
 #endif
     if (!opened) {
         // The link holds the password, so it is not repeated here.
-        return not_started(QStringLiteral("The Steam link could not be opened. Is Steam installed?"));
+        return not_started(QStringLiteral("join_link_not_opened"));
     }
     return std::nullopt;
 }
@@ -92,23 +99,22 @@ std::optional<JoinFailure> join_server(const core::JoinRequest& request, bool vr
     // and a plain port may pass, or a crafted entry could add its own "+command".
     if (!core::is_valid_server_host(request.ip)) {
         // The address may be anything a hand-edited favorites.json holds: quoted on one line.
-        return invalid(QStringLiteral("Invalid server address \"%1\".").arg(core::quoted_name(request.ip)));
+        return invalid(QStringLiteral("join_bad_address"), {core::quoted_name(request.ip)});
     }
     const std::optional<int> port = core::parse_server_port(request.port);
     if (!port) {
-        return invalid(QStringLiteral("Invalid server port \"%1\".").arg(core::quoted_name(request.port)));
+        return invalid(QStringLiteral("join_bad_port"), {core::quoted_name(request.port)});
     }
     // The gate in front (decide_join) refuses such a password already; this holds for any caller.
     switch (core::join_password_problem(request.password, core::join_form(vr_mode))) {
     case core::PasswordProblem::none:
         break;
     case core::PasswordProblem::control_character:
-        return invalid(QStringLiteral("The password holds a control character."));
+        return invalid(QStringLiteral("join_password_control"));
     case core::PasswordProblem::white_space:
-        return invalid(QStringLiteral("The password holds white space, which would split it on Steam's command line."));
+        return invalid(QStringLiteral("join_password_space"));
     case core::PasswordProblem::leading_switch:
-        return invalid(
-            QStringLiteral("The password starts with + or -, which Steam's command line reads as a switch."));
+        return invalid(QStringLiteral("join_password_switch"));
     }
     if (vr_mode) {
         return start_steam_in_vr(vr_type, request.ip, *port, request.password);

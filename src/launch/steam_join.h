@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/join_request.h"
+#include "core/texts.h"
 
 #include <QString>
 
@@ -18,7 +19,8 @@ struct JoinFailure final {
         not_started,      // the program that passes the join on to Steam could not be started
     };
     Kind kind;
-    QString detail;  // in words for the error box; never holds the password
+    core::Wording words;  // for the error box, in the language it is shown in; never the password
+    QString detail;       // the same in English, for the log and tests
 };
 
 // Starts the game through Steam joined to the server: in VR mode the Steam executable with the VR

@@ -334,7 +334,7 @@ void TestApiKeySettings::changed_key_starts_a_load()
     QFETCH(QString, stored);
     QFETCH(QString, typed);
     QFETCH(int, new_requests);
-    HttpsStandIn service(HttpsStandIn::Certificate::None);
+    HttpsStandIn service(HttpsStandIn::Certificate::none);
     QVERIFY(service.listen());
     service.set_response({200, R"({"response": {"servers": []}})"});
     nlohmann::ordered_json config = {{"steam_api_url", service.service_url().toString().toStdString()}};

@@ -263,9 +263,9 @@ void TestBrowserCore::a_failed_load_says_what_failed_data()
     QTest::addColumn<int>("kind");
     QTest::addColumn<int>("http_status");
     QTest::newRow("no server of the game")
-        << 200 << QByteArray(R"({"response": {"servers": []}})") << int(LoadFailure::Kind::Empty) << 0;
-    QTest::newRow("key refused") << 403 << QByteArray("Forbidden") << int(LoadFailure::Kind::HttpStatus) << 403;
-    QTest::newRow("not JSON") << 200 << QByteArray("<html>") << int(LoadFailure::Kind::Other) << 0;
+        << 200 << QByteArray(R"({"response": {"servers": []}})") << int(LoadFailure::Kind::empty) << 0;
+    QTest::newRow("key refused") << 403 << QByteArray("Forbidden") << int(LoadFailure::Kind::http_status) << 403;
+    QTest::newRow("not JSON") << 200 << QByteArray("<html>") << int(LoadFailure::Kind::other) << 0;
 }
 
 void TestBrowserCore::a_failed_load_says_what_failed()
@@ -274,7 +274,7 @@ void TestBrowserCore::a_failed_load_says_what_failed()
     QFETCH(QByteArray, body);
     QFETCH(int, kind);
     QFETCH(int, http_status);
-    HttpsStandIn service(HttpsStandIn::Certificate::None);
+    HttpsStandIn service(HttpsStandIn::Certificate::none);
     QVERIFY(service.listen());
     service.set_response({status, body});
     Folders folders(service.service_url(), KEY);
@@ -285,7 +285,7 @@ void TestBrowserCore::a_failed_load_says_what_failed()
     const auto failure = failed.first().first().value<LoadFailure>();
     QCOMPARE(int(failure.kind), kind);
     QCOMPARE(failure.http_status, http_status);
-    QCOMPARE(failure.detail.isEmpty(), kind != int(LoadFailure::Kind::Other));
+    QCOMPARE(failure.detail.isEmpty(), kind != int(LoadFailure::Kind::other));
     QVERIFY(!failure.detail.contains(KEY, Qt::CaseInsensitive));
     QTRY_VERIFY(core.idle());
     QCOMPARE(finished.size(), 0);
@@ -303,8 +303,8 @@ void TestBrowserCore::a_typed_key_is_stored_and_tried_data()
     QTest::newRow("a new key, lower case and padded")
         << QString() << QStringLiteral("  ") + KEY.toLower() + QStringLiteral(" ") << -1 << true;
     QTest::newRow("the same key again") << KEY << KEY.toLower() << -1 << false;
-    QTest::newRow("31 characters") << QString() << KEY.left(31) << int(ApiKeyFailure::Kind::Invalid) << false;
-    QTest::newRow("not hexadecimal") << QString() << KEY.left(31) + u'G' << int(ApiKeyFailure::Kind::Invalid) << false;
+    QTest::newRow("31 characters") << QString() << KEY.left(31) << int(ApiKeyFailure::Kind::invalid) << false;
+    QTest::newRow("not hexadecimal") << QString() << KEY.left(31) + u'G' << int(ApiKeyFailure::Kind::invalid) << false;
 }
 
 void TestBrowserCore::a_typed_key_is_stored_and_tried()
@@ -313,7 +313,7 @@ void TestBrowserCore::a_typed_key_is_stored_and_tried()
     QFETCH(QString, typed);
     QFETCH(int, failure);
     QFETCH(bool, new_load);
-    HttpsStandIn service(HttpsStandIn::Certificate::None);
+    HttpsStandIn service(HttpsStandIn::Certificate::none);
     QVERIFY(service.listen());
     service.set_response({200, R"({"response": {"servers": []}})"});
     Folders folders(service.service_url(), QString());
@@ -342,7 +342,7 @@ void TestBrowserCore::a_typed_key_is_stored_and_tried()
 
 void TestBrowserCore::a_held_core_lists_what_it_is_given()
 {
-    HttpsStandIn service(HttpsStandIn::Certificate::None);
+    HttpsStandIn service(HttpsStandIn::Certificate::none);
     QVERIFY(service.listen());
     Folders folders(service.service_url(), KEY);
     BrowserCoreOptions held;

@@ -325,7 +325,7 @@ void TestMainWindow::keyGuidance_afterAFailedLoad()
     QFETCH(QString, key);
     QFETCH(int, status);
     QFETCH(bool, guided);
-    HttpsStandIn service(HttpsStandIn::Certificate::None);
+    HttpsStandIn service(HttpsStandIn::Certificate::none);
     QVERIFY(service.listen());
     service.set_response({status, status == 200 ? R"({"response": {"servers": []}})" : "Forbidden"});
     TestAppOptions options;
@@ -438,7 +438,7 @@ void TestMainWindow::keyGuidance_linkOpensTheKeyPage()
 
 void TestMainWindow::keyGuidance_goesWhenAKeyIsApplied()
 {
-    HttpsStandIn service(HttpsStandIn::Certificate::None);
+    HttpsStandIn service(HttpsStandIn::Certificate::none);
     QVERIFY(service.listen());
     service.set_response({403, "Forbidden"});
     TestAppOptions options;

@@ -33,7 +33,9 @@ QByteArray servers_body(const std::vector<nlohmann::json>& servers)
     return QByteArray::fromStdString(text);
 }
 
-// A closed loopback port per entry, so that no live answer replaces the Web API's values.
+// A closed loopback port per entry, so that no live answer replaces the Web API's values. The
+// tests use ports below those the system hands out for port 0 (32768 and up on Linux, 49152 and
+// up on Windows), where a game server another test starts at the same time never sits.
 nlohmann::json entry(const std::string& name, int players, int max_players, int port, bool password = false,
                      const std::string& map = "Spa_Francorchamps")
 {
@@ -174,7 +176,7 @@ void TestServerListLoad::caps_at_200_entries_and_reports_progress()
 {
     std::vector<nlohmann::json> servers;
     for (int i = 0; i < 350; ++i) {
-        servers.push_back(entry("S" + std::to_string(i), i % 7, 24, 40000 + i));
+        servers.push_back(entry("S" + std::to_string(i), i % 7, 24, 24000 + i));
     }
     HttpsStandIn api;
     QVERIFY(api.listen());
@@ -289,7 +291,7 @@ void TestServerListLoad::transport_failures()
     QFETCH(QString, kind);
     QFETCH(QString, mentions);
     const bool untrusted = kind == u"untrusted";
-    HttpsStandIn api(untrusted ? HttpsStandIn::Certificate::Untrusted : HttpsStandIn::Certificate::TrustedByTestCa);
+    HttpsStandIn api(untrusted ? HttpsStandIn::Certificate::untrusted : HttpsStandIn::Certificate::trusted_by_test_ca);
     QVERIFY(api.listen());
     QUrl service = api.service_url();
     if (kind == u"not json") {

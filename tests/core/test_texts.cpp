@@ -10,6 +10,7 @@ class TestTexts final : public QObject {
 
 private slots:
     void every_language_has_every_key();
+    void failure_texts_fill_the_same_places();
     void fixed_texts_read_the_same_in_every_language_data();
     void fixed_texts_read_the_same_in_every_language();
     void lookup_data();
@@ -29,8 +30,8 @@ void TestTexts::every_language_has_every_key()
     // six, the notifications section's five, the recent servers' six times ago, the friend
     // action's four, the server list's two about friends, the find window's seven about friends, the
     // recent servers' view's eight, the summary of friends' four forms and the unreadable
-    // favorites' two.
-    QCOMPARE(english.size(), 151);
+    // favorites' two, why a join did not start (seven) and why the Web API gave no list (twelve).
+    QCOMPARE(english.size(), 170);
     for (const QString& language : interface_languages()) {
         QVERIFY2(TRANSLATIONS.contains(language), qPrintable(language));
         const TextTable& table = TRANSLATIONS.value(language);
@@ -72,6 +73,31 @@ void TestTexts::every_language_has_every_key()
     QCOMPARE(SAME_IN_EVERY_LANGUAGE.size(), 36);
     QCOMPARE(translate(QStringLiteral("fr"), QStringLiteral("api_http_status")).arg(403),
              QStringLiteral("❌ Steam API Fehler (HTTP 403)"));
+}
+
+// Why a join did not start or the Web API gave no list: each language takes the same values.
+void TestTexts::failure_texts_fill_the_same_places()
+{
+    const TextTable& english = TRANSLATIONS.value(QStringLiteral("en"));
+    int failure_texts = 0;
+    for (auto it = english.cbegin(); it != english.cend(); ++it) {
+        if (!it.key().startsWith(QStringLiteral("join_")) && !it.key().startsWith(QStringLiteral("api_"))) {
+            continue;
+        }
+        ++failure_texts;
+        for (const QString& language : interface_languages()) {
+            const QString text = TRANSLATIONS.value(language).value(it.key());
+            for (const char* marker : {"%1", "%2"}) {
+                QVERIFY2(text.count(QString::fromLatin1(marker)) == it.value().count(QString::fromLatin1(marker)),
+                         qPrintable(language + u' ' + it.key()));
+            }
+        }
+    }
+    QVERIFY(failure_texts >= 19);
+    const Wording link{QStringLiteral("join_not_started"), {QStringLiteral("steam %2"), QStringLiteral("gone")}};
+    QCOMPARE(link.in_english(), QStringLiteral("Could not start steam %2: gone"));
+    const auto german = [](const QString& key) { return translate(QStringLiteral("de"), key); };
+    QCOMPARE(as_it_came(QStringLiteral("50% done")).in(german), QStringLiteral("50% done"));
 }
 
 // The texts that stay German or English whatever the language, word for word: the load's reports,

@@ -3,6 +3,7 @@
 
 #include "core/json_parse.h"
 #include "core/server_address.h"
+#include "core/texts.h"
 
 #include "discovery/steam_web_api.h"
 
@@ -43,6 +44,8 @@ private slots:
     void body_shapes();
     void body_errors_keep_their_words_data();
     void body_errors_keep_their_words();
+    void body_errors_are_worded_in_the_language_shown_data();
+    void body_errors_are_worded_in_the_language_shown();
     void worst_case_body_stays_within_memory_data();
     void worst_case_body_stays_within_memory();
     void cancel_stops_the_parse_data();
@@ -450,6 +453,39 @@ void TestServerEntry::body_errors_keep_their_words()
     QVERIFY(!result.has_value());
     QCOMPARE(result.error().kind, WebApiFailure::Kind::bad_answer);
     QCOMPARE(result.error().detail, message);
+}
+
+// The same failures read in the language they are shown in; the English is the detail.
+void TestServerEntry::body_errors_are_worded_in_the_language_shown_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("words");
+    QTest::newRow("en, not an object") << QByteArray("[]") << "en"
+                                       << QStringLiteral("Steam Web API answer is not a JSON object");
+    QTest::newRow("de, not an object") << QByteArray("[]") << "de"
+                                       << QStringLiteral("die Antwort der Steam Web API ist kein JSON-Objekt");
+    QTest::newRow("fr, response") << QByteArray(R"({"response":[]})") << "fr"
+                                  << QStringLiteral("réponse de la Steam Web API : 'response' n'est pas un objet");
+    QTest::newRow("es, servers") << QByteArray(R"({"response":{"servers":{}}})") << "es"
+                                 << QStringLiteral("respuesta de la Steam Web API: 'servers' no es una lista");
+    QTest::newRow("it, too deep") << QByteArray(33, '[') + QByteArray(33, ']') << "it"
+                                  << QStringLiteral("la risposta della Steam Web API è annidata su più di 32 livelli");
+    QTest::newRow("de, not JSON") << QByteArray("[1e999]") << "de"
+                                  << QStringLiteral("die Antwort der Steam Web API ist kein JSON "
+                                                    "([json.exception.out_of_range.406] number overflow parsing "
+                                                    "'1e999')");
+}
+
+void TestServerEntry::body_errors_are_worded_in_the_language_shown()
+{
+    QFETCH(QByteArray, body);
+    QFETCH(QString, language);
+    QFETCH(QString, words);
+    const auto result = entries_from_body(body);
+    QVERIFY(!result.has_value());
+    QCOMPARE(result.error().words.in([&language](const QString& key) { return translate(language, key); }), words);
+    QCOMPARE(result.error().words.in_english(), result.error().detail);
 }
 
 // The largest body the loader accepts, made of the values that cost the most memory for their

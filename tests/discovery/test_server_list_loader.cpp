@@ -21,10 +21,12 @@ namespace {
 
 const QString API_KEY = QStringLiteral("0123456789ABCDEF0123456789ABCDEF");
 
-// A closed loopback port per entry, so that no live answer replaces the Web API's values.
+// A closed loopback port per entry, so that no live answer replaces the Web API's values. Below
+// the ports the system hands out for port 0 (32768 and up on Linux, 49152 and up on Windows), so
+// that a game server another test starts at the same time never sits on one of them.
 nlohmann::json entry(int index)
 {
-    const int port = 41000 + index;
+    const int port = 24000 + index;
     return {{"addr", "127.0.0.1:" + std::to_string(port)},
             {"gameport", port},
             {"name", "S" + std::to_string(index)},
@@ -92,9 +94,9 @@ struct Fixture {
 // Wine's Schannel cannot serve TLS, only ask for it: under Wine the stand-in speaks plain http on
 // this computer, which the loader accepts there as everywhere.
 #ifdef Q_OS_WIN
-constexpr HttpsStandIn::Certificate STAND_IN = HttpsStandIn::Certificate::None;
+constexpr HttpsStandIn::Certificate STAND_IN = HttpsStandIn::Certificate::none;
 #else
-constexpr HttpsStandIn::Certificate STAND_IN = HttpsStandIn::Certificate::TrustedByTestCa;
+constexpr HttpsStandIn::Certificate STAND_IN = HttpsStandIn::Certificate::trusted_by_test_ca;
 #endif
 
 // Plain http to an address that is not this computer is refused before anything is sent.
@@ -202,6 +204,30 @@ private slots:
         QVERIFY2(f.events.last().startsWith(last_event), qPrintable(f.events.join(u'|')));
         QVERIFY(!f.events.join(u'|').contains(API_KEY));
         QVERIFY(f.records.empty());
+    }
+
+    // A long failure is cut where it is shown, in whichever language it is worded.
+    void long_failure_is_cut_in_the_language_shown()
+    {
+        HttpsStandIn api(STAND_IN);
+        QVERIFY(api.listen());
+        api.set_response({200, QByteArray("\"") + QByteArray(2000, 'a')});
+        Fixture f(Fixture::config_for(api.service_url()));
+        std::optional<WebApiFailure> failure;
+        QObject::connect(f.loader.get(), &ServerListLoader::failed,
+                         [&failure](const WebApiFailure& failed) { failure = failed; });
+        QVERIFY(f.loader->start());
+        QVERIFY(f.wait_for_end());
+        QVERIFY(failure);
+        const auto in = [](const char* language) {
+            return [language](const QString& key) { return translate(QString::fromLatin1(language), key); };
+        };
+        QCOMPARE(failure->detail.size(), 303);
+        QCOMPARE(ServerListLoader::shown_words(*failure, in("en")), failure->detail);
+        const QString german = ServerListLoader::shown_words(*failure, in("de"));
+        QVERIFY2(german.startsWith(QStringLiteral("die Antwort der Steam Web API ist kein JSON (")),
+                 qPrintable(german));
+        QCOMPARE(german.size(), 303);
     }
 
     void answer_above_the_cap_is_refused_unread_data()

@@ -159,7 +159,7 @@ private slots:
         QFETCH(QByteArray, ended);
         QVERIFY(body.size() <= MAX_API_ANSWER_BYTES);
 
-        HttpsStandIn api(HttpsStandIn::Certificate::TrustedByTestCa);
+        HttpsStandIn api(HttpsStandIn::Certificate::trusted_by_test_ca);
         QVERIFY(api.listen());
         HttpsStandIn::Response response;
         response.body = body;

@@ -27,11 +27,11 @@ QString form_name(const std::optional<FavoritePort>& port)
         return QStringLiteral("missing");
     }
     switch (port->form()) {
-    case FavoritePort::Form::Number:
+    case FavoritePort::Form::number:
         return QStringLiteral("number");
-    case FavoritePort::Form::Text:
+    case FavoritePort::Form::text:
         return QStringLiteral("text");
-    case FavoritePort::Form::Other:
+    case FavoritePort::Form::other:
         return QStringLiteral("other");
     }
     return QString();

@@ -50,7 +50,7 @@ private slots:
         QCOMPARE(shown(model, 0, FavoritesModel::NameColumn), QStringLiteral("Alpha"));
         QCOMPARE(shown(model, 1, FavoritesModel::NameColumn), QStringLiteral("Unbekannt"));
         // Before any load has finished.
-        QCOMPARE(status(model, 0), Status::Unknown);
+        QCOMPARE(status(model, 0), Status::unknown);
         QCOMPARE(shown(model, 0, FavoritesModel::PlayersColumn), QString());
 
         // A finished load that listed Alpha (by address and game port, not the query port).
@@ -58,16 +58,16 @@ private slots:
             {ServerRecord::make_address_key(QStringLiteral("1.1.1.1"), QStringLiteral("27015")),
              listed_server(QStringLiteral("1.1.1.1"), 27015, QStringLiteral("7/24"))}};
         model.set_live_status(index, true);
-        QCOMPARE(status(model, 0), Status::Online);
+        QCOMPARE(status(model, 0), Status::online);
         QCOMPARE(shown(model, 0, FavoritesModel::PlayersColumn), QStringLiteral("7/24"));
-        QCOMPARE(status(model, 1), Status::Offline);
+        QCOMPARE(status(model, 1), Status::offline);
         QCOMPARE(shown(model, 1, FavoritesModel::PlayersColumn), QString());
 
         // A new load: the rows keep what they show until the next refresh, which greys them.
         model.forget_live_status();
-        QCOMPARE(status(model, 0), Status::Online);
+        QCOMPARE(status(model, 0), Status::online);
         model.refresh();
-        QCOMPARE(status(model, 0), Status::Unknown);
+        QCOMPARE(status(model, 0), Status::unknown);
         QCOMPARE(shown(model, 0, FavoritesModel::PlayersColumn), QString());
     }
 

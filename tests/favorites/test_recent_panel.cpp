@@ -170,8 +170,8 @@ void TestRecentPanel::rows_show_live_state_and_when_joined()
         return LiveStatus(
             f.view()->model()->index(row, RecentModel::StatusColumn).data(RecentModel::StatusRole).toInt());
     };
-    QCOMPARE(status(sprint), LiveStatus::Online);
-    QCOMPARE(status(gone), LiveStatus::Offline);
+    QCOMPARE(status(sprint), LiveStatus::online);
+    QCOMPARE(status(gone), LiveStatus::offline);
     QCOMPARE(f.text(gone, RecentModel::PlayersColumn), QString());
 }
 

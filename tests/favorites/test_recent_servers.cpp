@@ -393,7 +393,7 @@ private slots:
         QCOMPARE(shown(model, 1, RecentModel::NameColumn), QStringLiteral("Alpha"));
         QCOMPARE(shown(model, 1, RecentModel::JoinedColumn), QStringLiteral("2 h ago"));
         QCOMPARE(model.index(1, 0).data(RecentModel::JoinedRole).toDateTime(), NOW.addSecs(-2 * 3600));
-        QCOMPARE(status(model, 0), LiveStatus::Unknown);
+        QCOMPARE(status(model, 0), LiveStatus::unknown);
 
         // A finished load that listed Alpha by address and game port.
         const ServerIndex index{{ServerRecord::make_address_key(QStringLiteral("1.1.1.1"), QStringLiteral("27015")),
@@ -404,10 +404,10 @@ private slots:
         model.set_live_status(index, true);
         QCOMPARE(changed.size(), 1);
         QCOMPARE(resets.size(), 0);
-        QCOMPARE(status(model, 1), LiveStatus::Online);
+        QCOMPARE(status(model, 1), LiveStatus::online);
         QCOMPARE(shown(model, 1, RecentModel::PlayersColumn), QStringLiteral("7/24"));
         QCOMPARE(shown(model, 1, RecentModel::JoinedColumn), QStringLiteral("3 h ago"));
-        QCOMPARE(status(model, 0), LiveStatus::Offline);
+        QCOMPARE(status(model, 0), LiveStatus::offline);
         QCOMPARE(shown(model, 0, RecentModel::PlayersColumn), QString());
 
         // Joining Alpha again puts it on top.
@@ -416,12 +416,12 @@ private slots:
         QCOMPARE(resets.size(), 1);
         QCOMPARE(shown(model, 0, RecentModel::NameColumn), QStringLiteral("Alpha"));
         QCOMPARE(shown(model, 0, RecentModel::JoinedColumn), QStringLiteral("just now"));
-        QCOMPARE(status(model, 0), LiveStatus::Online);
+        QCOMPARE(status(model, 0), LiveStatus::online);
 
         // A new load greys the dots at the next refresh.
         model.forget_live_status();
         model.refresh();
-        QCOMPARE(status(model, 0), LiveStatus::Unknown);
+        QCOMPARE(status(model, 0), LiveStatus::unknown);
         QCOMPARE(shown(model, 0, RecentModel::PlayersColumn), QString());
     }
 

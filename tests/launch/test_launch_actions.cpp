@@ -141,6 +141,8 @@ private slots:
     void joinServer_passwordThatWouldNotStayOne_startsNothing_data();
     void joinServer_passwordThatWouldNotStayOne_startsNothing();
     void joinServer_vrMode_noSteam_saysSteamMissing();
+    void joinServer_failure_isWordedInTheLanguageShown_data();
+    void joinServer_failure_isWordedInTheLanguageShown();
     void joinServer_vrMode_startsSteam();
     void joinServer_xdgOpenCannotStart_failsWithoutThePassword_data();
     void joinServer_xdgOpenCannotStart_failsWithoutThePassword();
@@ -184,9 +186,9 @@ void TestLaunchActions::verify_no_link_opened()
 void TestLaunchActions::add_xdg_open_failures()
 {
     QTest::addColumn<FakeXdgOpen::State>("state");
-    QTest::newRow("not on PATH") << FakeXdgOpen::State::Missing;
-    QTest::newRow("not executable") << FakeXdgOpen::State::NotExecutable;
-    QTest::newRow("interpreter missing") << FakeXdgOpen::State::InterpreterMissing;
+    QTest::newRow("not on PATH") << FakeXdgOpen::State::missing;
+    QTest::newRow("not executable") << FakeXdgOpen::State::not_executable;
+    QTest::newRow("interpreter missing") << FakeXdgOpen::State::interpreter_missing;
 }
 
 void TestLaunchActions::link_data()
@@ -227,7 +229,7 @@ void TestLaunchActions::link_xdgOpenEchoingItsArguments_writesNothingToTheTermin
     QFETCH(QString, password);
     // Like the real opener, the stand-in prints its command line to both streams — before it
     // logs, so once its line is in the log anything it printed has been written.
-    xdg_open_.emplace(FakeXdgOpen::State::Installed, "echo \"$@\"; echo \"$@\" >&2\n");
+    xdg_open_.emplace(FakeXdgOpen::State::installed, "echo \"$@\"; echo \"$@\" >&2\n");
     Window w;
 
     // The check itself: started with this process's streams, the stand-in's lines are captured.
@@ -695,6 +697,40 @@ void TestLaunchActions::joinServer_vrMode_noSteam_saysSteamMissing()
     QVERIFY(failure);
     QCOMPARE(failure->kind, JoinFailure::Kind::steam_missing);
     QCOMPARE(failure->detail, QStringLiteral("Steam installation not found!"));
+    verify_no_link_opened();
+}
+
+// Why a join did not start reads in the language it is shown in; a missing Steam stays English.
+void TestLaunchActions::joinServer_failure_isWordedInTheLanguageShown_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<bool>("vr");
+    QTest::addColumn<QString>("words");
+    QTest::newRow("de, white space") << "de" << QStringLiteral("pw x") << false
+                                     << QStringLiteral("Das Passwort enthält Leerraum, der es auf der Befehlszeile "
+                                                       "von Steam teilen würde.");
+    QTest::newRow("fr, control character") << "fr" << QStringLiteral("pw\n") << true
+                                           << QStringLiteral("Le mot de passe contient un caractère de contrôle.");
+    QTest::newRow("es, leading switch") << "es" << QStringLiteral("-novid") << true
+                                        << QStringLiteral("La contraseña empieza por + o -, que la línea de comandos "
+                                                          "de Steam lee como una opción.");
+    QTest::newRow("it, no Steam") << "it" << QString() << true << QStringLiteral("Steam installation not found!");
+    QTest::newRow("en, no Steam") << "en" << QString() << true << QStringLiteral("Steam installation not found!");
+}
+
+void TestLaunchActions::joinServer_failure_isWordedInTheLanguageShown()
+{
+    QFETCH(QString, language);
+    QFETCH(QString, password);
+    QFETCH(bool, vr);
+    QFETCH(QString, words);
+    FakeSteam steam(false);
+    const std::optional<JoinFailure> failure = join_server(
+        JoinRequest{QStringLiteral("1.2.3.4"), QStringLiteral("27015"), password}, vr, QStringLiteral("openvr"));
+    QVERIFY(failure);
+    QCOMPARE(failure->words.in([&language](const QString& key) { return translate(language, key); }), words);
+    QCOMPARE(failure->words.in_english(), failure->detail);
     verify_no_link_opened();
 }
 

@@ -19,7 +19,7 @@ private slots:
 };
 
 namespace {
-enum Filter { NONE = 0, EMPTY = 1, FULL = 2, PROTECTED = 4 };
+enum Filter { no_filter = 0, hide_empty = 1, hide_full = 2, hide_protected = 4 };
 }
 
 void TestServerFilter::filteredOut_data()
@@ -32,37 +32,39 @@ void TestServerFilter::filteredOut_data()
 
     const QString none;
     // The empty filter.
-    QTest::newRow("0/0 hidden by empty") << QStringLiteral("0/0") << false << int(EMPTY) << none << true;
-    QTest::newRow("0/0 not hidden by full") << QStringLiteral("0/0") << false << int(FULL) << none << false;
-    QTest::newRow("0/24 hidden by empty") << QStringLiteral("0/24") << false << int(EMPTY) << none << true;
-    QTest::newRow("1/24 kept by empty") << QStringLiteral("1/24") << false << int(EMPTY) << none << false;
-    QTest::newRow("bare 0 hidden by empty") << QStringLiteral("0") << false << int(EMPTY) << none << true;
-    QTest::newRow("blank count kept by empty") << QString() << false << int(EMPTY) << none << false;
-    QTest::newRow("?/24 kept by empty") << QStringLiteral("?/24") << false << int(EMPTY) << none << false;
-    QTest::newRow("0/0 without filters") << QStringLiteral("0/0") << false << int(NONE) << none << false;
+    QTest::newRow("0/0 hidden by empty") << QStringLiteral("0/0") << false << int(hide_empty) << none << true;
+    QTest::newRow("0/0 not hidden by full") << QStringLiteral("0/0") << false << int(hide_full) << none << false;
+    QTest::newRow("0/24 hidden by empty") << QStringLiteral("0/24") << false << int(hide_empty) << none << true;
+    QTest::newRow("1/24 kept by empty") << QStringLiteral("1/24") << false << int(hide_empty) << none << false;
+    QTest::newRow("bare 0 hidden by empty") << QStringLiteral("0") << false << int(hide_empty) << none << true;
+    QTest::newRow("blank count kept by empty") << QString() << false << int(hide_empty) << none << false;
+    QTest::newRow("?/24 kept by empty") << QStringLiteral("?/24") << false << int(hide_empty) << none << false;
+    QTest::newRow("0/0 without filters") << QStringLiteral("0/0") << false << int(no_filter) << none << false;
     // The full filter.
-    QTest::newRow("24/24 hidden by full") << QStringLiteral("24/24") << false << int(FULL) << none << true;
-    QTest::newRow("25/24 hidden by full") << QStringLiteral("25/24") << false << int(FULL) << none << true;
-    QTest::newRow("23/24 kept by full") << QStringLiteral("23/24") << false << int(FULL) << none << false;
-    QTest::newRow("24/24 kept by empty") << QStringLiteral("24/24") << false << int(EMPTY) << none << false;
-    QTest::newRow("three parts kept by full") << QStringLiteral("24/24/1") << false << int(FULL) << none << false;
-    QTest::newRow("24/x kept by full") << QStringLiteral("24/x") << false << int(FULL) << none << false;
-    QTest::newRow("5/-1 kept by full") << QStringLiteral("5/-1") << false << int(FULL) << none << false;
+    QTest::newRow("24/24 hidden by full") << QStringLiteral("24/24") << false << int(hide_full) << none << true;
+    QTest::newRow("25/24 hidden by full") << QStringLiteral("25/24") << false << int(hide_full) << none << true;
+    QTest::newRow("23/24 kept by full") << QStringLiteral("23/24") << false << int(hide_full) << none << false;
+    QTest::newRow("24/24 kept by empty") << QStringLiteral("24/24") << false << int(hide_empty) << none << false;
+    QTest::newRow("three parts kept by full") << QStringLiteral("24/24/1") << false << int(hide_full) << none << false;
+    QTest::newRow("24/x kept by full") << QStringLiteral("24/x") << false << int(hide_full) << none << false;
+    QTest::newRow("5/-1 kept by full") << QStringLiteral("5/-1") << false << int(hide_full) << none << false;
     // The password filter.
-    QTest::newRow("protected hidden") << QStringLiteral("3/24") << true << int(PROTECTED) << none << true;
-    QTest::newRow("open kept") << QStringLiteral("3/24") << false << int(PROTECTED) << none << false;
-    QTest::newRow("protected without filter") << QStringLiteral("3/24") << true << int(FULL | EMPTY) << none << false;
+    QTest::newRow("protected hidden") << QStringLiteral("3/24") << true << int(hide_protected) << none << true;
+    QTest::newRow("open kept") << QStringLiteral("3/24") << false << int(hide_protected) << none << false;
+    QTest::newRow("protected without filter")
+        << QStringLiteral("3/24") << true << int(hide_full | hide_empty) << none << false;
     // The search: the record is named "Alpha Racing" on track "Spa Francorchamps".
-    QTest::newRow("name match") << QStringLiteral("3/24") << false << int(NONE) << QStringLiteral("racing") << false;
+    QTest::newRow("name match") << QStringLiteral("3/24") << false << int(no_filter) << QStringLiteral("racing")
+                                << false;
     QTest::newRow("track, upper case, leading space")
-        << QStringLiteral("3/24") << false << int(NONE) << QStringLiteral(" SPA") << false;
-    QTest::newRow("no match") << QStringLiteral("3/24") << false << int(NONE) << QStringLiteral("monza") << true;
+        << QStringLiteral("3/24") << false << int(no_filter) << QStringLiteral(" SPA") << false;
+    QTest::newRow("no match") << QStringLiteral("3/24") << false << int(no_filter) << QStringLiteral("monza") << true;
     QTest::newRow("only spaces match all")
-        << QStringLiteral("3/24") << false << int(NONE) << QStringLiteral("   ") << false;
-    QTest::newRow("match, but full") << QStringLiteral("24/24") << false << int(FULL) << QStringLiteral("alpha")
+        << QStringLiteral("3/24") << false << int(no_filter) << QStringLiteral("   ") << false;
+    QTest::newRow("match, but full") << QStringLiteral("24/24") << false << int(hide_full) << QStringLiteral("alpha")
                                      << true;
     QTest::newRow("match, all filters pass")
-        << QStringLiteral("3/24") << true << int(FULL | EMPTY) << QStringLiteral("alpha") << false;
+        << QStringLiteral("3/24") << true << int(hide_full | hide_empty) << QStringLiteral("alpha") << false;
 }
 
 void TestServerFilter::filteredOut()
@@ -78,7 +80,7 @@ void TestServerFilter::filteredOut()
     record.map = QStringLiteral("Spa Francorchamps");
     record.set_players_text(players);
     record.password_protected = password;
-    const FilterState state{(filters & EMPTY) != 0, (filters & FULL) != 0, (filters & PROTECTED) != 0};
+    const FilterState state{(filters & hide_empty) != 0, (filters & hide_full) != 0, (filters & hide_protected) != 0};
     QCOMPARE(is_filtered_out(record, state, search_term(search)), hidden);
 }
 
@@ -91,17 +93,19 @@ void TestServerFilter::friendsRacing_data()
     QTest::addColumn<bool>("hidden");
 
     const QString some = QStringLiteral("3/24");
-    QTest::newRow("one friend kept") << qsizetype(1) << true << int(NONE) << some << false;
-    QTest::newRow("many friends kept") << qsizetype(12) << true << int(NONE) << some << false;
-    QTest::newRow("no friend hidden") << qsizetype(0) << true << int(NONE) << some << true;
-    QTest::newRow("no friend, box off: kept") << qsizetype(0) << false << int(NONE) << some << false;
+    QTest::newRow("one friend kept") << qsizetype(1) << true << int(no_filter) << some << false;
+    QTest::newRow("many friends kept") << qsizetype(12) << true << int(no_filter) << some << false;
+    QTest::newRow("no friend hidden") << qsizetype(0) << true << int(no_filter) << some << true;
+    QTest::newRow("no friend, box off: kept") << qsizetype(0) << false << int(no_filter) << some << false;
     // The box keeps only servers with friends; the hiding boxes still hide among those.
     QTest::newRow("friend on a full server, full hidden")
-        << qsizetype(2) << true << int(FULL) << QStringLiteral("24/24") << true;
-    QTest::newRow("friend on a locked server, locked hidden") << qsizetype(1) << true << int(PROTECTED) << some << true;
+        << qsizetype(2) << true << int(hide_full) << QStringLiteral("24/24") << true;
+    QTest::newRow("friend on a locked server, locked hidden")
+        << qsizetype(1) << true << int(hide_protected) << some << true;
     QTest::newRow("friend on a server counting nobody, empty hidden")
-        << qsizetype(1) << true << int(EMPTY) << QStringLiteral("0/24") << true;
-    QTest::newRow("friend, all hiding boxes pass") << qsizetype(1) << true << int(EMPTY | FULL) << some << false;
+        << qsizetype(1) << true << int(hide_empty) << QStringLiteral("0/24") << true;
+    QTest::newRow("friend, all hiding boxes pass")
+        << qsizetype(1) << true << int(hide_empty | hide_full) << some << false;
 }
 
 // The friends on a server count only with the "Friends racing" box, and never bring back a
@@ -118,7 +122,8 @@ void TestServerFilter::friendsRacing()
     record.name = QStringLiteral("Alpha Racing");
     record.set_players_text(players);
     record.password_protected = true;
-    const FilterState state{(filters & EMPTY) != 0, (filters & FULL) != 0, (filters & PROTECTED) != 0, friends_racing};
+    const FilterState state{(filters & hide_empty) != 0, (filters & hide_full) != 0, (filters & hide_protected) != 0,
+                            friends_racing};
     QCOMPARE(is_filtered_out(record, state, QString(), friends), hidden);
 }
 

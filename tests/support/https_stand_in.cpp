@@ -12,12 +12,12 @@
 
 HttpsStandIn::HttpsStandIn(Certificate certificate, QObject* parent) : QObject(parent), certificate_(certificate)
 {
-    if (certificate_ == Certificate::None) {
+    if (certificate_ == Certificate::none) {
         server_ = std::make_unique<QTcpServer>();
     } else {
         auto ssl = std::make_unique<QSslServer>();
         QSslConfiguration config = QSslConfiguration::defaultConfiguration();
-        const bool trusted = certificate_ == Certificate::TrustedByTestCa;
+        const bool trusted = certificate_ == Certificate::trusted_by_test_ca;
         config.setLocalCertificate(trusted ? test_server_certificate() : untrusted_certificate());
         config.setPrivateKey(trusted ? test_server_key() : untrusted_key());
         config.setPeerVerifyMode(QSslSocket::VerifyNone);
@@ -42,7 +42,7 @@ quint16 HttpsStandIn::port() const
 
 QUrl HttpsStandIn::service_url() const
 {
-    const QString scheme = certificate_ == Certificate::None ? QStringLiteral("http") : QStringLiteral("https");
+    const QString scheme = certificate_ == Certificate::none ? QStringLiteral("http") : QStringLiteral("https");
     return QUrl(scheme + QStringLiteral("://127.0.0.1:") + QString::number(port()) +
                 QStringLiteral("/IGameServersService/GetServerList/v1/"));
 }

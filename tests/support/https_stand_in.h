@@ -17,7 +17,7 @@ class HttpsStandIn final : public QObject {
     Q_OBJECT
 
 public:
-    enum class Certificate { TrustedByTestCa, Untrusted, None /* plain http */ };
+    enum class Certificate { trusted_by_test_ca, untrusted, none /* plain http */ };
 
     struct Response {
         int status = 200;
@@ -28,7 +28,7 @@ public:
         bool announce_length = true;  // false: no Content-Length; the body ends where the connection does
     };
 
-    explicit HttpsStandIn(Certificate certificate = Certificate::TrustedByTestCa, QObject* parent = nullptr);
+    explicit HttpsStandIn(Certificate certificate = Certificate::trusted_by_test_ca, QObject* parent = nullptr);
     ~HttpsStandIn() override;
 
     bool listen();

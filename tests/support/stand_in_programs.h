@@ -55,24 +55,24 @@ inline QList<QStringList> starts_in(const QString& log_path)
 // started by a test. Every test has one; a test may replace it with one that is missing or
 // cannot start.
 struct FakeXdgOpen {
-    enum class State { Installed, Missing, NotExecutable, InterpreterMissing };
+    enum class State { installed, missing, not_executable, interpreter_missing };
 
     QTemporaryDir bin;
     QString log_path;
     QByteArray old_path = qgetenv("PATH");
 
-    explicit FakeXdgOpen(State state = State::Installed, const QByteArray& before_log = {})
+    explicit FakeXdgOpen(State state = State::installed, const QByteArray& before_log = {})
     {
         log_path = bin.filePath(QStringLiteral("args.log"));
         qputenv("PATH", QFile::encodeName(bin.path()));
-        if (state == State::Missing) {
+        if (state == State::missing) {
             return;
         }
         const QString path = bin.filePath(QStringLiteral("xdg-open"));
         write_stand_in(path, log_path,
-                       state == State::InterpreterMissing ? QByteArray("/nonexistent/interpreter") : "/bin/sh",
+                       state == State::interpreter_missing ? QByteArray("/nonexistent/interpreter") : "/bin/sh",
                        before_log);
-        if (state == State::NotExecutable) {
+        if (state == State::not_executable) {
             QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
         }
     }
