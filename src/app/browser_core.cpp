@@ -15,13 +15,19 @@ namespace lapwire::app {
 BrowserCore::BrowserCore(core::AppPaths paths, BrowserCoreOptions options, QObject* parent)
     : QObject(parent), paths_(std::move(paths)), clock_(std::move(options.clock))
 {
-    load_settings_file(paths_.settings_file(), settings_);
+    // What could not be read, or was left out, is said on the console; the program starts anyway.
+    const auto print = [](const QStringList& lines) {
+        for (const QString& line : lines) {
+            core::print_line(line);
+        }
+    };
+    print(load_settings_file(paths_.settings_file(), settings_));
     favorites_ = new favorites::FavoritesList(paths_.favorites_file(), paths_.app_dir, this);
-    favorites_->load();
+    print(favorites_->load());
     friends_ = new favorites::FriendsList(paths_.friends_file(), this);
-    friends_->load();
+    print(friends_->load());
     recent_ = new favorites::RecentList(paths_.recent_file(), this);
-    recent_->load();
+    print(recent_->load());
     loader_ = new discovery::ServerListLoader(api_config_files(), this);
     connect_loader();
     rosters_ = new discovery::RosterCollector(this);

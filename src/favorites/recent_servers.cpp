@@ -1,6 +1,5 @@
 #include "favorites/recent_servers.h"
 
-#include "core/diagnostics.h"
 #include "core/json_file.h"
 #include "core/network_text.h"
 #include "core/server_address.h"
@@ -145,21 +144,18 @@ std::optional<RecentFailure> write_recent_file(const QString& path, const std::v
 
 RecentServers::RecentServers(QString recent_file) : file_(std::move(recent_file)) {}
 
-void RecentServers::load()
+QStringList RecentServers::load()
 {
     auto read = read_recent_file(file_);
     if (!read) {
-        core::print_line(QStringLiteral("Error loading the recent servers: ") + read.error().detail);
         keep_aside_ = true;
         servers_.clear();
-        return;
-    }
-    for (const QString& line : read->skipped) {
-        core::print_line(line);
+        return {QStringLiteral("Error loading the recent servers: ") + read.error().detail};
     }
     // What was left out is lost at the next save: the whole file is kept first.
     keep_aside_ = !read->skipped.isEmpty();
     servers_ = std::move(read->servers);
+    return read->skipped;
 }
 
 std::optional<RecentFailure> RecentServers::save()

@@ -83,8 +83,9 @@ class RecentServers final {
 public:
     explicit RecentServers(QString recent_file);
 
-    // Reads the file, printing one line when it cannot be used and one for each entry left out.
-    void load();
+    // Reads the file. Returns the lines for the caller to print: one when the file cannot be used,
+    // one for each entry left out.
+    QStringList load();
     // Writes the whole list. Returns the failure, or nothing on success.
     std::optional<RecentFailure> save();
 

@@ -26,7 +26,8 @@ public:
     // `key_dir` is where the password key file lives when the platform has no secret store.
     FavoritesList(QString favorites_file, QString key_dir, QObject* parent = nullptr);
 
-    void load() { book_.load(); }
+    // Reads the file; the lines are for the caller to print (FavoritesBook::load).
+    QStringList load() { return book_.load(); }
     const FavoritesBook& book() const { return book_; }
     const std::vector<Favorite>& favorites() const { return book_.favorites(); }
     std::size_t size() const { return book_.size(); }
@@ -57,7 +58,7 @@ class FriendsList final : public QObject {
 public:
     explicit FriendsList(QString friends_file, QObject* parent = nullptr);
 
-    void load() { book_.load(); }
+    QStringList load() { return book_.load(); }
     const FriendsBook& book() const { return book_; }
     QStringList names() const { return book_.names(); }
     bool contains(const QString& name) const { return book_.contains(name); }
@@ -81,7 +82,7 @@ class RecentList final : public QObject {
 public:
     explicit RecentList(QString recent_file, QObject* parent = nullptr);
 
-    void load() { book_.load(); }
+    QStringList load() { return book_.load(); }
     const RecentServers& book() const { return book_; }
     std::size_t size() const { return book_.size(); }
 
