@@ -1,6 +1,7 @@
 #include "favorites/favorites_book.h"
 
 #include "core/ams2_config.h"
+#include "core/json_file.h"
 #include "core/network_text.h"
 #include "core/server_address.h"
 #include "core/texts.h"
@@ -34,7 +35,7 @@ QStringList FavoritesBook::load()
         // Copied aside at once, so that the list can say where what the file held is kept. When
         // the copy cannot be made now, the first save tries again and refuses to replace the file
         // without it.
-        auto copied = copy_unreadable_file_aside(file_);
+        auto copied = core::copy_unreadable_file_aside(file_);
         unreadable_at_start_ = true;
         kept_aside_as_ = copied ? *copied : QString();
         file_unreadable_ = !copied;
@@ -73,8 +74,8 @@ std::optional<FavoritesFailure> FavoritesBook::save()
 {
     if (file_unreadable_) {
         // Hand-edited favorites with a stray comma are kept, not replaced by what was understood.
-        if (std::optional<FavoritesFailure> failure = keep_unreadable_file_aside(file_)) {
-            return failure;
+        if (const std::optional<core::JsonFileFailure> failure = core::keep_unreadable_file_aside(file_)) {
+            return FavoritesFailure{FavoritesFailure::Kind::not_kept_aside, failure->detail};
         }
         file_unreadable_ = false;
     }

@@ -1,7 +1,7 @@
 #include "favorites/friends_book.h"
 
 #include "core/driver_name.h"
-#include "favorites/favorites_store.h"
+#include "core/json_file.h"
 
 #include <algorithm>
 
@@ -26,7 +26,7 @@ QStringList FriendsBook::load()
 std::optional<FriendsFailure> FriendsBook::save()
 {
     if (keep_aside_) {
-        if (const std::optional<FavoritesFailure> failure = keep_unreadable_file_aside(file_)) {
+        if (const std::optional<core::JsonFileFailure> failure = core::keep_unreadable_file_aside(file_)) {
             return FriendsFailure{FriendsFailure::Kind::not_kept_aside, failure->detail};
         }
         keep_aside_ = false;

@@ -3,7 +3,6 @@
 #include "core/json_file.h"
 #include "core/network_text.h"
 #include "core/server_address.h"
-#include "favorites/favorites_store.h"
 #include "favorites/friends_store.h"
 
 #include <QSet>
@@ -161,7 +160,7 @@ QStringList RecentServers::load()
 std::optional<RecentFailure> RecentServers::save()
 {
     if (keep_aside_) {
-        if (const std::optional<FavoritesFailure> failure = keep_unreadable_file_aside(file_)) {
+        if (const std::optional<core::JsonFileFailure> failure = core::keep_unreadable_file_aside(file_)) {
             return RecentFailure{RecentFailure::Kind::not_kept_aside, failure->detail};
         }
         keep_aside_ = false;
