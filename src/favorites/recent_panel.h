@@ -3,7 +3,7 @@
 #include "core/join_request.h"
 #include "core/server_record.h"
 #include "core/texts.h"
-#include "favorites/recent_servers.h"
+#include "favorites/recent_model.h"
 
 #include <QString>
 #include <QTimer>

@@ -6,6 +6,7 @@
 #include "favorites/friends_book.h"
 #include "favorites/user_lists.h"
 #include "favorites/recent_panel.h"
+#include "favorites/recent_model.h"
 #include "favorites/recent_servers.h"
 #include "launch/steam_launch.h"
 #include "server_list/filter_bar.h"

@@ -8,6 +8,7 @@
 #include "favorites/favorites_model.h"
 #include "favorites/favorites_panel.h"
 #include "favorites/recent_panel.h"
+#include "favorites/recent_model.h"
 #include "favorites/recent_servers.h"
 #include "server_list/server_list_panel.h"
 #include "server_list/server_table_model.h"

@@ -1,6 +1,7 @@
 // recent.json, the recent servers' list and model, and how long ago a server was joined.
 #include "core/diagnostics.h"
 #include "core/texts.h"
+#include "favorites/recent_model.h"
 #include "favorites/recent_servers.h"
 #include "support/favorites_folder.h"
 #include "support/file_bytes.h"
