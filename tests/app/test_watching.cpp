@@ -310,7 +310,6 @@ void TestWatching::the_list_marks_where_friends_drive()
     QTRY_COMPARE(list->shown_count(), 2);
 
     f.app().core().friend_list().remove(QStringLiteral("max ortiz"));
-    f.app().core().update_friend_marks();
     QCOMPARE(friends_on(QStringLiteral("Endurance League")), QStringList());
     QTRY_COMPARE(list->shown_count(), 1);
     QCOMPARE(list->record_shown_at(0)->name, QStringLiteral("Sprint Cup"));
