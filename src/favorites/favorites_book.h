@@ -13,9 +13,9 @@
 
 namespace lapwire::favorites {
 
-// The user's favorites for the whole run, and the file they live in. Every change is followed by
-// a save; a file that could not be read at start-up is copied aside before the first save
-// replaces it. Knows no widget.
+// The user's favorites for the whole run, and the file they live in. Its edits change the list in
+// memory; FavoritesList (user_lists.h) saves after each. A file that could not be read at start-up
+// is copied aside before the first save replaces it. Knows no widget.
 class FavoritesBook final {
 public:
     // `key_dir` is where the password key file lives when the platform has no secret store.
