@@ -6,6 +6,7 @@
 #include "favorites/favorites_book.h"
 #include "favorites/friends_book.h"
 #include "favorites/recent_servers.h"
+#include "favorites/user_lists.h"
 
 #include <QTimer>
 
@@ -14,13 +15,19 @@ namespace lapwire::app {
 BrowserCore::BrowserCore(core::AppPaths paths, BrowserCoreOptions options, QObject* parent)
     : QObject(parent), paths_(std::move(paths)), clock_(std::move(options.clock))
 {
-    load_settings_file(paths_.settings_file(), settings_);
-    favorites_ = std::make_unique<favorites::FavoritesBook>(paths_.favorites_file(), paths_.app_dir);
-    favorites_->load();
-    friends_ = std::make_unique<favorites::FriendsBook>(paths_.friends_file());
-    friends_->load();
-    recent_ = std::make_unique<favorites::RecentServers>(paths_.recent_file());
-    recent_->load();
+    // What could not be read, or was left out, is said on the console; the program starts anyway.
+    const auto print = [](const QStringList& lines) {
+        for (const QString& line : lines) {
+            core::print_line(line);
+        }
+    };
+    print(load_settings_file(paths_.settings_file(), settings_));
+    favorites_ = new favorites::FavoritesList(paths_.favorites_file(), paths_.app_dir, this);
+    print(favorites_->load());
+    friends_ = new favorites::FriendsList(paths_.friends_file(), this);
+    print(friends_->load());
+    recent_ = new favorites::RecentList(paths_.recent_file(), this);
+    print(recent_->load());
     loader_ = new discovery::ServerListLoader(api_config_files(), this);
     connect_loader();
     rosters_ = new discovery::RosterCollector(this);
@@ -45,6 +52,8 @@ BrowserCore::BrowserCore(core::AppPaths paths, BrowserCoreOptions options, QObje
             watch();
         }
     });
+    // Whoever changed the friends, the marks follow.
+    connect(friends_, &favorites::FriendsList::changed, this, &BrowserCore::update_friend_marks);
     live_->set_enabled(settings_.live_updates);
     if (options.first_load) {
         after(*options.first_load, [this] { load_servers(); });
@@ -58,6 +67,21 @@ BrowserCore::~BrowserCore()
     live_->set_enabled(false);
     rosters_->cancel();
     loader_->stop();
+}
+
+const favorites::FavoritesBook& BrowserCore::favorites() const
+{
+    return favorites_->book();
+}
+
+const favorites::FriendsBook& BrowserCore::friends() const
+{
+    return friends_->book();
+}
+
+const favorites::RecentServers& BrowserCore::recent() const
+{
+    return recent_->book();
 }
 
 QString BrowserCore::t(const QString& key) const
@@ -249,7 +273,7 @@ void BrowserCore::watch()
 
 std::optional<launch::FavoriteAtAddress> BrowserCore::favorite_at(const QString& ip, const QString& port) const
 {
-    const favorites::Favorite* favorite = favorites_->find(ip, port);
+    const favorites::Favorite* favorite = favorites_->book().find(ip, port);
     if (!favorite) {
         return std::nullopt;
     }
@@ -290,14 +314,13 @@ std::optional<launch::JoinFailure> BrowserCore::join(const core::JoinRequest& re
     // The list knows where the server answers queries, so the recent entry's details can ask it.
     const auto listed = server_index_.constFind(core::ServerRecord::make_address_key(request.ip, request.port));
     const int query_port = listed != server_index_.constEnd() && *listed ? (*listed)->query_port : 0;
-    if (!failure &&
-        recent_->record_join(request.name.isEmpty() ? request.ip : request.name, request.ip, request.port.toInt(),
-                             QDateTime::currentDateTimeUtc(), query_port)) {
+    if (!failure) {
         // The game is on its way either way; a list that could not be written only costs the entry.
-        if (const std::optional<favorites::RecentFailure> not_saved = recent_->save()) {
+        if (const std::optional<favorites::RecentFailure> not_saved =
+                recent_->record_join(request.name.isEmpty() ? request.ip : request.name, request.ip,
+                                     request.port.toInt(), QDateTime::currentDateTimeUtc(), query_port)) {
             core::print_line(QStringLiteral("Error saving the recent servers: ") + not_saved->detail);
         }
-        emit recent_changed();
     }
     return failure;
 }

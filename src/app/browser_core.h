@@ -30,7 +30,10 @@ class ServerListLoader;
 
 namespace lapwire::favorites {
 class FavoritesBook;
+class FavoritesList;
 class FriendsBook;
+class FriendsList;
+class RecentList;
 class RecentServers;
 }  // namespace lapwire::favorites
 
@@ -104,12 +107,17 @@ public:
     std::optional<ApiKeyFailure> store_api_key(const QString& typed);
 
     // ---- Favorites, friends and the servers joined lately ----
-    favorites::FavoritesBook& favorites() const { return *favorites_; }
-    favorites::FriendsBook& friends() const { return *friends_; }
-    favorites::RecentServers& recent() const { return *recent_; }
+    // What the lists hold, to read.
+    const favorites::FavoritesBook& favorites() const;
+    const favorites::FriendsBook& friends() const;
+    const favorites::RecentServers& recent() const;
+    // The lists to change: each edit is saved and announced by the list's changed().
+    favorites::FavoritesList& favorite_list() { return *favorites_; }
+    favorites::FriendsList& friend_list() { return *friends_; }
+    favorites::RecentList& recent_list() { return *recent_; }
     // Marks in the list the servers the friends drive on, by the rosters as they are now; done by
-    // itself when a load's rosters are all in and after each live pass, and to be called when the
-    // friends change.
+    // itself when a load's rosters are all in, after each live pass and whenever the friends
+    // change.
     void update_friend_marks();
 
     // ---- Loads and the list ----
@@ -173,8 +181,6 @@ signals:
     // What the rosters and numbers of a load's end or a live pass make worth telling the user:
     // friends who started driving, favorites that filled up (each kind as the settings allow).
     void notifications_due(const std::vector<core::Notification>& due);
-    // A join was added to the recent servers.
-    void recent_changed();
 
 private:
     void connect_loader();
@@ -187,9 +193,9 @@ private:
 
     core::AppPaths paths_;
     core::SettingsValues settings_;
-    std::unique_ptr<favorites::FavoritesBook> favorites_;
-    std::unique_ptr<favorites::FriendsBook> friends_;
-    std::unique_ptr<favorites::RecentServers> recent_;
+    favorites::FavoritesList* favorites_ = nullptr;
+    favorites::FriendsList* friends_ = nullptr;
+    favorites::RecentList* recent_ = nullptr;
     NotificationWatch watch_;
     std::function<NotificationWatch::Clock::time_point()> clock_;
     // Set when a load's rosters are being collected: the watch looks once they are all in.

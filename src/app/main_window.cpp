@@ -11,6 +11,7 @@
 #include "favorites/favorites_panel.h"
 #include "favorites/recent_panel.h"
 #include "favorites/friends_book.h"
+#include "favorites/user_lists.h"
 #include "server_list/filter_bar.h"
 #include "server_list/server_list_panel.h"
 #include "server_list/server_table_model.h"
@@ -278,37 +279,72 @@ QSet<QString> MainWindow::friend_keys() const
 
 void MainWindow::add_friend(const QString& driver)
 {
-    change_friends([&](favorites::FriendsBook& friends) {
-        const favorites::FriendsBook::Added added = friends.add(driver);
-        return added == favorites::FriendsBook::Added::added || added == favorites::FriendsBook::Added::already_listed;
-    });
+    const std::optional<favorites::FriendsFailure> failure = core_.friend_list().add(driver);
+    if (failure && failure->kind == favorites::FriendsFailure::Kind::not_added) {
+        dialogs_->warning(this, t(QStringLiteral("error")), t(QStringLiteral("friend_not_added")));
+    } else if (failure) {
+        // The change holds for this run even when the file cannot be written; the box says so.
+        dialogs_->error(this, t(QStringLiteral("error")), t(QStringLiteral("friends_not_saved")).arg(failure->detail));
+    }
 }
 
 void MainWindow::remove_friend(const QString& driver)
 {
-    change_friends([&](favorites::FriendsBook& friends) {
-        friends.remove(driver);
-        return true;
-    });
-}
-
-void MainWindow::change_friends(const std::function<bool(favorites::FriendsBook&)>& change)
-{
-    favorites::FriendsBook& friends = core_.friends();
-    if (!change(friends)) {
-        dialogs_->warning(this, t(QStringLiteral("error")), t(QStringLiteral("friend_not_added")));
-        return;
-    }
-    // The change holds for this run even when the file cannot be written; the box says so.
-    if (const std::optional<favorites::FriendsFailure> failure = friends.save()) {
+    if (const std::optional<favorites::FriendsFailure> failure = core_.friend_list().remove(driver)) {
         dialogs_->error(this, t(QStringLiteral("error")), t(QStringLiteral("friends_not_saved")).arg(failure->detail));
     }
-    core_.update_friend_marks();
+}
+
+void MainWindow::on_friends_changed()
+{
     if (find_window_) {
-        find_window_->set_friends(friends.names());
+        find_window_->set_friends(core_.friends().names());
     }
     if (details_window_) {
         details_window_->set_friend_keys(friend_keys());
+    }
+}
+
+// ---- The user's lists ----
+
+void MainWindow::connect_lists()
+{
+    connect(&core_.friend_list(), &favorites::FriendsList::changed, this, &MainWindow::on_friends_changed);
+    connect(favorites_panel_, &favorites::FavoritesPanel::add_requested, this, &MainWindow::add_favorite);
+    connect(favorites_panel_, &favorites::FavoritesPanel::remove_requested, this, &MainWindow::remove_favorite);
+    connect(favorites_panel_, &favorites::FavoritesPanel::password_change_requested, this,
+            &MainWindow::set_favorite_password);
+    connect(recent_panel_, &favorites::RecentPanel::clear_requested, this, &MainWindow::clear_recent);
+}
+
+// A failed save of the favorites: the change stays in memory and on screen for this run.
+void MainWindow::show_favorites_not_saved(const std::optional<favorites::FavoritesFailure>& failure)
+{
+    if (failure) {
+        dialogs_->error(this, t(QStringLiteral("error")),
+                        t(QStringLiteral("save_favorites_error")) + u'\n' + failure->detail);
+    }
+}
+
+void MainWindow::add_favorite(const favorites::Favorite& favorite)
+{
+    show_favorites_not_saved(core_.favorite_list().add(favorite));
+}
+
+void MainWindow::remove_favorite(std::size_t index)
+{
+    show_favorites_not_saved(core_.favorite_list().remove(index));
+}
+
+void MainWindow::set_favorite_password(std::size_t index, const QString& password)
+{
+    show_favorites_not_saved(core_.favorite_list().set_password(index, password));
+}
+
+void MainWindow::clear_recent()
+{
+    if (const std::optional<favorites::RecentFailure> failure = core_.recent_list().clear()) {
+        dialogs_->error(this, t(QStringLiteral("error")), t(QStringLiteral("recent_not_saved")).arg(failure->detail));
     }
 }
 
@@ -363,8 +399,8 @@ void MainWindow::create_widgets()
     auto* left_layout = new QVBoxLayout(left_container_);
     left_layout->setContentsMargins(0, 0, 0, 0);
     left_layout->addWidget(server_list_);
-    favorites_column_ = new favorites::FavoritesColumn(theme_, translate_now, *dialogs_, core_.favorites(),
-                                                       core_.recent(), right_container_);
+    favorites_column_ = new favorites::FavoritesColumn(theme_, translate_now, *dialogs_, core_.favorite_list(),
+                                                       core_.recent_list(), right_container_);
     favorites_panel_ = favorites_column_->favorites_panel();
     favorites_panel_->set_join_form_source([this] { return core_.join_form(); });
     recent_panel_ = favorites_column_->recent_panel();
@@ -455,7 +491,7 @@ void MainWindow::connect_panels()
     connect(recent_panel_, &favorites::RecentPanel::details_requested, this,
             [this](const core::ServerRecord& record) { open_details(record); });
     connect(recent_panel_, &favorites::RecentPanel::add_to_favorites_requested, this, &MainWindow::add_to_favorites);
-    connect(&core_, &BrowserCore::recent_changed, recent_panel_, &favorites::RecentPanel::refresh);
+    connect_lists();
 }
 
 void MainWindow::add_to_favorites(const core::ServerRecord& record)

@@ -27,7 +27,8 @@ namespace lapwire::favorites {
 class FavoritesColumn;
 class FavoritesPanel;
 class RecentPanel;
-class FriendsBook;
+struct Favorite;
+struct FavoritesFailure;
 }  // namespace lapwire::favorites
 
 namespace lapwire::ui {
@@ -125,8 +126,15 @@ private:
     QSet<QString> friend_keys() const;
     void add_friend(const QString& driver);
     void remove_friend(const QString& driver);
-    // Applies `change` to the friends (false: the name cannot be a friend) and saves them.
-    void change_friends(const std::function<bool(favorites::FriendsBook&)>& change);
+    // The friends changed: the open windows that show them follow.
+    void on_friends_changed();
+    // ---- The lists' changes, asked for by the panels, and the boxes a failed save shows ----
+    void connect_lists();
+    void add_favorite(const favorites::Favorite& favorite);
+    void remove_favorite(std::size_t index);
+    void set_favorite_password(std::size_t index, const QString& password);
+    void clear_recent();
+    void show_favorites_not_saved(const std::optional<favorites::FavoritesFailure>& failure);
     void on_notification_activated(const QString& address_key);
     void on_friends_summary_activated();
 

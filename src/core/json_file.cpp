@@ -2,6 +2,7 @@
 
 #include "core/json_parse.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -136,6 +137,41 @@ std::optional<JsonFileFailure> write_json_file(const QString& path, const nlohma
         return not_written(file.errorString());
     }
     return std::nullopt;
+}
+
+std::optional<JsonFileFailure> keep_unreadable_file_aside(const QString& path)
+{
+    auto copied = copy_unreadable_file_aside(path);
+    if (!copied) {
+        return std::move(copied).error();
+    }
+    return std::nullopt;
+}
+
+Result<QString, JsonFileFailure> copy_unreadable_file_aside(const QString& path)
+{
+    if (!QFileInfo::exists(path)) {
+        return QString();
+    }
+    const QString base = path + QStringLiteral(".unreadable-") +
+        QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QString target = base;
+    for (int n = 2; QFileInfo::exists(target); ++n) {
+        target = base + u'-' + QString::number(n);
+    }
+    // A copy rather than a rename: the original stays in place until the new list replaced it.
+    QFile file(path);
+    if (!file.copy(target)) {
+        return JsonFileFailure{
+            JsonFileFailure::Kind::not_kept_aside,
+            QStringLiteral("could not keep the unreadable file as %1: %2").arg(target, file.errorString())};
+    }
+    // The copy may hold plain passwords; it is as private as the file itself.
+    if (!QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+        return JsonFileFailure{JsonFileFailure::Kind::not_kept_aside,
+                               QStringLiteral("could not make %1 readable by its owner only").arg(target)};
+    }
+    return target;
 }
 
 }  // namespace lapwire::core

@@ -17,10 +17,11 @@ namespace lapwire::core {
 // Why a file could not be read or written.
 struct JsonFileFailure final {
     enum class Kind {
-        missing,      // the file does not exist: callers take that for an empty file, not a fault
-        unreadable,   // it exists but could not be read
-        not_json,     // it was read but holds no JSON text (see read_json_file)
-        not_written,  // it could not be replaced
+        missing,         // the file does not exist: callers take that for an empty file, not a fault
+        unreadable,      // it exists but could not be read
+        not_json,        // it was read but holds no JSON text (see read_json_file)
+        not_written,     // it could not be replaced
+        not_kept_aside,  // a file that could not be used could not be copied aside
     };
     Kind kind;
     // Why, in words for a log line; names the line and column of a fault, never any of the file's text.
@@ -43,5 +44,13 @@ QByteArray dump_json(const nlohmann::ordered_json& value);
 // half a file. The file is readable and writable by its owner only (0600). Returns the failure
 // (Kind::not_written), or nothing on success.
 std::optional<JsonFileFailure> write_json_file(const QString& path, const nlohmann::ordered_json& value);
+
+// Copies a file that could not be used (favorites.json, friends.json, recent.json) beside itself as
+// "<name>.unreadable-<timestamp>" (with a counter when that name is taken), readable by its owner
+// only, before a save replaces it with what was understood. Returns the copy's path (empty when
+// the file is gone), or Kind::not_kept_aside.
+Result<QString, JsonFileFailure> copy_unreadable_file_aside(const QString& path);
+// The same copy, where only whether it was made matters: the failure, or nothing.
+std::optional<JsonFileFailure> keep_unreadable_file_aside(const QString& path);
 
 }  // namespace lapwire::core

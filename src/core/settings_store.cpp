@@ -1,6 +1,5 @@
 #include "core/settings_store.h"
 
-#include "core/diagnostics.h"
 #include "core/json_file.h"
 #include "core/texts.h"
 
@@ -98,18 +97,19 @@ std::optional<SettingsFailure> read_values(const nlohmann::ordered_json& setting
 
 }  // namespace
 
-void load_settings_file(const QString& path, SettingsValues& values)
+QStringList load_settings_file(const QString& path, SettingsValues& values)
 {
     const auto read = read_json_file(path);
     if (!read && read.error().kind == JsonFileFailure::Kind::missing) {
-        return;
+        return {};
     }
     const std::optional<SettingsFailure> failure =
         read ? read_values(*read, values) : SettingsFailure{SettingsFailure::Kind::unreadable, read.error().detail};
-    if (failure) {
-        print_line(same_in_every_language(QStringLiteral("line_settings_unreadable")).arg(failure->detail));
-        values.current_language = QStringLiteral("en");
+    if (!failure) {
+        return {};
     }
+    values.current_language = QStringLiteral("en");
+    return {same_in_every_language(QStringLiteral("line_settings_unreadable")).arg(failure->detail)};
 }
 
 std::optional<SettingsFailure> save_settings_file(const QString& path, const SettingsValues& values)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -39,11 +40,12 @@ struct SettingsFailure final {
     QString detail;  // why, in words for a log line; never a value from the file
 };
 
-// Reads settings.json into values. A missing file keeps the values; a broken one prints
-// "Error loading settings: {e}" and falls back to English. vr_type is "openvr" or "oculus",
-// whatever the file says; live_updates is on only where the file holds a truth value that says so;
-// each notification choice is read on its own, a missing or unreadable one keeping its default.
-void load_settings_file(const QString& path, SettingsValues& values);
+// Reads settings.json into values. A missing file keeps the values; a broken one falls back to
+// English, and the line returned ("Error loading settings: {e}") is for the caller to print.
+// vr_type is "openvr" or "oculus", whatever the file says; live_updates is on only where the file
+// holds a truth value that says so; each notification choice is read on its own, a missing or
+// unreadable one keeping its default.
+QStringList load_settings_file(const QString& path, SettingsValues& values);
 
 // Writes settings.json atomically. Returns the failure (Kind::not_saved), or nothing on success; the
 // caller decides what to tell.

@@ -1,7 +1,7 @@
 #include "favorites/favorites_book.h"
 
 #include "core/ams2_config.h"
-#include "core/diagnostics.h"
+#include "core/json_file.h"
 #include "core/network_text.h"
 #include "core/server_address.h"
 #include "core/texts.h"
@@ -24,55 +24,58 @@ PasswordProtector* FavoritesBook::protector()
     return protector_.get();
 }
 
-void FavoritesBook::load()
+QStringList FavoritesBook::load()
 {
+    QStringList told;
     auto read = read_favorites_file(file_, protector());
     if (!read) {
-        core::print_line(core::same_in_every_language(QStringLiteral("line_favorites_unreadable")).arg(read.error().detail));
+        told.push_back(
+            core::same_in_every_language(QStringLiteral("line_favorites_unreadable")).arg(read.error().detail));
         favorites_.clear();
         // Copied aside at once, so that the list can say where what the file held is kept. When
         // the copy cannot be made now, the first save tries again and refuses to replace the file
         // without it.
-        auto copied = copy_unreadable_file_aside(file_);
+        auto copied = core::copy_unreadable_file_aside(file_);
         unreadable_at_start_ = true;
         kept_aside_as_ = copied ? *copied : QString();
         file_unreadable_ = !copied;
-        return;
+        return told;
     }
     for (std::size_t i = 0; i < read->size(); ++i) {
         const Favorite& favorite = (*read)[i];
         if (favorite.password_unopened) {
-            core::print_line(QStringLiteral("The stored password of favorite %1 cannot be opened on this account;"
-                                            " it is kept as it is, and a protected server asks for it at the join")
-                                 .arg(i + 1));
+            told.push_back(QStringLiteral("The stored password of favorite %1 cannot be opened on this account;"
+                                          " it is kept as it is, and a protected server asks for it at the join")
+                               .arg(i + 1));
         } else if (favorite.password) {
             // Named, so the user knows which one to change; the password itself is never printed.
             const QString named = core::quoted_name(favorite.name.value_or(favorite.ip.value_or(QString())));
             if (core::join_password_problem(*favorite.password, core::JoinForm::vr_command_line) !=
                 core::PasswordProblem::none) {
-                core::print_line(QStringLiteral("The stored password of favorite %1 (%2) would not reach the game as"
-                                                " one password; it is kept as it is and asked for at the join")
-                                     .arg(i + 1)
-                                     .arg(named));
+                told.push_back(QStringLiteral("The stored password of favorite %1 (%2) would not reach the game as"
+                                              " one password; it is kept as it is and asked for at the join")
+                                   .arg(i + 1)
+                                   .arg(named));
             } else if (core::join_password_problem(*favorite.password, core::JoinForm::steam_link) !=
                        core::PasswordProblem::none) {
-                core::print_line(QStringLiteral("The stored password of favorite %1 (%2) holds white space, which only"
-                                                " a join in VR mode keeps in one password; it is kept as it is and"
-                                                " asked for at a join through a Steam link")
-                                     .arg(i + 1)
-                                     .arg(named));
+                told.push_back(QStringLiteral("The stored password of favorite %1 (%2) holds white space, which only"
+                                              " a join in VR mode keeps in one password; it is kept as it is and"
+                                              " asked for at a join through a Steam link")
+                                   .arg(i + 1)
+                                   .arg(named));
             }
         }
     }
     favorites_ = std::move(*read);
+    return told;
 }
 
 std::optional<FavoritesFailure> FavoritesBook::save()
 {
     if (file_unreadable_) {
         // Hand-edited favorites with a stray comma are kept, not replaced by what was understood.
-        if (std::optional<FavoritesFailure> failure = keep_unreadable_file_aside(file_)) {
-            return failure;
+        if (const std::optional<core::JsonFileFailure> failure = core::keep_unreadable_file_aside(file_)) {
+            return FavoritesFailure{FavoritesFailure::Kind::not_kept_aside, failure->detail};
         }
         file_unreadable_ = false;
     }

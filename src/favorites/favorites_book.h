@@ -5,6 +5,7 @@
 #include "favorites/password_protection.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 #include <optional>
@@ -12,9 +13,9 @@
 
 namespace lapwire::favorites {
 
-// The user's favorites for the whole run, and the file they live in. Every change is followed by
-// a save; a file that could not be read at start-up is copied aside before the first save
-// replaces it. Knows no widget.
+// The user's favorites for the whole run, and the file they live in. Its edits change the list in
+// memory; FavoritesList (user_lists.h) saves after each. A file that could not be read at start-up
+// is copied aside before the first save replaces it. Knows no widget.
 class FavoritesBook final {
 public:
     // `key_dir` is where the password key file lives when the platform has no secret store.
@@ -24,10 +25,10 @@ public:
     FavoritesBook(const FavoritesBook&) = delete;
     FavoritesBook& operator=(const FavoritesBook&) = delete;
 
-    // Reads the file, printing one line when it cannot be used, one for each password that
-    // cannot be opened on this account and one, naming the favorite, for each that would not
-    // reach the game as one password (core::join_password_problem).
-    void load();
+    // Reads the file. Returns the lines for the caller to print: one when the file cannot be used,
+    // one for each password that cannot be opened on this account and one, naming the favorite,
+    // for each that would not reach the game as one password (core::join_password_problem).
+    QStringList load();
     // Writes the whole list. Returns the failure, or nothing on success.
     std::optional<FavoritesFailure> save();
 

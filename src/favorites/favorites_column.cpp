@@ -12,8 +12,8 @@
 
 namespace lapwire::favorites {
 
-FavoritesColumn::FavoritesColumn(const ui::Theme& theme, core::Translate t, ui::Dialogs& dialogs, FavoritesBook& book,
-                                 RecentServers& recent, QWidget* parent)
+FavoritesColumn::FavoritesColumn(const ui::Theme& theme, core::Translate t, ui::Dialogs& dialogs,
+                                 const FavoritesList& favorites, const RecentList& recent, QWidget* parent)
     : QWidget(parent), t_(t)
 {
     auto* layout = new QVBoxLayout(this);
@@ -22,7 +22,7 @@ FavoritesColumn::FavoritesColumn(const ui::Theme& theme, core::Translate t, ui::
     build_heading(theme);
     layout->addSpacing(10);
     stack_ = new QStackedWidget(this);
-    favorites_panel_ = new FavoritesPanel(theme, t, dialogs, book, stack_);
+    favorites_panel_ = new FavoritesPanel(theme, t, dialogs, favorites, stack_);
     recent_panel_ = new RecentPanel(theme, t, dialogs, recent, stack_);
     stack_->addWidget(favorites_panel_);
     stack_->addWidget(recent_panel_);

@@ -14,10 +14,10 @@ struct Theme;
 
 namespace lapwire::favorites {
 
-class FavoritesBook;
+class FavoritesList;
 class FavoritesPanel;
+class RecentList;
 class RecentPanel;
-class RecentServers;
 
 // The right column: FAVORITES and RECENT as two tabs of one heading, each showing its own list and
 // buttons below. The tabs take the keyboard's focus like any control, and the arrow keys switch.
@@ -27,8 +27,8 @@ class FavoritesColumn final : public QWidget {
 public:
     enum View { FavoritesView = 0, RecentView };
 
-    FavoritesColumn(const ui::Theme& theme, core::Translate t, ui::Dialogs& dialogs, FavoritesBook& book,
-                    RecentServers& recent, QWidget* parent = nullptr);
+    FavoritesColumn(const ui::Theme& theme, core::Translate t, ui::Dialogs& dialogs, const FavoritesList& favorites,
+                    const RecentList& recent, QWidget* parent = nullptr);
 
     void retranslate();
     void show_view(View view);

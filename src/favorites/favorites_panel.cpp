@@ -6,6 +6,7 @@
 #include "favorites/favorites_book.h"
 #include "favorites/list_delegates.h"
 #include "favorites/manual_entry.h"
+#include "favorites/user_lists.h"
 #include "ui_kit/button_row.h"
 #include "ui_kit/dialogs.h"
 #include "ui_kit/theme.h"
@@ -22,9 +23,9 @@
 
 namespace lapwire::favorites {
 
-FavoritesPanel::FavoritesPanel(const ui::Theme& theme, core::Translate t, ui::Dialogs& dialogs, FavoritesBook& book,
-                               QWidget* parent)
-    : QWidget(parent), t_(std::move(t)), dialogs_(dialogs), book_(book)
+FavoritesPanel::FavoritesPanel(const ui::Theme& theme, core::Translate t, ui::Dialogs& dialogs,
+                               const FavoritesList& list, QWidget* parent)
+    : QWidget(parent), t_(std::move(t)), dialogs_(dialogs), book_(list.book())
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -32,6 +33,9 @@ FavoritesPanel::FavoritesPanel(const ui::Theme& theme, core::Translate t, ui::Di
     build_list(theme);
     build_buttons(theme);
     retranslate();
+    // Rows added and removed are inserted and taken out, so that the selection stays where it was.
+    connect(&list, &FavoritesList::added, model_, [this] { model_->favorite_added(); });
+    connect(&list, &FavoritesList::removed, model_, [this](int row) { model_->favorite_removed(row); });
 }
 
 void FavoritesPanel::build_list(const ui::Theme& theme)
@@ -167,16 +171,6 @@ std::optional<std::size_t> FavoritesPanel::selected_or_warn()
     return selection_or_warning(index, dialogs_, window(), t_, QStringLiteral("select_favorite"));
 }
 
-bool FavoritesPanel::save_favorites()
-{
-    if (const std::optional<FavoritesFailure> failure = book_.save()) {
-        dialogs_.error(window(), t_(QStringLiteral("error")),
-                       t_(QStringLiteral("save_favorites_error")) + u'\n' + failure->detail);
-        return false;
-    }
-    return true;
-}
-
 std::optional<QString> FavoritesPanel::ask(const QString& title, const QString& prompt, const QString& initial,
                                            bool masked)
 {
@@ -203,9 +197,7 @@ void FavoritesPanel::add_server(const core::ServerRecord& record)
         }
         password = *answer;
     }
-    book_.add(FavoritesBook::make(record.name, record.ip, record.port, record.query_port, password));
-    model_->favorite_added();
-    save_favorites();
+    emit add_requested(FavoritesBook::make(record.name, record.ip, record.port, record.query_port, password));
 }
 
 void FavoritesPanel::add_server_manually()
@@ -225,9 +217,7 @@ void FavoritesPanel::add_server_manually()
         dialogs_.information(window(), t_(QStringLiteral("info")), t_(QStringLiteral("server_already_favorite")));
         return;
     }
-    book_.add(FavoritesBook::make(server->name, server->ip, server->port, server->port, server->password));
-    model_->favorite_added();
-    save_favorites();
+    emit add_requested(FavoritesBook::make(server->name, server->ip, server->port, server->port, server->password));
 }
 
 void FavoritesPanel::connect_to_favorite()
@@ -292,10 +282,9 @@ void FavoritesPanel::change_favorite_password()
     if (!answer) {
         return;
     }
-    book_.set_password(*index, *answer);
-    // A failed save has shown its error box; the password is changed in memory either way, so the
-    // confirmation follows.
-    save_favorites();
+    // A failed save has shown its error box by now; the password is changed in memory either way,
+    // so the confirmation follows.
+    emit password_change_requested(*index, *answer);
     dialogs_.information(window(), t_(QStringLiteral("success")),
                          t_(QStringLiteral("password_changed")) + u' ' + core::quoted_name(*name) + u'!');
     refresh_favorites_list();
@@ -314,9 +303,7 @@ void FavoritesPanel::remove_favorite()
                            core::quoted_name(name) + u' ' + t_(QStringLiteral("remove_favorite_confirm")))) {
         return;
     }
-    book_.remove(*index);
-    model_->favorite_removed(static_cast<int>(*index));
-    save_favorites();
+    emit remove_requested(*index);
 }
 
 }  // namespace lapwire::favorites

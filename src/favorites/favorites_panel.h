@@ -4,6 +4,7 @@
 #include "core/server_address.h"
 #include "core/server_record.h"
 #include "core/texts.h"
+#include "favorites/favorite.h"
 #include "favorites/favorites_model.h"
 
 #include <QString>
@@ -24,17 +25,19 @@ struct Theme;
 namespace lapwire::favorites {
 
 class FavoritesBook;
+class FavoritesList;
 
 // The favorites' view of the right column: the list with a status dot and the player count of each
 // favorite, and the buttons that join, change the password of, remove and add favorites. It asks
-// the user what it needs, keeps the book and its file up to date, and asks for a join by signal.
+// the user what it needs and asks for each change by signal: the application makes it on the
+// list, whose signals the panel's rows follow, and words a failed save.
 class FavoritesPanel final : public QWidget {
     Q_OBJECT
 
 public:
     using LiveIndex = FavoritesModel::LiveIndex;
 
-    FavoritesPanel(const ui::Theme& theme, core::Translate t, ui::Dialogs& dialogs, FavoritesBook& book,
+    FavoritesPanel(const ui::Theme& theme, core::Translate t, ui::Dialogs& dialogs, const FavoritesList& list,
                    QWidget* parent = nullptr);
 
     void retranslate();
@@ -78,6 +81,13 @@ signals:
     void join_requested(const core::JoinRequest& request);
     // Show this favorite's details.
     void details_requested(const core::ServerRecord& record);
+    // Add this favorite (not yet listed at its address and port), with its password as typed.
+    void add_requested(const lapwire::favorites::Favorite& favorite);
+    // Remove the favorite at this position of the list.
+    void remove_requested(std::size_t index);
+    // Give the favorite at this position this join password. Asked for synchronously: the
+    // confirmation follows once the change is made.
+    void password_change_requested(std::size_t index, const QString& password);
 
 private:
     void build_list(const ui::Theme& theme);
@@ -87,15 +97,13 @@ private:
     void update_empty_line();
     // The favorite at the topmost selected row's position, or a "no selection" warning and nothing.
     std::optional<std::size_t> selected_or_warn();
-    // Saves the book; a failure shows the error box. True when saved.
-    bool save_favorites();
     std::optional<QString> ask(const QString& title, const QString& prompt, const QString& initial, bool masked);
 
     core::Translate t_;
     // Until told otherwise, the strict form: a password typed here must reach the game in a link.
     core::JoinFormSource join_form_ = [] { return core::JoinForm::steam_link; };
     ui::Dialogs& dialogs_;
-    FavoritesBook& book_;
+    const FavoritesBook& book_;
     FavoritesModel* model_ = nullptr;
 
     QTreeView* fav_tree_ = nullptr;

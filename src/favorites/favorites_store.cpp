@@ -95,41 +95,6 @@ core::Result<nlohmann::ordered_json, FavoritesFailure> favorites_to_json(std::ve
     return array;
 }
 
-std::optional<FavoritesFailure> keep_unreadable_file_aside(const QString& path)
-{
-    auto copied = copy_unreadable_file_aside(path);
-    if (!copied) {
-        return std::move(copied).error();
-    }
-    return std::nullopt;
-}
-
-core::Result<QString, FavoritesFailure> copy_unreadable_file_aside(const QString& path)
-{
-    if (!QFileInfo::exists(path)) {
-        return QString();
-    }
-    const QString base = path + QStringLiteral(".unreadable-") +
-        QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
-    QString target = base;
-    for (int n = 2; QFileInfo::exists(target); ++n) {
-        target = base + u'-' + QString::number(n);
-    }
-    // A copy rather than a rename: the original stays in place until the new list replaced it.
-    QFile file(path);
-    if (!file.copy(target)) {
-        return FavoritesFailure{
-            FavoritesFailure::Kind::not_kept_aside,
-            QStringLiteral("could not keep the unreadable file as %1: %2").arg(target, file.errorString())};
-    }
-    // The copy may hold plain passwords; it is as private as the favorites file itself.
-    if (!QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
-        return FavoritesFailure{FavoritesFailure::Kind::not_kept_aside,
-                                QStringLiteral("could not make %1 readable by its owner only").arg(target)};
-    }
-    return target;
-}
-
 std::optional<FavoritesFailure> write_favorites_file(const QString& path, std::vector<Favorite>& favorites,
                                                      PasswordProtector* protector)
 {

@@ -40,14 +40,6 @@ core::Result<std::vector<Favorite>, FavoritesFailure> read_favorites_file(const 
 core::Result<nlohmann::ordered_json, FavoritesFailure> favorites_to_json(std::vector<Favorite>& favorites,
                                                                          PasswordProtector* protector);
 
-// Copies a file that could not be used (favorites.json, and friends.json and recent.json alike)
-// beside itself as "<name>.unreadable-<timestamp>" (with a counter when that name is taken), readable
-// by its owner only. Returns the failure, or nothing on success or when the file
-// is gone.
-std::optional<FavoritesFailure> keep_unreadable_file_aside(const QString& path);
-// The same copy, returning the copy's path (empty when the file is gone).
-core::Result<QString, FavoritesFailure> copy_unreadable_file_aside(const QString& path);
-
 // Writes the whole list atomically. Returns the failure, or nothing on success.
 std::optional<FavoritesFailure> write_favorites_file(const QString& path, std::vector<Favorite>& favorites,
                                                      PasswordProtector* protector);

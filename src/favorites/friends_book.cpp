@@ -1,8 +1,7 @@
 #include "favorites/friends_book.h"
 
-#include "core/diagnostics.h"
 #include "core/driver_name.h"
-#include "favorites/favorites_store.h"
+#include "core/json_file.h"
 
 #include <algorithm>
 
@@ -10,27 +9,24 @@ namespace lapwire::favorites {
 
 FriendsBook::FriendsBook(QString friends_file) : file_(std::move(friends_file)) {}
 
-void FriendsBook::load()
+QStringList FriendsBook::load()
 {
     auto read = read_friends_file(file_);
     if (!read) {
-        core::print_line(QStringLiteral("Error loading friends: ") + read.error().detail);
         keep_aside_ = true;
         friends_.clear();
-        return;
-    }
-    for (const QString& line : read->skipped) {
-        core::print_line(line);
+        return {QStringLiteral("Error loading friends: ") + read.error().detail};
     }
     // A hand-edited file loses what was left out at the next save: the whole file is kept first.
     keep_aside_ = !read->skipped.isEmpty();
     friends_ = std::move(read->friends);
+    return read->skipped;
 }
 
 std::optional<FriendsFailure> FriendsBook::save()
 {
     if (keep_aside_) {
-        if (const std::optional<FavoritesFailure> failure = keep_unreadable_file_aside(file_)) {
+        if (const std::optional<core::JsonFileFailure> failure = core::keep_unreadable_file_aside(file_)) {
             return FriendsFailure{FriendsFailure::Kind::not_kept_aside, failure->detail};
         }
         keep_aside_ = false;

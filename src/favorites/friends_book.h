@@ -29,8 +29,9 @@ public:
 
     explicit FriendsBook(QString friends_file);
 
-    // Reads the file, printing one line when it cannot be used and one for each entry left out.
-    void load();
+    // Reads the file. Returns the lines for the caller to print: one when the file cannot be used,
+    // one for each entry left out.
+    QStringList load();
     // Writes the whole list. Returns the failure, or nothing on success.
     std::optional<FriendsFailure> save();
 

@@ -47,6 +47,7 @@ struct FriendsFailure final {
         not_a_list,      // it holds JSON, but no object with a list of friends
         not_kept_aside,  // the file that could not be used could not be copied aside
         not_written,     // the file could not be replaced
+        not_added,       // a name that cannot be a friend's, or a full list: nothing changed
     };
     Kind kind;
     QString detail;  // why, in words for a message; never any of the file's text

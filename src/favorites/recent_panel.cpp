@@ -2,6 +2,7 @@
 
 #include "core/network_text.h"
 #include "favorites/list_delegates.h"
+#include "favorites/user_lists.h"
 #include "ui_kit/button_row.h"
 #include "ui_kit/dialogs.h"
 #include "ui_kit/theme.h"
@@ -43,9 +44,9 @@ int joined_width(const QFontMetrics& metrics, const core::Translate& t)
 
 }  // namespace
 
-RecentPanel::RecentPanel(const ui::Theme& theme, core::Translate t, ui::Dialogs& dialogs, RecentServers& recent,
+RecentPanel::RecentPanel(const ui::Theme& theme, core::Translate t, ui::Dialogs& dialogs, const RecentList& list,
                          QWidget* parent)
-    : QWidget(parent), t_(std::move(t)), dialogs_(dialogs), recent_(recent)
+    : QWidget(parent), t_(std::move(t)), dialogs_(dialogs), recent_(list.book())
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -60,6 +61,7 @@ RecentPanel::RecentPanel(const ui::Theme& theme, core::Translate t, ui::Dialogs&
     });
     ago_timer_.start();
     retranslate();
+    connect(&list, &RecentList::changed, this, &RecentPanel::refresh);
 }
 
 void RecentPanel::build_list(const ui::Theme& theme)
@@ -257,12 +259,7 @@ void RecentPanel::clear_recent()
     if (!dialogs_.question(window(), t_(QStringLiteral("confirm")), t_(QStringLiteral("clear_recent_confirm")))) {
         return;
     }
-    recent_.clear();
-    refresh();
-    if (const std::optional<RecentFailure> failure = recent_.save()) {
-        dialogs_.error(window(), t_(QStringLiteral("error")),
-                       t_(QStringLiteral("recent_not_saved")).arg(failure->detail));
-    }
+    emit clear_requested();
 }
 
 }  // namespace lapwire::favorites

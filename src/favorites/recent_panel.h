@@ -3,7 +3,7 @@
 #include "core/join_request.h"
 #include "core/server_record.h"
 #include "core/texts.h"
-#include "favorites/recent_servers.h"
+#include "favorites/recent_model.h"
 
 #include <QString>
 #include <QTimer>
@@ -22,14 +22,17 @@ struct Theme;
 
 namespace lapwire::favorites {
 
+class RecentList;
+
 // The recent servers' view of the right column: the servers the user joined, newest first, with a
 // status dot and the players as the favorites have them and when each was last joined, and the
-// buttons that join one again, open its details, keep it as a favorite and clear the list.
+// buttons that join one again, open its details, keep it as a favorite and clear the list. The
+// clearing is asked for by signal; the rows follow the list's changes by themselves.
 class RecentPanel final : public QWidget {
     Q_OBJECT
 
 public:
-    RecentPanel(const ui::Theme& theme, core::Translate t, ui::Dialogs& dialogs, RecentServers& recent,
+    RecentPanel(const ui::Theme& theme, core::Translate t, ui::Dialogs& dialogs, const RecentList& list,
                 QWidget* parent = nullptr);
 
     void retranslate();
@@ -45,7 +48,7 @@ public:
     void connect_to_recent();
     void show_recent_details();
     void add_recent_to_favorites();
-    // Asks first; a list that could not be written says so.
+    // Asks first, then asks for the clearing by signal.
     void clear_recent();
 
     // ---- Parts, for the application's tests and tools ----
@@ -63,6 +66,8 @@ signals:
     void join_requested(const core::JoinRequest& request);
     void details_requested(const core::ServerRecord& record);
     void add_to_favorites_requested(const core::ServerRecord& record);
+    // Empty the list: the user said yes.
+    void clear_requested();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -79,7 +84,7 @@ private:
 
     core::Translate t_;
     ui::Dialogs& dialogs_;
-    RecentServers& recent_;
+    const RecentServers& recent_;
     RecentModel* model_ = nullptr;
     QTreeView* view_ = nullptr;
     QLabel* empty_line_ = nullptr;

@@ -1,9 +1,12 @@
 // The application's core on its own, without a window: a load against the loopback simulator
 // fills the list's model and the index and asks the rosters, a live pass writes into the same
-// records, a failed load says what failed, and a key typed into Settings is stored and tried.
+// records, a failed load says what failed, a key typed into Settings is stored and tried, and the
+// user's lists are changed, saved and announced in one place, the friends' marks following.
 #include "a2s_simulator.h"
 #include "app/browser_core.h"
+#include "favorites/user_lists.h"
 #include "support/https_stand_in.h"
+#include "support/read_only_folder.h"
 
 #include <QDir>
 #include <QFile>
@@ -99,6 +102,48 @@ std::size_t server_of(const Simulator& simulator, const ServerRecord& record)
     return static_cast<std::size_t>(-1);
 }
 
+// What a list holds, one line per entry: a favorite's address and password, a friend's name, a
+// recent server's name and address.
+QStringList favorites_held(const lapwire::favorites::FavoritesBook& book)
+{
+    QStringList held;
+    for (const lapwire::favorites::Favorite& favorite : book.favorites()) {
+        held << favorite.ip.value_or(QString()) + u' ' + favorite.join_password();
+    }
+    return held;
+}
+
+QStringList recent_held(const lapwire::favorites::RecentServers& recent)
+{
+    QStringList held;
+    for (const lapwire::favorites::RecentServer& server : recent.servers()) {
+        held << server.name + u' ' + server.ip + u':' + QString::number(server.port);
+    }
+    return held;
+}
+
+template <typename Failure> QString kind_of(const std::optional<Failure>& failure)
+{
+    if (!failure) {
+        return QStringLiteral("none");
+    }
+    using Kind = typename Failure::Kind;
+    switch (failure->kind) {
+    case Kind::not_written:
+        return QStringLiteral("not written");
+    case Kind::not_kept_aside:
+        return QStringLiteral("not kept aside");
+    default:
+        break;
+    }
+    if constexpr (std::is_same_v<Failure, lapwire::favorites::FriendsFailure>) {
+        if (failure->kind == Kind::not_added) {
+            return QStringLiteral("not added");
+        }
+    }
+    return QStringLiteral("other");
+}
+
 }  // namespace
 
 class TestBrowserCore final : public QObject {
@@ -113,6 +158,9 @@ private slots:
     void a_typed_key_is_stored_and_tried_data();
     void a_typed_key_is_stored_and_tried();
     void a_held_core_lists_what_it_is_given();
+    void a_lists_edit_is_saved_and_announced_data();
+    void a_lists_edit_is_saved_and_announced();
+    void the_friend_marks_follow_the_friends();
 };
 
 void TestBrowserCore::a_load_fills_the_list_the_index_and_the_rosters()
@@ -367,6 +415,191 @@ void TestBrowserCore::a_held_core_lists_what_it_is_given()
     // An empty server has nobody to ask about.
     QCOMPARE(core.rosters().asked(), std::size_t{0});
     QVERIFY(due.wait(2000));
+}
+
+// Every change of a list goes through the core's list: it is made, saved at once and announced; a
+// save that fails says so, leaves the file as it was and keeps the change for this run; a change
+// that cannot be made saves and announces nothing.
+void TestBrowserCore::a_lists_edit_is_saved_and_announced_data()
+{
+    QTest::addColumn<QString>("list");
+    QTest::addColumn<QString>("edit");
+    QTest::addColumn<bool>("disk_fails");
+    QTest::addColumn<QString>("failure");
+    QTest::addColumn<QStringList>("held");  // afterwards, in memory
+    QTest::addColumn<bool>("saved");        // true: the file holds `held`; false: it is as it was
+    QTest::addColumn<int>("announced");     // changed() signals
+
+    const QStringList two_favorites{"1.1.1.1 ", "2.2.2.2 pw2"};
+    const QStringList two_friends{"Alpha Driver", "Beta Driver"};
+    const QStringList two_recent{"Beta 2.2.2.2:27015", "Alpha 1.1.1.1:27015"};
+    for (const bool fails : {false, true}) {
+        const QString failure = fails ? QStringLiteral("not written") : QStringLiteral("none");
+        const char* const how = fails ? ", the disk refusing" : "";
+        const auto row = [how](const char* name) -> QTestData& {
+            return QTest::newRow(qPrintable(QString::fromLatin1(name) + QString::fromLatin1(how)));
+        };
+        row("favorites: add") << "favorites"
+                              << "add" << fails << failure << (two_favorites + QStringList{"3.3.3.3 pw3"}) << !fails
+                              << 1;
+        row("favorites: remove") << "favorites"
+                                 << "remove" << fails << failure << QStringList{"2.2.2.2 pw2"} << !fails << 1;
+        row("favorites: set password") << "favorites"
+                                       << "set_password" << fails << failure
+                                       << QStringList{"1.1.1.1 neu", "2.2.2.2 pw2"} << !fails << 1;
+        row("friends: add") << "friends"
+                            << "add" << fails << failure << (two_friends + QStringList{"Gamma Driver"}) << !fails << 1;
+        row("friends: add one listed") << "friends"
+                                       << "add_listed" << fails << failure << two_friends << !fails << 1;
+        row("friends: remove") << "friends"
+                               << "remove" << fails << failure << QStringList{"Beta Driver"} << !fails << 1;
+        row("recent: join") << "recent"
+                            << "join" << fails << failure << (QStringList{"Gamma 3.3.3.3:27015"} + two_recent) << !fails
+                            << 1;
+        row("recent: clear") << "recent"
+                             << "clear" << fails << failure << QStringList() << !fails << 1;
+        // Nothing to change: nothing saved, nothing announced, whatever the disk would do.
+        row("friends: add no name") << "friends"
+                                    << "add_blank" << fails << "not added" << two_friends << false << 0;
+        row("recent: join of no address") << "recent"
+                                          << "join_nowhere" << fails << "none" << two_recent << false << 0;
+    }
+}
+
+void TestBrowserCore::a_lists_edit_is_saved_and_announced()
+{
+    QFETCH(QString, list);
+    QFETCH(QString, edit);
+    QFETCH(bool, disk_fails);
+    QFETCH(QString, failure);
+    QFETCH(QStringList, held);
+    QFETCH(bool, saved);
+    QFETCH(int, announced);
+    using namespace lapwire::favorites;
+
+    Folders folders(QUrl(QStringLiteral("http://127.0.0.1:9/")), QString());
+    BrowserCoreOptions held_options;
+    held_options.first_load.reset();
+    BrowserCore core(folders.paths(), held_options);
+    const QDateTime joined = QDateTime::currentDateTimeUtc().addSecs(-600);
+    // Two of each, written as the program writes them; the password key is made on the way.
+    QVERIFY(!core.favorite_list().add(
+        FavoritesBook::make(QStringLiteral("Alpha"), QStringLiteral("1.1.1.1"), 27015, 27016, QString())));
+    QVERIFY(!core.favorite_list().add(
+        FavoritesBook::make(QStringLiteral("Beta"), QStringLiteral("2.2.2.2"), 27015, 27016, QStringLiteral("pw2"))));
+    QVERIFY(!core.friend_list().add(QStringLiteral("Alpha Driver")));
+    QVERIFY(!core.friend_list().add(QStringLiteral("Beta Driver")));
+    QVERIFY(!core.recent_list().record_join(QStringLiteral("Alpha"), QStringLiteral("1.1.1.1"), 27015, joined));
+    QVERIFY(
+        !core.recent_list().record_join(QStringLiteral("Beta"), QStringLiteral("2.2.2.2"), 27015, joined.addSecs(60)));
+
+    const AppPaths paths = folders.paths();
+    const QString file = list == u"favorites" ? paths.favorites_file()
+        : list == u"friends"                  ? paths.friends_file()
+                                              : paths.recent_file();
+    const QByteArray before = read_file(file);
+    QSignalSpy favorites_changed(&core.favorite_list(), &FavoritesList::changed);
+    QSignalSpy friends_changed(&core.friend_list(), &FriendsList::changed);
+    QSignalSpy recent_changed(&core.recent_list(), &RecentList::changed);
+    std::unique_ptr<ReadOnlyFolder> read_only;
+    if (disk_fails) {
+        read_only = std::make_unique<ReadOnlyFolder>(paths.app_dir);
+        if (!read_only->active()) {
+            QSKIP("This machine offers no way to make a folder read-only");
+        }
+    }
+
+    QString got;
+    if (edit == u"add" && list == u"favorites") {
+        got = kind_of(core.favorite_list().add(FavoritesBook::make(QStringLiteral("Gamma"), QStringLiteral("3.3.3.3"),
+                                                                   27015, 27016, QStringLiteral("pw3"))));
+    } else if (edit == u"remove" && list == u"favorites") {
+        got = kind_of(core.favorite_list().remove(0));
+    } else if (edit == u"set_password") {
+        got = kind_of(core.favorite_list().set_password(0, QStringLiteral("neu")));
+    } else if (edit == u"add") {
+        got = kind_of(core.friend_list().add(QStringLiteral("Gamma Driver")));
+    } else if (edit == u"add_listed") {
+        got = kind_of(core.friend_list().add(QStringLiteral("ALPHA DRIVER")));
+    } else if (edit == u"add_blank") {
+        got = kind_of(core.friend_list().add(QStringLiteral("   ")));
+    } else if (edit == u"remove") {
+        got = kind_of(core.friend_list().remove(QStringLiteral("alpha driver")));
+    } else if (edit == u"join") {
+        got = kind_of(core.recent_list().record_join(QStringLiteral("Gamma"), QStringLiteral("3.3.3.3"), 27015,
+                                                     joined.addSecs(120)));
+    } else if (edit == u"join_nowhere") {
+        got = kind_of(core.recent_list().record_join(QStringLiteral("Nowhere"), QString(), 27015));
+    } else {
+        got = kind_of(core.recent_list().clear());
+    }
+    read_only.reset();
+    QCOMPARE(got, failure);
+
+    const QStringList now = list == u"favorites" ? favorites_held(core.favorites())
+        : list == u"friends"                     ? core.friends().names()
+                                                 : recent_held(core.recent());
+    QCOMPARE(now, held);
+    const QSignalSpy& spy = list == u"favorites" ? favorites_changed
+        : list == u"friends"                     ? friends_changed
+                                                 : recent_changed;
+    QCOMPARE(spy.size(), announced);
+    // The other lists heard nothing.
+    QCOMPARE(favorites_changed.size() + friends_changed.size() + recent_changed.size(), announced);
+    if (!saved) {
+        QCOMPARE(read_file(file), before);
+        return;
+    }
+    if (list == u"favorites") {
+        FavoritesBook again(file, paths.app_dir);
+        again.load();
+        QCOMPARE(favorites_held(again), held);
+    } else if (list == u"friends") {
+        FriendsBook again(file);
+        again.load();
+        QCOMPARE(again.names(), held);
+    } else {
+        RecentServers again(file);
+        again.load();
+        QCOMPARE(recent_held(again), held);
+    }
+}
+
+// The marks in the list follow the friends by themselves, whoever changes them.
+void TestBrowserCore::the_friend_marks_follow_the_friends()
+{
+    Simulator simulator(six_servers());
+    QVERIFY(simulator.start());
+    Folders folders(simulator.api_url(), KEY);
+    BrowserCore core(folders.paths(), starting_at_once());
+    QSignalSpy finished(&core, &BrowserCore::load_finished);
+    QVERIFY(finished.wait(15000));
+    QTRY_VERIFY_WITH_TIMEOUT(!core.rosters().collecting(), 15000);
+    QTRY_VERIFY(core.idle());
+    const ServerTableModel& model = core.list_model();
+    int row = -1;
+    QString driver;
+    for (int i = 0; i < model.rowCount() && row < 0; ++i) {
+        const std::size_t server = server_of(simulator, *model.records()[static_cast<std::size_t>(i)]);
+        if (server < 5) {
+            for (const SimulatedPlayer& player : simulator.roster(server)) {
+                if (!player.name.isEmpty()) {
+                    row = i;
+                    driver = player.name;
+                    break;
+                }
+            }
+        }
+    }
+    QVERIFY(row >= 0);
+    const auto friends_on_row = [&] {
+        return model.data(model.index(row, ServerTableModel::NameColumn), ServerTableModel::FriendsRole).toStringList();
+    };
+    QCOMPARE(friends_on_row(), QStringList());
+    QVERIFY(!core.friend_list().add(driver.toUpper()));
+    QCOMPARE(friends_on_row(), QStringList{driver.toUpper()});
+    QVERIFY(!core.friend_list().remove(driver));
+    QCOMPARE(friends_on_row(), QStringList());
 }
 
 QTEST_GUILESS_MAIN(TestBrowserCore)

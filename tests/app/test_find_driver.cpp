@@ -6,6 +6,7 @@
 #include "a2s_simulator.h"
 #include "app/find_driver_window.h"
 #include "favorites/friends_book.h"
+#include "favorites/user_lists.h"
 #include "launch/steam_launch.h"
 #include "server_list/driver_search.h"
 #include "server_list/filter_bar.h"
@@ -169,7 +170,7 @@ void select_row(FindDriverWindow& window, int row)
 void befriend(const Fixture& f, const QStringList& names)
 {
     for (const QString& name : names) {
-        QCOMPARE(f.app().core().friends().add(name), FriendsBook::Added::added);
+        QVERIFY(!f.app().core().friend_list().add(name));
     }
 }
 

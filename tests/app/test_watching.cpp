@@ -4,7 +4,9 @@
 #include "app/server_details_window.h"
 #include "core/notification.h"
 #include "favorites/friends_book.h"
+#include "favorites/user_lists.h"
 #include "favorites/recent_panel.h"
+#include "favorites/recent_model.h"
 #include "favorites/recent_servers.h"
 #include "launch/steam_launch.h"
 #include "server_list/filter_bar.h"
@@ -307,8 +309,7 @@ void TestWatching::the_list_marks_where_friends_drive()
     QTest::mouseClick(list->filter_bar()->friends_racing_box(), Qt::LeftButton);
     QTRY_COMPARE(list->shown_count(), 2);
 
-    f.app().core().friends().remove(QStringLiteral("max ortiz"));
-    f.app().core().update_friend_marks();
+    f.app().core().friend_list().remove(QStringLiteral("max ortiz"));
     QCOMPARE(friends_on(QStringLiteral("Endurance League")), QStringList());
     QTRY_COMPARE(list->shown_count(), 1);
     QCOMPARE(list->record_shown_at(0)->name, QStringLiteral("Sprint Cup"));

@@ -6,6 +6,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <memory>
+
 #ifdef Q_OS_UNIX
 #include <sys/stat.h>
 #endif
@@ -27,6 +29,8 @@ private slots:
     void failed_write_keeps_the_old_file();
     void written_for_the_owner_only_data();
     void written_for_the_owner_only();
+    void an_unusable_file_is_kept_aside_data();
+    void an_unusable_file_is_kept_aside();
 };
 
 void TestJsonFile::written_with_two_spaces_in_member_order_and_utf8_as_is()
@@ -176,6 +180,66 @@ void TestJsonFile::written_for_the_owner_only()
     // No temporary file is left beside it.
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("favorites.json")});
 #endif
+}
+
+// One copy beside the file for each time it is kept, with the same bytes; a gone file needs none;
+// a folder that refuses the copy says so, and the file stays as it was.
+void TestJsonFile::an_unusable_file_is_kept_aside_data()
+{
+    QTest::addColumn<bool>("present");
+    QTest::addColumn<bool>("disk_fails");
+    QTest::addColumn<int>("copies");
+    QTest::addColumn<bool>("failed");
+    QTest::newRow("kept") << true << false << 1 << false;
+    QTest::newRow("gone") << false << false << 0 << false;
+    QTest::newRow("the disk refusing") << true << true << 0 << true;
+}
+
+void TestJsonFile::an_unusable_file_is_kept_aside()
+{
+    QFETCH(bool, present);
+    QFETCH(bool, disk_fails);
+    QFETCH(int, copies);
+    QFETCH(bool, failed);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("friends.json"));
+    const QByteArray broken = R"({"friends": [{"name": "A",}]})";
+    if (present) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(broken);
+    }
+    std::unique_ptr<ReadOnlyFolder> read_only;
+    if (disk_fails) {
+        read_only = std::make_unique<ReadOnlyFolder>(dir.path());
+        if (!read_only->active()) {
+            QSKIP("This machine offers no way to make a folder read-only");
+        }
+    }
+    const auto copied = copy_unreadable_file_aside(path);
+    read_only.reset();
+    QCOMPARE(!copied.has_value(), failed);
+    if (failed) {
+        QCOMPARE(copied.error().kind, JsonFileFailure::Kind::not_kept_aside);
+        QVERIFY(copied.error().detail.startsWith(QStringLiteral("could not keep the unreadable file as ")));
+    }
+    const QStringList kept = QDir(dir.path()).entryList({QStringLiteral("friends.json.unreadable-*")}, QDir::Files);
+    QCOMPARE(kept.size(), copies);
+    if (copies > 0) {
+        QCOMPARE(*copied, dir.filePath(kept.first()));
+        QFile copy(*copied);
+        QVERIFY(copy.open(QIODevice::ReadOnly));
+        QCOMPARE(copy.readAll(), broken);
+    } else if (!failed) {
+        QCOMPARE(*copied, QString());
+    }
+    if (present) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), broken);
+    }
+    // Once the folder takes files again, the copy is made.
+    QVERIFY(!keep_unreadable_file_aside(path));
 }
 
 QTEST_GUILESS_MAIN(TestJsonFile)

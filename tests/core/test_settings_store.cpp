@@ -132,7 +132,7 @@ void TestSettingsStore::load()
     QFETCH(bool, fails);
 
     SettingsValues values;
-    load_settings_file(write_file(content), values);
+    printed_ += load_settings_file(write_file(content), values);
     QCOMPARE(values.current_language, language);
     QCOMPARE(values.vr_mode, vr_mode);
     QCOMPARE(values.vr_type, vr_type);
@@ -149,7 +149,7 @@ void TestSettingsStore::load_missingFile_keepsDefaultsAndWritesNothing()
 {
     const QString path = dir_.filePath(QStringLiteral("settings.json"));
     SettingsValues values;
-    load_settings_file(path, values);
+    printed_ += load_settings_file(path, values);
     QCOMPARE(values.current_language, QStringLiteral("en"));
     QCOMPARE(values.vr_mode, false);
     QCOMPARE(values.vr_type, QStringLiteral("openvr"));
@@ -162,7 +162,7 @@ void TestSettingsStore::load_failureAfterLanguage_stillFallsBackToEnglish()
     // The language is read before vr_mode fails; the failure still switches to English, and
     // vr_type, read after the failure, keeps what it held.
     SettingsValues values{QStringLiteral("en"), false, QStringLiteral("openvr")};
-    load_settings_file(write_file(R"({"language": "es", "vr_mode": [], "vr_type": "oculus"})"), values);
+    printed_ += load_settings_file(write_file(R"({"language": "es", "vr_mode": [], "vr_type": "oculus"})"), values);
     QCOMPARE(values.current_language, QStringLiteral("en"));
     QCOMPARE(values.vr_type, QStringLiteral("openvr"));
     QCOMPARE(printed_.size(), 1);
@@ -174,7 +174,7 @@ void TestSettingsStore::load_unreadableFile_printsAndFallsBackToEnglish()
     const QString path = dir_.filePath(QStringLiteral("folder/settings.json"));
     QVERIFY(QDir().mkpath(path));
     SettingsValues values{QStringLiteral("de"), true, QStringLiteral("oculus")};
-    load_settings_file(path, values);
+    printed_ += load_settings_file(path, values);
     QCOMPARE(values.current_language, QStringLiteral("en"));
     QCOMPARE(printed_.size(), 1);
     QVERIFY2(printed_.first().startsWith(QStringLiteral("Error loading settings: ")), qPrintable(printed_.first()));
@@ -203,7 +203,7 @@ void TestSettingsStore::load_failure_namesThePlaceNotTheText()
     QFETCH(QByteArray, content);
     QFETCH(QString, line);
     SettingsValues values;
-    load_settings_file(write_file(content), values);
+    printed_ += load_settings_file(write_file(content), values);
     QCOMPARE(printed_, QStringList{line});
     QCOMPARE(values.current_language, QStringLiteral("en"));
 }
@@ -233,7 +233,7 @@ void TestSettingsStore::load_liveUpdates()
     QFETCH(QString, language);
     SettingsValues values;
     values.live_updates = !live_updates;
-    load_settings_file(write_file(content), values);
+    printed_ += load_settings_file(write_file(content), values);
     QCOMPARE(values.live_updates, live_updates);
     QCOMPARE(values.current_language, language);
     QVERIFY2(printed_.isEmpty(), qPrintable(printed_.join(u'\n')));
@@ -268,7 +268,7 @@ void TestSettingsStore::load_notificationChoices()
     QFETCH(bool, seat_wait);
     SettingsValues values;
     values.notifications = NotificationChoices{!friends, !favorites, !seat_wait};
-    load_settings_file(write_file(content), values);
+    printed_ += load_settings_file(write_file(content), values);
     QCOMPARE(values.notifications, (NotificationChoices{friends, favorites, seat_wait}));
     QVERIFY2(printed_.isEmpty(), qPrintable(printed_.join(u'\n')));
 }
@@ -280,7 +280,7 @@ void TestSettingsStore::save_thenLoad_roundTrip()
                                 SettingsValues{QStringLiteral("de"), true, QStringLiteral("oculus"), true,
                                                NotificationChoices{false, true, false}}));
     SettingsValues values;
-    load_settings_file(path, values);
+    printed_ += load_settings_file(path, values);
     QCOMPARE(values.current_language, QStringLiteral("de"));
     QCOMPARE(values.vr_mode, true);
     QCOMPARE(values.vr_type, QStringLiteral("oculus"));
@@ -323,7 +323,7 @@ void TestSettingsStore::save_replacesWholeFile()
     const QString path = write_file(QByteArray(4096, ' ') + "{}");
     QVERIFY(!save_settings_file(path, SettingsValues{}));
     SettingsValues values{QStringLiteral("de"), true, QStringLiteral("x")};
-    load_settings_file(path, values);
+    printed_ += load_settings_file(path, values);
     QVERIFY(printed_.isEmpty());
     QCOMPARE(values.current_language, QStringLiteral("en"));
     QCOMPARE(values.vr_mode, false);

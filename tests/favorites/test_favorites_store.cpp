@@ -20,7 +20,7 @@ using namespace lapwire::favorites;
 // A call returning a failure, or nothing on success.
 #define QVERIFY_NO_ERROR(expr)                                                                                         \
     do {                                                                                                               \
-        const std::optional<FavoritesFailure> failure_ = (expr);                                                       \
+        const auto failure_ = (expr);                                                                                  \
         QVERIFY2(!failure_, failure_ ? qPrintable(failure_->detail) : "");                                             \
     } while (false)
 
@@ -227,7 +227,7 @@ private slots:
         const std::optional<FavoritesFailure> error = write_favorites_file(path_, favorites, protector_.get());
         write_bytes(dir_->filePath(QStringLiteral("broken.json")), R"([{"password": "plain",}])");
         QVERIFY(::chmod(QFile::encodeName(dir_->filePath(QStringLiteral("broken.json"))).constData(), 0644) == 0);
-        const std::optional<FavoritesFailure> kept =
+        const std::optional<JsonFileFailure> kept =
             keep_unreadable_file_aside(dir_->filePath(QStringLiteral("broken.json")));
         ::umask(previous);
         QVERIFY_NO_ERROR(error);

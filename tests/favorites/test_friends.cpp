@@ -90,7 +90,7 @@ private slots:
     void saved_file_has_fixed_members_and_keeps_names_as_they_are()
     {
         FriendsBook book(path_);
-        book.load();
+        printed_ += book.load();
         QVERIFY(!QFileInfo::exists(path_));  // a missing file is an empty list, and stays missing
         QCOMPARE(book.size(), std::size_t{0});
         QCOMPARE(book.add(QStringLiteral("  Jörg Müller "), ADDED), FriendsBook::Added::added);
@@ -112,7 +112,7 @@ private slots:
         QCOMPARE(read_bytes(path_), expected);
 
         FriendsBook again(path_);
-        again.load();
+        printed_ += again.load();
         QCOMPARE(again.names(), QStringList({QStringLiteral("Jörg Müller"), QStringLiteral("李小龍")}));
         QCOMPARE(again.friends().at(1).added, ADDED.addSecs(61));
         QVERIFY(!again.file_kept_aside_at_save());
@@ -172,7 +172,7 @@ private slots:
         const QByteArray bytes = R"({"version": 1, "friends": [)" + entries + "]}";
         write_bytes(path_, bytes);
         FriendsBook book(path_);
-        book.load();
+        printed_ += book.load();
         QCOMPARE(book.names(), names);
         QCOMPARE(printed_.size(), left_out);
         for (const QString& line : std::as_const(printed_)) {
@@ -231,7 +231,7 @@ private slots:
         }
         write_bytes(path_, R"({"version": 1, "friends": [)" + entries + "]}");
         FriendsBook book(path_);
-        book.load();
+        printed_ += book.load();
         QCOMPARE(book.size(), MAX_FRIENDS);
         QCOMPARE(book.names().last(), QStringLiteral("driver 499"));
         QCOMPARE(printed_.size(), 1);
@@ -257,7 +257,7 @@ private slots:
         QFETCH(QByteArray, bytes);
         write_bytes(path_, bytes);
         FriendsBook book(path_);
-        book.load();
+        printed_ += book.load();
         QVERIFY(!printed_.isEmpty());
         QVERIFY(book.file_kept_aside_at_save());
         // Loading alone neither copies nor replaces the file.

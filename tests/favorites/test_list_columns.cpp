@@ -4,9 +4,11 @@
 // offscreen platform, each panel on its own.
 #include "core/texts.h"
 #include "favorites/favorites_book.h"
+#include "favorites/user_lists.h"
 #include "favorites/favorites_model.h"
 #include "favorites/favorites_panel.h"
 #include "favorites/recent_panel.h"
+#include "favorites/recent_model.h"
 #include "favorites/recent_servers.h"
 #include "server_list/server_list_panel.h"
 #include "server_list/server_table_model.h"
@@ -101,13 +103,13 @@ private slots:
     {
         QFETCH(QString, language);
         QTemporaryDir dir;
-        RecentServers recent(dir.filePath(QStringLiteral("recent.json")));
+        RecentList recent(dir.filePath(QStringLiteral("recent.json")));
         const QDateTime now = QDateTime::currentDateTimeUtc();
         const QString name = QStringLiteral("[ES] Sim Racing League");
         const qint64 ago[] = {0, 59 * 60, 23 * 3600, 36 * 3600, 29 * 86400, 400 * 86400};
         for (std::size_t i = 0; i < std::size(ago); ++i) {
-            QVERIFY(recent.record_join(name + u' ' + QString::number(i), QStringLiteral("203.0.113.9"),
-                                       27015 + static_cast<int>(i), now.addSecs(-ago[std::size(ago) - 1 - i])));
+            QVERIFY(!recent.record_join(name + u' ' + QString::number(i), QStringLiteral("203.0.113.9"),
+                                        27015 + static_cast<int>(i), now.addSecs(-ago[std::size(ago) - 1 - i])));
         }
         lapwire::ui::Theme theme;
         RecordingDialogs dialogs(std::make_shared<DialogLog>());
@@ -149,10 +151,10 @@ private slots:
     {
         QFETCH(QString, language);
         QTemporaryDir dir;
-        FavoritesBook book(dir.filePath(QStringLiteral("favorites.json")), dir.path());
+        FavoritesList list(dir.filePath(QStringLiteral("favorites.json")), dir.path());
         lapwire::ui::Theme theme;
         RecordingDialogs dialogs(std::make_shared<DialogLog>());
-        FavoritesPanel panel(theme, in(language), dialogs, book);
+        FavoritesPanel panel(theme, in(language), dialogs, list);
         panel.show();
         QVERIFY(QTest::qWaitForWindowExposed(&panel));
         QTreeView* view = panel.findChild<QTreeView*>(QStringLiteral("fav_tree"));
@@ -209,7 +211,7 @@ private slots:
     void a_cut_heading_shows_whole()
     {
         QTemporaryDir dir;
-        RecentServers recent(dir.filePath(QStringLiteral("recent.json")));
+        RecentList recent(dir.filePath(QStringLiteral("recent.json")));
         lapwire::ui::Theme theme;
         RecordingDialogs dialogs(std::make_shared<DialogLog>());
         RecentPanel panel(theme, in(QStringLiteral("fr")), dialogs, recent);

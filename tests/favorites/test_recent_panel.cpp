@@ -5,6 +5,7 @@
 #include "favorites/favorites_column.h"
 #include "favorites/favorites_panel.h"
 #include "favorites/recent_panel.h"
+#include "favorites/recent_model.h"
 #include "favorites/recent_servers.h"
 #include "support/stand_in_programs.h"
 #include "support/test_app.h"

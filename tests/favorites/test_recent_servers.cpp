@@ -1,6 +1,7 @@
 // recent.json, the recent servers' list and model, and how long ago a server was joined.
 #include "core/diagnostics.h"
 #include "core/texts.h"
+#include "favorites/recent_model.h"
 #include "favorites/recent_servers.h"
 #include "support/favorites_folder.h"
 #include "support/file_bytes.h"
@@ -70,7 +71,7 @@ private slots:
     void saved_file_has_fixed_members_newest_first()
     {
         RecentServers recent(path_);
-        recent.load();
+        printed_ += recent.load();
         QVERIFY(!QFileInfo::exists(path_));
         QCOMPARE(recent.size(), std::size_t{0});
         QVERIFY(recent.record_join(QStringLiteral("Orvanti GT3"), QStringLiteral("203.0.113.7"), 27015, NOW, 27016));
@@ -98,7 +99,7 @@ private slots:
         QCOMPARE(read_bytes(path_), expected);
 
         RecentServers again(path_);
-        again.load();
+        printed_ += again.load();
         QVERIFY(printed_.isEmpty());
         QCOMPARE(addresses(again), QStringList({"race.example.org:8766", "203.0.113.7:27015"}));
         QCOMPARE(again.at(0).joined, NOW.addSecs(90));
@@ -153,7 +154,7 @@ private slots:
         }
         write_bytes(path_, file_with(entries));
         RecentServers read(path_);
-        read.load();
+        printed_ += read.load();
         QCOMPARE(read.size(), MAX_RECENT_SERVERS);
         QCOMPARE(read.at(0).name, QStringLiteral("S52"));
         QCOMPARE(read.at(49).name, QStringLiteral("S3"));
@@ -168,7 +169,7 @@ private slots:
                     file_with(R"({"name": "Locked", "address": "10.0.0.1", "port": 27015, )"
                               R"("joined": "2026-12-16T12:00:00Z", "password": "Zugang-9371"})"));
         RecentServers recent(path_);
-        recent.load();
+        printed_ += recent.load();
         QCOMPARE(recent.size(), std::size_t{1});
         recent.record_join(QStringLiteral("Other"), QStringLiteral("10.0.0.2"), 27015, NOW);
         QVERIFY(!recent.save());
@@ -257,7 +258,7 @@ private slots:
         QFETCH(int, left_out);
         write_bytes(path_, file_with(entries));
         RecentServers recent(path_);
-        recent.load();
+        printed_ += recent.load();
         QTEST(addresses(recent), "kept");
         QCOMPARE(printed_.size(), left_out);
         for (const QString& line : std::as_const(printed_)) {
@@ -316,7 +317,7 @@ private slots:
         QFETCH(QByteArray, bytes);
         write_bytes(path_, bytes);
         RecentServers recent(path_);
-        recent.load();
+        printed_ += recent.load();
         QVERIFY(!printed_.isEmpty());
         QCOMPARE(read_bytes(path_), bytes);
         const QStringList pattern = {QStringLiteral("recent.json.unreadable-*")};

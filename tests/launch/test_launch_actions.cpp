@@ -581,8 +581,8 @@ void TestLaunchActions::joinPaths_throughTheGate()
         select_first(w.app->favorites_panel()->view());
         QTest::mouseClick(w.app->favorites_panel()->connect_button(), Qt::LeftButton);
     } else if (path == u"recent") {
-        w.app->core().recent().record_join(record->name, record->ip, record->port, QDateTime::currentDateTimeUtc(),
-                                           record->query_port);
+        w.app->core().recent_list().record_join(record->name, record->ip, record->port, QDateTime::currentDateTimeUtc(),
+                                                record->query_port);
         w.app->recent_panel()->refresh();
         select_first(w.app->recent_panel()->view());
         QTest::mouseClick(w.app->recent_panel()->connect_button(), Qt::LeftButton);

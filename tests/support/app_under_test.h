@@ -6,6 +6,7 @@
 #include "app/browser_core.h"
 #include "app/main_window.h"
 #include "favorites/favorites_book.h"
+#include "favorites/user_lists.h"
 #include "server_list/server_list_panel.h"
 #include "server_list/server_table_model.h"
 
@@ -73,7 +74,7 @@ struct AppUnderTest {
     const QString& current_language() const { return core_->settings().current_language; }
     bool vr_mode() const { return core_->settings().vr_mode; }
     const QString& vr_type() const { return core_->settings().vr_type; }
-    lapwire::favorites::FavoritesBook& favorites() const { return core_->favorites(); }
+    lapwire::favorites::FavoritesList& favorites() const { return core_->favorite_list(); }
     void load_servers() const { core_->load_servers(); }
     bool load_running() const { return core_->load_running(); }
     std::uint64_t load_generation() const { return core_->load_generation(); }

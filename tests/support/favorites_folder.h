@@ -3,6 +3,7 @@
 // The fixture of the favorites tests: a fresh temporary folder for each test, favorites.json in
 // it, and this user's password protection with its key file in the folder, so that no test
 // reaches the desktop's keyring. A test class takes it as its second base, after QObject.
+#include "core/diagnostics.h"
 #include "core/server_record.h"
 #include "favorites/favorites_book.h"
 #include "favorites/password_protection.h"
@@ -49,7 +50,10 @@ protected:
     {
         write_bytes(path_, bytes);
         auto book = std::make_unique<lapwire::favorites::FavoritesBook>(path_, key_dir());
-        book->load();
+        // What the load tells is printed, as the program prints it.
+        for (const QString& line : book->load()) {
+            lapwire::core::print_line(line);
+        }
         return book;
     }
 
