@@ -12,9 +12,11 @@
 namespace lapwire::app {
 
 BrowserCore::BrowserCore(core::AppPaths paths, BrowserCoreOptions options, QObject* parent)
-    : QObject(parent), paths_(std::move(paths)), clock_(std::move(options.clock))
+    : QObject(parent), paths_(std::move(paths))
 {
     load_settings_file(paths_.settings_file(), settings_);
+    watch_ = new watch::Watch([this](const QString& key) { return t(key); }, std::move(options.clock), this);
+    watch_->set_seat_wait_told(settings_.notifications.seat_wait);
     favorites_ = std::make_unique<favorites::FavoritesBook>(paths_.favorites_file(), paths_.app_dir);
     favorites_->load();
     friends_ = std::make_unique<favorites::FriendsBook>(paths_.friends_file());
@@ -34,7 +36,7 @@ BrowserCore::BrowserCore(core::AppPaths paths, BrowserCoreOptions options, QObje
     connect(live_, &discovery::LivePass::rosters_read, this, [this](const core::RosterList& fresh) {
         rosters_->take_pass_rosters(fresh);
         update_friend_marks();
-        watch();
+        feed_watch();
     });
     connect(rosters_, &discovery::RosterCollector::rosters_changed, this, [this] {
         // Once all are in: matching every driver against the friends on each arriving roster
@@ -42,7 +44,7 @@ BrowserCore::BrowserCore(core::AppPaths paths, BrowserCoreOptions options, QObje
         if (watch_when_collected_ && !rosters_->collecting()) {
             watch_when_collected_ = false;
             update_friend_marks();
-            watch();
+            feed_watch();
         }
     });
     live_->set_enabled(settings_.live_updates);
@@ -75,6 +77,7 @@ bool BrowserCore::apply_settings(const core::SettingsValues& values)
     const QString previous_language = settings_.current_language;
     settings_ = values;
     live_->set_enabled(settings_.live_updates);
+    watch_->set_seat_wait_told(settings_.notifications.seat_wait);
     if (settings_.current_language != previous_language) {
         emit language_changed();
     }
@@ -224,25 +227,21 @@ void BrowserCore::update_friend_marks()
                                           : favorites::find_friends(rosters_->rosters(), names).by_server);
 }
 
-void BrowserCore::watch()
+void BrowserCore::feed_watch()
 {
-    WatchPass pass;
+    watch::WatchPass pass;
     pass.records = model_.records();
     pass.rosters = rosters_->rosters();
-    pass.friends = watched_friends(friends_->names());
+    pass.friends = watch::watched_friends(friends_->names());
     for (const favorites::Favorite& favorite : favorites_->favorites()) {
         const std::optional<QString> port = favorites::port_text(favorite.port);
         if (favorite.ip && port) {
-            pass.favorites.push_back(WatchedFavorite{core::ServerRecord::make_address_key(*favorite.ip, *port),
-                                                     favorite.name.value_or(*favorite.ip)});
+            pass.favorites.push_back(watch::WatchedFavorite{core::ServerRecord::make_address_key(*favorite.ip, *port),
+                                                            favorite.name.value_or(*favorite.ip)});
         }
     }
-    pass.kinds = NotificationKinds{settings_.notifications.friends, settings_.notifications.favorites};
-    const std::vector<core::Notification> due = watch_.take_pass(
-        pass, [this](const QString& key) { return t(key); }, clock_());
-    if (!due.empty()) {
-        emit notifications_due(due);
-    }
+    pass.kinds = watch::NotificationKinds{settings_.notifications.friends, settings_.notifications.favorites};
+    watch_->take_pass(pass);
 }
 
 std::optional<launch::FavoriteAtAddress> BrowserCore::favorite_at(const QString& ip, const QString& port) const

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "app/notification_watch.h"
 #include "core/join_request.h"
 #include "core/notification.h"
 #include "core/paths.h"
@@ -12,6 +11,7 @@
 #include "launch/join_gate.h"
 #include "launch/steam_join.h"
 #include "server_list/server_table_model.h"
+#include "watch/watch.h"
 
 #include <QObject>
 #include <QString>
@@ -65,7 +65,7 @@ struct BrowserCoreOptions final {
     std::optional<std::chrono::milliseconds> first_load = std::chrono::milliseconds(500);
     std::chrono::milliseconds live_interval = discovery::LivePass::INTERVAL;
     // The time the notification watch goes by; tests drive their own.
-    std::function<NotificationWatch::Clock::time_point()> clock = [] { return NotificationWatch::Clock::now(); };
+    std::function<watch::Watch::Clock::time_point()> clock = [] { return watch::Watch::Clock::now(); };
 };
 
 // What Lapwire holds and does as a whole, without a widget: the settings and their file, the
@@ -133,6 +133,9 @@ public:
     // ---- Services over the listed servers ----
     discovery::RosterCollector& rosters() { return *rosters_; }
     discovery::LivePass& live() { return *live_; }
+    // What is watched with or without a window: friends, favorites and the waits for a seat, and
+    // the notifications they make due. The core feeds it each load's end and each live pass.
+    watch::Watch& watch() { return *watch_; }
 
     // ---- Joining ----
     // What a join of `server` carries (launch::decide_join): by the favorite at its address, the
@@ -170,9 +173,6 @@ signals:
     void live_status_due();
     // A live pass's values are in the list (and, through the shared records, in the index).
     void live_values_written();
-    // What the rosters and numbers of a load's end or a live pass make worth telling the user:
-    // friends who started driving, favorites that filled up (each kind as the settings allow).
-    void notifications_due(const std::vector<core::Notification>& due);
     // A join was added to the recent servers.
     void recent_changed();
 
@@ -182,16 +182,15 @@ private:
     void begin_load();
     void finish_load(int found_count);
     void write_live_values(const std::vector<core::LiveUpdate>& updates);
-    // Hands what is known now to the watch and announces what it finds worth telling.
-    void watch();
+    // Hands what is known now to the watch.
+    void feed_watch();
 
     core::AppPaths paths_;
     core::SettingsValues settings_;
     std::unique_ptr<favorites::FavoritesBook> favorites_;
     std::unique_ptr<favorites::FriendsBook> friends_;
     std::unique_ptr<favorites::RecentServers> recent_;
-    NotificationWatch watch_;
-    std::function<NotificationWatch::Clock::time_point()> clock_;
+    watch::Watch* watch_ = nullptr;
     // Set when a load's rosters are being collected: the watch looks once they are all in.
     bool watch_when_collected_ = false;
     discovery::ServerListLoader* loader_ = nullptr;

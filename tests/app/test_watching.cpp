@@ -30,6 +30,7 @@ using namespace lapwire::favorites;
 using namespace lapwire::launch;
 using namespace lapwire::list;
 using namespace lapwire::ui;
+using namespace lapwire::watch;
 using json = nlohmann::ordered_json;
 
 namespace {
@@ -102,7 +103,7 @@ struct Fixture {
                     .dump()));
         test = std::make_unique<TestApp>(options);
         notifier = new RecordingNotifier(&test->root);
-        test->app->window().use_notifier(*notifier);
+        test->app->use_notifier(*notifier);
         test->root.show();
     }
 
@@ -240,7 +241,7 @@ void TestWatching::a_flapping_hostile_roster_reaches_the_desktop_three_at_a_time
     options.clock = [now] { return *now; };
     TestApp test(options);
     auto* notifier = new RecordingNotifier(&test.root);
-    test.app->window().use_notifier(*notifier);
+    test.app->use_notifier(*notifier);
     test.root.show();
     AppUnderTest& app = *test.app;
     QTRY_VERIFY_WITH_TIMEOUT(app.servers_loaded() && !app.core().rosters().collecting() &&

@@ -1,7 +1,7 @@
 // Which desktop notifications are due from pass to pass: friends starting to drive, favorites
 // getting drivers, what a server that did not answer must not set off, and how many a pass gives
 // whatever the rosters say.
-#include "app/notification_watch.h"
+#include "watch/notification_watch.h"
 
 #include "core/driver_name.h"
 #include "core/network_text.h"
@@ -10,7 +10,7 @@
 
 #include <algorithm>
 
-using namespace lapwire::app;
+using namespace lapwire::watch;
 using namespace lapwire::core;
 
 namespace {

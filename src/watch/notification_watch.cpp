@@ -1,4 +1,4 @@
-#include "app/notification_watch.h"
+#include "watch/notification_watch.h"
 
 #include "core/driver_name.h"
 #include "core/network_text.h"
@@ -7,7 +7,7 @@
 
 #include <iterator>
 
-namespace lapwire::app {
+namespace lapwire::watch {
 
 namespace {
 
@@ -251,4 +251,4 @@ core::Notification seat_wait_notification(SeatWaitEnd end, const core::ServerRec
                  t(QStringLiteral("notify_seat_gave_up_title")), t);
 }
 
-}  // namespace lapwire::app
+}  // namespace lapwire::watch

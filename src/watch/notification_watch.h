@@ -14,7 +14,7 @@
 #include <memory>
 #include <vector>
 
-namespace lapwire::app {
+namespace lapwire::watch {
 
 // A friend as the watch compares names: the folded key a driver's name must fold to, and the name
 // the notification shows.
@@ -91,4 +91,4 @@ enum class SeatWaitEnd { joined, gave_up };
 // The notification of a seat wait's end on `server`.
 core::Notification seat_wait_notification(SeatWaitEnd end, const core::ServerRecord& server, const core::Translate& t);
 
-}  // namespace lapwire::app
+}  // namespace lapwire::watch
