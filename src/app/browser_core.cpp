@@ -222,9 +222,9 @@ void BrowserCore::write_live_values(const std::vector<core::LiveUpdate>& updates
 
 void BrowserCore::update_friend_marks()
 {
-    const QStringList names = friends_->names();
-    model_.set_friends_on(names.isEmpty() ? QHash<QString, QStringList>()
-                                          : favorites::find_friends(rosters_->rosters(), names).by_server);
+    // Matched once here for the marks and the watch alike.
+    friends_on_ = core::find_friends(rosters_->rosters(), friends_->names());
+    model_.set_friends_on(friends_on_.by_server);
 }
 
 void BrowserCore::feed_watch()
@@ -232,7 +232,7 @@ void BrowserCore::feed_watch()
     watch::WatchPass pass;
     pass.records = model_.records();
     pass.rosters = rosters_->rosters();
-    pass.friends = watch::watched_friends(friends_->names());
+    pass.friends = friends_on_;
     for (const favorites::Favorite& favorite : favorites_->favorites()) {
         const std::optional<QString> port = favorites::port_text(favorite.port);
         if (favorite.ip && port) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/friend_match.h"
 #include "core/join_request.h"
 #include "core/notification.h"
 #include "core/paths.h"
@@ -111,6 +112,8 @@ public:
     // itself when a load's rosters are all in and after each live pass, and to be called when the
     // friends change.
     void update_friend_marks();
+    // Where the friends drive, as matched at the last roster change or change of the friends.
+    const core::FriendsOnServers& friends_on_servers() const { return friends_on_; }
 
     // ---- Loads and the list ----
     // Starts a load; nothing while one is under way.
@@ -191,6 +194,7 @@ private:
     std::unique_ptr<favorites::FriendsBook> friends_;
     std::unique_ptr<favorites::RecentServers> recent_;
     watch::Watch* watch_ = nullptr;
+    core::FriendsOnServers friends_on_;
     // Set when a load's rosters are being collected: the watch looks once they are all in.
     bool watch_when_collected_ = false;
     discovery::ServerListLoader* loader_ = nullptr;
