@@ -66,15 +66,15 @@ void LivePass::start(std::vector<std::shared_ptr<core::ServerRecord>> records)
             return {};
         }
 
-        // Who drives where: the servers that answered with players (or an unreadable count) are
-        // asked, those that answered with nobody have nobody, the rest keep their last roster.
+        // Who drives where: of the servers that answered, those the collector's rule picks are
+        // asked and the rest have nobody; the servers that did not answer keep their last roster.
         core::RosterList rosters;
         rosters.reserve(records.size());
         std::vector<A2sTarget> busy;
         std::vector<std::size_t> busy_rosters;
         for (std::size_t i = 0; i < records.size(); ++i) {
             core::ServerRoster roster{records[i], core::ServerRoster::State::silent, {}};
-            if (answered[i] && values[i].player_count.value_or(1) > 0) {
+            if (answered[i] && roster_worth_asking(values[i])) {
                 busy.push_back(targets[i]);
                 busy_rosters.push_back(i);
             } else if (answered[i]) {

@@ -19,8 +19,7 @@ void RosterCollector::collect(const std::vector<std::shared_ptr<core::ServerReco
     std::vector<A2sTarget> targets;
     for (const auto& record : listed) {
         core::ServerRoster roster{record, core::ServerRoster::State::answered, {}};
-        // A server that said it is empty has nobody to name; one whose count is unreadable is asked.
-        if (record->player_count.value_or(1) > 0) {
+        if (roster_worth_asking(*record)) {
             roster.state = core::ServerRoster::State::asking;
             asked_.push_back(rosters_.size());
             targets.push_back(A2sTarget{record->ip, record->query_port});
@@ -93,6 +92,11 @@ void RosterCollector::take_pass_rosters(const core::RosterList& fresh)
     if (changed) {
         emit rosters_changed();
     }
+}
+
+bool roster_worth_asking(const core::ServerRecord& values)
+{
+    return values.player_count.value_or(1) > 0;
 }
 
 QStringList named_drivers(const std::vector<PlayerEntry>& players)

@@ -61,6 +61,12 @@ private:
     std::size_t settled_ = 0;
 };
 
+// Whether a server whose A2S_INFO gave these values is asked who drives on it: one that reported
+// players, or a count that could not be read. One that said it is empty has nobody to name and
+// counts as answered with nobody. The one rule of whom to ask, for a load's rosters and a live
+// pass's alike.
+bool roster_worth_asking(const core::ServerRecord& values);
+
 // The names of a roster answer: players still connecting have no name yet and are left out.
 QStringList named_drivers(const std::vector<PlayerEntry>& players);
 
