@@ -32,9 +32,11 @@ BrowserCore::BrowserCore(core::AppPaths paths, BrowserCoreOptions options, QObje
         [this] { return servers_loaded_ ? model_.records() : std::vector<std::shared_ptr<core::ServerRecord>>(); },
         [this] { return !loader_->is_running() && !loader_->delivering() && !rosters_->running(); },
         options.live_interval, this);
-    connect(live_, &discovery::LivePass::finished, this, &BrowserCore::write_live_values);
-    connect(live_, &discovery::LivePass::rosters_read, this, [this](const core::RosterList& fresh) {
-        rosters_->take_pass_rosters(fresh);
+    // The collector asks who drives where after a pass, and hands its values back with the rosters.
+    live_->set_follow_up([this] { return rosters_->following_pass(); });
+    connect(live_, &discovery::LivePass::finished, rosters_, &discovery::RosterCollector::follow_pass);
+    connect(rosters_, &discovery::RosterCollector::pass_values_due, this, &BrowserCore::write_live_values);
+    connect(rosters_, &discovery::RosterCollector::pass_rosters_read, this, [this] {
         update_friend_marks();
         feed_watch();
     });
@@ -77,6 +79,9 @@ bool BrowserCore::apply_settings(const core::SettingsValues& values)
     const QString previous_language = settings_.current_language;
     settings_ = values;
     live_->set_enabled(settings_.live_updates);
+    if (!settings_.live_updates && rosters_->following_pass()) {
+        rosters_->cancel();  // switched off: nothing of the running pass arrives
+    }
     watch_->set_seat_wait_told(settings_.notifications.seat_wait);
     if (settings_.current_language != previous_language) {
         emit language_changed();

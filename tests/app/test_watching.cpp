@@ -260,7 +260,7 @@ void TestWatching::a_flapping_hostile_roster_reaches_the_desktop_three_at_a_time
     QCOMPARE(kinds(), one_pass);
     QCOMPARE(notifier->shown.back().title, QStringLiteral("3 more friends started driving on 40 servers"));
 
-    QSignalSpy passes(&app.core().live(), &lapwire::discovery::LivePass::rosters_read);
+    QSignalSpy passes(&app.core().rosters(), &lapwire::discovery::RosterCollector::pass_rosters_read);
     const auto pass = [&](bool listing, std::chrono::minutes later) {
         *now += later;
         for (int i = 0; i < servers; ++i) {
