@@ -13,7 +13,7 @@
 namespace lapwire::app {
 
 BrowserCore::BrowserCore(core::AppPaths paths, BrowserCoreOptions options, QObject* parent)
-    : QObject(parent), paths_(std::move(paths)), clock_(std::move(options.clock))
+    : QObject(parent), paths_(std::move(paths))
 {
     // What could not be read, or was left out, is said on the console; the program starts anyway.
     const auto print = [](const QStringList& lines) {
@@ -22,6 +22,8 @@ BrowserCore::BrowserCore(core::AppPaths paths, BrowserCoreOptions options, QObje
         }
     };
     print(load_settings_file(paths_.settings_file(), settings_));
+    watch_ = new watch::Watch([this](const QString& key) { return t(key); }, std::move(options.clock), this);
+    watch_->set_seat_wait_told(settings_.notifications.seat_wait);
     favorites_ = new favorites::FavoritesList(paths_.favorites_file(), paths_.app_dir, this);
     print(favorites_->load());
     friends_ = new favorites::FriendsList(paths_.friends_file(), this);
@@ -37,11 +39,13 @@ BrowserCore::BrowserCore(core::AppPaths paths, BrowserCoreOptions options, QObje
         [this] { return servers_loaded_ ? model_.records() : std::vector<std::shared_ptr<core::ServerRecord>>(); },
         [this] { return !loader_->is_running() && !loader_->delivering() && !rosters_->running(); },
         options.live_interval, this);
-    connect(live_, &discovery::LivePass::finished, this, &BrowserCore::write_live_values);
-    connect(live_, &discovery::LivePass::rosters_read, this, [this](const core::RosterList& fresh) {
-        rosters_->take_pass_rosters(fresh);
+    // The collector asks who drives where after a pass, and hands its values back with the rosters.
+    live_->set_follow_up([this] { return rosters_->following_pass(); });
+    connect(live_, &discovery::LivePass::finished, rosters_, &discovery::RosterCollector::follow_pass);
+    connect(rosters_, &discovery::RosterCollector::pass_values_due, this, &BrowserCore::write_live_values);
+    connect(rosters_, &discovery::RosterCollector::pass_rosters_read, this, [this] {
         update_friend_marks();
-        watch();
+        feed_watch();
     });
     connect(rosters_, &discovery::RosterCollector::rosters_changed, this, [this] {
         // Once all are in: matching every driver against the friends on each arriving roster
@@ -49,7 +53,7 @@ BrowserCore::BrowserCore(core::AppPaths paths, BrowserCoreOptions options, QObje
         if (watch_when_collected_ && !rosters_->collecting()) {
             watch_when_collected_ = false;
             update_friend_marks();
-            watch();
+            feed_watch();
         }
     });
     // Whoever changed the friends, the marks follow.
@@ -99,6 +103,10 @@ bool BrowserCore::apply_settings(const core::SettingsValues& values)
     const QString previous_language = settings_.current_language;
     settings_ = values;
     live_->set_enabled(settings_.live_updates);
+    if (!settings_.live_updates && rosters_->following_pass()) {
+        rosters_->cancel();  // switched off: nothing of the running pass arrives
+    }
+    watch_->set_seat_wait_told(settings_.notifications.seat_wait);
     if (settings_.current_language != previous_language) {
         emit language_changed();
     }
@@ -245,30 +253,26 @@ void BrowserCore::write_live_values(const std::vector<core::LiveUpdate>& updates
 
 void BrowserCore::update_friend_marks()
 {
-    const QStringList names = friends_->names();
-    model_.set_friends_on(names.isEmpty() ? QHash<QString, QStringList>()
-                                          : favorites::find_friends(rosters_->rosters(), names).by_server);
+    // Matched once here for the marks and the watch alike.
+    friends_on_ = core::find_friends(rosters_->rosters(), friends_->names());
+    model_.set_friends_on(friends_on_.by_server);
 }
 
-void BrowserCore::watch()
+void BrowserCore::feed_watch()
 {
-    WatchPass pass;
+    watch::WatchPass pass;
     pass.records = model_.records();
     pass.rosters = rosters_->rosters();
-    pass.friends = watched_friends(friends_->names());
+    pass.friends = friends_on_;
     for (const favorites::Favorite& favorite : favorites_->favorites()) {
         const std::optional<QString> port = favorites::port_text(favorite.port);
         if (favorite.ip && port) {
-            pass.favorites.push_back(WatchedFavorite{core::ServerRecord::make_address_key(*favorite.ip, *port),
-                                                     favorite.name.value_or(*favorite.ip)});
+            pass.favorites.push_back(watch::WatchedFavorite{core::ServerRecord::make_address_key(*favorite.ip, *port),
+                                                            favorite.name.value_or(*favorite.ip)});
         }
     }
-    pass.kinds = NotificationKinds{settings_.notifications.friends, settings_.notifications.favorites};
-    const std::vector<core::Notification> due = watch_.take_pass(
-        pass, [this](const QString& key) { return t(key); }, clock_());
-    if (!due.empty()) {
-        emit notifications_due(due);
-    }
+    pass.kinds = watch::NotificationKinds{settings_.notifications.friends, settings_.notifications.favorites};
+    watch_->take_pass(pass);
 }
 
 std::optional<launch::FavoriteAtAddress> BrowserCore::favorite_at(const QString& ip, const QString& port) const

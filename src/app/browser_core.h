@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/notification_watch.h"
+#include "core/friend_match.h"
 #include "core/join_request.h"
 #include "core/notification.h"
 #include "core/paths.h"
@@ -12,6 +12,7 @@
 #include "launch/join_gate.h"
 #include "launch/steam_join.h"
 #include "server_list/server_table_model.h"
+#include "watch/watch.h"
 
 #include <QObject>
 #include <QString>
@@ -68,7 +69,7 @@ struct BrowserCoreOptions final {
     std::optional<std::chrono::milliseconds> first_load = std::chrono::milliseconds(500);
     std::chrono::milliseconds live_interval = discovery::LivePass::INTERVAL;
     // The time the notification watch goes by; tests drive their own.
-    std::function<NotificationWatch::Clock::time_point()> clock = [] { return NotificationWatch::Clock::now(); };
+    std::function<watch::Watch::Clock::time_point()> clock = [] { return watch::Watch::Clock::now(); };
 };
 
 // What Lapwire holds and does as a whole, without a widget: the settings and their file, the
@@ -119,6 +120,8 @@ public:
     // itself when a load's rosters are all in, after each live pass and whenever the friends
     // change.
     void update_friend_marks();
+    // Where the friends drive, as matched at the last roster change or change of the friends.
+    const core::FriendsOnServers& friends_on_servers() const { return friends_on_; }
 
     // ---- Loads and the list ----
     // Starts a load; nothing while one is under way.
@@ -141,6 +144,9 @@ public:
     // ---- Services over the listed servers ----
     discovery::RosterCollector& rosters() { return *rosters_; }
     discovery::LivePass& live() { return *live_; }
+    // What is watched with or without a window: friends, favorites and the waits for a seat, and
+    // the notifications they make due. The core feeds it each load's end and each live pass.
+    watch::Watch& watch() { return *watch_; }
 
     // ---- Joining ----
     // What a join of `server` carries (launch::decide_join): by the favorite at its address, the
@@ -178,9 +184,6 @@ signals:
     void live_status_due();
     // A live pass's values are in the list (and, through the shared records, in the index).
     void live_values_written();
-    // What the rosters and numbers of a load's end or a live pass make worth telling the user:
-    // friends who started driving, favorites that filled up (each kind as the settings allow).
-    void notifications_due(const std::vector<core::Notification>& due);
 
 private:
     void connect_loader();
@@ -188,16 +191,16 @@ private:
     void begin_load();
     void finish_load(int found_count);
     void write_live_values(const std::vector<core::LiveUpdate>& updates);
-    // Hands what is known now to the watch and announces what it finds worth telling.
-    void watch();
+    // Hands what is known now to the watch.
+    void feed_watch();
 
     core::AppPaths paths_;
     core::SettingsValues settings_;
     favorites::FavoritesList* favorites_ = nullptr;
     favorites::FriendsList* friends_ = nullptr;
     favorites::RecentList* recent_ = nullptr;
-    NotificationWatch watch_;
-    std::function<NotificationWatch::Clock::time_point()> clock_;
+    watch::Watch* watch_ = nullptr;
+    core::FriendsOnServers friends_on_;
     // Set when a load's rosters are being collected: the watch looks once they are all in.
     bool watch_when_collected_ = false;
     discovery::ServerListLoader* loader_ = nullptr;

@@ -1,6 +1,7 @@
 #include "app/browser_core.h"
 #include "app/command_line.h"
 #include "app/main_window.h"
+#include "app/notifier_link.h"
 #include "app/parent_console.h"
 #include "core/diagnostics.h"
 #include "core/paths.h"
@@ -116,7 +117,7 @@ int run_program(int argc, char* argv[])
 
     lapwire::app::BrowserCore core(paths);
     lapwire::app::MainWindow window(core);
-    window.use_notifier(*lapwire::ui::make_desktop_notifier(&window));
+    lapwire::app::connect_notifier(core, window, *lapwire::ui::make_desktop_notifier(&window));
     QObject::connect(&instance, &lapwire::core::SingleInstance::show_requested, &window,
                      &lapwire::app::MainWindow::bring_to_front);
     window.show();

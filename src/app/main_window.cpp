@@ -177,21 +177,11 @@ void MainWindow::open_details(const core::ServerRecord& record)
     }
     details_window_ = new ServerDetailsWindow(
         this, theme_, [this](const QString& key) { return t(key); }, *dialogs_, record,
-        core_.seat_wait_password(record.ip, QString::number(record.port)), seat_watch_timing_);
+        core_.seat_wait_password(record.ip, QString::number(record.port)), core_.watch());
     details_window_->set_join_form_source([this] { return core_.join_form(); });
-    // The wait has its password already: the stored one, or the one typed when it started.
-    connect(details_window_, &ServerDetailsWindow::join_requested, this,
-            [this](const core::JoinRequest& request) { join_server(request, request.password); });
     connect(details_window_, &ServerDetailsWindow::friend_add_requested, this, &MainWindow::add_friend);
     connect(details_window_, &ServerDetailsWindow::friend_remove_requested, this, &MainWindow::remove_friend);
     details_window_->set_friend_keys(friend_keys());
-    connect(details_window_, &ServerDetailsWindow::seat_wait_ended, this,
-            [this](SeatWaitEnd end, const core::ServerRecord& server) {
-                if (core_.settings().notifications.seat_wait) {
-                    show_notifications(
-                        {seat_wait_notification(end, server, [this](const QString& key) { return t(key); })});
-                }
-            });
     details_window_->show();
 }
 
@@ -199,25 +189,12 @@ void MainWindow::open_details(const core::ServerRecord& record)
 
 void MainWindow::use_notifier(ui::DesktopNotifier& notifier)
 {
-    notifier_ = &notifier;
     connect(&notifier, &ui::DesktopNotifier::activated, this, &MainWindow::on_notification_activated);
     connect(&notifier, &ui::DesktopNotifier::friends_summary_activated, this,
             &MainWindow::on_friends_summary_activated);
     // Said once, in the status line, and nothing else changes: Lapwire works as before.
     connect(&notifier, &ui::DesktopNotifier::unavailable, this,
             [this] { server_list_->set_status(t(QStringLiteral("notifications_unavailable"))); });
-    connect(&core_, &BrowserCore::notifications_due, this, &MainWindow::show_notifications);
-}
-
-void MainWindow::show_notifications(const std::vector<core::Notification>& due)
-{
-    // Handed over even while the notifier knows no service: it keeps trying, and one may come.
-    if (!notifier_) {
-        return;
-    }
-    for (const core::Notification& notification : due) {
-        notifier_->show(notification);
-    }
 }
 
 void MainWindow::on_notification_activated(const QString& address_key)
@@ -519,6 +496,10 @@ void MainWindow::connect_core()
     connect(&roster_refresh_, &QTimer::timeout, this, &MainWindow::show_rosters);
     connect(&core_.rosters(), &discovery::RosterCollector::rosters_changed, this, &MainWindow::on_rosters_changed);
     connect(&core_, &BrowserCore::live_values_written, this, &MainWindow::on_live_values_written);
+    // A wait for a seat joins whether or not its details window is still open; the wait has its
+    // password already: the stored one, or the one typed when it started.
+    connect(&core_.watch(), &watch::Watch::join_due, this,
+            [this](const core::JoinRequest& request) { join_server(request, request.password); });
 }
 
 void MainWindow::on_live_values_written()

@@ -71,18 +71,15 @@ public:
                      bool with_favorite_password = true);
     // Opens the find window over the rosters the core holds; asks nothing new.
     void open_find_driver();
-    // Shows the notifications the core finds worth telling, and the seat wait's end, through
-    // `notifier`; activating one brings this window to the front with that server's details (the
-    // summary of friends: with "Friends racing" ticked).
-    // Without a notifier (tests, until it is set) nothing is shown.
+    // Shows what the user activates on `notifier`: this window at the front with that server's
+    // details (the summary of friends: with "Friends racing" ticked). What is shown on the desktop
+    // is the watch's to say (connect_notifier).
     void use_notifier(ui::DesktopNotifier& notifier);
     // Restored, shown, raised and given the keyboard.
     void bring_to_front();
 
     // The date the About window's ownership line reads its year from; tests fix one.
     void set_today(std::function<QDate()> today) { today_ = std::move(today); }
-    // The pace and limit of a wait for a seat in details windows opened from now on.
-    void set_seat_watch_timing(const discovery::SeatWatchTiming& timing) { seat_watch_timing_ = timing; }
 
 signals:
     // Every new text of the status line, for screen readers and observers.
@@ -122,7 +119,6 @@ private:
     // Asks for the password the decision needs; nothing when the user cancelled or gave none
     // where one is needed (which a box says).
     std::optional<QString> ask_join_password_for(const core::JoinRequest& server, const launch::JoinDecision& decision);
-    void show_notifications(const std::vector<core::Notification>& due);
     QSet<QString> friend_keys() const;
     void add_friend(const QString& driver);
     void remove_friend(const QString& driver);
@@ -142,7 +138,6 @@ private:
     std::unique_ptr<ui::Dialogs> dialogs_;
     ui::Theme theme_;
     std::function<QDate()> today_ = [] { return QDate::currentDate(); };
-    discovery::SeatWatchTiming seat_watch_timing_;
 
     QPushButton* settings_btn_ = nullptr;
     QPushButton* info_btn_ = nullptr;
@@ -160,7 +155,6 @@ private:
     // Gathers the rosters arriving one by one into one refresh of the find window every tenth of
     // a second: each refresh folds every name again.
     QTimer roster_refresh_;
-    QPointer<ui::DesktopNotifier> notifier_;
 };
 
 }  // namespace lapwire::app

@@ -8,6 +8,8 @@
 #include "ui_kit/button_row.h"
 #include "ui_kit/dialogs.h"
 #include "ui_kit/theme.h"
+#include "watch/seat_wait.h"
+#include "watch/watch.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -16,6 +18,7 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTime>
+#include <QTimer>
 #include <QTreeView>
 #include <QVBoxLayout>
 
@@ -41,10 +44,9 @@ QString now_text()
 
 ServerDetailsWindow::ServerDetailsWindow(QWidget* root, const ui::Theme& theme, core::Translate t, ui::Dialogs& dialogs,
                                          core::ServerRecord record, std::optional<QString> stored_password,
-                                         discovery::SeatWatchTiming timing)
+                                         watch::Watch& watch)
     : QDialog(root), t_(std::move(t)), dialogs_(dialogs), record_(std::move(record)),
-      stored_password_(std::move(stored_password)), query_(new discovery::ServerDetailsQuery(this)),
-      watcher_(new discovery::SeatWatcher(record_.ip, record_.query_port, timing, this))
+      stored_password_(std::move(stored_password)), query_(new discovery::ServerDetailsQuery(this)), watch_(watch)
 {
     setup_child_window(this, root, theme.colors, core::quoted_name(record_.name), WINDOW_WIDTH, WINDOW_HEIGHT);
     setObjectName(QStringLiteral("details_window"));
@@ -58,22 +60,21 @@ ServerDetailsWindow::ServerDetailsWindow(QWidget* root, const ui::Theme& theme, 
     build_buttons(theme);
 
     connect(query_, &discovery::ServerDetailsQuery::answered, this, &ServerDetailsWindow::show_details);
-    connect(watcher_, &discovery::SeatWatcher::checked, this, &ServerDetailsWindow::on_seat_checked);
-    connect(watcher_, &discovery::SeatWatcher::seat_free, this, &ServerDetailsWindow::on_seat_free);
-    connect(watcher_, &discovery::SeatWatcher::gave_up, this, [this] {
-        wait_status_->setText(t_(QStringLiteral("seat_gave_up")));
-        update_wait_button();
-        emit seat_wait_ended(SeatWaitEnd::gave_up, record_);
-    });
 
     show_record();
     refresh();
+    // Opened again on a server the watch still waits on: the wait shows here again.
+    if (watch::SeatWait* wait = watch_.seat_wait(record_.address_key())) {
+        follow(wait);
+        wait_status_->setText(t_(QStringLiteral("asking_server")));
+        update_wait_button();
+    }
 }
 
 ServerDetailsWindow::~ServerDetailsWindow()
 {
     // Before any widget goes: nothing asked may arrive any more.
-    watcher_->stop();
+    follow(nullptr);
     query_->cancel();
 }
 
@@ -82,8 +83,7 @@ void ServerDetailsWindow::done(int result)
     // At once, not when the deferred delete comes: an answer already on its way could otherwise
     // still find a free seat and join from a window the user has closed.
     closed_ = true;
-    watcher_->stop();
-    wait_password_.reset();
+    follow(nullptr);
     query_->cancel();
     QDialog::done(result);
 }
@@ -356,12 +356,12 @@ bool ServerDetailsWindow::server_full() const
 
 bool ServerDetailsWindow::waiting_for_seat() const
 {
-    return watcher_->watching();
+    return wait_ && wait_->waiting();
 }
 
 void ServerDetailsWindow::update_wait_button()
 {
-    const bool waiting = watcher_->watching();
+    const bool waiting = waiting_for_seat();
     const QString text = core::upper(t_(waiting ? QStringLiteral("cancel") : QStringLiteral("wait_for_seat")));
     wait_btn_->setText(text);
     wait_btn_->setAccessibleName(text);
@@ -370,7 +370,7 @@ void ServerDetailsWindow::update_wait_button()
 
 void ServerDetailsWindow::on_wait_clicked()
 {
-    if (watcher_->watching()) {
+    if (waiting_for_seat()) {
         stop_wait();
         return;
     }
@@ -404,16 +404,38 @@ std::optional<QString> ServerDetailsWindow::ask_password()
 
 void ServerDetailsWindow::start_wait(std::optional<QString> password)
 {
-    wait_password_ = std::move(password);
     wait_status_->setText(t_(QStringLiteral("asking_server")));
-    watcher_->start();
+    follow(watch_.wait_for_seat(record_, std::move(password)));
     update_wait_button();
+}
+
+void ServerDetailsWindow::follow(watch::SeatWait* wait)
+{
+    for (const QMetaObject::Connection& connection : wait_connections_) {
+        disconnect(connection);
+    }
+    wait_connections_.clear();
+    wait_ = wait;
+    if (!wait) {
+        return;
+    }
+    wait_connections_ = {
+        connect(wait, &watch::SeatWait::checked, this, &ServerDetailsWindow::on_seat_checked),
+        connect(wait, &watch::SeatWait::seat_free, this, &ServerDetailsWindow::on_seat_free),
+        connect(wait, &watch::SeatWait::password_needed, this, &ServerDetailsWindow::on_password_needed),
+        connect(wait, &watch::SeatWait::gave_up, this,
+                [this] {
+                    follow(nullptr);
+                    wait_status_->setText(t_(QStringLiteral("seat_gave_up")));
+                    update_wait_button();
+                }),
+    };
 }
 
 void ServerDetailsWindow::stop_wait()
 {
-    watcher_->stop();
-    wait_password_.reset();
+    watch_.cancel_seat_wait(record_.address_key());
+    follow(nullptr);
     wait_status_->clear();
     update_wait_button();
 }
@@ -427,27 +449,39 @@ void ServerDetailsWindow::on_seat_checked(const std::optional<discovery::ServerI
     show_players_count(info->player_count, info->max_players);
     fresh_password_ = info->password_protected;
     set_value(QStringLiteral("password"), t_(*fresh_password_ ? QStringLiteral("yes") : QStringLiteral("no")));
-    if (info->password_protected && wait_password_.value_or(QString()).isEmpty()) {
-        // The server was given a password during the wait: joining without one would be refused
-        // and lose the seat, so the wait stops here and starts again once the user gives one. The
-        // prompt may stay open for minutes; the new wait asks the server again before it joins.
-        stop_wait();
-        if (std::optional<QString> password = ask_password()) {
-            start_wait(std::move(password));
-        }
-        return;
+    if (info->password_protected && (!wait_ || wait_->password().value_or(QString()).isEmpty())) {
+        return;  // the wait ends with password_needed right after
     }
     wait_status_->setText(t_(QStringLiteral("seat_waiting"))
                               .replace(QStringLiteral("{players}"), values_.value(QStringLiteral("players"))->text())
                               .replace(QStringLiteral("{time}"), now_text()));
 }
 
+void ServerDetailsWindow::on_password_needed()
+{
+    // The server was given a password during the wait: the watch has ended it, and it starts again
+    // once the user gives one. The prompt may stay open for minutes; the new wait asks the server
+    // again before it joins.
+    follow(nullptr);
+    wait_status_->clear();
+    update_wait_button();
+    // Asked once the ended wait has finished telling: the prompt may run events for minutes, and
+    // the watch lets the old wait go meanwhile.
+    QTimer::singleShot(0, this, [this] {
+        if (closed_) {
+            return;
+        }
+        if (std::optional<QString> password = ask_password()) {
+            start_wait(std::move(password));
+        }
+    });
+}
+
 void ServerDetailsWindow::on_seat_free()
 {
+    // The watch asks for the join; the window has nothing more to show.
+    follow(nullptr);
     wait_status_->setText(t_(QStringLiteral("seat_free")));
-    const QString password = std::exchange(wait_password_, std::nullopt).value_or(QString());
-    emit seat_wait_ended(SeatWaitEnd::joined, record_);
-    emit join_requested(core::JoinRequest{record_.ip, QString::number(record_.port), password, record_.name});
     close();
 }
 

@@ -1,15 +1,16 @@
 #pragma once
 
-#include "app/notification_watch.h"
 #include "core/join_request.h"
 #include "core/server_address.h"
 #include "core/server_record.h"
 #include "core/texts.h"
 #include "discovery/a2s_query.h"
-#include "discovery/seat_watcher.h"
+#include "discovery/a2s_info.h"
 
 #include <QDialog>
 #include <QHash>
+#include <QMetaObject>
+#include <QPointer>
 #include <QSet>
 #include <QString>
 
@@ -26,6 +27,11 @@ namespace lapwire::discovery {
 class ServerDetailsQuery;
 }
 
+namespace lapwire::watch {
+class SeatWait;
+class Watch;
+}  // namespace lapwire::watch
+
 namespace lapwire::ui {
 class Dialogs;
 struct Theme;
@@ -40,8 +46,9 @@ class RuleTableModel;
 
 // The details of one server: what the list knows, then what the server itself says (players,
 // settings, version, bots), asked when the window opens and on REFRESH. On a full server it can
-// wait for a seat and asks to join the moment one frees. Everything from the server is shown as
-// plain text. Closing the window cancels whatever it is asking.
+// wait for a seat: the watch waits and joins the moment one frees, and the window shows how the
+// wait goes. Everything from the server is shown as plain text. Closing the window cancels what it
+// asks itself; a wait for a seat goes on until the user cancels it.
 class ServerDetailsWindow final : public QDialog {
     Q_OBJECT
 
@@ -50,8 +57,7 @@ public:
     // asking. Without one, the wait asks for a password whenever the server is protected, and an
     // empty answer starts no wait.
     ServerDetailsWindow(QWidget* root, const ui::Theme& theme, core::Translate t, ui::Dialogs& dialogs,
-                        core::ServerRecord record, std::optional<QString> stored_password,
-                        discovery::SeatWatchTiming timing = {});
+                        core::ServerRecord record, std::optional<QString> stored_password, watch::Watch& watch);
     ~ServerDetailsWindow() override;
 
     // Which form joins take now (the VR setting), by which a typed wait password is checked.
@@ -84,18 +90,14 @@ public:
     QPushButton* refresh_button() const { return refresh_btn_; }
     QPushButton* close_button() const { return close_btn_; }
 
-    // Closing ends the wait and every question at once: nothing the server answers after this
-    // joins or is shown.
+    // Closing ends every question of the window at once: nothing the server answers after this is
+    // shown. A wait for a seat is the watch's and goes on; it is ended with CANCEL only.
     void done(int result) override;
 
 signals:
-    // Join this server; the window closes right after.
-    void join_requested(const core::JoinRequest& request);
     // The user wants this driver of the player table among the friends, or no longer.
     void friend_add_requested(const QString& driver);
     void friend_remove_requested(const QString& driver);
-    // The wait for a seat found one (the join follows) or gave up.
-    void seat_wait_ended(SeatWaitEnd end, const core::ServerRecord& server);
 
 private:
     // One of the window's tables, and the line shown in its place while the server is asked,
@@ -125,12 +127,15 @@ private:
     void show_players_count(int players, int max_players);
     void on_wait_clicked();
     void start_wait(std::optional<QString> password);
+    // Shows the wait for a seat on this server, if the watch has one.
+    void follow(watch::SeatWait* wait);
     // Asks for the password of a protected server; nothing when the user cancels, answers with
     // nothing (which a message box says is no use here) or the window closed meanwhile.
     std::optional<QString> ask_password();
     void stop_wait();
     void on_seat_checked(const std::optional<discovery::ServerInfo>& info);
     void on_seat_free();
+    void on_password_needed();
     void update_wait_button();
 
     core::Translate t_;
@@ -139,8 +144,6 @@ private:
     ui::Dialogs& dialogs_;
     core::ServerRecord record_;
     std::optional<QString> stored_password_;
-    // The password the wait joins with; nothing while none is known.
-    std::optional<QString> wait_password_;
     std::optional<int> fresh_players_;
     std::optional<int> fresh_max_players_;
     // Set once the window has been closed; it is deleted later.
@@ -151,7 +154,10 @@ private:
     QHash<QString, QLabel*> values_;
     QHash<QString, QWidget*> rows_;
     discovery::ServerDetailsQuery* query_ = nullptr;
-    discovery::SeatWatcher* watcher_ = nullptr;
+    watch::Watch& watch_;
+    // The wait shown; the watch's, and gone when it ends.
+    QPointer<watch::SeatWait> wait_;
+    std::vector<QMetaObject::Connection> wait_connections_;
     QWidget* summary_ = nullptr;
     QLabel* name_label_ = nullptr;
     PlayerTableModel* players_model_ = nullptr;

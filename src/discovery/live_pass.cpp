@@ -2,7 +2,6 @@
 
 #include "discovery/a2s_query.h"
 #include "discovery/background_query.h"
-#include "discovery/roster_collector.h"
 #include "discovery/server_entry.h"
 
 namespace lapwire::discovery {
@@ -49,13 +48,11 @@ void LivePass::start(std::vector<std::shared_ptr<core::ServerRecord>> records)
     }
     query_->run([this, records = std::move(records), values = std::move(values),
                  targets = std::move(targets)](const BackgroundQuery::Run& run) mutable -> std::function<void()> {
-        std::vector<bool> answered(values.size(), false);
         query_a2s_batch(
             targets, ANSWER_DEADLINE,
-            [&values, &answered](std::size_t index, std::optional<ServerInfo> info) {
+            [&values](std::size_t index, std::optional<ServerInfo> info) {
                 if (info) {
                     apply_live_info(values[index], *info);
-                    answered[index] = true;
                 } else {
                     // The last values stand; only the ping says the server did not answer.
                     values[index].ping.reset();
@@ -66,47 +63,14 @@ void LivePass::start(std::vector<std::shared_ptr<core::ServerRecord>> records)
             return {};
         }
 
-        // Who drives where: the servers that answered with players (or an unreadable count) are
-        // asked, those that answered with nobody have nobody, the rest keep their last roster.
-        core::RosterList rosters;
-        rosters.reserve(records.size());
-        std::vector<A2sTarget> busy;
-        std::vector<std::size_t> busy_rosters;
-        for (std::size_t i = 0; i < records.size(); ++i) {
-            core::ServerRoster roster{records[i], core::ServerRoster::State::silent, {}};
-            if (answered[i] && values[i].player_count.value_or(1) > 0) {
-                busy.push_back(targets[i]);
-                busy_rosters.push_back(i);
-            } else if (answered[i]) {
-                roster.state = core::ServerRoster::State::answered;
+        return [this, records = std::move(records), values = std::move(values)]() mutable {
+            std::vector<core::LiveUpdate> updates;
+            updates.reserve(records.size());
+            for (std::size_t i = 0; i < records.size(); ++i) {
+                updates.push_back(core::LiveUpdate{std::move(records[i]), std::move(values[i])});
             }
-            rosters.push_back(std::move(roster));
-        }
-        if (!busy.empty()) {
-            query_a2s_player_batch(
-                busy, RosterCollector::ANSWER_DEADLINE,
-                [&rosters, &busy_rosters](std::size_t index, std::optional<std::vector<PlayerEntry>> players) {
-                    if (players) {
-                        core::ServerRoster& roster = rosters[busy_rosters[index]];
-                        roster.state = core::ServerRoster::State::answered;
-                        roster.drivers = named_drivers(*players);
-                    }
-                },
-                &run.cancel());
-            if (run.cancelled()) {
-                return {};
-            }
-        }
-        return
-            [this, records = std::move(records), values = std::move(values), rosters = std::move(rosters)]() mutable {
-                std::vector<core::LiveUpdate> updates;
-                updates.reserve(records.size());
-                for (std::size_t i = 0; i < records.size(); ++i) {
-                    updates.push_back(core::LiveUpdate{std::move(records[i]), std::move(values[i])});
-                }
-                emit finished(updates);
-                emit rosters_read(rosters);
-            };
+            emit finished(updates);
+        };
     });
 }
 
@@ -117,7 +81,7 @@ void LivePass::cancel()
 
 bool LivePass::running() const
 {
-    return query_->running();
+    return query_->running() || (follow_up_ && follow_up_());
 }
 
 }  // namespace lapwire::discovery

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "core/server_record.h"
-#include "core/server_roster.h"
 
 #include <QObject>
 #include <QTimer>
@@ -34,7 +33,13 @@ public:
     // would compete for their answers.
     using Gate = std::function<bool()>;
 
+    // Whether what the owner does with a pass's values still runs (the rosters it asks after
+    // them): the pass counts as running until then.
+    using FollowUp = std::function<bool()>;
+
     LivePass(Records records, Gate may_start, std::chrono::milliseconds interval = INTERVAL, QObject* parent = nullptr);
+
+    void set_follow_up(FollowUp running) { follow_up_ = std::move(running); }
 
     // Runs a pass every interval while on; off also cancels the running pass.
     void set_enabled(bool on);
@@ -42,24 +47,22 @@ public:
     // Starts a pass now unless one runs, the gate is closed or there is nothing to ask; true when
     // it started one.
     bool run_now();
-    // Cancels the running pass; its answer never arrives.
+    // Cancels the running pass; its answer never arrives. A follow-up is the owner's to cancel.
     void cancel();
+    // While a pass asks, and while its follow-up runs.
     bool running() const;
 
 signals:
-    // The new values, one for each record asked, in the same order.
+    // The new values, one for each record asked, in the same order; a server that did not answer
+    // has no ping. Who drives where is the RosterCollector's to ask (RosterCollector::follow_pass).
     void finished(const std::vector<core::LiveUpdate>& updates);
-    // Emitted right after finished(): who drives where now, one roster for each record asked.
-    // After the values, the servers that now report players are asked for their rosters in the
-    // same paced way as a load's; a server that reports nobody has an answered, empty roster, and
-    // one that answered neither question is `silent` (its last roster stands).
-    void rosters_read(const core::RosterList& rosters);
 
 private:
     void start(std::vector<std::shared_ptr<core::ServerRecord>> records);
 
     Records records_;
     Gate may_start_;
+    FollowUp follow_up_;
     BackgroundQuery* query_ = nullptr;
     QTimer timer_;
 };

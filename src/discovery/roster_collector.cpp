@@ -13,14 +13,14 @@ RosterCollector::RosterCollector(QObject* parent) : QObject(parent), query_(new 
 void RosterCollector::collect(const std::vector<std::shared_ptr<core::ServerRecord>>& listed)
 {
     query_->cancel();
+    following_pass_ = false;
     rosters_.clear();
     asked_.clear();
     settled_ = 0;
     std::vector<A2sTarget> targets;
     for (const auto& record : listed) {
         core::ServerRoster roster{record, core::ServerRoster::State::answered, {}};
-        // A server that said it is empty has nobody to name; one whose count is unreadable is asked.
-        if (record->player_count.value_or(1) > 0) {
+        if (roster_worth_asking(*record)) {
             roster.state = core::ServerRoster::State::asking;
             asked_.push_back(rosters_.size());
             targets.push_back(A2sTarget{record->ip, record->query_port});
@@ -44,6 +44,7 @@ void RosterCollector::collect(const std::vector<std::shared_ptr<core::ServerReco
 void RosterCollector::cancel()
 {
     query_->cancel();
+    following_pass_ = false;
 }
 
 bool RosterCollector::running() const
@@ -93,6 +94,62 @@ void RosterCollector::take_pass_rosters(const core::RosterList& fresh)
     if (changed) {
         emit rosters_changed();
     }
+}
+
+void RosterCollector::follow_pass(std::vector<core::LiveUpdate> updates)
+{
+    core::RosterList rosters;
+    rosters.reserve(updates.size());
+    std::vector<A2sTarget> busy;
+    std::vector<std::size_t> busy_rosters;
+    for (std::size_t i = 0; i < updates.size(); ++i) {
+        const core::ServerRecord& values = updates[i].values;
+        const bool answered = values.ping.has_value();
+        core::ServerRoster roster{updates[i].record, core::ServerRoster::State::silent, {}};
+        if (answered && roster_worth_asking(values)) {
+            busy.push_back(A2sTarget{values.ip, values.query_port});
+            busy_rosters.push_back(i);
+        } else if (answered) {
+            roster.state = core::ServerRoster::State::answered;
+        }
+        rosters.push_back(std::move(roster));
+    }
+    if (busy.empty()) {
+        query_->cancel();
+        end_pass(updates, rosters);
+        return;
+    }
+    following_pass_ = true;
+    query_->run([this, updates = std::move(updates), busy = std::move(busy), busy_rosters = std::move(busy_rosters),
+                 rosters = std::move(rosters)](const BackgroundQuery::Run& run) mutable -> std::function<void()> {
+        query_a2s_player_batch(
+            busy, ANSWER_DEADLINE,
+            [&rosters, &busy_rosters](std::size_t index, std::optional<std::vector<PlayerEntry>> players) {
+                if (players) {
+                    core::ServerRoster& roster = rosters[busy_rosters[index]];
+                    roster.state = core::ServerRoster::State::answered;
+                    roster.drivers = named_drivers(*players);
+                }
+            },
+            &run.cancel());
+        if (run.cancelled()) {
+            return {};
+        }
+        return [this, updates = std::move(updates), rosters = std::move(rosters)] { end_pass(updates, rosters); };
+    });
+}
+
+void RosterCollector::end_pass(const std::vector<core::LiveUpdate>& updates, const core::RosterList& fresh)
+{
+    following_pass_ = false;
+    emit pass_values_due(updates);
+    take_pass_rosters(fresh);
+    emit pass_rosters_read();
+}
+
+bool roster_worth_asking(const core::ServerRecord& values)
+{
+    return values.player_count.value_or(1) > 0;
 }
 
 QStringList named_drivers(const std::vector<PlayerEntry>& players)

@@ -82,43 +82,4 @@ bool FriendsBook::remove(const QString& name)
     return true;
 }
 
-FriendsOnServers find_friends(const core::RosterList& rosters, const QStringList& friend_names)
-{
-    FriendsOnServers result;
-    QHash<QString, std::size_t> by_key;  // friend's key -> index into result.friends
-    for (const QString& name : friend_names) {
-        const QString key = core::driver_name_key(name);
-        if (!key.isEmpty() && !by_key.contains(key)) {
-            by_key.insert(key, result.friends.size());
-        }
-        result.friends.push_back(FriendsOnServers::Whereabouts{name, {}});
-    }
-    for (const core::ServerRoster& roster : rosters) {
-        if (roster.state != core::ServerRoster::State::answered || !roster.server) {
-            continue;
-        }
-        std::vector<std::size_t> on_this_server;
-        for (const QString& driver : roster.drivers) {
-            const auto found = by_key.constFind(core::driver_name_key(driver));
-            if (found == by_key.constEnd() ||
-                std::find(on_this_server.cbegin(), on_this_server.cend(), *found) != on_this_server.cend()) {
-                continue;
-            }
-            on_this_server.push_back(*found);
-            result.friends[*found].seats.push_back(FriendsOnServers::Seat{roster.server, driver});
-        }
-        if (on_this_server.empty()) {
-            continue;
-        }
-        std::sort(on_this_server.begin(), on_this_server.end());
-        QStringList& names = result.by_server[roster.server->address_key()];
-        for (const std::size_t index : on_this_server) {
-            if (!names.contains(result.friends[index].name)) {
-                names.push_back(result.friends[index].name);
-            }
-        }
-    }
-    return result;
-}
-
 }  // namespace lapwire::favorites

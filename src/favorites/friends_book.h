@@ -57,27 +57,4 @@ private:
     bool keep_aside_ = false;
 };
 
-// Where the friends drive now, as the answered rosters say.
-struct FriendsOnServers final {
-    // One server a friend's name is on, and the name as that server sent it.
-    struct Seat final {
-        std::shared_ptr<core::ServerRecord> server;
-        QString driver;
-    };
-    struct Whereabouts final {
-        QString name;  // as in the friends list
-        // Every server with a driver of that name, in roster order: two people may share a name,
-        // and which of them is the friend is not for Lapwire to guess.
-        std::vector<Seat> seats;
-    };
-    // One for each friend, in the list's order, found or not.
-    std::vector<Whereabouts> friends;
-    // Server address key (ServerRecord::address_key) -> the friends on it, in the list's order.
-    QHash<QString, QStringList> by_server;
-};
-
-// Matches each friend's key against every driver of every answered roster; rosters still asking
-// or silent say nothing. A server listing the same name twice is one seat.
-FriendsOnServers find_friends(const core::RosterList& rosters, const QStringList& friend_names);
-
 }  // namespace lapwire::favorites

@@ -107,11 +107,10 @@ void DriverResultsModel::set_friends_only(const QStringList& friend_names)
     friends_only_ = true;
     friends_.clear();
     QSet<QString> keys;
-    for (const QString& name : friend_names) {
-        QString key = core::driver_name_key(name);
-        if (!key.isEmpty() && !keys.contains(key)) {
-            keys.insert(key);
-            friends_.push_back(FriendName{name, std::move(key)});
+    for (core::FriendName& listed : core::friend_names(friend_names)) {
+        if (!keys.contains(listed.key)) {
+            keys.insert(listed.key);
+            friends_.push_back(std::move(listed));
         }
     }
     find_rows();
@@ -122,10 +121,8 @@ void DriverResultsModel::set_friend_names(const QStringList& friend_names)
 {
     beginResetModel();
     friend_keys_.clear();
-    for (const QString& name : friend_names) {
-        if (QString key = core::driver_name_key(name); !key.isEmpty()) {
-            friend_keys_.insert(std::move(key));
-        }
+    for (core::FriendName& listed : core::friend_names(friend_names)) {
+        friend_keys_.insert(std::move(listed.key));
     }
     ordered_valid_ = false;
     find_rows();
@@ -357,7 +354,7 @@ void DriverResultsModel::find_friend_rows()
 {
     using Entry = DriverDirectory::Entry;
     QSet<QString> keys;
-    for (const FriendName& friend_name : friends_) {
+    for (const core::FriendName& friend_name : friends_) {
         keys.insert(friend_name.key);
     }
     const QString search_key = core::driver_name_key(search_text_);
@@ -385,7 +382,7 @@ void DriverResultsModel::find_friend_rows()
     std::stable_sort(shown_.begin(), shown_.end(),
                      [](const Entry* a, const Entry* b) { return a->folded < b->folded; });
     friends_matching_ = 0;
-    for (const FriendName& friend_name : friends_) {
+    for (const core::FriendName& friend_name : friends_) {
         if (!friend_name.key.contains(search_key)) {
             continue;
         }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/friend_match.h"
 #include "core/server_roster.h"
 #include "server_list/server_table_model.h"
 
@@ -130,11 +131,6 @@ public:
     Qt::SortOrder sort_order() const { return sort_order_; }
 
 private:
-    struct FriendName final {
-        QString name;
-        QString key;
-    };
-
     // Fills shown_ from the directory, the search and the friends.
     void find_rows();
     void find_friend_rows();
@@ -163,7 +159,7 @@ private:
     QString search_text_;
     std::vector<const DriverDirectory::Entry*> shown_;
     bool friends_only_ = false;
-    std::vector<FriendName> friends_;
+    std::vector<core::FriendName> friends_;
     // The rows of the friends seen nowhere; shown_ points into it.
     std::vector<DriverDirectory::Entry> not_seen_;
     std::size_t friends_driving_ = 0;

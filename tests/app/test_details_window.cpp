@@ -10,6 +10,7 @@
 #include "support/recording_notifier.h"
 #include "support/stand_in_programs.h"
 #include "support/test_app.h"
+#include "watch/watch.h"
 
 #include "core/texts.h"
 
@@ -28,6 +29,7 @@ using namespace lapwire::discovery;
 using namespace lapwire::favorites;
 using namespace lapwire::launch;
 using namespace lapwire::list;
+using namespace lapwire::watch;
 
 using json = nlohmann::ordered_json;
 
@@ -69,7 +71,7 @@ struct Fixture {
             qFatal("simulator: %s", qPrintable(error));
         }
         notifier = new RecordingNotifier(&test.root);
-        test.app->window().use_notifier(*notifier);
+        test.app->use_notifier(*notifier);
         test.root.show();
         // Fast enough for a test to see several checks; the real pace is five seconds.
         test.app->set_seat_watch_timing(
@@ -648,7 +650,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(window->players_message().isEmpty() && window->rules_message().isEmpty(), 10000);
         QTest::mouseClick(window->wait_button(), Qt::LeftButton);
         QVERIFY(window->waiting_for_seat());
-        QSignalSpy joins(window, &ServerDetailsWindow::join_requested);
+        QSignalSpy joins(&f.test.app->core().watch(), &Watch::join_due);
 
         f.test.log->text_answers = {std::optional<QString>(QStringLiteral("late/pw"))};
         f.test.log->while_asking = [&f] {
@@ -671,9 +673,9 @@ private slots:
                      QStringList{steam_run_link(QStringLiteral("127.0.0.1"), 27000, QStringLiteral("late/pw"))});
     }
 
-    // The window is closed while the answer that reports a free seat is already on its way to it:
-    // the window is only deleted later, but it joins nothing.
-    void closing_drops_an_answer_already_on_its_way()
+    // The wait is cancelled while the answer that reports a free seat is already on its way: the
+    // wait is only deleted later, but it joins nothing.
+    void cancel_drops_an_answer_already_on_its_way()
     {
         json server = full_server();
         server["delay_ms"] = 300;
@@ -687,7 +689,7 @@ private slots:
         const int asked = f.simulator->requests(0);
         QTest::mouseClick(window->wait_button(), Qt::LeftButton);
         QVERIFY(window->waiting_for_seat());
-        QSignalSpy joins(window, &ServerDetailsWindow::join_requested);
+        QSignalSpy joins(&f.test.app->core().watch(), &Watch::join_due);
         // Without handling an event, until the server has answered the check and the answer waits
         // in the window's queue.
         for (int i = 0; i < 200 && f.simulator->requests(0) == asked; ++i) {
@@ -695,8 +697,8 @@ private slots:
         }
         QVERIFY(f.simulator->requests(0) > asked);
         QThread::msleep(700);
-        window->close();
-        QTRY_VERIFY(!f.test.app->details_window());
+        QTest::mouseClick(window->wait_button(), Qt::LeftButton);
+        QVERIFY(!window->waiting_for_seat());
         QCOMPARE(joins.size(), 0);
         QTest::qWait(300);
         QVERIFY(f.links().isEmpty());
@@ -725,34 +727,56 @@ private slots:
         QCOMPARE(f.notifier->shown.front().kind, Notification::Kind::seat_gave_up);
     }
 
-    void cancel_and_close_end_the_wait_data()
+    void cancel_ends_the_wait()
     {
-        QTest::addColumn<bool>("close");
-        QTest::newRow("CANCEL") << false;
-        QTest::newRow("window closed") << true;
-    }
-    void cancel_and_close_end_the_wait()
-    {
-        QFETCH(bool, close);
         Fixture f(json::array({full_server()}));
         ServerDetailsWindow* window = f.open_from_list({f.record(0)});
         QVERIFY(window);
         QTRY_VERIFY_WITH_TIMEOUT(window->players_message().isEmpty(), 10000);
         QTest::mouseClick(window->wait_button(), Qt::LeftButton);
         QVERIFY(window->waiting_for_seat());
-        if (close) {
-            window->close();
-            QTRY_VERIFY(!f.test.app->details_window());
-        } else {
-            QTest::mouseClick(window->wait_button(), Qt::LeftButton);
-            QVERIFY(!window->waiting_for_seat());
-            QCOMPARE(window->wait_button()->accessibleName(), QStringLiteral("WAIT FOR A SEAT"));
-        }
+        QTest::mouseClick(window->wait_button(), Qt::LeftButton);
+        QVERIFY(!window->waiting_for_seat());
+        QCOMPARE(window->wait_button()->accessibleName(), QStringLiteral("WAIT FOR A SEAT"));
+        QVERIFY(!f.test.app->core().watch().seat_wait(f.record(0).address_key()));
         const int asked = f.simulator->requests(0);
         f.simulator->set_players(0, 1);
         QTest::qWait(600);  // several paces of the watch
         QVERIFY(f.links().isEmpty());
         QCOMPARE(f.simulator->requests(0), asked);
+    }
+
+    // The wait is the watch's: closing the window leaves it running, the details opened again
+    // show it, and with no window open it joins and tells the desktop when a seat frees.
+    void closing_the_window_keeps_the_wait()
+    {
+        Fixture f(json::array({full_server()}));
+        ServerDetailsWindow* window = f.open_from_list({f.record(0)});
+        QVERIFY(window);
+        QTRY_VERIFY_WITH_TIMEOUT(window->players_message().isEmpty(), 10000);
+        QTest::mouseClick(window->wait_button(), Qt::LeftButton);
+        QVERIFY(window->waiting_for_seat());
+        window->close();
+        QTRY_VERIFY(!f.test.app->details_window());
+        const int asked = f.simulator->requests(0);
+        QTRY_VERIFY_WITH_TIMEOUT(f.simulator->requests(0) > asked + 1, 5000);  // still asked
+        QVERIFY(f.test.app->core().watch().seat_wait(f.record(0).address_key()));
+
+        f.test.app->open_details(f.record(0));
+        window = f.test.app->details_window();
+        QVERIFY(window);
+        QVERIFY(window->waiting_for_seat());
+        QCOMPARE(window->wait_button()->accessibleName(), QStringLiteral("CANCEL"));
+        window->close();
+        QTRY_VERIFY(!f.test.app->details_window());
+
+        QVERIFY(f.links().isEmpty());
+        f.simulator->set_players(0, 1);
+        QTRY_COMPARE_WITH_TIMEOUT(f.links(), QStringList{steam_run_link(QStringLiteral("127.0.0.1"), 27000, QString())},
+                                  5000);
+        QCOMPARE(f.notifier->shown.size(), std::size_t{1});
+        QCOMPARE(f.notifier->shown.front().kind, Notification::Kind::seat_free);
+        QVERIFY(!f.test.app->core().watch().seat_wait(f.record(0).address_key()));
     }
 };
 

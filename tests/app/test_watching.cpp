@@ -32,6 +32,7 @@ using namespace lapwire::favorites;
 using namespace lapwire::launch;
 using namespace lapwire::list;
 using namespace lapwire::ui;
+using namespace lapwire::watch;
 using json = nlohmann::ordered_json;
 
 namespace {
@@ -104,7 +105,7 @@ struct Fixture {
                     .dump()));
         test = std::make_unique<TestApp>(options);
         notifier = new RecordingNotifier(&test->root);
-        test->app->window().use_notifier(*notifier);
+        test->app->use_notifier(*notifier);
         test->root.show();
     }
 
@@ -242,7 +243,7 @@ void TestWatching::a_flapping_hostile_roster_reaches_the_desktop_three_at_a_time
     options.clock = [now] { return *now; };
     TestApp test(options);
     auto* notifier = new RecordingNotifier(&test.root);
-    test.app->window().use_notifier(*notifier);
+    test.app->use_notifier(*notifier);
     test.root.show();
     AppUnderTest& app = *test.app;
     QTRY_VERIFY_WITH_TIMEOUT(app.servers_loaded() && !app.core().rosters().collecting() &&
@@ -261,7 +262,7 @@ void TestWatching::a_flapping_hostile_roster_reaches_the_desktop_three_at_a_time
     QCOMPARE(kinds(), one_pass);
     QCOMPARE(notifier->shown.back().title, QStringLiteral("3 more friends started driving on 40 servers"));
 
-    QSignalSpy passes(&app.core().live(), &lapwire::discovery::LivePass::rosters_read);
+    QSignalSpy passes(&app.core().rosters(), &lapwire::discovery::RosterCollector::pass_rosters_read);
     const auto pass = [&](bool listing, std::chrono::minutes later) {
         *now += later;
         for (int i = 0; i < servers; ++i) {

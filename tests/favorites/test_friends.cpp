@@ -1,5 +1,5 @@
-// friends.json and the friends book: the file's bytes, what is left out and kept aside, matching
-// names by their key, and where the friends drive as the rosters say.
+// friends.json and the friends book: the file's bytes, what is left out and kept aside, and matching
+// names by their key.
 #include "core/diagnostics.h"
 #include "favorites/friends_book.h"
 #include "favorites/friends_store.h"
@@ -19,44 +19,6 @@ using namespace lapwire::favorites;
 namespace {
 
 const QDateTime ADDED = QDateTime(QDate(2026, 12, 16), QTime(15, 8), Qt::UTC);
-
-// A server the rosters name; its name is what the tables below write.
-std::shared_ptr<ServerRecord> server_named(const QString& name, int port)
-{
-    auto record = std::make_shared<ServerRecord>();
-    record->name = name;
-    record->ip = QStringLiteral("203.0.113.7");
-    record->port = port;
-    return record;
-}
-
-// "friend@server:driver,server:driver" for each friend, in the list's order.
-QStringList whereabouts(const FriendsOnServers& found)
-{
-    QStringList lines;
-    for (const FriendsOnServers::Whereabouts& one : found.friends) {
-        QStringList seats;
-        for (const FriendsOnServers::Seat& seat : one.seats) {
-            seats.push_back(seat.server->name + u':' + seat.driver);
-        }
-        lines.push_back(one.name + u'@' + seats.join(u','));
-    }
-    return lines;
-}
-
-// "server=friend,friend" for each server with friends on it, sorted by server.
-QStringList by_server(const FriendsOnServers& found, const RosterList& rosters)
-{
-    QStringList lines;
-    for (const ServerRoster& roster : rosters) {
-        const auto names = found.by_server.constFind(roster.server->address_key());
-        if (names != found.by_server.constEnd()) {
-            lines.push_back(roster.server->name + u'=' + names->join(u','));
-        }
-    }
-    lines.removeDuplicates();
-    return lines;
-}
 
 // An entry of "friends" with this name. (Written without raw strings: moc loses its way in one
 // that ends in a quote.)
@@ -322,45 +284,6 @@ private slots:
         FriendsBook book(path_);
         QCOMPARE(book.add(name, ADDED), FriendsBook::Added::not_a_name);
         QCOMPARE(book.size(), std::size_t{0});
-    }
-
-    void where_friends_drive_data()
-    {
-        QTest::addColumn<QStringList>("friends");
-        QTest::addColumn<QStringList>("found");
-        QTest::addColumn<QStringList>("servers");
-        QTest::newRow("one name on two servers")
-            << QStringList({"max"}) << QStringList({"max@A:Max,B:MAX"}) << QStringList({"A=max", "B=max"});
-        QTest::newRow("decomposed ö, other case")
-            << QStringList({QStringLiteral("JO\u0308RG")}) << QStringList({QStringLiteral("JO\u0308RG@A:Jörg")})
-            << QStringList({QStringLiteral("A=JO\u0308RG")});
-        QTest::newRow("roster not answered yet, or silent")
-            << QStringList({"Ana", "Zoe"}) << QStringList({"Ana@", "Zoe@"}) << QStringList();
-        QTest::newRow("a name twice on one server is one seat")
-            << QStringList({"Lena"}) << QStringList({"Lena@B:Lena,E:lena"}) << QStringList({"B=Lena", "E=Lena"});
-        QTest::newRow("several friends on one server, in the list's order")
-            << QStringList({"Lena", "Zed", "Max"}) << QStringList({"Lena@B:Lena,E:lena", "Zed@", "Max@A:Max,B:MAX"})
-            << QStringList({"A=Max", "B=Lena,Max", "E=Lena"});
-        QTest::newRow("part of a name is not the name") << QStringList({"Ma"}) << QStringList({"Ma@"}) << QStringList();
-        QTest::newRow("no friends") << QStringList() << QStringList() << QStringList();
-    }
-
-    void where_friends_drive()
-    {
-        QFETCH(QStringList, friends);
-        const auto roster = [](const char* name, int port, ServerRoster::State state, const QStringList& drivers) {
-            return ServerRoster{server_named(QString::fromUtf8(name), port), state, drivers};
-        };
-        const RosterList rosters = {
-            roster("A", 1, ServerRoster::State::answered, {QStringLiteral("Jörg"), QStringLiteral("Max")}),
-            roster("B", 2, ServerRoster::State::answered, {QStringLiteral("MAX"), QStringLiteral("Lena")}),
-            roster("C", 3, ServerRoster::State::asking, {QStringLiteral("Ana")}),
-            roster("D", 4, ServerRoster::State::silent, {QStringLiteral("Zoe")}),
-            roster("E", 5, ServerRoster::State::answered, {QStringLiteral("lena"), QStringLiteral(" LENA ")}),
-        };
-        const FriendsOnServers found = find_friends(rosters, friends);
-        QTEST(whereabouts(found), "found");
-        QTEST(by_server(found, rosters), "servers");
     }
 
 private:

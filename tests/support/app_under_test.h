@@ -5,6 +5,7 @@
 // core's steps under the names the tests use.
 #include "app/browser_core.h"
 #include "app/main_window.h"
+#include "app/notifier_link.h"
 #include "favorites/favorites_book.h"
 #include "favorites/user_lists.h"
 #include "server_list/server_list_panel.h"
@@ -62,10 +63,15 @@ struct AppUnderTest {
     {
         window_->join(lapwire::core::JoinRequest{ip, port, password, name}, vr_mode);
     }
+    // The desktop's notifications through `notifier`, wired as the program wires them.
+    void use_notifier(lapwire::ui::DesktopNotifier& notifier) const
+    {
+        lapwire::app::connect_notifier(*core_, *window_, notifier);
+    }
     void set_today(std::function<QDate()> today) const { window_->set_today(std::move(today)); }
     void set_seat_watch_timing(const lapwire::discovery::SeatWatchTiming& timing) const
     {
-        window_->set_seat_watch_timing(timing);
+        core_->watch().set_seat_watch_timing(timing);
     }
 
     // ---- The core ----

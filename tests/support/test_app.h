@@ -34,7 +34,7 @@ struct TestAppOptions {
     // Files put into the user folder before the window is built (name, content).
     std::vector<std::pair<QString, QByteArray>> user_files = {};
     // The time the notification watch goes by; the steady clock when empty.
-    std::function<lapwire::app::NotificationWatch::Clock::time_point()> clock = {};
+    std::function<lapwire::watch::Watch::Clock::time_point()> clock = {};
 };
 
 struct TestApp {

@@ -1,13 +1,12 @@
-#include "app/notification_watch.h"
+#include "watch/notification_watch.h"
 
-#include "core/driver_name.h"
 #include "core/network_text.h"
 
 #include <QStringList>
 
 #include <iterator>
 
-namespace lapwire::app {
+namespace lapwire::watch {
 
 namespace {
 
@@ -104,27 +103,19 @@ std::vector<core::Notification> capped(std::vector<core::Notification> friends,
 
 }  // namespace
 
-std::vector<WatchedFriend> watched_friends(const QStringList& names)
-{
-    std::vector<WatchedFriend> friends;
-    friends.reserve(static_cast<std::size_t>(names.size()));
-    for (const QString& name : names) {
-        QString key = core::driver_name_key(name);
-        if (!key.isEmpty()) {
-            friends.push_back({std::move(key), name.trimmed()});
-        }
-    }
-    return friends;
-}
-
 std::vector<core::Notification> NotificationWatch::take_pass(const WatchPass& pass, const core::Translate& t,
                                                              Clock::time_point now)
 {
     QHash<QString, QString> friend_names;  // folded key -> the name shown; the first of a key wins
-    for (const WatchedFriend& watched : pass.friends) {
-        if (!friend_names.contains(watched.key)) {
-            friend_names.insert(watched.key, core::quoted_name(watched.display_name));
+    for (const core::FriendName& listed : pass.friends.friends) {
+        if (!listed.key.isEmpty() && !friend_names.contains(listed.key)) {
+            friend_names.insert(listed.key, core::quoted_name(listed.name.trimmed()));
         }
+    }
+    // Roster index -> the friends' keys found on it, in the order of its drivers.
+    QHash<std::size_t, QStringList> found_on;
+    for (const core::FriendsOnServers::Sighting& sighting : pass.friends.sightings) {
+        found_on[sighting.roster].append(pass.friends.friends[sighting.friend_index].key);
     }
     QHash<QString, std::shared_ptr<core::ServerRecord>> records;
     for (const auto& record : pass.records) {
@@ -139,7 +130,8 @@ std::vector<core::Notification> NotificationWatch::take_pass(const WatchPass& pa
     std::vector<core::Notification> friends_due;
     QHash<QString, QSet<QString>> driving;
     QSet<QString> answered_now;
-    for (const core::ServerRoster& roster : pass.rosters) {
+    for (std::size_t r = 0; r < pass.rosters.size(); ++r) {
+        const core::ServerRoster& roster = pass.rosters[r];
         if (!roster.server) {
             continue;
         }
@@ -152,11 +144,7 @@ std::vector<core::Notification> NotificationWatch::take_pass(const WatchPass& pa
         const QSet<QString> before = driving_.value(key);
         QHash<QString, Clock::time_point>& seen = seen_[key];
         QSet<QString> now_driving;
-        for (const QString& driver : roster.drivers) {
-            const QString folded = core::driver_name_key(driver);
-            if (!friend_names.contains(folded) || now_driving.contains(folded)) {
-                continue;
-            }
+        for (const QString& folded : found_on.value(r)) {
             now_driving.insert(folded);
             // Missing from a pass or two, or from a load that did not list the server, is not
             // leaving: a friend seen here within the cool-down is not news on coming back.
@@ -251,4 +239,4 @@ core::Notification seat_wait_notification(SeatWaitEnd end, const core::ServerRec
                  t(QStringLiteral("notify_seat_gave_up_title")), t);
 }
 
-}  // namespace lapwire::app
+}  // namespace lapwire::watch

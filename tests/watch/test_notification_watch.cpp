@@ -1,7 +1,7 @@
 // Which desktop notifications are due from pass to pass: friends starting to drive, favorites
 // getting drivers, what a server that did not answer must not set off, and how many a pass gives
 // whatever the rosters say.
-#include "app/notification_watch.h"
+#include "watch/notification_watch.h"
 
 #include "core/driver_name.h"
 #include "core/network_text.h"
@@ -10,7 +10,7 @@
 
 #include <algorithm>
 
-using namespace lapwire::app;
+using namespace lapwire::watch;
 using namespace lapwire::core;
 
 namespace {
@@ -48,7 +48,6 @@ QString key_of(QChar letter)
 WatchPass pass_of(const QString& text)
 {
     WatchPass pass;
-    pass.friends = watched_friends({QStringLiteral("Max"), QStringLiteral("Jörg"), QStringLiteral("Lena")});
     pass.favorites = {{key_of(u'F'), QStringLiteral("Friday League")}, {key_of(u'G'), QString()}};
     for (const QString& part : text.split(u';', Qt::SkipEmptyParts)) {
         const QString server = part.section(u'=', 0, 0).trimmed();
@@ -72,6 +71,7 @@ WatchPass pass_of(const QString& text)
         pass.records.push_back(record);
         pass.rosters.push_back(roster);
     }
+    pass.friends = find_friends(pass.rosters, {QStringLiteral("Max"), QStringLiteral("Jörg"), QStringLiteral("Lena")});
     return pass;
 }
 
@@ -232,7 +232,6 @@ void TestNotificationWatch::a_flapping_hostile_roster_tells_little()
     constexpr int servers = 40;
     const auto flood = [](bool listing) {
         WatchPass pass;
-        pass.friends = watched_friends({QStringLiteral("Max"), QStringLiteral("Lena"), QStringLiteral("Jörg")});
         for (int i = 1; i <= servers; ++i) {
             auto record = std::make_shared<ServerRecord>();
             record->name = QStringLiteral("Hostile %1").arg(i);
@@ -246,6 +245,8 @@ void TestNotificationWatch::a_flapping_hostile_roster_tells_little()
             pass.records.push_back(record);
             pass.rosters.push_back(roster);
         }
+        pass.friends =
+            find_friends(pass.rosters, {QStringLiteral("Max"), QStringLiteral("Lena"), QStringLiteral("Jörg")});
         return pass;
     };
     NotificationWatch watch;

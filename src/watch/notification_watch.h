@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/friend_match.h"
 #include "core/notification.h"
 #include "core/server_record.h"
 #include "core/server_roster.h"
@@ -14,18 +15,7 @@
 #include <memory>
 #include <vector>
 
-namespace lapwire::app {
-
-// A friend as the watch compares names: the folded key a driver's name must fold to, and the name
-// the notification shows.
-struct WatchedFriend final {
-    QString key;
-    QString display_name;
-};
-
-// The friends of a list of names, folded the way the driver search folds (case and composed or
-// decomposed accents do not matter). The one place that knows how friends are matched.
-std::vector<WatchedFriend> watched_friends(const QStringList& names);
+namespace lapwire::watch {
 
 // A favorite as the watch follows it: its address key (core::ServerRecord::address_key) and the
 // name the notification shows.
@@ -41,11 +31,12 @@ struct NotificationKinds final {
 };
 
 // What one pass knows: the listed records with their values as they are now, the rosters as they
-// are now, and whom to watch.
+// are now, the friends found on them (core::find_friends over these rosters), and which favorites
+// to watch.
 struct WatchPass final {
     std::vector<std::shared_ptr<core::ServerRecord>> records;
     core::RosterList rosters;
-    std::vector<WatchedFriend> friends;
+    core::FriendsOnServers friends;
     std::vector<WatchedFavorite> favorites;
     NotificationKinds kinds;
 };
@@ -91,4 +82,4 @@ enum class SeatWaitEnd { joined, gave_up };
 // The notification of a seat wait's end on `server`.
 core::Notification seat_wait_notification(SeatWaitEnd end, const core::ServerRecord& server, const core::Translate& t);
 
-}  // namespace lapwire::app
+}  // namespace lapwire::watch
