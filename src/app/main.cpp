@@ -9,6 +9,7 @@
 #include "core/single_instance.h"
 #include "ui_kit/desktop_notifier.h"
 #include "ui_kit/theme.h"
+#include "ui_kit/tray_icon.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -117,7 +118,10 @@ int run_program(int argc, char* argv[])
 
     lapwire::app::BrowserCore core(paths);
     lapwire::app::MainWindow window(core);
-    lapwire::app::connect_notifier(core, window, *lapwire::ui::make_desktop_notifier(&window));
+    // The one tray icon; hidden until something shows it (the notifications on Windows).
+    auto* tray = new lapwire::ui::TrayIcon(&window);
+    lapwire::app::connect_notifier(core, window, *lapwire::ui::make_desktop_notifier(*tray, &window));
+    QObject::connect(tray, &lapwire::ui::TrayIcon::icon_activated, &window, &lapwire::app::MainWindow::bring_to_front);
     QObject::connect(&instance, &lapwire::core::SingleInstance::show_requested, &window,
                      &lapwire::app::MainWindow::bring_to_front);
     window.show();

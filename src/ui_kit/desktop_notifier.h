@@ -40,8 +40,11 @@ QString notification_summary(const QString& title);
 // as written and no text adds markup (or a link) of its own.
 QString notification_body(const QString& body, bool service_reads_markup);
 
+class TrayIcon;
+
 // This system's notifier: the desktop's notification service on the session bus on Linux, the
-// tray icon's message on Windows. Owned by `parent`.
-DesktopNotifier* make_desktop_notifier(QObject* parent);
+// message of the program's one tray icon, `tray`, on Windows. Owned by `parent`; `tray` must
+// outlive it.
+DesktopNotifier* make_desktop_notifier(TrayIcon& tray, QObject* parent);
 
 }  // namespace lapwire::ui

@@ -224,8 +224,9 @@ void DbusDesktopNotifier::service_missing()
     }
 }
 
-DesktopNotifier* make_desktop_notifier(QObject* parent)
+DesktopNotifier* make_desktop_notifier(TrayIcon& /*tray*/, QObject* parent)
 {
+    // The desktop's own service shows the notifications; the tray icon is not needed for them.
     return new DbusDesktopNotifier(QDBusConnection::sessionBus(), parent);
 }
 

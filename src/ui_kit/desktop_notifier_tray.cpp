@@ -1,9 +1,7 @@
 // The notifier on Windows: the tray icon's message. Its Qt is built without D-Bus.
 #include "ui_kit/desktop_notifier.h"
+#include "ui_kit/tray_icon.h"
 #include "ui_kit/tray_message_target.h"
-
-#include <QGuiApplication>
-#include <QSystemTrayIcon>
 
 namespace lapwire::ui {
 
@@ -11,12 +9,10 @@ namespace {
 
 class TrayDesktopNotifier final : public DesktopNotifier {
 public:
-    explicit TrayDesktopNotifier(QObject* parent)
-        : DesktopNotifier(parent), tray_(new QSystemTrayIcon(QGuiApplication::windowIcon(), this))
+    TrayDesktopNotifier(TrayIcon& tray, QObject* parent) : DesktopNotifier(parent), tray_(tray)
     {
-        tray_->setToolTip(QStringLiteral("Lapwire"));
         // The click names no message: it is taken to be on the one on screen (see TrayMessageTarget).
-        connect(tray_, &QSystemTrayIcon::messageClicked, this, [this] {
+        connect(&tray_, &TrayIcon::message_clicked, this, [this] {
             const std::optional<QString> address_key = target_.clicked(TrayMessageTarget::Clock::now());
             if (!address_key) {
                 return;  // the message on screen is gone: the click is not on one of ours
@@ -27,7 +23,7 @@ public:
                 emit activated(*address_key);
             }
         });
-        if (!QSystemTrayIcon::isSystemTrayAvailable() || !QSystemTrayIcon::supportsMessages()) {
+        if (!TrayIcon::desktop_shows_messages()) {
             QMetaObject::invokeMethod(
                 this, [this] { give_up(); }, Qt::QueuedConnection);
         }
@@ -39,13 +35,11 @@ public:
             return;
         }
         // The message comes from the tray icon, which is shown from the first message on.
-        if (!tray_->isVisible()) {
-            tray_->show();
-        }
+        tray_.show();
         target_.shown(notification.address_key, TrayMessageTarget::Clock::now());
         last_kind_ = notification.kind;
-        tray_->showMessage(notification_summary(notification.title), notification_body(notification.body, false),
-                           QSystemTrayIcon::Information, static_cast<int>(TrayMessageTarget::SHOWN_FOR.count()));
+        tray_.show_message(notification_summary(notification.title), notification_body(notification.body, false),
+                           static_cast<int>(TrayMessageTarget::SHOWN_FOR.count()));
     }
 
     bool available() const override { return !gave_up_; }
@@ -59,7 +53,7 @@ private:
         }
     }
 
-    QSystemTrayIcon* tray_;
+    TrayIcon& tray_;
     TrayMessageTarget target_;
     // The kind of the message target_ follows: a summary opens the list, not a server.
     core::Notification::Kind last_kind_ = core::Notification::Kind::friend_driving;
@@ -68,9 +62,9 @@ private:
 
 }  // namespace
 
-DesktopNotifier* make_desktop_notifier(QObject* parent)
+DesktopNotifier* make_desktop_notifier(TrayIcon& tray, QObject* parent)
 {
-    return new TrayDesktopNotifier(parent);
+    return new TrayDesktopNotifier(tray, parent);
 }
 
 }  // namespace lapwire::ui
