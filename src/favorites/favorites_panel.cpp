@@ -59,16 +59,7 @@ void FavoritesPanel::build_list(const ui::Theme& theme)
     fav_tree_->setMinimumWidth(50 + 220 + 80 + 14);
     // A file that could not be read leaves the list empty; the empty place says why and where
     // what it held is kept, so the player does not think the favorites are lost.
-    empty_line_ = new QLabel(fav_tree_->viewport());
-    empty_line_->setObjectName(QStringLiteral("favorites_empty"));
-    empty_line_->setTextFormat(Qt::PlainText);
-    empty_line_->setWordWrap(true);
-    empty_line_->setAlignment(Qt::AlignCenter);
-    empty_line_->setFont(ui::ui_font(9));
-    empty_line_->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(theme.colors.dot_unknown));
-    auto* empty_layout = new QVBoxLayout(fav_tree_->viewport());
-    empty_layout->setContentsMargins(20, 20, 20, 20);
-    empty_layout->addWidget(empty_line_, 0, Qt::AlignCenter);
+    empty_line_ = ui::add_empty_list_line(fav_tree_, theme.colors, QStringLiteral("favorites_empty"));
     connect(model_, &QAbstractItemModel::modelReset, this, &FavoritesPanel::update_empty_line);
     connect(model_, &QAbstractItemModel::rowsInserted, this, &FavoritesPanel::update_empty_line);
     connect(model_, &QAbstractItemModel::rowsRemoved, this, &FavoritesPanel::update_empty_line);

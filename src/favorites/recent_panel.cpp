@@ -79,16 +79,7 @@ void RecentPanel::build_list(const ui::Theme& theme)
     header->setSectionResizeMode(QHeaderView::Fixed);
     view_->setMinimumWidth(LIST_WIDTH + 14);
     // An empty list says what will fill it, in the middle of the white area.
-    empty_line_ = new QLabel(view_->viewport());
-    empty_line_->setObjectName(QStringLiteral("recent_empty"));
-    empty_line_->setTextFormat(Qt::PlainText);
-    empty_line_->setWordWrap(true);
-    empty_line_->setAlignment(Qt::AlignCenter);
-    empty_line_->setFont(ui::ui_font(9));
-    empty_line_->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(theme.colors.dot_unknown));
-    auto* empty_layout = new QVBoxLayout(view_->viewport());
-    empty_layout->setContentsMargins(20, 20, 20, 20);
-    empty_layout->addWidget(empty_line_, 0, Qt::AlignCenter);
+    empty_line_ = ui::add_empty_list_line(view_, theme.colors, QStringLiteral("recent_empty"));
     connect(model_, &QAbstractItemModel::modelReset, this, &RecentPanel::update_empty_line);
     connect(view_, &QTreeView::doubleClicked, this, &RecentPanel::connect_to_recent);
     auto* layout = static_cast<QVBoxLayout*>(this->layout());

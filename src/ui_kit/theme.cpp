@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QToolTip>
 #include <QTreeView>
+#include <QVBoxLayout>
 #include <QWidget>
 
 #include <algorithm>
@@ -204,6 +205,22 @@ QString list_view_style_sheet(const Palette& c)
                "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }")
         .arg(c.list_background, c.list_text, c.accent, QString::fromLatin1(UI_FONT_FAMILY), c.bg_medium,
              c.text_secondary);
+}
+
+QLabel* add_empty_list_line(QTreeView* view, const Palette& colors, const QString& object_name)
+{
+    auto* line = new QLabel(view->viewport());
+    line->setObjectName(object_name);
+    line->setTextFormat(Qt::PlainText);
+    line->setWordWrap(true);
+    line->setAlignment(Qt::AlignCenter);
+    line->setFont(ui_font(9));
+    line->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(colors.dot_unknown));
+    line->hide();
+    auto* layout = new QVBoxLayout(view->viewport());
+    layout->setContentsMargins(20, 20, 20, 20);
+    layout->addWidget(line, 0, Qt::AlignCenter);
+    return line;
 }
 
 void set_up_list_view(QTreeView* view, const Palette& colors, int icon_side)

@@ -57,6 +57,9 @@ QString list_view_style_sheet(const Palette& colors);
 // horizontal scroll bar, fixed headings that do not move; `icon_side` is the size of its icons.
 // A heading cut off by its column shows whole as a tool tip.
 void set_up_list_view(QTreeView* view, const Palette& colors, int icon_side);
+// A line of plain text in the middle of a list's white area, for what an empty list has to say;
+// hidden until the caller sets its text and shows it.
+QLabel* add_empty_list_line(QTreeView* view, const Palette& colors, const QString& object_name);
 // Whether a heading's text is cut off by a column `section_width` wide, and the text such a
 // column shows: the heading, or as much of it as fits with "…".
 bool heading_is_cut(const QString& text, int section_width);
