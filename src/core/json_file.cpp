@@ -3,6 +3,7 @@
 #include "core/json_parse.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -146,6 +147,25 @@ std::optional<JsonFileFailure> keep_unreadable_file_aside(const QString& path)
         return std::move(copied).error();
     }
     return std::nullopt;
+}
+
+QString kept_copy_of(const QString& path)
+{
+    const QFileInfo original(path);
+    QFile current(path);
+    if (!current.open(QIODevice::ReadOnly)) {
+        return QString();
+    }
+    const QByteArray held = current.readAll();
+    const QFileInfoList kept = original.dir().entryInfoList(
+        {original.fileName() + QStringLiteral(".unreadable-*")}, QDir::Files, QDir::Name);
+    for (const QFileInfo& copy : kept) {
+        QFile earlier(copy.filePath());
+        if (copy.size() == held.size() && earlier.open(QIODevice::ReadOnly) && earlier.readAll() == held) {
+            return copy.filePath();
+        }
+    }
+    return QString();
 }
 
 Result<QString, JsonFileFailure> copy_unreadable_file_aside(const QString& path)

@@ -50,6 +50,9 @@ std::optional<JsonFileFailure> write_json_file(const QString& path, const nlohma
 // only, before a save replaces it with what was understood. Returns the copy's path (empty when
 // the file is gone), or Kind::not_kept_aside.
 Result<QString, JsonFileFailure> copy_unreadable_file_aside(const QString& path);
+// A copy kept aside earlier (by copy_unreadable_file_aside) that holds exactly what the file at
+// `path` holds now; empty when there is none.
+QString kept_copy_of(const QString& path);
 // The same copy, where only whether it was made matters: the failure, or nothing.
 std::optional<JsonFileFailure> keep_unreadable_file_aside(const QString& path);
 

@@ -35,7 +35,11 @@ QStringList FavoritesBook::load()
         // Copied aside at once, so that the list can say where what the file held is kept. When
         // the copy cannot be made now, the first save tries again and refuses to replace the file
         // without it.
-        auto copied = core::copy_unreadable_file_aside(file_);
+        // A file left broken is met again at every start; the copy kept the first time still
+        // holds it, so that one is named instead of adding another each time.
+        const QString kept = core::kept_copy_of(file_);
+        auto copied = kept.isEmpty() ? core::copy_unreadable_file_aside(file_)
+                                     : core::Result<QString, core::JsonFileFailure>(kept);
         unreadable_at_start_ = true;
         kept_aside_as_ = copied ? *copied : QString();
         file_unreadable_ = !copied;

@@ -31,6 +31,7 @@ private slots:
     void written_for_the_owner_only();
     void an_unusable_file_is_kept_aside_data();
     void an_unusable_file_is_kept_aside();
+    void a_kept_copy_is_found_by_its_bytes();
 };
 
 void TestJsonFile::written_with_two_spaces_in_member_order_and_utf8_as_is()
@@ -193,6 +194,26 @@ void TestJsonFile::an_unusable_file_is_kept_aside_data()
     QTest::newRow("kept") << true << false << 1 << false;
     QTest::newRow("gone") << false << false << 0 << false;
     QTest::newRow("the disk refusing") << true << true << 0 << true;
+}
+
+// A copy kept earlier is found by what it holds: the same bytes name it, changed bytes name none.
+void TestJsonFile::a_kept_copy_is_found_by_its_bytes()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("favorites.json"));
+    const auto write = [&path](const QByteArray& bytes) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes);
+    };
+    write(R"([{"name": "A",}])");
+    QCOMPARE(kept_copy_of(path), QString());
+    const auto first = copy_unreadable_file_aside(path);
+    QVERIFY(first.has_value());
+    QCOMPARE(kept_copy_of(path), *first);
+    write(R"([{"name": "B",}])");
+    QCOMPARE(kept_copy_of(path), QString());
+    QCOMPARE(kept_copy_of(dir.filePath(QStringLiteral("missing.json"))), QString());
 }
 
 void TestJsonFile::an_unusable_file_is_kept_aside()

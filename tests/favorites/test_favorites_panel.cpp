@@ -1137,6 +1137,10 @@ private slots:
         QVERIFY(printed[0].startsWith(QStringLiteral("Fehler beim Laden der Favoriten: ")));
         QCOMPARE(read_bytes(path_), broken);
         QCOMPARE(read_bytes(book->kept_aside_as()), broken);
+        // The next start meets the same broken file and names the same copy.
+        const auto next_start = book_over(broken);
+        QCOMPARE(next_start->kept_aside_as(), book->kept_aside_as());
+        QCOMPARE(QDir(dir_->path()).entryList({QStringLiteral("favorites.json.unreadable-*")}).size(), 1);
 
         book->add(FavoritesBook::make(QStringLiteral("New"), QStringLiteral("9.9.9.9"), 27015, 27016, QString()));
         QVERIFY(!book->save().has_value());
