@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/activity.h"
 #include "core/friend_match.h"
 #include "core/join_request.h"
 #include "core/notification.h"
@@ -147,6 +148,8 @@ public:
     // What is watched with or without a window: friends, favorites and the waits for a seat, and
     // the notifications they make due. The core feeds it each load's end and each live pass.
     watch::Watch& watch() { return *watch_; }
+    // What the history of player counts knows, for the charts and the list's tool tips.
+    const core::ActivityReader& activity() const { return no_activity_; }
 
     // ---- Joining ----
     // What a join of `server` carries (launch::decide_join): by the favorite at its address, the
@@ -211,6 +214,7 @@ private:
     discovery::RosterCollector* rosters_ = nullptr;
     discovery::LivePass* live_ = nullptr;
     std::size_t delayed_tasks_ = 0;
+    core::NoActivity no_activity_;
 };
 
 }  // namespace lapwire::app
