@@ -13,6 +13,7 @@
 #include "ui_kit/dialogs.h"
 #include "core/paths.h"
 #include "app/browser_core.h"
+#include "app/browser_core_probe.h"
 #include "app/find_driver_window.h"
 #include "app/main_window.h"
 #include "core/texts.h"
@@ -235,7 +236,7 @@ int main(int argc, char* argv[])
         MainWindow root(core, std::make_unique<SilentDialogs>());
         ServerListPanel* list = root.findChild<ServerListPanel*>();
         root.show();
-        wait_until([&core] { return core.load_generation() > 0 && core.idle(); }, 15000);
+        wait_until([&core] { return BrowserCoreProbe::load_generation(core) > 0 && BrowserCoreProbe::idle(core); }, 15000);
         settle();
         // The first load has failed without a key: the list's place says what to do.
         failures += !save(&root, out + u'/' + language + QStringLiteral("-main-no-key.png"));
