@@ -236,7 +236,8 @@ int main(int argc, char* argv[])
         MainWindow root(core, std::make_unique<SilentDialogs>());
         ServerListPanel* list = root.findChild<ServerListPanel*>();
         root.show();
-        wait_until([&core] { return BrowserCoreProbe::load_generation(core) > 0 && BrowserCoreProbe::idle(core); }, 15000);
+        wait_until([&core] { return BrowserCoreProbe::load_generation(core) > 0 && BrowserCoreProbe::idle(core); },
+                   15000);
         settle();
         // The first load has failed without a key: the list's place says what to do.
         failures += !save(&root, out + u'/' + language + QStringLiteral("-main-no-key.png"));
