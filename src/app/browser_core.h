@@ -121,8 +121,11 @@ public:
     // itself when a load's rosters are all in, after each live pass and whenever the friends
     // change.
     void update_friend_marks();
-    // Where the friends drive, as matched at the last roster change or change of the friends.
-    const core::FriendsOnServers& friends_on_servers() const { return friends_on_; }
+    // Where the friends drive, as matched at the last roster change or change of the friends: kept
+    // up to date as each roster arrives (only that roster is matched), before anyone else hears
+    // of it, so that it always goes with rosters().rosters(). The find window reads it; the list's
+    // marks and the watch take it at the moments above.
+    const core::FriendsOnServers& friends_on_servers() const { return friend_matcher_.result(); }
 
     // ---- Loads and the list ----
     // Starts a load; nothing while one is under way.
@@ -200,7 +203,7 @@ private:
     favorites::FriendsList* friends_ = nullptr;
     favorites::RecentList* recent_ = nullptr;
     watch::Watch* watch_ = nullptr;
-    core::FriendsOnServers friends_on_;
+    core::FriendMatcher friend_matcher_;
     // Set when a load's rosters are being collected: the watch looks once they are all in.
     bool watch_when_collected_ = false;
     discovery::ServerListLoader* loader_ = nullptr;

@@ -162,6 +162,7 @@ private slots:
     void a_lists_edit_is_saved_and_announced_data();
     void a_lists_edit_is_saved_and_announced();
     void the_friend_marks_follow_the_friends();
+    void the_friends_found_follow_each_arriving_roster();
 };
 
 void TestBrowserCore::a_load_fills_the_list_the_index_and_the_rosters()
@@ -601,6 +602,68 @@ void TestBrowserCore::the_friend_marks_follow_the_friends()
     QCOMPARE(friends_on_row(), QStringList{driver.toUpper()});
     QVERIFY(!core.friend_list().remove(driver));
     QCOMPARE(friends_on_row(), QStringList());
+}
+
+// Where the friends drive is matched as each roster arrives, before anyone else hears of it, so
+// that the find window reads it with the rosters it goes with; the list's marks still wait until
+// every roster is in.
+void TestBrowserCore::the_friends_found_follow_each_arriving_roster()
+{
+    Simulator simulator(six_servers());
+    QVERIFY(simulator.start());
+    Folders folders(simulator.api_url(), KEY);
+    BrowserCore core(folders.paths(), starting_at_once());
+    for (std::size_t i = 0; i < 3; ++i) {
+        for (const SimulatedPlayer& player : simulator.roster(i)) {
+            if (!player.name.isEmpty()) {
+                QVERIFY(!core.friend_list().add(player.name));
+                break;
+            }
+        }
+    }
+    QCOMPARE(core.friends().names().size(), 3);
+    // "friend@server:driver,..." for each friend, and where the sightings point.
+    const auto written = [](const FriendsOnServers& found) {
+        QStringList lines;
+        for (const FriendsOnServers::Whereabouts& one : found.friends) {
+            QStringList seats;
+            for (const FriendsOnServers::Seat& seat : one.seats) {
+                seats.append(seat.server->name + u':' + seat.driver + u':' + QString::number(seat.roster));
+            }
+            lines.append(one.name + u'@' + seats.join(u','));
+        }
+        for (const FriendsOnServers::Sighting& sighting : found.sightings) {
+            lines.append(QStringLiteral("%1/%2").arg(sighting.roster).arg(sighting.friend_index));
+        }
+        return lines;
+    };
+    const auto marked_rows = [&core] {
+        const ServerTableModel& model = core.list_model();
+        int marked = 0;
+        for (int row = 0; row < model.rowCount(); ++row) {
+            marked += model.friends_on(row).isEmpty() ? 0 : 1;
+        }
+        return marked;
+    };
+    int mismatches = 0;
+    int found_while_collecting = 0;
+    int marked_while_collecting = 0;
+    connect(&core.rosters(), &RosterCollector::rosters_changed, &core, [&] {
+        const FriendsOnServers fresh = find_friends(core.rosters().rosters(), core.friends().names());
+        mismatches += written(core.friends_on_servers()) == written(fresh) ? 0 : 1;
+        if (core.rosters().collecting() && !fresh.sightings.empty()) {
+            ++found_while_collecting;
+            marked_while_collecting += marked_rows();
+        }
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(core.servers_loaded() && !core.rosters().collecting(), 15000);
+    QTRY_VERIFY(BrowserCoreProbe::idle(core));
+    // The silent server keeps the collection open after the others' rosters are in.
+    QVERIFY(found_while_collecting > 0);
+    QCOMPARE(mismatches, 0);
+    QCOMPARE(marked_while_collecting, 0);
+    QCOMPARE(core.friends_on_servers().sightings.size(), std::size_t{3});
+    QCOMPARE(marked_rows(), 3);
 }
 
 QTEST_GUILESS_MAIN(TestBrowserCore)
