@@ -2,12 +2,15 @@
 // filling a plain QTreeWidget with the same rows in the same run:
 //  - a keystroke in the find window over 200 servers with 64 drivers each, and over the largest
 //    list there can be, 200 servers with a full roster of 256 drivers each; beside it, one more
-//    roster arriving in that list (the whole list is passed on, one roster's names are new);
+//    roster arriving in that list (the whole list is passed on, one roster's names are new), the
+//    friends matched on it as the program does (core::FriendMatcher) included, and in that list
+//    with "Friends only" ticked, a keystroke and a roster arriving;
 //  - writing one live pass's 200 updated records into the server list (re-filter, re-sort), and
 //    the same with the rosters the pass read taken in, the find window open;
 //  - marking where friends drive on all 200 servers of the list, with every server shown and with
 //    only the servers with friends shown.
 #include "app/find_driver_window.h"
+#include "core/friend_match.h"
 #include "core/texts.h"
 #include "discovery/a2s_details.h"
 #include "discovery/roster_collector.h"
@@ -75,6 +78,17 @@ RosterList make_rosters(const std::vector<std::shared_ptr<ServerRecord>>& server
     return rosters;
 }
 
+// Twenty friends, each the name of some driver of the rosters below (a name may be on several).
+QStringList some_friends()
+{
+    QStringList friends;
+    for (int i = 0; i < 20; ++i) {
+        friends.append(QString::fromUtf8(FIRST[i % std::size(FIRST)]) + u' ' +
+                       QString::fromUtf8(LAST[(i * 7) % std::size(LAST)]) + QString::number(i % 8));
+    }
+    return friends;
+}
+
 Translate english()
 {
     return [](const QString& key) { return translate(QStringLiteral("en"), key); };
@@ -95,7 +109,12 @@ void find_keystrokes(const Theme& theme, Dialogs& dialogs, const RosterList& ros
     FindDriverWindow window(&root, theme, english(), dialogs);
     window.setModal(false);
     window.show();
-    window.show_rosters(rosters, true, rosters.size(), rosters.size());
+    // The friends matched as the program matches them, once for the list and then per roster.
+    FriendMatcher matcher;
+    matcher.set_friends(some_friends());
+    matcher.update(rosters);
+    window.set_friends(matcher.result());
+    window.show_rosters(rosters, matcher.result(), true, rosters.size(), rosters.size());
     QCoreApplication::processEvents();
     const double yardstick = fill_tree_ms(rows, window.results_view()->size(), 7);
 
@@ -138,15 +157,41 @@ void find_keystrokes(const Theme& theme, Dialogs& dialogs, const RosterList& ros
     RosterList asking = rosters;
     asking.back().state = ServerRoster::State::asking;
     asking.back().drivers.clear();
-    std::vector<double> shows;
-    for (int round = 0; round < 9; ++round) {
-        window.show_rosters(asking, true, asking.size(), asking.size() - 1);
-        QCoreApplication::processEvents();
-        shows.push_back(time_ms([&] { window.show_rosters(rosters, true, rosters.size(), rosters.size()); }));
-    }
-    const double show_ms = median(shows);
+    const auto arrivals_ms = [&] {
+        std::vector<double> shows;
+        for (int round = 0; round < 9; ++round) {
+            matcher.update(asking);
+            window.show_rosters(asking, matcher.result(), true, asking.size(), asking.size() - 1);
+            QCoreApplication::processEvents();
+            shows.push_back(time_ms([&] {
+                matcher.update(rosters);
+                window.show_rosters(rosters, matcher.result(), true, rosters.size(), rosters.size());
+            }));
+        }
+        return median(shows);
+    };
+    const double show_ms = arrivals_ms();
     std::printf("find window, %d drivers: one more roster arriving %6.2f ms (x%.3f of the yardstick)\n",
                 static_cast<int>(rows.size()), show_ms, show_ms / yardstick);
+
+    // The same with "Friends only" ticked: the friends' rows come from the matcher's result.
+    window.friends_only_box()->setChecked(true);
+    QCoreApplication::processEvents();
+    std::vector<double> friend_keys;
+    for (int round = 0; round < 3; ++round) {
+        for (const QChar c : QStringLiteral("ortiz")) {
+            friend_keys.push_back(time_ms([search, c] { search->insert(QString(c)); }));
+        }
+        for (int i = 0; i < 5; ++i) {
+            friend_keys.push_back(time_ms([search] { search->backspace(); }));
+        }
+    }
+    const double friends_show_ms = arrivals_ms();
+    std::printf("find window, %d drivers, friends only (%d rows): keystroke median %6.2f ms, slowest %6.2f ms; one "
+                "more roster arriving %6.2f ms (x%.3f of the yardstick)\n",
+                static_cast<int>(rows.size()), window.results_model()->rowCount(), median(friend_keys),
+                *std::max_element(friend_keys.begin(), friend_keys.end()), friends_show_ms,
+                friends_show_ms / yardstick);
 }
 
 // The server list as a finished load leaves it, and the yardstick measured beside it: filling a
@@ -225,8 +270,12 @@ void live_pass(const Theme& theme, Dialogs& dialogs, const std::vector<std::shar
     FindDriverWindow window(&root, theme, english(), dialogs);
     window.setModal(false);
     window.show();
-    QObject::connect(&collector, &RosterCollector::rosters_changed, &window,
-                     [&] { window.show_rosters(collector.rosters(), true, collector.asked(), collector.settled()); });
+    FriendMatcher matcher;
+    matcher.set_friends(some_friends());
+    QObject::connect(&collector, &RosterCollector::rosters_changed, &window, [&] {
+        matcher.update(collector.rosters());
+        window.show_rosters(collector.rosters(), matcher.result(), true, collector.asked(), collector.settled());
+    });
     QCoreApplication::processEvents();
     std::vector<double> roster_passes;
     for (int round = 0; round < 9; ++round) {

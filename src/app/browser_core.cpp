@@ -33,6 +33,10 @@ BrowserCore::BrowserCore(core::AppPaths paths, BrowserCoreOptions options, QObje
     loader_ = new discovery::ServerListLoader(api_config_files(), this);
     connect_loader();
     rosters_ = new discovery::RosterCollector(this);
+    friend_matcher_.set_friends(friends_->names());
+    // Connected first, so that whoever hears of new rosters finds the friends on them matched.
+    connect(rosters_, &discovery::RosterCollector::rosters_changed, this,
+            [this] { friend_matcher_.update(rosters_->rosters()); });
     // A pass never overlaps a load, another pass or the rosters' questions: each would compete
     // for the same servers' answers, and a load replaces the records anyway.
     live_ = new discovery::LivePass(
@@ -48,16 +52,19 @@ BrowserCore::BrowserCore(core::AppPaths paths, BrowserCoreOptions options, QObje
         feed_watch();
     });
     connect(rosters_, &discovery::RosterCollector::rosters_changed, this, [this] {
-        // Once all are in: matching every driver against the friends on each arriving roster
-        // would fold the same names again and again.
+        // The marks and the watch once all are in: the list would otherwise be re-marked, and the
+        // watch told, on every arriving roster.
         if (watch_when_collected_ && !rosters_->collecting()) {
             watch_when_collected_ = false;
             update_friend_marks();
             feed_watch();
         }
     });
-    // Whoever changed the friends, the marks follow.
-    connect(friends_, &favorites::FriendsList::changed, this, &BrowserCore::update_friend_marks);
+    // Whoever changed the friends, the matches and the marks follow.
+    connect(friends_, &favorites::FriendsList::changed, this, [this] {
+        friend_matcher_.set_friends(friends_->names());
+        update_friend_marks();
+    });
     live_->set_enabled(settings_.live_updates);
     if (options.first_load) {
         after(*options.first_load, [this] { load_servers(); });
@@ -253,9 +260,10 @@ void BrowserCore::write_live_values(const std::vector<core::LiveUpdate>& updates
 
 void BrowserCore::update_friend_marks()
 {
-    // Matched once here for the marks and the watch alike.
-    friends_on_ = core::find_friends(rosters_->rosters(), friends_->names());
-    model_.set_friends_on(friends_on_.by_server);
+    // Matched here for the marks, the watch and the find window alike; only the rosters changed
+    // since the last update are matched again.
+    friend_matcher_.update(rosters_->rosters());
+    model_.set_friends_on(friends_on_servers().by_server);
 }
 
 void BrowserCore::feed_watch()
@@ -263,7 +271,7 @@ void BrowserCore::feed_watch()
     watch::WatchPass pass;
     pass.records = model_.records();
     pass.rosters = rosters_->rosters();
-    pass.friends = friends_on_;
+    pass.friends = friends_on_servers();
     for (const favorites::Favorite& favorite : favorites_->favorites()) {
         const std::optional<QString> port = favorites::port_text(favorite.port);
         if (favorite.ip && port) {
@@ -308,8 +316,7 @@ launch::JoinIntent BrowserCore::join_intent(const core::JoinRequest& server, con
 launch::JoinDecision BrowserCore::plan_join(const core::JoinRequest& server, const std::optional<QString>& given,
                                             bool with_favorite_password) const
 {
-    return launch::decide_join(join_intent(server, given, with_favorite_password),
-                               favorite_at(server.ip, server.port));
+    return launch::decide_join(join_intent(server, given, with_favorite_password), favorite_at(server.ip, server.port));
 }
 
 std::optional<launch::JoinFailure> BrowserCore::join(const core::JoinRequest& request, bool vr_mode)

@@ -121,20 +121,15 @@ public:
     // itself when a load's rosters are all in, after each live pass and whenever the friends
     // change.
     void update_friend_marks();
-    // Where the friends drive, as matched at the last roster change or change of the friends.
-    const core::FriendsOnServers& friends_on_servers() const { return friends_on_; }
+    // Where the friends drive, as matched at the last roster change or change of the friends: kept
+    // up to date as each roster arrives (only that roster is matched), before anyone else hears
+    // of it, so that it always goes with rosters().rosters(). The find window reads it; the list's
+    // marks and the watch take it at the moments above.
+    const core::FriendsOnServers& friends_on_servers() const { return friend_matcher_.result(); }
 
     // ---- Loads and the list ----
     // Starts a load; nothing while one is under way.
     void load_servers();
-    // Takes `records` as a finished load's list, as if the Web API and the servers had given
-    // them: what a held core shows (the screenshot tool, tests).
-    void show_listed(std::vector<std::shared_ptr<core::ServerRecord>> records);
-    bool load_running() const;
-    // Counts the loads started.
-    std::uint64_t load_generation() const { return generation_; }
-    // No load runs, and nothing of the last one is still on its way, its follow-up included.
-    bool idle() const;
     bool servers_loaded() const { return servers_loaded_; }
     // The current load's records as the list's rows: filled as the load delivers them, their
     // players and ping shown once it has ended, and written by every live pass.
@@ -144,7 +139,6 @@ public:
 
     // ---- Services over the listed servers ----
     discovery::RosterCollector& rosters() { return *rosters_; }
-    discovery::LivePass& live() { return *live_; }
     // What is watched with or without a window: friends, favorites and the waits for a seat, and
     // the notifications they make due. The core feeds it each load's end and each live pass.
     watch::Watch& watch() { return *watch_; }
@@ -189,6 +183,12 @@ signals:
     void live_values_written();
 
 private:
+    // Tests and tools look further in (app/browser_core_probe.h).
+    friend class BrowserCoreProbe;
+
+    void show_listed(std::vector<std::shared_ptr<core::ServerRecord>> records);
+    bool load_running() const;
+    bool idle() const;
     void connect_loader();
     void after(std::chrono::milliseconds delay, std::function<void()> task);
     void begin_load();
@@ -203,7 +203,7 @@ private:
     favorites::FriendsList* friends_ = nullptr;
     favorites::RecentList* recent_ = nullptr;
     watch::Watch* watch_ = nullptr;
-    core::FriendsOnServers friends_on_;
+    core::FriendMatcher friend_matcher_;
     // Set when a load's rosters are being collected: the watch looks once they are all in.
     bool watch_when_collected_ = false;
     discovery::ServerListLoader* loader_ = nullptr;

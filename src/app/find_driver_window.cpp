@@ -2,7 +2,6 @@
 
 #include "app/child_window.h"
 #include "app/friend_action.h"
-#include "core/driver_name.h"
 #include "core/network_text.h"
 #include "server_list/driver_search.h"
 #include "server_list/server_row_delegate.h"
@@ -94,7 +93,7 @@ void FindDriverWindow::build_search(const ui::Theme& theme)
     connect(friends_only_box_, &QCheckBox::toggled, this, [this](bool on) {
         keep_selection([this, on] {
             if (on) {
-                results_model_->set_friends_only(friend_names_);
+                results_model_->set_friends_only();
             } else {
                 results_model_->set_all_drivers();
             }
@@ -218,20 +217,14 @@ void FindDriverWindow::build_buttons(const ui::Theme& theme)
         {connect_btn_, details_btn_, friend_btn_, nullptr, close_btn_}, ui::WINDOW_BUTTON_ROW_MARGINS));
 }
 
-void FindDriverWindow::set_friends(const QStringList& names)
+void FindDriverWindow::set_friends(const core::FriendsOnServers& friends_on)
 {
-    friend_names_ = names;
     QSet<QString> keys;
-    for (const QString& name : names) {
-        keys.insert(core::driver_name_key(name));
+    for (const core::FriendName& listed : friends_on.friends) {
+        keys.insert(listed.key);
     }
     friend_action_->set_friend_keys(keys);
-    keep_selection([this] {
-        results_model_->set_friend_names(friend_names_);
-        if (friends_only_box_->isChecked()) {
-            results_model_->set_friends_only(friend_names_);
-        }
-    });
+    keep_selection([this, &friends_on] { results_model_->set_friends_on(friends_on); });
 }
 
 void FindDriverWindow::sort_results(int column, Qt::SortOrder order)
@@ -275,14 +268,14 @@ void FindDriverWindow::update_after_results_changed()
     update_status_line();
 }
 
-void FindDriverWindow::show_rosters(const core::RosterList& rosters, bool list_loaded, std::size_t asked,
-                                    std::size_t settled)
+void FindDriverWindow::show_rosters(const core::RosterList& rosters, const core::FriendsOnServers& friends_on,
+                                    bool list_loaded, std::size_t asked, std::size_t settled)
 {
     list_loaded_ = list_loaded;
     asked_ = asked;
     settled_ = settled;
     // The selected driver stays selected when fresh rosters still list them on the same server.
-    keep_selection([this, &rosters] { results_model_->set_rosters(rosters); });
+    keep_selection([this, &rosters, &friends_on] { results_model_->set_rosters(rosters, friends_on); });
 }
 
 void FindDriverWindow::update_status_line()

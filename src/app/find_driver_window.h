@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/friend_match.h"
 #include "core/server_record.h"
 #include "core/server_roster.h"
 #include "core/texts.h"
@@ -44,9 +45,11 @@ class FindDriverWindow final : public QDialog {
 public:
     FindDriverWindow(QWidget* root, const ui::Theme& theme, core::Translate t, ui::Dialogs& dialogs);
 
-    // The rosters as they stand: `list_loaded` is false before a load has finished (nothing is
-    // known yet), `asked` servers were asked and `settled` of them have answered or timed out.
-    void show_rosters(const core::RosterList& rosters, bool list_loaded, std::size_t asked, std::size_t settled);
+    // The rosters as they stand, with the friends found on them: `list_loaded` is false before a
+    // load has finished (nothing is known yet), `asked` servers were asked and `settled` of them
+    // have answered or timed out.
+    void show_rosters(const core::RosterList& rosters, const core::FriendsOnServers& friends_on, bool list_loaded,
+                      std::size_t asked, std::size_t settled);
     // The listed servers' numbers changed in place.
     void refresh_values();
 
@@ -64,9 +67,9 @@ public:
     // ADD FRIEND or REMOVE FRIEND, for the selected driver.
     QPushButton* friend_button() const { return friend_btn_; }
 
-    // The friends' names as listed: what "Friends only" shows, and what the friend action matches
-    // the selected driver against (by core::driver_name_key).
-    void set_friends(const QStringList& names);
+    // The friends as listed and where they are found on the rosters shown: what "Friends only"
+    // shows, and what the friend action matches the selected driver against.
+    void set_friends(const core::FriendsOnServers& friends_on);
     // Whether the list updates itself every 30 seconds: the hint shows only while it does not.
     void set_live_updates_on(bool on);
     QPushButton* close_button() const { return close_btn_; }
@@ -104,7 +107,6 @@ private:
     QLineEdit* search_box_ = nullptr;
     QCheckBox* friends_only_box_ = nullptr;
     QLabel* live_updates_hint_ = nullptr;
-    QStringList friend_names_;
     QTreeView* results_view_ = nullptr;
     QLabel* status_line_ = nullptr;
     QLabel* no_match_line_ = nullptr;

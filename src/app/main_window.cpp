@@ -237,7 +237,7 @@ void MainWindow::open_find_driver()
             [this](const core::ServerRecord& record) { open_details(record); });
     connect(find_window_, &FindDriverWindow::friend_add_requested, this, &MainWindow::add_friend);
     connect(find_window_, &FindDriverWindow::friend_remove_requested, this, &MainWindow::remove_friend);
-    find_window_->set_friends(core_.friends().names());
+    find_window_->set_friends(core_.friends_on_servers());
     find_window_->set_live_updates_on(core_.settings().live_updates);
     show_rosters();
     find_window_->show();
@@ -275,7 +275,7 @@ void MainWindow::remove_friend(const QString& driver)
 void MainWindow::on_friends_changed()
 {
     if (find_window_) {
-        find_window_->set_friends(core_.friends().names());
+        find_window_->set_friends(core_.friends_on_servers());
     }
     if (details_window_) {
         details_window_->set_friend_keys(friend_keys());
@@ -342,7 +342,8 @@ void MainWindow::show_rosters()
 {
     if (find_window_) {
         const discovery::RosterCollector& rosters = core_.rosters();
-        find_window_->show_rosters(rosters.rosters(), core_.servers_loaded(), rosters.asked(), rosters.settled());
+        find_window_->show_rosters(rosters.rosters(), core_.friends_on_servers(), core_.servers_loaded(),
+                                   rosters.asked(), rosters.settled());
     }
 }
 

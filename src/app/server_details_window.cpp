@@ -415,10 +415,14 @@ void ServerDetailsWindow::follow(watch::SeatWait* wait)
         disconnect(connection);
     }
     wait_connections_.clear();
+    if (wait_) {
+        wait_->set_shown(false);
+    }
     wait_ = wait;
     if (!wait) {
         return;
     }
+    wait->set_shown(true);
     wait_connections_ = {
         connect(wait, &watch::SeatWait::checked, this, &ServerDetailsWindow::on_seat_checked),
         connect(wait, &watch::SeatWait::seat_free, this, &ServerDetailsWindow::on_seat_free),

@@ -19,41 +19,84 @@ std::vector<FriendName> friend_names(const QStringList& names)
     return friends;
 }
 
-FriendsOnServers find_friends(const RosterList& rosters, const QStringList& friend_names)
+void FriendMatcher::set_friends(const QStringList& friend_names)
 {
-    FriendsOnServers result;
-    QHash<QString, std::size_t> by_key;  // friend's key -> index into result.friends
+    names_ = friend_names;
+    keys_.clear();
+    by_key_.clear();
     for (const QString& name : friend_names) {
         const QString key = driver_name_key(name);
-        if (!key.isEmpty() && !by_key.contains(key)) {
-            by_key.insert(key, result.friends.size());
+        if (!key.isEmpty() && !by_key_.contains(key)) {
+            by_key_.insert(key, keys_.size());
         }
+        keys_.push_back(key);
+    }
+    friends_changed_ = true;
+}
+
+std::vector<std::size_t> FriendMatcher::update(const RosterList& rosters)
+{
+    std::vector<std::size_t> changed;
+    const std::size_t before = rosters_.size();
+    rosters_.resize(rosters.size());
+    for (std::size_t r = 0; r < rosters.size(); ++r) {
+        const ServerRoster& now = rosters[r];
+        Roster& known = rosters_[r];
+        // Lists that share their data compare equal at once; only a list rebuilt with the same
+        // names is compared name by name, which still costs less than folding them.
+        if (!friends_changed_ && known.server == now.server && known.state == now.state &&
+            known.drivers == now.drivers) {
+            continue;
+        }
+        changed.push_back(r);
+        known.server = now.server;
+        known.state = now.state;
+        known.drivers = now.drivers;
+        known.found.clear();
+        if (now.state != ServerRoster::State::answered || !now.server || by_key_.isEmpty()) {
+            continue;
+        }
+        for (const QString& driver : now.drivers) {
+            const auto match = by_key_.constFind(driver_name_key(driver));
+            if (match == by_key_.constEnd() ||
+                std::any_of(known.found.cbegin(), known.found.cend(),
+                            [&match](const Found& found) { return found.friend_index == *match; })) {
+                continue;
+            }
+            known.found.push_back(Found{*match, driver});
+        }
+        names_folded_ += static_cast<std::size_t>(now.drivers.size());
+    }
+    for (std::size_t r = rosters.size(); r < before; ++r) {
+        changed.push_back(r);
+    }
+    if (friends_changed_ || !changed.empty()) {
+        friends_changed_ = false;
+        put_together();
+    }
+    return changed;
+}
+
+void FriendMatcher::put_together()
+{
+    FriendsOnServers result;
+    result.friends.reserve(keys_.size());
+    for (std::size_t i = 0; i < keys_.size(); ++i) {
         FriendsOnServers::Whereabouts whereabouts;
-        whereabouts.name = name;
-        whereabouts.key = key;
+        whereabouts.name = names_[static_cast<qsizetype>(i)];
+        whereabouts.key = keys_[i];
         result.friends.push_back(std::move(whereabouts));
     }
-    if (by_key.isEmpty()) {
-        return result;
-    }
-    for (std::size_t r = 0; r < rosters.size(); ++r) {
-        const ServerRoster& roster = rosters[r];
-        if (roster.state != ServerRoster::State::answered || !roster.server) {
+    for (std::size_t r = 0; r < rosters_.size(); ++r) {
+        const Roster& roster = rosters_[r];
+        if (roster.found.empty()) {
             continue;
         }
         std::vector<std::size_t> on_this_server;
-        for (const QString& driver : roster.drivers) {
-            const auto found = by_key.constFind(driver_name_key(driver));
-            if (found == by_key.constEnd() ||
-                std::find(on_this_server.cbegin(), on_this_server.cend(), *found) != on_this_server.cend()) {
-                continue;
-            }
-            on_this_server.push_back(*found);
-            result.friends[*found].seats.push_back(FriendsOnServers::Seat{roster.server, driver});
-            result.sightings.push_back(FriendsOnServers::Sighting{r, *found});
-        }
-        if (on_this_server.empty()) {
-            continue;
+        for (const Found& found : roster.found) {
+            result.friends[found.friend_index].seats.push_back(FriendsOnServers::Seat{roster.server, found.driver, r});
+            result.sightings.push_back(FriendsOnServers::Sighting{r, found.friend_index});
+            on_this_server.push_back(found.friend_index);
         }
         std::sort(on_this_server.begin(), on_this_server.end());
         QStringList& names = result.by_server[roster.server->address_key()];
@@ -63,7 +106,15 @@ FriendsOnServers find_friends(const RosterList& rosters, const QStringList& frie
             }
         }
     }
-    return result;
+    result_ = std::move(result);
+}
+
+FriendsOnServers find_friends(const RosterList& rosters, const QStringList& friend_names)
+{
+    FriendMatcher matcher;
+    matcher.set_friends(friend_names);
+    matcher.update(rosters);
+    return matcher.result();
 }
 
 }  // namespace lapwire::core

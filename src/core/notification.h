@@ -10,11 +10,12 @@ namespace lapwire::core {
 // text; whoever shows them keeps them plain.
 struct Notification final {
     enum class Kind {
-        friend_driving,   // a friend started driving on a server
-        favorite_busy,    // an empty favorite has drivers now
-        seat_free,        // the seat wait found a seat and joins
-        seat_gave_up,     // the seat wait stopped without a seat
-        friends_summary,  // the friends beyond what one pass tells one by one, in one notification
+        friend_driving,        // a friend started driving on a server
+        favorite_busy,         // an empty favorite has drivers now
+        seat_free,             // the seat wait found a seat and joins
+        seat_gave_up,          // the seat wait stopped without a seat
+        seat_password_needed,  // the seat wait stopped: the server asks for a password now
+        friends_summary,       // the friends beyond what one pass tells one by one, in one notification
     };
 
     Kind kind = Kind::friend_driving;

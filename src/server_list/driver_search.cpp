@@ -77,11 +77,14 @@ void DriverResultsModel::set_lock_symbol_shown(bool shown)
     lock_symbol_shown_ = shown;
 }
 
-void DriverResultsModel::set_rosters(core::RosterList rosters)
+void DriverResultsModel::set_rosters(core::RosterList rosters, const core::FriendsOnServers& friends_on)
 {
     beginResetModel();
     rosters_ = std::move(rosters);
     const std::vector<std::size_t> changed = directory_.update(rosters_);
+    if (take_friends(friends_on)) {
+        ordered_valid_ = false;  // other drivers carry the mark now
+    }
     // By name the drivers of unchanged rosters keep their places; by a server's numbers, which
     // change in place, the order is made afresh.
     if (ordered_valid_ && sort_column_ == DriverColumn) {
@@ -101,30 +104,37 @@ void DriverResultsModel::set_search(const QString& search_text)
     endResetModel();
 }
 
-void DriverResultsModel::set_friends_only(const QStringList& friend_names)
+bool DriverResultsModel::take_friends(const core::FriendsOnServers& friends_on)
 {
-    beginResetModel();
-    friends_only_ = true;
     friends_.clear();
     QSet<QString> keys;
-    for (core::FriendName& listed : core::friend_names(friend_names)) {
-        if (!keys.contains(listed.key)) {
+    for (const core::FriendsOnServers::Whereabouts& listed : friends_on.friends) {
+        if (!listed.key.isEmpty() && !keys.contains(listed.key)) {
             keys.insert(listed.key);
-            friends_.push_back(std::move(listed));
+            friends_.push_back(listed);
         }
+    }
+    if (keys == friend_keys_) {
+        return false;
+    }
+    friend_keys_ = std::move(keys);
+    return true;
+}
+
+void DriverResultsModel::set_friends_on(const core::FriendsOnServers& friends_on)
+{
+    beginResetModel();
+    if (take_friends(friends_on)) {
+        ordered_valid_ = false;
     }
     find_rows();
     endResetModel();
 }
 
-void DriverResultsModel::set_friend_names(const QStringList& friend_names)
+void DriverResultsModel::set_friends_only()
 {
     beginResetModel();
-    friend_keys_.clear();
-    for (core::FriendName& listed : core::friend_names(friend_names)) {
-        friend_keys_.insert(std::move(listed.key));
-    }
-    ordered_valid_ = false;
+    friends_only_ = true;
     find_rows();
     endResetModel();
 }
@@ -311,7 +321,7 @@ void DriverResultsModel::set_all_drivers()
 {
     beginResetModel();
     friends_only_ = false;
-    friends_.clear();
+    friend_rows_.clear();
     find_rows();
     endResetModel();
 }
@@ -353,49 +363,39 @@ void DriverResultsModel::find_rows()
 void DriverResultsModel::find_friend_rows()
 {
     using Entry = DriverDirectory::Entry;
-    QSet<QString> keys;
-    for (const core::FriendName& friend_name : friends_) {
-        keys.insert(friend_name.key);
-    }
+    // Where each friend drives comes as it was found; only the search narrows it here, so
+    // nothing is folded but the search text.
     const QString search_key = core::driver_name_key(search_text_);
-    // The friends seen driving; the count is of those the search leaves.
-    QSet<QString> seen;
-    shown_.clear();
-    std::size_t roster = DriverDirectory::NO_ROSTER;
-    QSet<QString> on_roster;
-    for (const Entry* entry : directory_.find(QString())) {
-        if (!keys.contains(entry->folded)) {
-            continue;
-        }
-        seen.insert(entry->folded);
-        if (entry->roster != roster) {
-            roster = entry->roster;
-            on_roster.clear();
-        }
-        if (on_roster.contains(entry->folded) || !entry->folded.contains(search_key)) {
-            continue;
-        }
-        on_roster.insert(entry->folded);
-        shown_.push_back(entry);
-    }
-    // By name, and one name's servers in roster order.
-    std::stable_sort(shown_.begin(), shown_.end(),
-                     [](const Entry* a, const Entry* b) { return a->folded < b->folded; });
-    friends_matching_ = 0;
-    for (const core::FriendName& friend_name : friends_) {
-        if (!friend_name.key.contains(search_key)) {
+    friend_rows_.clear();
+    for (const core::FriendsOnServers::Whereabouts& listed : friends_) {
+        if (!listed.key.contains(search_key)) {
             continue;
         }
         ++friends_matching_;
-        if (seen.contains(friend_name.key)) {
+        bool driving = false;
+        for (const core::FriendsOnServers::Seat& seat : listed.seats) {
+            if (seat.roster < rosters_.size() && rosters_[seat.roster].server == seat.server &&
+                rosters_[seat.roster].state == core::ServerRoster::State::answered) {
+                friend_rows_.push_back(Entry{seat.driver, listed.key, seat.roster});
+                driving = true;
+            }
+        }
+        if (driving) {
             ++friends_driving_;
         } else {
-            not_seen_.push_back(Entry{friend_name.name, friend_name.key, DriverDirectory::NO_ROSTER});
+            not_seen_.push_back(Entry{listed.name, listed.key, DriverDirectory::NO_ROSTER});
         }
     }
-    std::stable_sort(not_seen_.begin(), not_seen_.end(),
-                     [](const Entry& a, const Entry& b) { return a.folded < b.folded; });
-    // Pointers into not_seen_ only now that it has stopped growing.
+    // By name, and one name's servers in roster order.
+    const auto by_key = [](const Entry& a, const Entry& b) { return a.folded < b.folded; };
+    std::stable_sort(friend_rows_.begin(), friend_rows_.end(), by_key);
+    std::stable_sort(not_seen_.begin(), not_seen_.end(), by_key);
+    // Pointers into the rows only now that they have stopped growing.
+    shown_.clear();
+    shown_.reserve(friend_rows_.size() + not_seen_.size());
+    for (const Entry& entry : friend_rows_) {
+        shown_.push_back(&entry);
+    }
     for (const Entry& entry : not_seen_) {
         shown_.push_back(&entry);
     }

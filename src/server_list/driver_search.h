@@ -62,10 +62,12 @@ private:
 // the server's record as it is now, so a live pass's numbers show at the next repaint. Needs Qt
 // Core only; the lock picture, where there is one, is the delegate's.
 //
-// With friends only on, the rows are the friends instead: a friend who is driving has a row for
-// each server with a driver of that name (two people may share one; a server listing it twice is
-// one row), a friend no answered roster lists has one row with no server. The drivers come first,
-// then the friends seen nowhere, each part by name; the search narrows both.
+// Who the friends are and where they drive is not matched here: it comes as core::FriendsOnServers
+// (core::find_friends, or the program's one result) over the same rosters. With friends only on,
+// the rows are the friends instead: a friend who is driving has a row for each server with a
+// driver of that name (two people may share one; a server listing it twice is one row), a friend
+// no answered roster lists has one row with no server. The drivers come first, then the friends
+// seen nowhere, each part by name; the search narrows both.
 //
 // sort() orders the rows by a column; until then they come as found (roster order, or the friends'
 // parts by name). By driver: the friends first, then by name (the order the find window starts
@@ -88,18 +90,20 @@ public:
     // Whether a protected server's lock cell holds a red circle symbol as its text.
     void set_lock_symbol_shown(bool shown);
 
-    // Takes new rosters and shows what the current search finds in them.
-    void set_rosters(core::RosterList rosters);
+    // Takes new rosters, and the friends found on them, and shows what the current search finds.
+    void set_rosters(core::RosterList rosters, const core::FriendsOnServers& friends_on = {});
     // Shows the drivers whose name contains `search_text`.
     void set_search(const QString& search_text);
     // The server list's numbers changed: every cell is repainted from the records.
     void refresh_values();
 
-    // Shows only these friends (matched by core::driver_name_key), or every driver again.
-    void set_friends_only(const QStringList& friend_names);
-    // The friends (matched by core::driver_name_key), whose driver cells carry the friends' mark in
-    // every view, and `text` their tool tip and spoken description ("Friend").
-    void set_friend_names(const QStringList& friend_names);
+    // The friends changed (they are found on the rosters last set): the friends' rows and marks
+    // follow. A seat on a roster the model does not have (another server at its place) is left out.
+    void set_friends_on(const core::FriendsOnServers& friends_on);
+    // Shows only the friends, or every driver again.
+    void set_friends_only();
+    // The friends' driver cells carry the friends' mark in every view, and `text` is its tool tip
+    // and spoken description ("Friend").
     void set_friend_text(const QString& text);
     bool is_friend(int row) const;
     void set_all_drivers();
@@ -131,6 +135,8 @@ public:
     Qt::SortOrder sort_order() const { return sort_order_; }
 
 private:
+    // Takes the friends as listed and found; true when the friends' marks changed.
+    bool take_friends(const core::FriendsOnServers& friends_on);
     // Fills shown_ from the directory, the search and the friends.
     void find_rows();
     void find_friend_rows();
@@ -159,8 +165,11 @@ private:
     QString search_text_;
     std::vector<const DriverDirectory::Entry*> shown_;
     bool friends_only_ = false;
-    std::vector<core::FriendName> friends_;
-    // The rows of the friends seen nowhere; shown_ points into it.
+    // Each friend once (the first one listed of a key), in the list's order, and where found.
+    std::vector<core::FriendsOnServers::Whereabouts> friends_;
+    // With friends only on, the rows of the friends driving and of those seen nowhere; shown_
+    // points into them.
+    std::vector<DriverDirectory::Entry> friend_rows_;
     std::vector<DriverDirectory::Entry> not_seen_;
     std::size_t friends_driving_ = 0;
     std::size_t friends_matching_ = 0;

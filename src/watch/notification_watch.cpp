@@ -235,6 +235,12 @@ core::Notification seat_wait_notification(SeatWaitEnd end, const core::ServerRec
         return about(core::Notification::Kind::seat_free, QString(), server,
                      t(QStringLiteral("notify_seat_free_title")), t);
     }
+    if (end == SeatWaitEnd::password_needed) {
+        // Opening it shows the server's details, where the password is typed and the wait started
+        // again.
+        return about(core::Notification::Kind::seat_password_needed, QString(), server,
+                     t(QStringLiteral("notify_seat_password_title")), t);
+    }
     return about(core::Notification::Kind::seat_gave_up, QString(), server,
                  t(QStringLiteral("notify_seat_gave_up_title")), t);
 }

@@ -76,8 +76,9 @@ private:
     QHash<QString, Clock::time_point> favorite_told_;
 };
 
-// How a wait for a seat ended.
-enum class SeatWaitEnd { joined, gave_up };
+// How a wait for a seat ended: joined, out of time, or stopped because the server asks for a
+// password now that the wait does not have.
+enum class SeatWaitEnd { joined, gave_up, password_needed };
 
 // The notification of a seat wait's end on `server`.
 core::Notification seat_wait_notification(SeatWaitEnd end, const core::ServerRecord& server, const core::Translate& t);

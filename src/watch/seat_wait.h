@@ -28,6 +28,10 @@ public:
     bool waiting() const;
     // Ends the wait; no signal follows.
     void stop();
+    // Whether a window shows the wait now and asks there for a password the server comes to ask
+    // for; without one the watch tells the desktop instead.
+    bool shown() const { return shown_; }
+    void set_shown(bool shown) { shown_ = shown; }
 
 signals:
     // After every check: the server's answer, or nothing when it did not answer in time.
@@ -44,6 +48,7 @@ private:
     core::ServerRecord server_;
     std::optional<QString> password_;
     discovery::SeatWatcher* watcher_ = nullptr;
+    bool shown_ = false;
 };
 
 }  // namespace lapwire::watch

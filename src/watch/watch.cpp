@@ -49,7 +49,14 @@ SeatWait* Watch::wait_for_seat(const core::ServerRecord& server, std::optional<Q
         }
         end_wait(wait);
     });
-    connect(wait, &SeatWait::password_needed, this, [this, wait] { end_wait(wait); });
+    connect(wait, &SeatWait::password_needed, this, [this, wait] {
+        // A window showing the wait asks for the password itself; with none open, the wait would
+        // otherwise end without a word.
+        if (seat_wait_told_ && !wait->shown()) {
+            emit notifications_due({seat_wait_notification(SeatWaitEnd::password_needed, wait->server(), t_)});
+        }
+        end_wait(wait);
+    });
     return wait;
 }
 

@@ -4,6 +4,7 @@
 // user's lists are changed, saved and announced in one place, the friends' marks following.
 #include "a2s_simulator.h"
 #include "app/browser_core.h"
+#include "app/browser_core_probe.h"
 #include "favorites/user_lists.h"
 #include "support/https_stand_in.h"
 #include "support/read_only_folder.h"
@@ -161,6 +162,7 @@ private slots:
     void a_lists_edit_is_saved_and_announced_data();
     void a_lists_edit_is_saved_and_announced();
     void the_friend_marks_follow_the_friends();
+    void the_friends_found_follow_each_arriving_roster();
 };
 
 void TestBrowserCore::a_load_fills_the_list_the_index_and_the_rosters()
@@ -211,7 +213,7 @@ void TestBrowserCore::a_load_fills_the_list_the_index_and_the_rosters()
         }
         QCOMPARE(roster.drivers, expected);
     }
-    QTRY_VERIFY(core.idle());
+    QTRY_VERIFY(BrowserCoreProbe::idle(core));
 }
 
 void TestBrowserCore::a_live_pass_writes_into_the_listed_records()
@@ -222,15 +224,15 @@ void TestBrowserCore::a_live_pass_writes_into_the_listed_records()
     BrowserCore core(folders.paths(), starting_at_once());
     QSignalSpy written(&core, &BrowserCore::live_values_written);
     // Nothing is listed yet: no pass.
-    QVERIFY(!core.live().run_now());
-    QTRY_VERIFY_WITH_TIMEOUT(core.servers_loaded() && !core.rosters().running() && core.idle(), 15000);
+    QVERIFY(!BrowserCoreProbe::live(core).run_now());
+    QTRY_VERIFY_WITH_TIMEOUT(core.servers_loaded() && !core.rosters().running() && BrowserCoreProbe::idle(core), 15000);
 
     const std::shared_ptr<ServerRecord> first = core.list_model().records().front();
     const std::size_t i = server_of(simulator, *first);
     simulator.set_players(i, 17);
-    QVERIFY(core.live().run_now());
+    QVERIFY(BrowserCoreProbe::live(core).run_now());
     // One pass at a time, and none beside a load.
-    QVERIFY(!core.live().run_now());
+    QVERIFY(!BrowserCoreProbe::live(core).run_now());
     QVERIFY(written.wait(10000));
     QCOMPARE(written.size(), 1);
     QCOMPARE(first->player_count, std::optional<int>(17));
@@ -238,11 +240,11 @@ void TestBrowserCore::a_live_pass_writes_into_the_listed_records()
     QCOMPARE(core.server_index().value(first->address_key())->player_count, std::optional<int>(17));
 
     // A new load cancels a running pass: its values never arrive.
-    QVERIFY(core.live().run_now());
+    QVERIFY(BrowserCoreProbe::live(core).run_now());
     core.load_servers();
-    QVERIFY(!core.live().running());
-    QVERIFY(!core.live().run_now());
-    QTRY_VERIFY_WITH_TIMEOUT(core.servers_loaded() && core.idle(), 15000);
+    QVERIFY(!BrowserCoreProbe::live(core).running());
+    QVERIFY(!BrowserCoreProbe::live(core).run_now());
+    QTRY_VERIFY_WITH_TIMEOUT(core.servers_loaded() && BrowserCoreProbe::idle(core), 15000);
     QTest::qWait(700);
     QCOMPARE(written.size(), 1);
 }
@@ -256,7 +258,7 @@ void TestBrowserCore::a_live_pass_renews_the_rosters()
     Folders folders(simulator.api_url(), KEY);
     BrowserCore core(folders.paths(), starting_at_once());
     RosterCollector& rosters = core.rosters();
-    QTRY_VERIFY_WITH_TIMEOUT(core.servers_loaded() && !rosters.running() && core.idle(), 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(core.servers_loaded() && !rosters.running() && BrowserCoreProbe::idle(core), 15000);
     const auto roster_of = [&](std::size_t server) -> const ServerRoster& {
         for (const ServerRoster& roster : rosters.rosters()) {
             if (server_of(simulator, *roster.server) == server) {
@@ -282,9 +284,9 @@ void TestBrowserCore::a_live_pass_renews_the_rosters()
     simulator.set_players(0, 0);
     simulator.set_players(3, 5);
     QSignalSpy changed(&rosters, &RosterCollector::rosters_changed);
-    QVERIFY(core.live().run_now());
+    QVERIFY(BrowserCoreProbe::live(core).run_now());
     QVERIFY(changed.wait(10000));
-    QTRY_VERIFY(!core.live().running());
+    QTRY_VERIFY(!BrowserCoreProbe::live(core).running());
     QCOMPARE(changed.size(), 1);  // in one piece, once per pass
 
     QCOMPARE(rosters.rosters().size(), std::size_t{6});
@@ -299,8 +301,8 @@ void TestBrowserCore::a_live_pass_renews_the_rosters()
     QCOMPARE(simulator.player_requests(4), asked_before_4);
 
     // A pass that finds the same drivers changes nothing.
-    QVERIFY(core.live().run_now());
-    QTRY_VERIFY_WITH_TIMEOUT(!core.live().running(), 10000);
+    QVERIFY(BrowserCoreProbe::live(core).run_now());
+    QTRY_VERIFY_WITH_TIMEOUT(!BrowserCoreProbe::live(core).running(), 10000);
     QCOMPARE(changed.size(), 1);
 }
 
@@ -335,7 +337,7 @@ void TestBrowserCore::a_failed_load_says_what_failed()
     QCOMPARE(failure.http_status, http_status);
     QCOMPARE(failure.detail.isEmpty(), kind != int(LoadFailure::Kind::other));
     QVERIFY(!failure.detail.contains(KEY, Qt::CaseInsensitive));
-    QTRY_VERIFY(core.idle());
+    QTRY_VERIFY(BrowserCoreProbe::idle(core));
     QCOMPARE(finished.size(), 0);
     QVERIFY(!core.servers_loaded());
     QCOMPARE(core.list_model().rowCount(), 0);
@@ -371,7 +373,7 @@ void TestBrowserCore::a_typed_key_is_stored_and_tried()
     }
     const QByteArray before = read_file(user_config);
     BrowserCore core(folders.paths(), starting_at_once());
-    QTRY_VERIFY_WITH_TIMEOUT(core.load_generation() == 1 && core.idle(), 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(BrowserCoreProbe::load_generation(core) == 1 && BrowserCoreProbe::idle(core), 15000);
     const auto requests = service.requests().size();
 
     const std::optional<ApiKeyFailure> result = core.store_api_key(typed);
@@ -383,8 +385,8 @@ void TestBrowserCore::a_typed_key_is_stored_and_tried()
     }
     // The new key is tried by a load of its own, and only a new key.
     QTest::qWait(50);
-    QTRY_VERIFY_WITH_TIMEOUT(core.idle(), 15000);
-    QCOMPARE(core.load_generation(), new_load ? 2u : 1u);
+    QTRY_VERIFY_WITH_TIMEOUT(BrowserCoreProbe::idle(core), 15000);
+    QCOMPARE(BrowserCoreProbe::load_generation(core), new_load ? 2u : 1u);
     QCOMPARE(service.requests().size(), requests + (new_load ? 1 : 0));
 }
 
@@ -399,7 +401,7 @@ void TestBrowserCore::a_held_core_lists_what_it_is_given()
     QSignalSpy due(&core, &BrowserCore::live_status_due);
     core.load_servers();
     QTest::qWait(200);
-    QCOMPARE(core.load_generation(), 0u);
+    QCOMPARE(BrowserCoreProbe::load_generation(core), 0u);
     QCOMPARE(service.requests().size(), 0);
 
     auto empty = std::make_shared<ServerRecord>();
@@ -407,7 +409,7 @@ void TestBrowserCore::a_held_core_lists_what_it_is_given()
     empty->port = 27015;
     empty->query_port = 27016;
     empty->set_players_text(QStringLiteral("0/20"));
-    core.show_listed({empty});
+    BrowserCoreProbe::show_listed(core, {empty});
     QVERIFY(core.servers_loaded());
     QCOMPARE(core.list_model().rowCount(), 1);
     QVERIFY(core.list_model().values_shown());
@@ -575,7 +577,7 @@ void TestBrowserCore::the_friend_marks_follow_the_friends()
     QSignalSpy finished(&core, &BrowserCore::load_finished);
     QVERIFY(finished.wait(15000));
     QTRY_VERIFY_WITH_TIMEOUT(!core.rosters().collecting(), 15000);
-    QTRY_VERIFY(core.idle());
+    QTRY_VERIFY(BrowserCoreProbe::idle(core));
     const ServerTableModel& model = core.list_model();
     int row = -1;
     QString driver;
@@ -600,6 +602,68 @@ void TestBrowserCore::the_friend_marks_follow_the_friends()
     QCOMPARE(friends_on_row(), QStringList{driver.toUpper()});
     QVERIFY(!core.friend_list().remove(driver));
     QCOMPARE(friends_on_row(), QStringList());
+}
+
+// Where the friends drive is matched as each roster arrives, before anyone else hears of it, so
+// that the find window reads it with the rosters it goes with; the list's marks still wait until
+// every roster is in.
+void TestBrowserCore::the_friends_found_follow_each_arriving_roster()
+{
+    Simulator simulator(six_servers());
+    QVERIFY(simulator.start());
+    Folders folders(simulator.api_url(), KEY);
+    BrowserCore core(folders.paths(), starting_at_once());
+    for (std::size_t i = 0; i < 3; ++i) {
+        for (const SimulatedPlayer& player : simulator.roster(i)) {
+            if (!player.name.isEmpty()) {
+                QVERIFY(!core.friend_list().add(player.name));
+                break;
+            }
+        }
+    }
+    QCOMPARE(core.friends().names().size(), 3);
+    // "friend@server:driver,..." for each friend, and where the sightings point.
+    const auto written = [](const FriendsOnServers& found) {
+        QStringList lines;
+        for (const FriendsOnServers::Whereabouts& one : found.friends) {
+            QStringList seats;
+            for (const FriendsOnServers::Seat& seat : one.seats) {
+                seats.append(seat.server->name + u':' + seat.driver + u':' + QString::number(seat.roster));
+            }
+            lines.append(one.name + u'@' + seats.join(u','));
+        }
+        for (const FriendsOnServers::Sighting& sighting : found.sightings) {
+            lines.append(QStringLiteral("%1/%2").arg(sighting.roster).arg(sighting.friend_index));
+        }
+        return lines;
+    };
+    const auto marked_rows = [&core] {
+        const ServerTableModel& model = core.list_model();
+        int marked = 0;
+        for (int row = 0; row < model.rowCount(); ++row) {
+            marked += model.friends_on(row).isEmpty() ? 0 : 1;
+        }
+        return marked;
+    };
+    int mismatches = 0;
+    int found_while_collecting = 0;
+    int marked_while_collecting = 0;
+    connect(&core.rosters(), &RosterCollector::rosters_changed, &core, [&] {
+        const FriendsOnServers fresh = find_friends(core.rosters().rosters(), core.friends().names());
+        mismatches += written(core.friends_on_servers()) == written(fresh) ? 0 : 1;
+        if (core.rosters().collecting() && !fresh.sightings.empty()) {
+            ++found_while_collecting;
+            marked_while_collecting += marked_rows();
+        }
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(core.servers_loaded() && !core.rosters().collecting(), 15000);
+    QTRY_VERIFY(BrowserCoreProbe::idle(core));
+    // The silent server keeps the collection open after the others' rosters are in.
+    QVERIFY(found_while_collecting > 0);
+    QCOMPARE(mismatches, 0);
+    QCOMPARE(marked_while_collecting, 0);
+    QCOMPARE(core.friends_on_servers().sightings.size(), std::size_t{3});
+    QCOMPARE(marked_rows(), 3);
 }
 
 QTEST_GUILESS_MAIN(TestBrowserCore)

@@ -625,6 +625,8 @@ private slots:
         f.simulator->set_password(0, true);
         QTRY_COMPARE_WITH_TIMEOUT(f.test.log->count(QStringLiteral("ask_text")), 1, 5000);
         QCOMPARE(window->value_label(QStringLiteral("password"))->text(), QStringLiteral("Yes"));
+        // Asked in the window that shows the wait: the desktop is told nothing.
+        QVERIFY(f.notifier->shown.empty());
         const bool waits = answer && !answer->isEmpty();
         QCOMPARE(window->waiting_for_seat(), waits);
         QCOMPARE(f.test.log->count(QStringLiteral("warning")), answer && !waits ? 1 : 0);
@@ -777,6 +779,52 @@ private slots:
         QCOMPARE(f.notifier->shown.size(), std::size_t{1});
         QCOMPARE(f.notifier->shown.front().kind, Notification::Kind::seat_free);
         QVERIFY(!f.test.app->core().watch().seat_wait(f.record(0).address_key()));
+    }
+
+    // A server that gets a password while its wait runs with no window open: nowhere to ask, so
+    // the wait stops and the desktop says so; opening the notification shows the details, where
+    // WAIT FOR A SEAT asks for the password and waits again with it.
+    void a_password_with_no_window_open_is_told()
+    {
+        Fixture f(json::array({full_server()}));
+        ServerDetailsWindow* window = f.open_from_list({f.record(0)});
+        QVERIFY(window);
+        QTRY_VERIFY_WITH_TIMEOUT(window->players_message().isEmpty() && window->rules_message().isEmpty(), 10000);
+        QTest::mouseClick(window->wait_button(), Qt::LeftButton);
+        QVERIFY(window->waiting_for_seat());
+        window->close();
+        QTRY_VERIFY(!f.test.app->details_window());
+
+        const QString key = f.record(0).address_key();
+        f.simulator->set_password(0, true);
+        QTRY_COMPARE_WITH_TIMEOUT(f.notifier->shown.size(), std::size_t{1}, 5000);
+        const Notification told = f.notifier->shown.front();
+        QCOMPARE(told.kind, Notification::Kind::seat_password_needed);
+        QCOMPARE(told.title, QStringLiteral("Stopped waiting: the server now asks for a password"));
+        QCOMPARE(told.address_key, key);
+        QVERIFY(!f.test.app->core().watch().seat_wait(key));
+        QCOMPARE(f.test.log->count(QStringLiteral("ask_text")), 0);
+        f.simulator->set_players(0, 1);
+        QTest::qWait(400);
+        QVERIFY(f.links().isEmpty());
+
+        f.simulator->set_players(0, 2);
+        f.notifier->activate(key);
+        window = f.test.app->details_window();
+        QVERIFY(window);
+        QTRY_COMPARE_WITH_TIMEOUT(window->value_label(QStringLiteral("password"))->text(), QStringLiteral("Yes"),
+                                  10000);
+        QTRY_VERIFY_WITH_TIMEOUT(window->wait_button()->isVisible(), 5000);
+        f.test.log->text_answers = {std::optional<QString>(QStringLiteral("late/pw"))};
+        QTest::mouseClick(window->wait_button(), Qt::LeftButton);
+        QCOMPARE(f.test.log->count(QStringLiteral("ask_text")), 1);
+        QVERIFY(window->waiting_for_seat());
+        f.simulator->set_players(0, 1);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            f.links(), QStringList{steam_run_link(QStringLiteral("127.0.0.1"), 27000, QStringLiteral("late/pw"))},
+            5000);
+        QCOMPARE(f.notifier->shown.size(), std::size_t{2});
+        QCOMPARE(f.notifier->shown.back().kind, Notification::Kind::seat_free);
     }
 };
 

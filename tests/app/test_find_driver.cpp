@@ -618,7 +618,8 @@ private slots:
                  QStringLiteral("1 of 1 friends driving\nNo answer from: Quiet one, Gone"));
 
         // A friend added while the view is on appears in it.
-        window->set_friends({QStringLiteral("Lena Ortiz"), QStringLiteral("Ayrton")});
+        window->set_friends(
+            find_friends(f.app().core().rosters().rosters(), {QStringLiteral("Lena Ortiz"), QStringLiteral("Ayrton")}));
         QCOMPARE(results(*window),
                  (QStringList{QStringLiteral("Ayrton @ Endurance League"),
                               QStringLiteral("Lena Ortiz @ Endurance League")}));

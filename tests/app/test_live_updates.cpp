@@ -106,8 +106,8 @@ struct Fixture {
 
     void run_pass() const
     {
-        QVERIFY(app().core().live().run_now());
-        QTRY_VERIFY_WITH_TIMEOUT(!app().core().live().running(), 10000);
+        QVERIFY(app().live().run_now());
+        QTRY_VERIFY_WITH_TIMEOUT(!app().live().running(), 10000);
     }
 
     QString favorite_players() const
@@ -219,12 +219,12 @@ private slots:
         Fixture f(150);
         BrowserCore& core = f.app().core();
         QSignalSpy applied(&core, &BrowserCore::live_values_written);
-        QVERIFY(core.live().run_now());
-        QVERIFY(!core.live().run_now());
+        QVERIFY(BrowserCoreProbe::live(core).run_now());
+        QVERIFY(!BrowserCoreProbe::live(core).run_now());
         // REFRESH during the pass cancels it: its answers never reach the new list.
         f.app().load_servers();
-        QVERIFY(!core.live().running());
-        QVERIFY(!core.live().run_now());
+        QVERIFY(!BrowserCoreProbe::live(core).running());
+        QVERIFY(!BrowserCoreProbe::live(core).run_now());
         f.wait_until_settled();
         QTest::qWait(200);
         QCOMPARE(applied.size(), 0);
@@ -238,14 +238,14 @@ private slots:
     {
         Fixture f(2, R"({"live_updates": true})", std::chrono::milliseconds(200));
         BrowserCore& core = f.app().core();
-        QVERIFY(core.live().enabled());
+        QVERIFY(BrowserCoreProbe::live(core).enabled());
         QSignalSpy applied(&core, &BrowserCore::live_values_written);
         QTRY_VERIFY_WITH_TIMEOUT(applied.size() >= 2, 10000);
         SettingsValues off = core.settings();
         off.live_updates = false;
         core.apply_settings(off);
-        QVERIFY(!core.live().enabled());
-        QTRY_VERIFY(!core.live().running());
+        QVERIFY(!BrowserCoreProbe::live(core).enabled());
+        QTRY_VERIFY(!BrowserCoreProbe::live(core).running());
         const qsizetype passes = applied.size();
         QTest::qWait(600);
         QCOMPARE(applied.size(), passes);

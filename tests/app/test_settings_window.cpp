@@ -487,7 +487,7 @@ void TestSettingsWindow::live_updates_box_is_saved_and_starts_the_timer()
 {
     TestApp w(R"({"language": "de"})");
     w.wait_for_first_load();
-    QVERIFY(!w.app->core().live().enabled());
+    QVERIFY(!w.app->live().enabled());
     w.app->open_settings();
     QDialog* window = w.app->settings_window();
     auto* box = child<QCheckBox>(window, "live_updates_cb");
@@ -500,7 +500,7 @@ void TestSettingsWindow::live_updates_box_is_saved_and_starts_the_timer()
     QTRY_VERIFY(!w.app->settings_window());
     QCOMPARE(read_settings(w).value(QStringLiteral("live_updates")).toBool(), true);
     QCOMPARE(read_settings(w).value(QStringLiteral("language")).toString(), QStringLiteral("de"));
-    QVERIFY(w.app->core().live().enabled());
+    QVERIFY(w.app->live().enabled());
 
     // Opened again, the box shows the choice; switched off, the timer stops.
     w.app->open_settings();
@@ -511,7 +511,7 @@ void TestSettingsWindow::live_updates_box_is_saved_and_starts_the_timer()
     QTest::mouseClick(child<QPushButton>(window, "apply_btn"), Qt::LeftButton);
     QTRY_VERIFY(!w.app->settings_window());
     QCOMPARE(read_settings(w).value(QStringLiteral("live_updates")).toBool(), false);
-    QVERIFY(!w.app->core().live().enabled());
+    QVERIFY(!w.app->live().enabled());
 }
 
 void TestSettingsWindow::window_fits_its_content_data()

@@ -269,7 +269,7 @@ void TestWatching::a_flapping_hostile_roster_reaches_the_desktop_three_at_a_time
             simulator.set_players(std::size_t(i), listing ? 3 : 0);
         }
         const qsizetype before = passes.count();
-        QVERIFY(app.core().live().run_now());
+        QVERIFY(app.live().run_now());
         QTRY_COMPARE_WITH_TIMEOUT(passes.count(), before + 1, 15000);
     };
     for (int i = 0; i < 11; ++i) {

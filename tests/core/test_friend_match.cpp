@@ -127,6 +127,59 @@ private slots:
         QTEST(by_server(found, rosters), "servers");
         QTEST(sightings(found, rosters), "found");
     }
+
+    // As the rosters come in one by one, each passed on with the whole list: only a roster that
+    // changed is matched (its names folded) again, and the result is the one a fresh match of the
+    // same rosters gives. New friends match every roster again.
+    void the_matcher_matches_only_what_changed()
+    {
+        const auto roster = [](const char* name, int port, ServerRoster::State state, const QStringList& drivers) {
+            return ServerRoster{server_named(QString::fromUtf8(name), port), state, drivers};
+        };
+        RosterList rosters = {
+            roster("A", 1, ServerRoster::State::answered, {QStringLiteral("Jörg"), QStringLiteral("Max")}),
+            roster("B", 2, ServerRoster::State::asking, {}),
+            roster("C", 3, ServerRoster::State::answered, {QStringLiteral("Lena"), QStringLiteral("Ana")}),
+        };
+        const QStringList friends{QStringLiteral("Max"), QStringLiteral("Lena"), QStringLiteral("Zoe")};
+        const auto same_as_fresh = [&](const FriendMatcher& matcher) {
+            const FriendsOnServers fresh = find_friends(rosters, friends);
+            return whereabouts(matcher.result()) == whereabouts(fresh) &&
+                by_server(matcher.result(), rosters) == by_server(fresh, rosters) &&
+                sightings(matcher.result(), rosters) == sightings(fresh, rosters);
+        };
+        FriendMatcher matcher;
+        matcher.set_friends(friends);
+        QCOMPARE(matcher.update(rosters), (std::vector<std::size_t>{0, 1, 2}));
+        QCOMPARE(matcher.names_folded(), std::size_t{4});
+        QVERIFY(same_as_fresh(matcher));
+
+        // Nothing new: nothing folded.
+        QVERIFY(matcher.update(rosters).empty());
+        QCOMPARE(matcher.names_folded(), std::size_t{4});
+
+        // B's roster arrives, with Zoe on it.
+        rosters[1].state = ServerRoster::State::answered;
+        rosters[1].drivers = {QStringLiteral("ZOE"), QStringLiteral("Kai"), QStringLiteral("max")};
+        QCOMPARE(matcher.update(rosters), std::vector<std::size_t>{1});
+        QCOMPARE(matcher.names_folded(), std::size_t{7});
+        QVERIFY(same_as_fresh(matcher));
+        QCOMPARE(whereabouts(matcher.result()),
+                 (QStringList{QStringLiteral("Max@A:Max,B:max"), QStringLiteral("Lena@C:Lena"),
+                              QStringLiteral("Zoe@B:ZOE")}));
+
+        // A roster goes silent and the last one leaves the list.
+        rosters[0].state = ServerRoster::State::silent;
+        rosters.pop_back();
+        QCOMPARE(matcher.update(rosters), (std::vector<std::size_t>{0, 2}));
+        QCOMPARE(matcher.names_folded(), std::size_t{7});
+        QVERIFY(same_as_fresh(matcher));
+
+        // Other friends: every roster again.
+        matcher.set_friends({QStringLiteral("Kai")});
+        QCOMPARE(matcher.update(rosters), (std::vector<std::size_t>{0, 1}));
+        QCOMPARE(whereabouts(matcher.result()), QStringList{QStringLiteral("Kai@B:Kai")});
+    }
 };
 
 QTEST_GUILESS_MAIN(TestFriendMatch)

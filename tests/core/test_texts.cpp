@@ -27,11 +27,11 @@ void TestTexts::every_language_has_every_key()
     // The shown texts, the add-by-hand button, three spoken names, six refusals, the search box's
     // hint, the empty result's line, the details window's 22, the key section's nine, the find
     // window's eleven, the live-updates choice, the missing key's four, the desktop notifications'
-    // six, the notifications section's five, the recent servers' six times ago, the friend
+    // seven, the notifications section's five, the recent servers' six times ago, the friend
     // action's four, the server list's two about friends, the find window's seven about friends, the
     // recent servers' view's eight, the summary of friends' four forms and the unreadable
     // favorites' two, why a join did not start (seven) and why the Web API gave no list (twelve).
-    QCOMPARE(english.size(), 170);
+    QCOMPARE(english.size(), 171);
     for (const QString& language : interface_languages()) {
         QVERIFY2(TRANSLATIONS.contains(language), qPrintable(language));
         const TextTable& table = TRANSLATIONS.value(language);

@@ -2,6 +2,9 @@
 // results model's cells over the records as they are now.
 #include "server_list/driver_search.h"
 
+#include "core/driver_name.h"
+#include "core/friend_match.h"
+
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
 #include <QTest>
@@ -62,6 +65,12 @@ QStringList rows(const DriverResultsModel& model)
         result.append(model.driver(row) + QStringLiteral(" @ ") + (record ? record->name : QStringLiteral("-")));
     }
     return result;
+}
+
+// Rosters as the find window is given them: with the friends found on them.
+void show(DriverResultsModel& model, const RosterList& rosters, const QStringList& friends)
+{
+    model.set_rosters(rosters, find_friends(rosters, friends));
 }
 
 QStringList found(const DriverDirectory& directory, const RosterList& rosters, const QString& search)
@@ -274,16 +283,19 @@ private slots:
         QFETCH(int, matching);
         DriverResultsModel model;
         QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
-        model.set_rosters(friends_night());
+        const RosterList rosters = friends_night();
+        model.set_rosters(rosters);
         model.set_search(search);
-        model.set_friends_only(friends);
+        model.set_friends_on(find_friends(rosters, friends));
+        model.set_friends_only();
         QCOMPARE(rows(model), expected);
         QCOMPARE(model.friends_driving(), std::size_t(driving));
         QCOMPARE(model.friends_matching(), std::size_t(matching));
         // Whichever comes first, the search or the friends.
         DriverResultsModel other;
-        other.set_friends_only(friends);
-        other.set_rosters(friends_night());
+        other.set_friends_on(find_friends({}, friends));
+        other.set_friends_only();
+        show(other, rosters, friends);
         other.set_search(search);
         QCOMPARE(rows(other), expected);
     }
@@ -296,8 +308,9 @@ private slots:
         QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
         model.set_not_seen_text(QStringLiteral("not seen"));
         RosterList rosters = friends_night();
-        model.set_rosters(rosters);
-        model.set_friends_only({QStringLiteral("Niki Lauda"), QStringLiteral("Lena Ortiz")});
+        const QStringList friends{QStringLiteral("Niki Lauda"), QStringLiteral("Lena Ortiz")};
+        show(model, rosters, friends);
+        model.set_friends_only();
         QCOMPARE(rows(model),
                  (QStringList{QStringLiteral("Lena Ortiz @ GT3 Sprint"), QStringLiteral("Niki Lauda @ -")}));
         QCOMPARE(model.friends_driving(), std::size_t{1});
@@ -325,13 +338,14 @@ private slots:
 
         // The friend starts driving: the next rosters move the row up, with its server.
         rosters[1].drivers = QStringList{QStringLiteral("NIKI LAUDA")};
-        model.set_rosters(rosters);
+        show(model, rosters, friends);
         QCOMPARE(rows(model),
                  (QStringList{QStringLiteral("Lena Ortiz @ GT3 Sprint"), QStringLiteral("NIKI LAUDA @ Empty lobby")}));
         QCOMPARE(model.friends_driving(), std::size_t{2});
 
         // A friend removed goes, one added comes.
-        model.set_friends_only({QStringLiteral("Niki Lauda"), QStringLiteral("Ayrton"), QStringLiteral("Clay")});
+        model.set_friends_on(
+            find_friends(rosters, {QStringLiteral("Niki Lauda"), QStringLiteral("Ayrton"), QStringLiteral("Clay")}));
         QCOMPARE(rows(model),
                  (QStringList{QStringLiteral("Ayrton @ Endurance League"), QStringLiteral("Ayrton @ Club race"),
                               QStringLiteral("NIKI LAUDA @ Empty lobby"), QStringLiteral("Clay @ -")}));
@@ -343,6 +357,40 @@ private slots:
         QVERIFY(!model.friends_only());
         QCOMPARE(rows(model), QStringList{QStringLiteral("Lena Ortiz @ GT3 Sprint")});
         QCOMPARE(model.friends_driving(), std::size_t{0});
+    }
+
+    // The friends' rows are where the friends were found, as given: the model matches no name
+    // itself. A friend the result finds nowhere is seen nowhere, whatever the rosters list, and a
+    // seat on a roster the model holds with another server (an older list) is left out.
+    void friends_rows_come_from_the_friends_found()
+    {
+        DriverResultsModel model;
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        const RosterList rosters = friends_night();
+        FriendsOnServers found;
+        const auto listed = [](const QString& name, std::vector<FriendsOnServers::Seat> seats) {
+            FriendsOnServers::Whereabouts one;
+            one.name = name;
+            one.key = driver_name_key(name);
+            one.seats = std::move(seats);
+            return one;
+        };
+        found.friends = {
+            listed(QStringLiteral("Lena Ortiz"),
+                   {{rosters[0].server, QStringLiteral("Lena Ortiz"), 0},
+                    {server(QStringLiteral("Elsewhere"), QStringLiteral("1/8"), 5), QStringLiteral("Lena Ortiz"), 2}}),
+            listed(QStringLiteral("Ayrton"), {}),
+        };
+        model.set_rosters(rosters, found);
+        model.set_friends_only();
+        QCOMPARE(rows(model), (QStringList{QStringLiteral("Lena Ortiz @ GT3 Sprint"), QStringLiteral("Ayrton @ -")}));
+        QCOMPARE(model.friends_driving(), std::size_t{1});
+        QCOMPARE(model.friends_matching(), std::size_t{2});
+        // The same rosters with what a matcher finds on them.
+        model.set_friends_on(find_friends(rosters, {QStringLiteral("Lena Ortiz"), QStringLiteral("Ayrton")}));
+        QCOMPARE(rows(model),
+                 (QStringList{QStringLiteral("Ayrton @ Endurance League"), QStringLiteral("Ayrton @ Club race"),
+                              QStringLiteral("Lena Ortiz @ GT3 Sprint")}));
     }
 
     void model_lockSymbolOnlyWithoutPicture()
@@ -361,9 +409,9 @@ private slots:
     {
         DriverResultsModel model;
         QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
-        model.set_rosters(league_night());
+        const RosterList rosters = league_night();
         model.set_friend_text(QStringLiteral("Friend"));
-        model.set_friend_names({QStringLiteral("MAX VERSTAPPEN")});
+        show(model, rosters, {QStringLiteral("MAX VERSTAPPEN")});
         int marked = 0;
         for (int row = 0; row < model.rowCount(); ++row) {
             const QModelIndex cell = model.index(row, DriverResultsModel::DriverColumn);
@@ -380,7 +428,8 @@ private slots:
         }
         QCOMPARE(marked, 2);
         // A friend seen nowhere is marked too.
-        model.set_friends_only({QStringLiteral("Niki Lauda")});
+        model.set_friends_on(find_friends(rosters, {QStringLiteral("Niki Lauda")}));
+        model.set_friends_only();
         QCOMPARE(rows(model), QStringList{QStringLiteral("Niki Lauda @ -")});
         QCOMPARE(model.index(0, DriverResultsModel::DriverColumn).data(DriverResultsModel::FriendsRole).toStringList(),
                  QStringList{QStringLiteral("Niki Lauda")});
@@ -428,8 +477,7 @@ private slots:
         QFETCH(QStringList, expected);
         DriverResultsModel model;
         QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
-        model.set_rosters(league_night());
-        model.set_friend_names(friends);
+        show(model, league_night(), friends);
         const Qt::SortOrder order = descending ? Qt::DescendingOrder : Qt::AscendingOrder;
         model.sort(column, order);
         QCOMPARE(model.sort_column(), column);
@@ -438,7 +486,7 @@ private slots:
         // The order holds through a new search and new rosters.
         model.set_search(QStringLiteral("zz"));
         model.set_search(QString());
-        model.set_rosters(league_night());
+        show(model, league_night(), friends);
         QCOMPARE(rows(model), expected);
     }
 
@@ -463,21 +511,21 @@ private slots:
     {
         DriverResultsModel model;
         QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
-        model.set_friend_names({QStringLiteral("Ayrton")});
+        const QStringList ayrton{QStringLiteral("Ayrton")};
+        model.set_friends_on(find_friends({}, ayrton));
         model.sort(DriverResultsModel::DriverColumn, Qt::AscendingOrder);
         RosterList rosters = friends_night();
-        model.set_rosters(rosters);
+        show(model, rosters, ayrton);
         rosters[0].drivers = QStringList{QStringLiteral("Zed"), QStringLiteral("Aaron"), QStringLiteral("Lena Ortiz")};
         rosters[1].drivers = QStringList{QStringLiteral("ayrton")};
-        model.set_rosters(rosters);
+        show(model, rosters, ayrton);
         rosters.pop_back();
-        model.set_rosters(rosters);
+        show(model, rosters, ayrton);
         model.set_search(QStringLiteral("a"));
         model.set_search(QString());
 
         DriverResultsModel fresh;
-        fresh.set_friend_names({QStringLiteral("Ayrton")});
-        fresh.set_rosters(rosters);
+        show(fresh, rosters, ayrton);
         fresh.sort(DriverResultsModel::DriverColumn, Qt::AscendingOrder);
         QCOMPARE(rows(model), rows(fresh));
         QCOMPARE(
@@ -491,9 +539,9 @@ private slots:
     void model_sortKeepsTheFriendsSeenNowhereLast()
     {
         DriverResultsModel model;
-        model.set_rosters(friends_night());
-        model.set_friends_only(
-            {QStringLiteral("Zoe"), QStringLiteral("Lena Ortiz"), QStringLiteral("bob"), QStringLiteral("Ayrton")});
+        show(model, friends_night(),
+             {QStringLiteral("Zoe"), QStringLiteral("Lena Ortiz"), QStringLiteral("bob"), QStringLiteral("Ayrton")});
+        model.set_friends_only();
         model.sort(DriverResultsModel::DriverColumn, Qt::DescendingOrder);
         QCOMPARE(
             rows(model),

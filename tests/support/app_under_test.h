@@ -4,6 +4,7 @@
 // windows reached through the window's privates (the fixture is the window's friend), and the
 // core's steps under the names the tests use.
 #include "app/browser_core.h"
+#include "app/browser_core_probe.h"
 #include "app/main_window.h"
 #include "app/notifier_link.h"
 #include "favorites/favorites_book.h"
@@ -82,9 +83,10 @@ struct AppUnderTest {
     const QString& vr_type() const { return core_->settings().vr_type; }
     lapwire::favorites::FavoritesList& favorites() const { return core_->favorite_list(); }
     void load_servers() const { core_->load_servers(); }
-    bool load_running() const { return core_->load_running(); }
-    std::uint64_t load_generation() const { return core_->load_generation(); }
-    bool idle() const { return core_->idle(); }
+    bool load_running() const { return lapwire::app::BrowserCoreProbe::load_running(*core_); }
+    std::uint64_t load_generation() const { return lapwire::app::BrowserCoreProbe::load_generation(*core_); }
+    bool idle() const { return lapwire::app::BrowserCoreProbe::idle(*core_); }
+    lapwire::discovery::LivePass& live() const { return lapwire::app::BrowserCoreProbe::live(*core_); }
     bool servers_loaded() const { return core_->servers_loaded(); }
     const lapwire::core::ServerIndex& server_index() const { return core_->server_index(); }
     // A row as a running load adds it: players and ping stay blank until the load ends.
@@ -95,7 +97,7 @@ struct AppUnderTest {
     // A whole load that lists `records`.
     void show_listed(std::vector<std::shared_ptr<lapwire::core::ServerRecord>> records) const
     {
-        core_->show_listed(std::move(records));
+        lapwire::app::BrowserCoreProbe::show_listed(*core_, std::move(records));
     }
     // The records of the current load, as the list holds them.
     const std::vector<std::shared_ptr<lapwire::core::ServerRecord>>& current_servers() const

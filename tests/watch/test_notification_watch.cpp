@@ -397,6 +397,8 @@ void TestNotificationWatch::seat_wait_data()
                             << "A seat is free: joining";
     QTest::newRow("gave up") << SeatWaitEnd::gave_up << "it" << Notification::Kind::seat_gave_up
                              << "Attesa di un posto terminata";
+    QTest::newRow("password needed") << SeatWaitEnd::password_needed << "de" << Notification::Kind::seat_password_needed
+                                     << "Warten beendet: Der Server verlangt jetzt ein Passwort";
 }
 
 void TestNotificationWatch::seat_wait()

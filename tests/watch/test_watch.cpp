@@ -139,12 +139,28 @@ private slots:
     }
 
     // A server given a password during a wait without one: the wait ends there rather than join
-    // and lose the seat, and tells nothing (whoever started it asks for a password).
+    // and lose the seat. A window showing the wait asks for the password, so nothing is told;
+    // with none, the desktop is told (as the setting allows), and opening the notification shows
+    // the server's details.
+    void a_password_out_of_the_blue_ends_the_wait_data()
+    {
+        QTest::addColumn<bool>("shown");
+        QTest::addColumn<bool>("told_setting");
+        QTest::addColumn<bool>("told");
+        QTest::newRow("no window: told") << false << true << true;
+        QTest::newRow("no window, not told") << false << false << false;
+        QTest::newRow("shown in a window: asked there") << true << true << false;
+    }
     void a_password_out_of_the_blue_ends_the_wait()
     {
+        QFETCH(bool, shown);
+        QFETCH(bool, told_setting);
+        QFETCH(bool, told);
         Fixture f(full_server());
+        f.watch.set_seat_wait_told(told_setting);
         const ServerRecord record = f.record();
         SeatWait* wait = f.watch.wait_for_seat(record, std::nullopt);
+        wait->set_shown(shown);
         QSignalSpy needed(wait, &SeatWait::password_needed);
         QSignalSpy checked(wait, &SeatWait::checked);
         QTRY_VERIFY_WITH_TIMEOUT(!checked.isEmpty(), 5000);
@@ -154,7 +170,15 @@ private slots:
         QVERIFY(!f.watch.seat_wait(record.address_key()));
         QTest::qWait(300);
         QVERIFY(f.joins.isEmpty());
-        QVERIFY(f.told.isEmpty());
+        QCOMPARE(f.told.size(), told ? 1 : 0);
+        if (told) {
+            const auto due = f.told.at(0).at(0).value<std::vector<Notification>>();
+            QCOMPARE(due.size(), std::size_t{1});
+            QCOMPARE(due.front().kind, Notification::Kind::seat_password_needed);
+            QCOMPARE(due.front().title, QStringLiteral("Stopped waiting: the server now asks for a password"));
+            QCOMPARE(due.front().address_key, record.address_key());
+            QCOMPARE(due.front().open_label, QStringLiteral("Details"));
+        }
     }
 
     // A second wait on the same server takes the first one's place.

@@ -13,8 +13,10 @@
 #include "ui_kit/dialogs.h"
 #include "core/paths.h"
 #include "app/browser_core.h"
+#include "app/browser_core_probe.h"
 #include "app/find_driver_window.h"
 #include "app/main_window.h"
+#include "core/friend_match.h"
 #include "core/texts.h"
 #include "favorites/favorites_column.h"
 #include "favorites/favorites_panel.h"
@@ -235,7 +237,8 @@ int main(int argc, char* argv[])
         MainWindow root(core, std::make_unique<SilentDialogs>());
         ServerListPanel* list = root.findChild<ServerListPanel*>();
         root.show();
-        wait_until([&core] { return core.load_generation() > 0 && core.idle(); }, 15000);
+        wait_until([&core] { return BrowserCoreProbe::load_generation(core) > 0 && BrowserCoreProbe::idle(core); },
+                   15000);
         settle();
         // The first load has failed without a key: the list's place says what to do.
         failures += !save(&root, out + u'/' + language + QStringLiteral("-main-no-key.png"));
@@ -271,7 +274,7 @@ int main(int argc, char* argv[])
             }
             rosters.push_back(std::move(roster));
         }
-        find_window->show_rosters(rosters, true, rosters.size(), rosters.size());
+        find_window->show_rosters(rosters, find_friends(rosters, {}), true, rosters.size(), rosters.size());
         // Two of those drivers are friends: the list marks their servers.
         QHash<QString, QStringList> friends_on;
         for (const ServerRoster& roster : rosters) {
@@ -285,8 +288,8 @@ int main(int argc, char* argv[])
         find_window->search_box()->setText(QStringLiteral("ta"));
         failures += !save(find_window, out + u'/' + language + QStringLiteral("-find.png"));
         // Only the friends: two driving, one seen nowhere.
-        find_window->set_friends(
-            {QStringLiteral("Marta Rossi"), QStringLiteral("Nora Keller"), QStringLiteral("Lena Berg")});
+        find_window->set_friends(find_friends(
+            rosters, {QStringLiteral("Marta Rossi"), QStringLiteral("Nora Keller"), QStringLiteral("Lena Berg")}));
         find_window->search_box()->clear();
         find_window->friends_only_box()->setChecked(true);
         failures += !save(find_window, out + u'/' + language + QStringLiteral("-find-friends.png"));
