@@ -101,6 +101,9 @@ void MainWindow::closeEvent(QCloseEvent* event)
         hide();
         return;
     }
+    // A start in the background held the event loop open for the hidden window; a window closed
+    // for good ends it as always.
+    follow_quit_rule();
     QWidget::closeEvent(event);
 }
 

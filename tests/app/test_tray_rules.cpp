@@ -51,6 +51,7 @@ private slots:
     void closing_the_window_data();
     void closing_the_window();
     void applying_keep_in_tray_changes_the_rule_at_once();
+    void window_started_in_the_background_closes_for_good_with_keep_off();
     void keep_box_without_a_tray_is_disabled_and_says_why();
     void keep_box_with_live_updates_off_says_nothing_is_watched();
     void tray_boxes_are_saved_data();
@@ -102,6 +103,17 @@ void TestTrayRules::applying_keep_in_tray_changes_the_rule_at_once()
     QVERIFY(w.app->window().keeps_running_hidden());
     values.keep_in_tray = false;
     w.app->apply_settings(values);
+    QVERIFY(QApplication::quitOnLastWindowClosed());
+}
+
+void TestTrayRules::window_started_in_the_background_closes_for_good_with_keep_off()
+{
+    TestApp w(options_with({}));
+    w.app->window().set_tray_available([] { return true; });
+    // As a start with --background leaves it: only the tray holds the program while hidden.
+    QApplication::setQuitOnLastWindowClosed(false);
+    w.app->window().bring_to_front();
+    QVERIFY(w.root.close());
     QVERIFY(QApplication::quitOnLastWindowClosed());
 }
 
