@@ -17,7 +17,13 @@
 #include <QDBusPendingReply>
 #include <QDBusVariant>
 #include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QScopeGuard>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QSystemTrayIcon>
 #include <QTest>
 #include <QTextDocumentFragment>
@@ -155,10 +161,13 @@ private slots:
     void item_registers_with_the_host_and_says_who_drives_where();
     void menu_lists_the_entries_and_each_does_what_it_says();
     void quit_ends_the_event_loop();
+    void program_started_in_the_background_waits_in_the_tray();
 
 private:
     // The registered item's bus name, once it is there.
     QString item_service();
+    // The bus names of the items registered so far.
+    QStringList registered_items();
     QString item_tool_tip(const QString& service);
     MenuEntry menu_layout(const QString& service);
     void click(const QString& service, int id);
@@ -175,6 +184,19 @@ void TestTray::initTestCase()
     QVERIFY(bus);
     QTRY_VERIFY_WITH_TIMEOUT(bus->isServiceRegistered(WATCHER).value(), 10000);
     QVERIFY(QSystemTrayIcon::isSystemTrayAvailable());
+}
+
+QStringList TestTray::registered_items()
+{
+    const QDBusMessage answer = QDBusConnection::sessionBus().call(
+        QDBusMessage::createMethodCall(WATCHER, QStringLiteral("/StatusNotifierWatcher"),
+                                       QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"))
+        << WATCHER << QStringLiteral("RegisteredStatusNotifierItems"));
+    QStringList names;
+    for (const QString& item : answer.arguments().value(0).value<QDBusVariant>().variant().toStringList()) {
+        names.append(item.section(u'/', 0, 0));
+    }
+    return names;
 }
 
 QString TestTray::item_service()
@@ -354,6 +376,85 @@ void TestTray::quit_ends_the_event_loop()
     // Ended by Quit (0), or by the guard (3) if Quit did nothing.
     QTimer::singleShot(15000, this, [] { QCoreApplication::exit(3); });
     QCOMPARE(QCoreApplication::exec(), 0);
+}
+
+namespace {
+
+// What X says of the program's main window: "IsViewable" while it is on screen, "IsUnMapped" while
+// hidden, nothing while it was never shown.
+QString main_window_map_state()
+{
+    QProcess xwininfo;
+    xwininfo.start(QStringLiteral("xwininfo"), {QStringLiteral("-name"), QStringLiteral("Lapwire - Orvanti")});
+    if (!xwininfo.waitForFinished(10000)) {
+        return QStringLiteral("(xwininfo did not end)");
+    }
+    const QString answer = QString::fromLocal8Bit(xwininfo.readAllStandardOutput());
+    const qsizetype at = answer.indexOf(QStringLiteral("Map State: "));
+    return at < 0 ? QString() : answer.mid(at + 11).section(u'\n', 0, 0).trimmed();
+}
+
+}  // namespace
+
+// The program itself, as a login starts it: its window stays hidden, its item registers with the
+// host, "Show Lapwire" shows the window and Quit ends the program with status 0.
+void TestTray::program_started_in_the_background_waits_in_the_tray()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("xwininfo")).isEmpty()) {
+        QSKIP("xwininfo is not installed (package x11-utils)");
+    }
+    const QStringList before = registered_items();
+    QTemporaryDir config;
+    QVERIFY(QDir().mkpath(config.filePath(QStringLiteral("lapwire"))));
+    QFile settings(config.filePath(QStringLiteral("lapwire/settings.json")));
+    QVERIFY(settings.open(QIODevice::WriteOnly));
+    settings.write(R"({"language": "en"})");
+    settings.close();
+    QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), config.path());
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    program.setProcessEnvironment(environment);
+    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    program.start(QStringLiteral(LAPWIRE_PROGRAM), {QStringLiteral("--background")});
+    QVERIFY(program.waitForStarted(10000));
+    const auto end_program = qScopeGuard([&] {
+        if (program.state() != QProcess::NotRunning) {
+            program.kill();
+            program.waitForFinished(5000);
+        }
+    });
+
+    QString service;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        [&] {
+            for (const QString& item : registered_items()) {
+                if (!before.contains(item)) {
+                    service = item;
+                }
+            }
+            return !service.isEmpty();
+        }(),
+        20000);
+    QVERIFY2(item_tool_tip(service).startsWith(QStringLiteral("Lapwire")), qPrintable(item_tool_tip(service)));
+    QVERIFY2(!main_window_map_state().contains(QStringLiteral("IsViewable")), qPrintable(main_window_map_state()));
+
+    QHash<QString, int> ids;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        [&] {
+            for (const MenuEntry& entry : menu_layout(service).children) {
+                ids.insert(entry.label(), entry.id);
+            }
+            return ids.contains(QStringLiteral("Show Lapwire")) && ids.contains(QStringLiteral("Quit"));
+        }(),
+        10000);
+    click(service, ids.value(QStringLiteral("Show Lapwire")));
+    QTRY_COMPARE_WITH_TIMEOUT(main_window_map_state(), QStringLiteral("IsViewable"), 10000);
+
+    click(service, ids.value(QStringLiteral("Quit")));
+    QVERIFY(program.waitForFinished(15000));
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.exitCode(), 0);
 }
 
 QTEST_MAIN(TestTray)
