@@ -36,8 +36,7 @@ CommandLine parse_command_line(const QStringList& arguments)
         const QString what =
             argument.startsWith(u'-') ? QStringLiteral("unknown option") : QStringLiteral("unexpected argument");
         return {CommandLine::Action::refused,
-                QStringLiteral("lapwire: %1 '%2'; 'lapwire --help' lists what it accepts.").arg(what, argument),
-                false};
+                QStringLiteral("lapwire: %1 '%2'; 'lapwire --help' lists what it accepts.").arg(what, argument), false};
     }
     return command;
 }

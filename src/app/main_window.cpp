@@ -49,8 +49,7 @@ template <typename Window> bool raise_if_open(const QPointer<Window>& window)
 
 MainWindow::MainWindow(BrowserCore& core, std::unique_ptr<ui::Dialogs> dialogs, QWidget* parent)
     : QWidget(parent), core_(core), dialogs_(dialogs ? std::move(dialogs) : ui::make_qt_dialogs()),
-      tray_available_([] { return ui::TrayIcon::desktop_has_tray(); }),
-      autostart_([](bool on) {
+      tray_available_([] { return ui::TrayIcon::desktop_has_tray(); }), autostart_([](bool on) {
           return autostart::set_start_with_computer(on, QCoreApplication::applicationFilePath());
       })
 {
@@ -183,8 +182,9 @@ void MainWindow::apply_settings(const core::SettingsValues& values)
         if (const std::optional<autostart::Failure> failure = autostart_(chosen.start_with_computer)) {
             // The setting says what the system does: unchanged when the system's entry is.
             chosen.start_with_computer = core_.settings().start_with_computer;
-            const QString key = failure->kind == autostart::Failure::Kind::not_set ? QStringLiteral("autostart_not_set")
-                                                                                  : QStringLiteral("autostart_not_removed");
+            const QString key = failure->kind == autostart::Failure::Kind::not_set
+                ? QStringLiteral("autostart_not_set")
+                : QStringLiteral("autostart_not_removed");
             dialogs_->error(this, t(QStringLiteral("error")), t(key).arg(failure->detail));
         }
     }

@@ -255,13 +255,14 @@ void SettingsWindow::build_tray_section(QVBoxLayout* content_layout)
     // Under the notifications, without a heading of their own: the window has no height to spare.
     // Without a tray there is nothing to come back from, so closing the window has to end Lapwire:
     // the box is disabled and its text says why.
-    QCheckBox* keep = add_check_box(QStringLiteral("keep_in_tray_cb"),
-                                    t_(tray_available_ ? QStringLiteral("keep_in_tray") : QStringLiteral("keep_in_tray_no_tray")),
-                                    9, choice_.keep_in_tray);
+    QCheckBox* keep =
+        add_check_box(QStringLiteral("keep_in_tray_cb"),
+                      t_(tray_available_ ? QStringLiteral("keep_in_tray") : QStringLiteral("keep_in_tray_no_tray")), 9,
+                      choice_.keep_in_tray);
     keep->setEnabled(tray_available_);
     connect(keep, &QCheckBox::toggled, this, [this](bool on) { choice_.keep_in_tray = on; });
-    QCheckBox* start = add_check_box(QStringLiteral("start_with_computer_cb"), t_(QStringLiteral("start_with_computer")),
-                                     9, choice_.start_with_computer);
+    QCheckBox* start = add_check_box(QStringLiteral("start_with_computer_cb"),
+                                     t_(QStringLiteral("start_with_computer")), 9, choice_.start_with_computer);
     connect(start, &QCheckBox::toggled, this, [this](bool on) { choice_.start_with_computer = on; });
     content_layout->addSpacing(4);
     for (QCheckBox* box : {keep, start}) {
@@ -279,9 +280,9 @@ void SettingsWindow::show_tray_hint()
     }
     // The whole sentence where the box's text is short: why there is no tray to keep running in,
     // or that nothing is watched while the window is hidden.
-    const QString why = !tray_available_          ? t_(QStringLiteral("tray_unavailable"))
-                        : !choice_.live_updates ? t_(QStringLiteral("tray_needs_live_updates"))
-                                                : QString();
+    const QString why = !tray_available_ ? t_(QStringLiteral("tray_unavailable"))
+        : !choice_.live_updates          ? t_(QStringLiteral("tray_needs_live_updates"))
+                                         : QString();
     keep_box_->setToolTip(why);
     keep_box_->setAccessibleDescription(why);
 }

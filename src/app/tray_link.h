@@ -26,8 +26,8 @@ class TrayLink final : public QObject {
 public:
     // `tray_available` says whether the desktop has a tray now; tests and platforms without one
     // give their own.
-    TrayLink(BrowserCore& core, MainWindow& window, ui::TrayIcon& tray,
-             std::function<bool()> tray_available = nullptr, QObject* parent = nullptr);
+    TrayLink(BrowserCore& core, MainWindow& window, ui::TrayIcon& tray, std::function<bool()> tray_available = nullptr,
+             QObject* parent = nullptr);
 
     // What the icon shows now.
     const watch::TrayContents& contents() const { return contents_; }

@@ -14,9 +14,9 @@ constexpr wchar_t VALUE_NAME[] = L"Lapwire";
 QString system_words(LSTATUS status)
 {
     wchar_t* buffer = nullptr;
-    const DWORD length = FormatMessageW(
-        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-        static_cast<DWORD>(status), 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
+    const DWORD length =
+        FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                       nullptr, static_cast<DWORD>(status), 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
     QString words = length > 0 ? QString::fromWCharArray(buffer, static_cast<qsizetype>(length)).trimmed()
                                : QStringLiteral("error %1").arg(status);
     if (buffer) {
@@ -30,13 +30,13 @@ QString system_words(LSTATUS status)
 QString entry_place()
 {
     return QStringLiteral("HKEY_CURRENT_USER\\") + QString::fromWCharArray(RUN_KEY) + u'\\' +
-           QString::fromWCharArray(VALUE_NAME);
+        QString::fromWCharArray(VALUE_NAME);
 }
 
 bool starts_with_computer()
 {
     return RegGetValueW(HKEY_CURRENT_USER, RUN_KEY, VALUE_NAME, RRF_RT_REG_SZ, nullptr, nullptr, nullptr) ==
-           ERROR_SUCCESS;
+        ERROR_SUCCESS;
 }
 
 std::optional<Failure> set_start_with_computer(bool on, const QString& program)
@@ -56,8 +56,7 @@ std::optional<Failure> set_start_with_computer(bool on, const QString& program)
         }
         return std::nullopt;
     }
-    LSTATUS status =
-        RegCreateKeyExW(HKEY_CURRENT_USER, RUN_KEY, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr);
+    LSTATUS status = RegCreateKeyExW(HKEY_CURRENT_USER, RUN_KEY, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr);
     if (status == ERROR_SUCCESS) {
         const std::wstring value = run_value(program).toStdWString();
         status = RegSetValueExW(key, VALUE_NAME, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),

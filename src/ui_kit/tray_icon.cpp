@@ -87,7 +87,8 @@ void TrayIcon::set_menu(const std::vector<TrayMenuItem>& items)
         QString text = items[i].text;
         // "&" marks a shortcut letter in a menu's text.
         QAction* action = menu_->addAction(text.replace(u'&', QStringLiteral("&&")));
-        connect(action, &QAction::triggered, this, [this, index = static_cast<int>(i)] { emit menu_item_chosen(index); });
+        connect(action, &QAction::triggered, this,
+                [this, index = static_cast<int>(i)] { emit menu_item_chosen(index); });
     }
 }
 

@@ -33,7 +33,8 @@ private slots:
         QTest::newRow("-h") << QStringList{"-h"} << int(A::help) << QString() << false;
         QTest::newRow("--version") << QStringList{"--version"} << int(A::version) << QString() << false;
         QTest::newRow("-v") << QStringList{"-v"} << int(A::version) << QString() << false;
-        QTest::newRow("help wins over version") << QStringList{"--version", "--help"} << int(A::help) << QString() << false;
+        QTest::newRow("help wins over version")
+            << QStringList{"--version", "--help"} << int(A::help) << QString() << false;
         QTest::newRow("help wins over an unknown option")
             << QStringList{"--bogus", "--help"} << int(A::help) << QString() << false;
         QTest::newRow("unknown option")

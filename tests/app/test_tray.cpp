@@ -125,7 +125,8 @@ struct Fixture {
                                                        .dump());
         options.user_files.emplace_back(
             QStringLiteral("friends.json"),
-            QByteArray::fromStdString(json{{"version", 1}, {"friends", json::array({{{"name", "Max Ortiz"}}})}}.dump()));
+            QByteArray::fromStdString(
+                json{{"version", 1}, {"friends", json::array({{{"name", "Max Ortiz"}}})}}.dump()));
         test = std::make_unique<TestApp>(options);
         tray = new lapwire::ui::TrayIcon(&test->root);
         link = new TrayLink(app().core(), app().window(), *tray, nullptr, &test->root);
@@ -204,14 +205,11 @@ QString TestTray::item_service()
     QString service;
     const bool registered = QTest::qWaitFor(
         [&] {
-            const QDBusMessage answer =
-                QDBusConnection::sessionBus().call(QDBusMessage::createMethodCall(
-                                                       WATCHER, QStringLiteral("/StatusNotifierWatcher"),
-                                                       QStringLiteral("org.freedesktop.DBus.Properties"),
-                                                       QStringLiteral("Get"))
-                                                   << WATCHER << QStringLiteral("RegisteredStatusNotifierItems"));
-            const QStringList items =
-                answer.arguments().value(0).value<QDBusVariant>().variant().toStringList();
+            const QDBusMessage answer = QDBusConnection::sessionBus().call(
+                QDBusMessage::createMethodCall(WATCHER, QStringLiteral("/StatusNotifierWatcher"),
+                                               QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"))
+                << WATCHER << QStringLiteral("RegisteredStatusNotifierItems"));
+            const QStringList items = answer.arguments().value(0).value<QDBusVariant>().variant().toStringList();
             service = items.value(items.size() - 1);
             return !service.isEmpty();
         },
@@ -222,14 +220,15 @@ QString TestTray::item_service()
 
 QString TestTray::item_tool_tip(const QString& service)
 {
-    const QDBusMessage answer = call(service, QStringLiteral("/StatusNotifierItem"),
-                                     QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"),
-                                     {QStringLiteral("org.kde.StatusNotifierItem"), QStringLiteral("ToolTip")});
+    const QDBusMessage answer =
+        call(service, QStringLiteral("/StatusNotifierItem"), QStringLiteral("org.freedesktop.DBus.Properties"),
+             QStringLiteral("Get"), {QStringLiteral("org.kde.StatusNotifierItem"), QStringLiteral("ToolTip")});
     if (answer.type() != QDBusMessage::ReplyMessage) {
         return QStringLiteral("(no answer: %1)").arg(answer.errorMessage());
     }
     // (sa(iiay)ss): the icon's name, its images, the title and the text.
-    const QDBusArgument argument = qvariant_cast<QDBusArgument>(answer.arguments().value(0).value<QDBusVariant>().variant());
+    const QDBusArgument argument =
+        qvariant_cast<QDBusArgument>(answer.arguments().value(0).value<QDBusVariant>().variant());
     QString icon_name;
     QString title;
     QString text;
@@ -320,10 +319,11 @@ void TestTray::menu_lists_the_entries_and_each_does_what_it_says()
             return labels.contains(QStringLiteral("Sprint Cup (1/24)"));
         }(),
         10000);
-    QCOMPARE(labels, (QStringList{QStringLiteral("Show Lapwire"), QStringLiteral("-"),
-                                  QStringLiteral("Endurance League (2/30)"), QStringLiteral("Sprint Cup (1/24)"),
-                                  QStringLiteral("-"), QStringLiteral("When do people race?"), QStringLiteral("REFRESH"),
-                                  QStringLiteral("-"), QStringLiteral("Quit")}));
+    QCOMPARE(
+        labels,
+        (QStringList{QStringLiteral("Show Lapwire"), QStringLiteral("-"), QStringLiteral("Endurance League (2/30)"),
+                     QStringLiteral("Sprint Cup (1/24)"), QStringLiteral("-"), QStringLiteral("When do people race?"),
+                     QStringLiteral("REFRESH"), QStringLiteral("-"), QStringLiteral("Quit")}));
 
     // Closed with "keep running" on: hidden, and "Show Lapwire" brings it back.
     f->test->root.close();
@@ -366,9 +366,8 @@ void TestTray::quit_ends_the_event_loop()
     f->test->root.close();
     QVERIFY(!QApplication::quitOnLastWindowClosed());
     QTimer::singleShot(0, this, [&] {
-        QDBusMessage message = QDBusMessage::createMethodCall(service, QStringLiteral("/MenuBar"),
-                                                              QStringLiteral("com.canonical.dbusmenu"),
-                                                              QStringLiteral("Event"));
+        QDBusMessage message = QDBusMessage::createMethodCall(
+            service, QStringLiteral("/MenuBar"), QStringLiteral("com.canonical.dbusmenu"), QStringLiteral("Event"));
         message.setArguments({quit_id, QStringLiteral("clicked"), QVariant::fromValue(QDBusVariant(0)),
                               static_cast<uint>(QDateTime::currentSecsSinceEpoch())});
         QDBusConnection::sessionBus().asyncCall(message);

@@ -231,7 +231,8 @@ void TestTrayRules::autostart_that_fails_is_worded_and_left_as_it_was()
     w.app->apply_settings(values);
     QCOMPARE(w.log->entries.size(), 1);
     QCOMPARE(w.log->entries.front().kind, QStringLiteral("error"));
-    QCOMPARE(w.log->entries.front().text, translate(QStringLiteral("fr"), text_key).arg(QStringLiteral("disk says no")));
+    QCOMPARE(w.log->entries.front().text,
+             translate(QStringLiteral("fr"), text_key).arg(QStringLiteral("disk says no")));
     // The setting keeps saying what the system does; the other choices are taken.
     QCOMPARE(w.app->core().settings().start_with_computer, was_on);
     QCOMPARE(w.app->core().settings().vr_mode, true);

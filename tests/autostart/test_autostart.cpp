@@ -66,9 +66,9 @@ void TestAutostart::run_value_quotes_the_path_data()
     QTest::addColumn<QString>("program");
     QTest::addColumn<QString>("value");
 #ifdef Q_OS_WIN
-    QTest::newRow("spaces") << QStringLiteral("C:/Users/Jo Doe/AppData/Local/Programs/Lapwire/lapwire.exe")
-                            << QStringLiteral(
-                                   "\"C:\\Users\\Jo Doe\\AppData\\Local\\Programs\\Lapwire\\lapwire.exe\" --background");
+    QTest::newRow("spaces")
+        << QStringLiteral("C:/Users/Jo Doe/AppData/Local/Programs/Lapwire/lapwire.exe")
+        << QStringLiteral("\"C:\\Users\\Jo Doe\\AppData\\Local\\Programs\\Lapwire\\lapwire.exe\" --background");
 #endif
     QTest::newRow("native") << QStringLiteral("C:\\Lapwire\\lapwire.exe")
                             << QStringLiteral("\"C:\\Lapwire\\lapwire.exe\" --background");
@@ -139,10 +139,12 @@ void TestAutostart::desktop_entry_is_written_and_removed_data()
 {
     QTest::addColumn<QString>("program");
     QTest::addColumn<QString>("exec");
-    QTest::newRow("plain") << QStringLiteral("/usr/bin/lapwire") << QStringLiteral("Exec=\"/usr/bin/lapwire\" --background");
+    QTest::newRow("plain") << QStringLiteral("/usr/bin/lapwire")
+                           << QStringLiteral("Exec=\"/usr/bin/lapwire\" --background");
     QTest::newRow("spaces") << QStringLiteral("/home/jo/My Apps/Lapwire 1.1/lapwire")
                             << QStringLiteral("Exec=\"/home/jo/My Apps/Lapwire 1.1/lapwire\" --background");
-    QTest::newRow("dollar") << QStringLiteral("/opt/$x/lapwire") << QStringLiteral("Exec=\"/opt/\\$x/lapwire\" --background");
+    QTest::newRow("dollar") << QStringLiteral("/opt/$x/lapwire")
+                            << QStringLiteral("Exec=\"/opt/\\$x/lapwire\" --background");
 }
 
 void TestAutostart::desktop_entry_is_written_and_removed()

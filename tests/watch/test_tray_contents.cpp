@@ -84,8 +84,8 @@ void TestTrayContents::tool_tip_data()
     TrayFacts loading;
     loading.live_updates = true;
     QTest::newRow("before the first load") << loading << QStringLiteral("Lapwire\nLoading server list...");
-    QTest::newRow("nobody's friend drives") << facts_of(three, {{QStringLiteral("Ann"), -1}})
-                                             << QStringLiteral("Lapwire\n7 drivers on 2 servers");
+    QTest::newRow("nobody's friend drives")
+        << facts_of(three, {{QStringLiteral("Ann"), -1}}) << QStringLiteral("Lapwire\n7 drivers on 2 servers");
     QTest::newRow("friends, in the list's order")
         << facts_of(three, {{QStringLiteral("Ann"), 2}, {QStringLiteral("Bo"), -1}, {QStringLiteral("Cy"), 0}})
         << QStringLiteral("Lapwire\n7 drivers on 2 servers\nAnn on Gamma\nCy on Alpha");
@@ -99,7 +99,7 @@ void TestTrayContents::tool_tip_data()
                           "F4 on Alpha\nand 2 more friends");
     QTest::newRow("live updates off") << facts_of(three, {}, {}, false)
                                       << QStringLiteral("Lapwire\n7 drivers on 2 servers\n") +
-                                             translate(QStringLiteral("en"), QStringLiteral("tray_not_watched"));
+            translate(QStringLiteral("en"), QStringLiteral("tray_not_watched"));
     const std::vector<std::shared_ptr<ServerRecord>> long_name = {
         server(QStringLiteral("A very long server name that goes on and on\nand on"), 1, 1)};
     QTest::newRow("names cut, on one line")
@@ -123,11 +123,13 @@ void TestTrayContents::menu_data()
                                                               server(QStringLiteral("Gamma"), 2, 3)};
     const QStringList fixed_end = {QStringLiteral("- When do people race?"), QStringLiteral("REFRESH"),
                                    QStringLiteral("- Quit")};
-    QTest::newRow("nothing going on") << facts_of(three, {}) << (QStringList{QStringLiteral("Show Lapwire")} + fixed_end);
+    QTest::newRow("nothing going on") << facts_of(three, {})
+                                      << (QStringList{QStringLiteral("Show Lapwire")} + fixed_end);
     // A favorite without drivers is left out; a server with a friend and a favorite is listed once.
     QTest::newRow("friends first, then favorites with drivers")
         << facts_of(three, {{QStringLiteral("Ann"), 2}}, {1, 2, 0})
-        << (QStringList{QStringLiteral("Show Lapwire"), QStringLiteral("- Gamma (2/24)"), QStringLiteral("Alpha (5/24)")} +
+        << (QStringList{QStringLiteral("Show Lapwire"), QStringLiteral("- Gamma (2/24)"),
+                        QStringLiteral("Alpha (5/24)")} +
             fixed_end);
     std::vector<std::shared_ptr<ServerRecord>> many;
     QList<int> all;
@@ -153,7 +155,8 @@ void TestTrayContents::menu_entries_name_their_servers()
 {
     const std::vector<std::shared_ptr<ServerRecord>> two = {server(QStringLiteral("Alpha"), 5, 1),
                                                             server(QStringLiteral("Gamma"), 2, 3)};
-    const TrayContents contents = tray_contents(facts_of(two, {{QStringLiteral("Ann"), 1}}, {0}), in(QStringLiteral("en")));
+    const TrayContents contents =
+        tray_contents(facts_of(two, {{QStringLiteral("Ann"), 1}}, {0}), in(QStringLiteral("en")));
     std::vector<TrayEntry::Kind> kinds;
     QStringList keys;
     for (const TrayEntry& entry : contents.entries) {
@@ -161,15 +164,18 @@ void TestTrayContents::menu_entries_name_their_servers()
         keys.append(entry.address_key);
     }
     using Kind = TrayEntry::Kind;
-    QCOMPARE(kinds, (std::vector<Kind>{Kind::show_window, Kind::server, Kind::server, Kind::race_times, Kind::refresh,
-                                       Kind::quit}));
-    QCOMPARE(keys, (QStringList{QString(), two[1]->address_key(), two[0]->address_key(), QString(), QString(), QString()}));
+    QCOMPARE(kinds,
+             (std::vector<Kind>{Kind::show_window, Kind::server, Kind::server, Kind::race_times, Kind::refresh,
+                                Kind::quit}));
+    QCOMPARE(keys,
+             (QStringList{QString(), two[1]->address_key(), two[0]->address_key(), QString(), QString(), QString()}));
 }
 
 void TestTrayContents::every_language_words_the_menu()
 {
     for (const QString& language : interface_languages()) {
-        const TrayContents contents = tray_contents(facts_of({server(QStringLiteral("Alpha"), 5, 1)}, {}), in(language));
+        const TrayContents contents =
+            tray_contents(facts_of({server(QStringLiteral("Alpha"), 5, 1)}, {}), in(language));
         for (const TrayEntry& entry : contents.entries) {
             QVERIFY2(!entry.label.isEmpty() && !entry.label.startsWith(QStringLiteral("tray_")),
                      qPrintable(language + u' ' + entry.label));
