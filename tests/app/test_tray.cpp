@@ -451,7 +451,8 @@ void TestTray::program_started_in_the_background_waits_in_the_tray()
     QTRY_COMPARE_WITH_TIMEOUT(main_window_map_state(), QStringLiteral("IsViewable"), 10000);
 
     click(service, ids.value(QStringLiteral("Quit")));
-    QVERIFY(program.waitForFinished(15000));
+    // The test's own event loop may already have seen the end.
+    QTRY_COMPARE_WITH_TIMEOUT(program.state(), QProcess::NotRunning, 15000);
     QCOMPARE(program.exitStatus(), QProcess::NormalExit);
     QCOMPARE(program.exitCode(), 0);
 }
