@@ -31,6 +31,8 @@ QString choice_style(const ui::Palette& c)
                           " fx:0.5, fy:0.5, stop:0 %5, stop:0.5 %5, stop:0.6 %3, stop:1 %3); }"
                           "QCheckBox::indicator { width: 12px; height: 12px; border: 1px solid %4; background: %3; }"
                           "QCheckBox::indicator:checked { background: %5; border: 1px solid %4; }"
+                          // A choice this computer does not offer (keeping running without a tray).
+                          "QCheckBox:disabled { color: %4; }"
                           // The focus ring marks a choice reached by the keyboard; a clicked one shows nothing.
                           "QRadioButton:focus, QCheckBox:focus { outline: none; }"
                           "QLineEdit { background: %6; color: %7; border: 1px solid %4; padding: 3px;"
