@@ -59,7 +59,7 @@ QString run_value(const QString& program)
 QString desktop_entry_file()
 {
     QString config_home = qEnvironmentVariable("XDG_CONFIG_HOME");
-    // The base directory specification ignores a relative path here.
+    // XDG_CONFIG_HOME must be absolute; a relative one counts as unset.
     if (config_home.isEmpty() || QDir::isRelativePath(config_home)) {
         config_home = QDir::homePath() + QStringLiteral("/.config");
     }

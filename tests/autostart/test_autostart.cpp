@@ -112,7 +112,7 @@ void TestAutostart::entry_file_follows_xdg_config_home_data()
     const QString home = QDir::homePath();
     QTest::newRow("set") << QStringLiteral("/tmp/cfg") << QStringLiteral("/tmp/cfg/autostart/lapwire.desktop");
     QTest::newRow("unset") << QString() << home + QStringLiteral("/.config/autostart/lapwire.desktop");
-    // The base directory specification ignores a relative path.
+    // A relative XDG_CONFIG_HOME counts as unset.
     QTest::newRow("relative") << QStringLiteral("cfg") << home + QStringLiteral("/.config/autostart/lapwire.desktop");
 }
 
