@@ -18,12 +18,13 @@ build_packages=(
 # runtimes (libclang-rt-14-dev, which clang does not pull in) for the fuzzers, MinGW-w64 and Wine for
 # the Windows build and its tests, wixl for the Windows installer and python3-pefile for reading
 # lapwire.exe's resources, and what builds and checks the Debian package (dpkg-shlibdeps and file for
-# its dependencies, the validators of its desktop entry and AppStream data, and lintian).
+# its dependencies, the validators of its desktop entry and AppStream data, and lintian); Xvfb and
+# x11-utils (xwininfo) for the tray test's X display.
 test_packages=(
   dbus dbus-x11 gnome-keyring libsecret-tools
   qstat imagemagick clang libclang-rt-14-dev
   g++-mingw-w64-x86-64-posix wine64 fonts-wine wixl python3-pefile
-  xauth xvfb
+  xauth xvfb x11-utils
   dpkg-dev file desktop-file-utils appstream lintian
 )
 

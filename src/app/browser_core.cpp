@@ -117,6 +117,7 @@ bool BrowserCore::apply_settings(const core::SettingsValues& values)
     if (settings_.current_language != previous_language) {
         emit language_changed();
     }
+    emit settings_applied();
     if (const std::optional<core::SettingsFailure> failure = save_settings_file(paths_.settings_file(), settings_)) {
         core::print_line(core::same_in_every_language(QStringLiteral("line_settings_not_saved")).arg(failure->detail));
         return false;

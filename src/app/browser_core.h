@@ -171,6 +171,8 @@ public:
 
 signals:
     void language_changed();
+    // New settings are in force (whether or not their file could be written).
+    void settings_applied();
     void load_started();
     // A new text for the status line while a load runs.
     void load_progress(const QString& text);

@@ -27,14 +27,18 @@ CommandLine parse_command_line(const QStringList& arguments)
             return {CommandLine::Action::version, {}};
         }
     }
-    if (given.isEmpty()) {
-        return {};
+    CommandLine command;
+    for (const QString& argument : given) {
+        if (argument == u"--background") {
+            command.background = true;
+            continue;
+        }
+        const QString what =
+            argument.startsWith(u'-') ? QStringLiteral("unknown option") : QStringLiteral("unexpected argument");
+        return {CommandLine::Action::refused,
+                QStringLiteral("lapwire: %1 '%2'; 'lapwire --help' lists what it accepts.").arg(what, argument), false};
     }
-    const QString& first = given.front();
-    const QString what =
-        first.startsWith(u'-') ? QStringLiteral("unknown option") : QStringLiteral("unexpected argument");
-    return {CommandLine::Action::refused,
-            QStringLiteral("lapwire: %1 '%2'; 'lapwire --help' lists what it accepts.").arg(what, first)};
+    return command;
 }
 
 QString usage_text()
@@ -45,6 +49,8 @@ QString usage_text()
                           "Options:\n"
                           "  -h, --help      Show this help and end.\n"
                           "  -v, --version   Show the version and end.\n"
+                          "  --background    Start in the tray, the window hidden (shown where the\n"
+                          "                  desktop has no tray).\n"
                           "\n"
                           "Qt's own options, such as -platform or -style, are accepted as well.\n");
 }

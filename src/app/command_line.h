@@ -16,6 +16,8 @@ struct CommandLine final {
     };
     Action action = Action::run;
     QString error;  // one line, for refused
+    // --background: the window starts hidden in the tray (shown all the same without a tray).
+    bool background = false;
 };
 
 // `arguments` as QCoreApplication::arguments() gives them: the program first. --help and

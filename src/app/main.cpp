@@ -3,6 +3,7 @@
 #include "app/main_window.h"
 #include "app/notifier_link.h"
 #include "app/parent_console.h"
+#include "app/tray_link.h"
 #include "core/diagnostics.h"
 #include "core/paths.h"
 #include "core/process_hardening.h"
@@ -88,8 +89,8 @@ int run_program(int argc, char* argv[])
     QApplication::setApplicationVersion(QStringLiteral(LAPWIRE_VERSION));
     QApplication::setDesktopFileName(QStringLiteral("lapwire"));
     lapwire::ui::set_up_application_font();
-    if (const lapwire::app::CommandLine command = lapwire::app::parse_command_line(QApplication::arguments());
-        command.action == lapwire::app::CommandLine::Action::refused) {
+    const lapwire::app::CommandLine command = lapwire::app::parse_command_line(QApplication::arguments());
+    if (command.action == lapwire::app::CommandLine::Action::refused) {
         print_to(stderr, command.error + u'\n');
         return 2;
     }
@@ -118,13 +119,20 @@ int run_program(int argc, char* argv[])
 
     lapwire::app::BrowserCore core(paths);
     lapwire::app::MainWindow window(core);
-    // The one tray icon; hidden until something shows it (the notifications on Windows).
+    // The one tray icon, shown wherever the desktop has a tray, with what is going on and a menu.
     auto* tray = new lapwire::ui::TrayIcon(&window);
     lapwire::app::connect_notifier(core, window, *lapwire::ui::make_desktop_notifier(*tray, &window));
+    new lapwire::app::TrayLink(core, window, *tray, nullptr, &window);
     QObject::connect(tray, &lapwire::ui::TrayIcon::icon_activated, &window, &lapwire::app::MainWindow::bring_to_front);
     QObject::connect(&instance, &lapwire::core::SingleInstance::show_requested, &window,
                      &lapwire::app::MainWindow::bring_to_front);
-    window.show();
+    // Started in the background, the window waits in the tray; without a tray it is the only way in.
+    if (!command.background || !window.tray_available()) {
+        window.show();
+    } else {
+        // Nothing holds the event loop open but the tray while the window has never been shown.
+        QApplication::setQuitOnLastWindowClosed(false);
+    }
     return QApplication::exec();
 }
 

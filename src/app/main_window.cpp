@@ -19,9 +19,11 @@
 #include "ui_kit/dialogs.h"
 #include "ui_kit/focus_ring.h"
 #include "ui_kit/resources.h"
+#include "ui_kit/tray_icon.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
@@ -46,7 +48,10 @@ template <typename Window> bool raise_if_open(const QPointer<Window>& window)
 }  // namespace
 
 MainWindow::MainWindow(BrowserCore& core, std::unique_ptr<ui::Dialogs> dialogs, QWidget* parent)
-    : QWidget(parent), core_(core), dialogs_(dialogs ? std::move(dialogs) : ui::make_qt_dialogs())
+    : QWidget(parent), core_(core), dialogs_(dialogs ? std::move(dialogs) : ui::make_qt_dialogs()),
+      tray_available_([] { return ui::TrayIcon::desktop_has_tray(); }), autostart_([](bool on) {
+          return autostart::set_start_with_computer(on, QCoreApplication::applicationFilePath());
+      })
 {
     // Fixed-size window with the dark background.
     setFixedSize(1100, 750);
@@ -64,9 +69,53 @@ MainWindow::MainWindow(BrowserCore& core, std::unique_ptr<ui::Dialogs> dialogs, 
     // The accent ring around the control the keyboard is on, in this window, the Settings and
     // About windows and the message boxes alike.
     new ui::FocusRing(theme_.colors, this);
+    follow_quit_rule();
 }
 
 MainWindow::~MainWindow() = default;
+
+// ---- Running in the tray ----
+
+void MainWindow::set_tray_available(std::function<bool()> available)
+{
+    tray_available_ = std::move(available);
+    follow_quit_rule();
+}
+
+bool MainWindow::keeps_running_hidden() const
+{
+    return core_.settings().keep_in_tray && tray_available_();
+}
+
+void MainWindow::follow_quit_rule() const
+{
+    QApplication::setQuitOnLastWindowClosed(!keeps_running_hidden());
+}
+
+void MainWindow::closeEvent(QCloseEvent* event)
+{
+    // The session ending closes for good; so does a desktop that has lost its tray meanwhile.
+    if (keeps_running_hidden() && !qApp->isSavingSession()) {
+        event->ignore();
+        hide();
+        return;
+    }
+    // A start in the background held the event loop open for the hidden window; a window closed
+    // for good ends it as always.
+    follow_quit_rule();
+    QWidget::closeEvent(event);
+}
+
+void MainWindow::quit_program()
+{
+    for (QWidget* window : {static_cast<QWidget*>(settings_window_), static_cast<QWidget*>(about_window_),
+                            static_cast<QWidget*>(details_window_), static_cast<QWidget*>(find_window_)}) {
+        if (window) {
+            window->close();
+        }
+    }
+    QCoreApplication::quit();
+}
 
 void MainWindow::apply_window_dark_title_bar()
 {
@@ -89,7 +138,7 @@ void MainWindow::open_settings()
     }
     settings_window_ = new SettingsWindow(
         this, theme_, [this](const QString& key) { return t(key); }, core_.settings(), *dialogs_,
-        core_.api_config_files());
+        core_.api_config_files(), tray_available_());
     connect(settings_window_, &SettingsWindow::applied, this, &MainWindow::on_settings_applied);
     settings_window_->show_with_focus();
 }
@@ -128,10 +177,22 @@ void MainWindow::on_settings_applied(const core::SettingsValues& values, const Q
 
 void MainWindow::apply_settings(const core::SettingsValues& values)
 {
+    core::SettingsValues chosen = values;
+    if (chosen.start_with_computer != core_.settings().start_with_computer) {
+        if (const std::optional<autostart::Failure> failure = autostart_(chosen.start_with_computer)) {
+            // The setting says what the system does: unchanged when the system's entry is.
+            chosen.start_with_computer = core_.settings().start_with_computer;
+            const QString key = failure->kind == autostart::Failure::Kind::not_set
+                ? QStringLiteral("autostart_not_set")
+                : QStringLiteral("autostart_not_removed");
+            dialogs_->error(this, t(QStringLiteral("error")), t(key).arg(failure->detail));
+        }
+    }
     // The choices stay in force for this run either way; the box says they will not outlive it.
-    if (!core_.apply_settings(values)) {
+    if (!core_.apply_settings(chosen)) {
         dialogs_->error(this, t(QStringLiteral("error")), t(QStringLiteral("save_settings_error")));
     }
+    follow_quit_rule();
     if (find_window_) {
         find_window_->set_live_updates_on(core_.settings().live_updates);
     }
@@ -198,6 +259,11 @@ void MainWindow::use_notifier(ui::DesktopNotifier& notifier)
 }
 
 void MainWindow::on_notification_activated(const QString& address_key)
+{
+    show_server(address_key);
+}
+
+void MainWindow::show_server(const QString& address_key)
 {
     bring_to_front();
     const std::shared_ptr<core::ServerRecord> record = core_.server_index().value(address_key);

@@ -5,6 +5,7 @@
 #include "app/find_driver_window.h"
 #include "app/server_details_window.h"
 #include "app/settings_window.h"
+#include "autostart/autostart.h"
 #include "ui_kit/dialogs.h"
 #include "ui_kit/theme.h"
 
@@ -18,6 +19,7 @@
 #include <memory>
 #include <optional>
 
+class QCloseEvent;
 class QLabel;
 class QPushButton;
 
@@ -77,6 +79,24 @@ public:
     void use_notifier(ui::DesktopNotifier& notifier);
     // Restored, shown, raised and given the keyboard.
     void bring_to_front();
+    // This window at the front with the details of the listed server with this address key
+    // (core::ServerRecord::address_key), as a notification or the tray's menu asks.
+    void show_server(const QString& address_key);
+
+    // ---- Running in the tray ----
+    // Whether the desktop has a tray now; the program asks the desktop, tests say.
+    void set_tray_available(std::function<bool()> available);
+    bool tray_available() const { return tray_available_(); }
+    // Closing the window hides it and Lapwire goes on watching: the user chose so and there is a
+    // tray to come back from.
+    bool keeps_running_hidden() const;
+    // Ends Lapwire (the tray's Quit): the child windows close and the event loop ends. Everything
+    // the program keeps is saved as it changes.
+    void quit_program();
+    // Makes or takes away the entry that starts Lapwire with the computer; the program uses the
+    // system's (autostart::set_start_with_computer), tests their own.
+    using Autostart = std::function<std::optional<autostart::Failure>(bool on)>;
+    void set_autostart(Autostart autostart) { autostart_ = std::move(autostart); }
 
     // The date the About window's ownership line reads its year from; tests fix one.
     void set_today(std::function<QDate()> today) { today_ = std::move(today); }
@@ -84,6 +104,9 @@ public:
 signals:
     // Every new text of the status line, for screen readers and observers.
     void status_changed(const QString& text);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     // The test fixture reaches the panels and child windows through this.
@@ -100,6 +123,8 @@ private:
     // Apply in the Settings window: the typed key, if any, then the other choices.
     void on_settings_applied(const core::SettingsValues& values, const QString& typed_key);
     void apply_settings(const core::SettingsValues& values);
+    // The event loop ends with the last window closed unless the window hides into the tray.
+    void follow_quit_rule() const;
     void update_ui_language();
     void on_load_started();
     void on_load_finished(int found_count);
@@ -138,6 +163,8 @@ private:
     std::unique_ptr<ui::Dialogs> dialogs_;
     ui::Theme theme_;
     std::function<QDate()> today_ = [] { return QDate::currentDate(); };
+    std::function<bool()> tray_available_;
+    Autostart autostart_;
 
     QPushButton* settings_btn_ = nullptr;
     QPushButton* info_btn_ = nullptr;

@@ -31,6 +31,8 @@ QString choice_style(const ui::Palette& c)
                           " fx:0.5, fy:0.5, stop:0 %5, stop:0.5 %5, stop:0.6 %3, stop:1 %3); }"
                           "QCheckBox::indicator { width: 12px; height: 12px; border: 1px solid %4; background: %3; }"
                           "QCheckBox::indicator:checked { background: %5; border: 1px solid %4; }"
+                          // A choice this computer does not offer (keeping running without a tray).
+                          "QCheckBox:disabled { color: %4; }"
                           // The focus ring marks a choice reached by the keyboard; a clicked one shows nothing.
                           "QRadioButton:focus, QCheckBox:focus { outline: none; }"
                           "QLineEdit { background: %6; color: %7; border: 1px solid %4; padding: 3px;"
@@ -48,9 +50,9 @@ constexpr char VALVE_API_HOST[] = "api.steampowered.com";
 
 SettingsWindow::SettingsWindow(QWidget* root, const ui::Theme& theme, core::Translate t,
                                const core::SettingsValues& current, ui::Dialogs& dialogs,
-                               discovery::ApiConfigFiles config_files)
+                               discovery::ApiConfigFiles config_files, bool tray_available)
     : QDialog(root), theme_(theme), t_(std::move(t)), choice_(current), dialogs_(dialogs),
-      config_files_(std::move(config_files))
+      config_files_(std::move(config_files)), tray_available_(tray_available)
 {
     setup_child_window(this, root, theme.colors, t_(QStringLiteral("settings")), 400, 600);
     setObjectName(QStringLiteral("settings_window"));
@@ -75,13 +77,14 @@ SettingsWindow::SettingsWindow(QWidget* root, const ui::Theme& theme, core::Tran
 
     build_language_section(content_layout);
     // Some air between the sections, little enough for all of them to fit under 720 pixels.
-    content_layout->addSpacing(12);
+    content_layout->addSpacing(7);
     build_vr_section(content_layout);
-    content_layout->addSpacing(12);
+    content_layout->addSpacing(7);
     build_api_key_section(content_layout);
-    content_layout->addSpacing(15);
+    content_layout->addSpacing(10);
     build_live_updates_choice(content_layout);
     build_notifications_section(content_layout);
+    build_tray_section(content_layout);
     content_layout->addStretch(1);
     build_buttons(layout);
     // The window is as tall as its choices need (a long host in the notice of where the key goes
@@ -153,7 +156,7 @@ void SettingsWindow::build_language_section(QVBoxLayout* content_layout)
         });
         content_layout->addSpacing(2);
         content_layout->addWidget(radio, 0, Qt::AlignLeft);
-        content_layout->addSpacing(2);
+        content_layout->addSpacing(1);
     }
 }
 
@@ -204,6 +207,7 @@ void SettingsWindow::build_live_updates_choice(QVBoxLayout* content_layout)
         if (watch_hint_) {
             watch_hint_->setVisible(!on);
         }
+        show_tray_hint();
     });
     content_layout->addWidget(live_check, 0, Qt::AlignLeft);
 }
@@ -246,6 +250,43 @@ void SettingsWindow::build_notifications_section(QVBoxLayout* content_layout)
     watch_hint_->setVisible(!choice_.live_updates);
     content_layout->addSpacing(4);
     content_layout->addWidget(watch_hint_);
+}
+
+void SettingsWindow::build_tray_section(QVBoxLayout* content_layout)
+{
+    // Under the notifications, without a heading of their own: the window has no height to spare.
+    // Without a tray there is nothing to come back from, so closing the window has to end Lapwire:
+    // the box is disabled and its text says why.
+    QCheckBox* keep =
+        add_check_box(QStringLiteral("keep_in_tray_cb"),
+                      t_(tray_available_ ? QStringLiteral("keep_in_tray") : QStringLiteral("keep_in_tray_no_tray")), 9,
+                      choice_.keep_in_tray);
+    keep->setEnabled(tray_available_);
+    connect(keep, &QCheckBox::toggled, this, [this](bool on) { choice_.keep_in_tray = on; });
+    QCheckBox* start = add_check_box(QStringLiteral("start_with_computer_cb"),
+                                     t_(QStringLiteral("start_with_computer")), 9, choice_.start_with_computer);
+    connect(start, &QCheckBox::toggled, this, [this](bool on) { choice_.start_with_computer = on; });
+    content_layout->addSpacing(4);
+    for (QCheckBox* box : {keep, start}) {
+        content_layout->addWidget(box, 0, Qt::AlignLeft);
+        content_layout->addSpacing(2);
+    }
+    keep_box_ = keep;
+    show_tray_hint();
+}
+
+void SettingsWindow::show_tray_hint()
+{
+    if (!keep_box_) {
+        return;
+    }
+    // The whole sentence where the box's text is short: why there is no tray to keep running in,
+    // or that nothing is watched while the window is hidden.
+    const QString why = !tray_available_ ? t_(QStringLiteral("tray_unavailable"))
+        : !choice_.live_updates          ? t_(QStringLiteral("tray_needs_live_updates"))
+                                         : QString();
+    keep_box_->setToolTip(why);
+    keep_box_->setAccessibleDescription(why);
 }
 
 void SettingsWindow::build_api_key_section(QVBoxLayout* content_layout)

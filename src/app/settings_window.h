@@ -20,7 +20,8 @@ struct Theme;
 
 namespace lapwire::app {
 
-// The Settings window: language, VR mode, VR runtime and the Steam Web API key. It works on a copy
+// The Settings window: language, VR mode, VR runtime, the Steam Web API key, the live list, the
+// notifications and the tray (`tray_available`: whether the desktop has one to keep running in). It works on a copy
 // of the settings and hands it over when the user presses Apply; closing it any other way
 // discards the copy. The key is never shown: the field starts empty, and only a key typed into it
 // is handed over on Apply, for the core to check and store.
@@ -29,7 +30,7 @@ class SettingsWindow final : public QDialog {
 
 public:
     SettingsWindow(QWidget* root, const ui::Theme& theme, core::Translate t, const core::SettingsValues& current,
-                   ui::Dialogs& dialogs, discovery::ApiConfigFiles config_files);
+                   ui::Dialogs& dialogs, discovery::ApiConfigFiles config_files, bool tray_available = true);
 
     // Shows the window with the keyboard focus on the language in force.
     void show_with_focus();
@@ -54,6 +55,9 @@ private:
     void build_api_key_section(QVBoxLayout* content_layout);
     void build_live_updates_choice(QVBoxLayout* content_layout);
     void build_notifications_section(QVBoxLayout* content_layout);
+    void build_tray_section(QVBoxLayout* content_layout);
+    // The keep-running box's sentence: why there is no tray, or what is not watched while hidden.
+    void show_tray_hint();
     void build_buttons(QVBoxLayout* layout);
     void add_section_heading(QVBoxLayout* content_layout, const QString& text);
     QRadioButton* add_radio(QWidget* parent, const QString& object_name, const QString& text, int point_size,
@@ -70,6 +74,8 @@ private:
     bool key_refused_ = false;  // set by keep_refused_key() while applied() is handled
     QRadioButton* chosen_language_ = nullptr;
     QLabel* watch_hint_ = nullptr;  // says what the notifications of friends and favorites need
+    bool tray_available_ = true;
+    QCheckBox* keep_box_ = nullptr;
 };
 
 }  // namespace lapwire::app

@@ -79,6 +79,14 @@ std::optional<SettingsFailure> read_values(const nlohmann::ordered_json& setting
     if (const auto live = settings.find("live_updates"); live != settings.end()) {
         values.live_updates = truth_value(*live).value_or(false);
     }
+    // Newer still, and read the same way: off unless the file says on.
+    for (const auto& [name, member] : {std::pair{"keep_in_tray", &SettingsValues::keep_in_tray},
+                                       std::pair{"start_with_computer", &SettingsValues::start_with_computer}}) {
+        values.*member = false;
+        if (const auto choice = settings.find(name); choice != settings.end()) {
+            values.*member = truth_value(*choice).value_or(false);
+        }
+    }
     values.notifications = NotificationChoices{};
     if (const auto notifications = settings.find("notifications");
         notifications != settings.end() && notifications->is_object()) {
@@ -122,6 +130,8 @@ std::optional<SettingsFailure> save_settings_file(const QString& path, const Set
     settings["notifications"] = {{"friends", values.notifications.friends},
                                  {"favorites", values.notifications.favorites},
                                  {"seat_wait", values.notifications.seat_wait}};
+    settings["keep_in_tray"] = values.keep_in_tray;
+    settings["start_with_computer"] = values.start_with_computer;
     if (const std::optional<JsonFileFailure> failure = write_json_file(path, settings)) {
         return SettingsFailure{SettingsFailure::Kind::not_saved, failure->detail};
     }

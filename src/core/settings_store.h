@@ -27,6 +27,10 @@ struct SettingsValues final {
     bool live_updates = false;
     // Each choice the file does not say, or says unreadably, keeps its default.
     NotificationChoices notifications{};
+    // Closing the window leaves Lapwire running in the tray (where the desktop has one).
+    bool keep_in_tray = false;
+    // Lapwire starts in the tray when the user logs in; the entry itself is the system's.
+    bool start_with_computer = false;
 };
 
 // Why settings.json could not be used.
@@ -44,7 +48,8 @@ struct SettingsFailure final {
 // English, and the line returned ("Error loading settings: {e}") is for the caller to print.
 // vr_type is "openvr" or "oculus", whatever the file says; live_updates is on only where the file
 // holds a truth value that says so; each notification choice is read on its own, a missing or
-// unreadable one keeping its default.
+// unreadable one keeping its default; keep_in_tray and start_with_computer are read as
+// live_updates is.
 QStringList load_settings_file(const QString& path, SettingsValues& values);
 
 // Writes settings.json atomically. Returns the failure (Kind::not_saved), or nothing on success; the

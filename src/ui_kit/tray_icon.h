@@ -3,9 +3,21 @@
 #include <QObject>
 #include <QString>
 
+#include <memory>
+#include <vector>
+
+class QMenu;
 class QSystemTrayIcon;
 
 namespace lapwire::ui {
+
+// One entry of the icon's menu: its text as shown (an "&" shows as itself).
+struct TrayMenuItem final {
+    QString text;
+    bool separator_before = false;  // a line between it and the entry before
+
+    bool operator==(const TrayMenuItem&) const = default;
+};
 
 // The program's one icon in the desktop's tray: the notification area on Windows, a
 // StatusNotifierItem on Linux desktops that show one. Everything that wants the tray goes through
@@ -25,7 +37,11 @@ public:
     bool shown() const;
     // Shows the icon (once), with the program's window icon.
     void show();
+    // Plain text, lines apart by "\n"; never read as markup.
     void set_tool_tip(const QString& text);
+    QString tool_tip() const;
+    // The icon's menu from now on; the same entries again change nothing, so an open menu stays.
+    void set_menu(const std::vector<TrayMenuItem>& items);
     // A message from the icon, as plain text, for `milliseconds` (the desktop may cut it short).
     void show_message(const QString& title, const QString& body, int milliseconds);
 
@@ -34,9 +50,14 @@ signals:
     void message_clicked();
     // The user clicked or double-clicked the icon itself.
     void icon_activated();
+    // The user chose the menu's entry at `index` of the last set_menu.
+    void menu_item_chosen(int index);
 
 private:
     QSystemTrayIcon* icon_;
+    std::unique_ptr<QMenu> menu_;
+    std::vector<TrayMenuItem> items_;
+    QString tool_tip_;
 };
 
 }  // namespace lapwire::ui

@@ -18,21 +18,32 @@ private slots:
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<int>("action");
         QTest::addColumn<QString>("error");
+        QTest::addColumn<bool>("background");
         using A = CommandLine::Action;
-        QTest::newRow("nothing") << QStringList{} << int(A::run) << QString();
-        QTest::newRow("--help") << QStringList{"--help"} << int(A::help) << QString();
-        QTest::newRow("-h") << QStringList{"-h"} << int(A::help) << QString();
-        QTest::newRow("--version") << QStringList{"--version"} << int(A::version) << QString();
-        QTest::newRow("-v") << QStringList{"-v"} << int(A::version) << QString();
-        QTest::newRow("help wins over version") << QStringList{"--version", "--help"} << int(A::help) << QString();
+        QTest::newRow("nothing") << QStringList{} << int(A::run) << QString() << false;
+        QTest::newRow("--background") << QStringList{"--background"} << int(A::run) << QString() << true;
+        QTest::newRow("--background twice")
+            << QStringList{"--background", "--background"} << int(A::run) << QString() << true;
+        QTest::newRow("--background and an unknown option")
+            << QStringList{"--background", "--bogus"} << int(A::refused)
+            << QStringLiteral("lapwire: unknown option '--bogus'; 'lapwire --help' lists what it accepts.") << false;
+        QTest::newRow("help wins over --background")
+            << QStringList{"--background", "--help"} << int(A::help) << QString() << false;
+        QTest::newRow("--help") << QStringList{"--help"} << int(A::help) << QString() << false;
+        QTest::newRow("-h") << QStringList{"-h"} << int(A::help) << QString() << false;
+        QTest::newRow("--version") << QStringList{"--version"} << int(A::version) << QString() << false;
+        QTest::newRow("-v") << QStringList{"-v"} << int(A::version) << QString() << false;
+        QTest::newRow("help wins over version")
+            << QStringList{"--version", "--help"} << int(A::help) << QString() << false;
         QTest::newRow("help wins over an unknown option")
-            << QStringList{"--bogus", "--help"} << int(A::help) << QString();
+            << QStringList{"--bogus", "--help"} << int(A::help) << QString() << false;
         QTest::newRow("unknown option")
             << QStringList{"--bogus"} << int(A::refused)
-            << QStringLiteral("lapwire: unknown option '--bogus'; 'lapwire --help' lists what it accepts.");
+            << QStringLiteral("lapwire: unknown option '--bogus'; 'lapwire --help' lists what it accepts.") << false;
         QTest::newRow("a file name")
             << QStringList{"servers.txt"} << int(A::refused)
-            << QStringLiteral("lapwire: unexpected argument 'servers.txt'; 'lapwire --help' lists what it accepts.");
+            << QStringLiteral("lapwire: unexpected argument 'servers.txt'; 'lapwire --help' lists what it accepts.")
+            << false;
     }
 
     void parse()
@@ -40,9 +51,16 @@ private slots:
         QFETCH(QStringList, arguments);
         QFETCH(int, action);
         QFETCH(QString, error);
+        QFETCH(bool, background);
         const CommandLine command = parse_command_line(QStringList{QStringLiteral("lapwire")} + arguments);
         QCOMPARE(int(command.action), action);
         QCOMPARE(command.error, error);
+        QCOMPARE(command.background, background);
+    }
+
+    void help_names_background()
+    {
+        QVERIFY(usage_text().contains(QStringLiteral("\n  --background    Start in the tray")));
     }
 
     // The program itself: nothing here may open a window, so the runs that get past the command

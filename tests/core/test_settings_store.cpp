@@ -32,6 +32,8 @@ private slots:
 
     void load_notificationChoices_data();
     void load_notificationChoices();
+    void tray_choices_read_as_written_missing_off_data();
+    void tray_choices_read_as_written_missing_off();
     void save_thenLoad_roundTrip();
     void save_writesMembersInOrderWithTwoSpacesAndUtf8AsIs();
     void save_unwritableFolder_failsAndKeepsValues();
@@ -273,6 +275,42 @@ void TestSettingsStore::load_notificationChoices()
     QVERIFY2(printed_.isEmpty(), qPrintable(printed_.join(u'\n')));
 }
 
+void TestSettingsStore::tray_choices_read_as_written_missing_off_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<bool>("keep_in_tray");
+    QTest::addColumn<bool>("start_with_computer");
+    // Files written before the choices existed: both off.
+    QTest::newRow("missing") << QByteArray(R"({"language": "de", "live_updates": true})") << false << false;
+    QTest::newRow("both on") << QByteArray(R"({"keep_in_tray": true, "start_with_computer": true})") << true << true;
+    QTest::newRow("one on") << QByteArray(R"({"keep_in_tray": "yes"})") << true << false;
+    QTest::newRow("other on") << QByteArray(R"({"start_with_computer": 1, "keep_in_tray": false})") << false << true;
+    QTest::newRow("unreadable") << QByteArray(R"({"keep_in_tray": "maybe", "start_with_computer": [true]})") << false
+                                << false;
+}
+
+void TestSettingsStore::tray_choices_read_as_written_missing_off()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(bool, keep_in_tray);
+    QFETCH(bool, start_with_computer);
+    SettingsValues values;
+    values.keep_in_tray = !keep_in_tray;
+    values.start_with_computer = !start_with_computer;
+    printed_ += load_settings_file(write_file(content), values);
+    QCOMPARE(values.keep_in_tray, keep_in_tray);
+    QCOMPARE(values.start_with_computer, start_with_computer);
+    QVERIFY2(printed_.isEmpty(), qPrintable(printed_.join(u'\n')));
+
+    // Written back, they read the same.
+    const QString path = dir_.filePath(QStringLiteral("again.json"));
+    QVERIFY(!save_settings_file(path, values));
+    SettingsValues again;
+    printed_ += load_settings_file(path, again);
+    QCOMPARE(again.keep_in_tray, keep_in_tray);
+    QCOMPARE(again.start_with_computer, start_with_computer);
+}
+
 void TestSettingsStore::save_thenLoad_roundTrip()
 {
     const QString path = dir_.filePath(QStringLiteral("settings.json"));
@@ -298,7 +336,8 @@ void TestSettingsStore::save_writesMembersInOrderWithTwoSpacesAndUtf8AsIs()
     QCOMPARE(QString::fromUtf8(file.readAll()),
              QStringLiteral("{\n  \"language\": \"fr\",\n  \"vr_mode\": false,\n  \"vr_type\": \"réalité\",\n"
                             "  \"live_updates\": false,\n  \"notifications\": {\n    \"friends\": true,\n"
-                            "    \"favorites\": false,\n    \"seat_wait\": true\n  }\n}"));
+                            "    \"favorites\": false,\n    \"seat_wait\": true\n  },\n"
+                            "  \"keep_in_tray\": false,\n  \"start_with_computer\": false\n}"));
 }
 
 void TestSettingsStore::save_unwritableFolder_failsAndKeepsValues()

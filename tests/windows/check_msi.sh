@@ -5,8 +5,8 @@
 # - the installed lapwire.exe passes the zip's smoke test (smoke_zip.sh --installed);
 # - a package of a higher version installed over it keeps %APPDATA%\Lapwire (settings, favorites)
 #   as it was and leaves one entry, of the new version; the older package then refuses to go over it;
-# - a quiet uninstall removes the files, the shortcut, the entry, the Error Reporting exclusion and the installer's registry
-#   values, and leaves %APPDATA%\Lapwire as it was.
+# - a quiet uninstall removes the files, the shortcut, the entry, the Error Reporting exclusion, the installer's registry
+#   values and the program's "start with my computer" Run value, and leaves %APPDATA%\Lapwire as it was.
 #   check_msi.sh MSI VERSION SIMULATOR WORK-FOLDER CMAKE STAGE-FOLDER SOURCE-FOLDER WINDOW-CONTROL
 # (CMAKE, the zip's STAGE-FOLDER and the SOURCE-FOLDER make the package of the higher version.)
 # (WINDOW-CONTROL is the build's window_control.exe, for the smoke test.)
@@ -65,6 +65,10 @@ wer_exclusion() {  # 1 while the installer's value takes lapwire.exe out of Wind
   awk '/^\[/ {section = $0} index(section, "[Software\\\\Microsoft\\\\Windows\\\\Windows Error Reporting\\\\ExcludedApplications]") == 1 &&
        tolower($0) ~ /^"lapwire\.exe"=dword:00000001/ {found = 1} END {print found + 0}' "$prefix/user.reg"
 }
+run_value() {  # 1 while the user's Run key starts Lapwire with the computer
+  awk '/^\[/ {section = $0} index(section, "[Software\\\\Microsoft\\\\Windows\\\\CurrentVersion\\\\Run]") == 1 &&
+       /^"Lapwire"=/ {found = 1} END {print found + 0}' "$prefix/user.reg"
+}
 installer_values() {
   grep -c '^\[Software\\\\Orvanti\\\\Lapwire\]' "$prefix/user.reg" || true
 }
@@ -111,7 +115,13 @@ fi
 [ "$(entries)" = "$newer Orvanti" ] || fail "the refused older package left Apps & Features at '$(entries)'"
 echo "upgraded to $newer: one entry, %APPDATA%\\Lapwire ($(echo "$before" | wc -l) files) unchanged; $version refused over it"
 
-# 4. A quiet uninstall takes away what the installer put there, and only that.
+# 4. A quiet uninstall takes away what the installer put there, and only that; and the value that
+#    starts Lapwire with the computer, which the program made (as its Settings window makes it).
+WINEPREFIX="$prefix" WINEDEBUG=-all /usr/lib/wine/wine64 reg add 'HKCU\Software\Microsoft\Windows\CurrentVersion\Run' \
+  /v Lapwire /d "\"$(printf '%s' "$program_dir" | sed 's|.*/drive_c|C:|; s|/|\\|g')\\lapwire.exe\" --background" /f \
+  >>"$work/msiexec.log" 2>&1
+stop_wine
+[ "$(run_value)" = 1 ] || fail "the Run value for the test could not be made"
 msiexec /x "$work/lapwire-$newer-windows-x64.msi" || fail "msiexec /x ended with $?"
 [ ! -e "$program_dir" ] || fail "left behind in the program folder: $(cd "$program_dir" && find . | head)"
 [ ! -e "$shortcut" ] || fail "the Start-menu shortcut is still there"
@@ -120,5 +130,6 @@ msiexec /x "$work/lapwire-$newer-windows-x64.msi" || fail "msiexec /x ended with
 # On Windows the installed program writes the same value at its start; the uninstall takes it all
 # the same.
 [ "$(wer_exclusion)" = 0 ] || fail "lapwire.exe is still excluded from Windows Error Reporting after the uninstall"
+[ "$(run_value)" = 0 ] || fail "Lapwire still starts with the computer after the uninstall (HKCU Run value)"
 [ "$(snapshot)" = "$before" ] || fail "uninstalling changed %APPDATA%\\Lapwire"
 echo "uninstalled: no files, no shortcut, no entry; %APPDATA%\\Lapwire as it was"
