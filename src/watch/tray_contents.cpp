@@ -45,7 +45,10 @@ TrayContents tray_contents(const TrayFacts& facts, const core::Translate& t)
                 ++servers;
             }
         }
-        lines.append(t(QStringLiteral("tray_drivers")).arg(drivers).arg(servers));
+        const QString key = QStringLiteral("tray_drivers_%1_%2")
+                                .arg(drivers == 1 ? QStringLiteral("driver") : QStringLiteral("drivers"),
+                                     servers == 1 ? QStringLiteral("server") : QStringLiteral("servers"));
+        lines.append(t(key).arg(drivers).arg(servers));
     }
 
     // Each friend once, on the first server found: the tool tip is a glance, the find window tells all.
@@ -63,7 +66,8 @@ TrayContents tray_contents(const TrayFacts& facts, const core::Translate& t)
         }
     }
     if (friends_driving > friends_named) {
-        lines.append(t(QStringLiteral("tray_more")).arg(friends_driving - friends_named));
+        const std::size_t more = friends_driving - friends_named;
+        lines.append(t(more == 1 ? QStringLiteral("tray_more_friend") : QStringLiteral("tray_more_friends")).arg(more));
     }
     if (!facts.live_updates) {
         lines.append(t(QStringLiteral("tray_not_watched")));

@@ -31,9 +31,10 @@ void TestTexts::every_language_has_every_key()
     // action's four, the server list's two about friends, the find window's seven about friends, the
     // recent servers' view's eight, the summary of friends' four forms and the unreadable
     // favorites' two, why a join did not start (seven) and why the Web API gave no list (twelve),
-    // the seat wait's password asked for with no window open, the tray's seven, its five in the
-    // Settings window and the two failures to start with the computer.
-    QCOMPARE(english.size(), 185);
+    // the seat wait's password asked for with no window open, the tray's eleven (its counts in
+    // the singular and the plural), its five in the Settings window and the two failures to start
+    // with the computer.
+    QCOMPARE(english.size(), 189);
     for (const QString& language : interface_languages()) {
         QVERIFY2(TRANSLATIONS.contains(language), qPrintable(language));
         const TextTable& table = TRANSLATIONS.value(language);

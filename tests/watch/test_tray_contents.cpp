@@ -97,6 +97,11 @@ void TestTrayContents::tool_tip_data()
         << facts_of(three, seven)
         << QStringLiteral("Lapwire\n7 drivers on 2 servers\nF0 on Alpha\nF1 on Alpha\nF2 on Alpha\nF3 on Alpha\n"
                           "F4 on Alpha\nand 2 more friends");
+    std::vector<std::pair<QString, int>> six(seven.begin(), seven.end() - 1);
+    QTest::newRow("one more friend, in the singular")
+        << facts_of(three, six)
+        << QStringLiteral("Lapwire\n7 drivers on 2 servers\nF0 on Alpha\nF1 on Alpha\nF2 on Alpha\nF3 on Alpha\n"
+                          "F4 on Alpha\nand 1 more friend");
     QTest::newRow("live updates off") << facts_of(three, {}, {}, false)
                                       << QStringLiteral("Lapwire\n7 drivers on 2 servers\n") +
             translate(QStringLiteral("en"), QStringLiteral("tray_not_watched"));
@@ -104,7 +109,7 @@ void TestTrayContents::tool_tip_data()
         server(QStringLiteral("A very long server name that goes on and on\nand on"), 1, 1)};
     QTest::newRow("names cut, on one line")
         << facts_of(long_name, {{QStringLiteral("Ann"), 0}})
-        << QStringLiteral("Lapwire\n1 drivers on 1 servers\nAnn on A very long server name that goes on an…");
+        << QStringLiteral("Lapwire\n1 driver on 1 server\nAnn on A very long server name that goes on an…");
 }
 
 void TestTrayContents::tool_tip()
