@@ -132,6 +132,7 @@ int run_program(int argc, char* argv[])
     } else {
         // Nothing holds the event loop open but the tray while the window has never been shown.
         QApplication::setQuitOnLastWindowClosed(false);
+        window.set_waiting_in_tray(true);
     }
     return QApplication::exec();
 }

@@ -24,6 +24,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QShowEvent>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
@@ -98,12 +99,19 @@ void MainWindow::closeEvent(QCloseEvent* event)
     if (keeps_running_hidden() && !qApp->isSavingSession()) {
         event->ignore();
         hide();
+        waiting_in_tray_ = true;
         return;
     }
     // A start in the background held the event loop open for the hidden window; a window closed
     // for good ends it as always.
     follow_quit_rule();
     QWidget::closeEvent(event);
+}
+
+void MainWindow::showEvent(QShowEvent* event)
+{
+    waiting_in_tray_ = false;
+    QWidget::showEvent(event);
 }
 
 void MainWindow::quit_program()
@@ -604,16 +612,23 @@ void MainWindow::on_load_failed(const LoadFailure& failure)
     switch (failure.kind) {
     case LoadFailure::Kind::empty:
         server_list_->set_status(t(QStringLiteral("no_servers_found")));
-        dialogs_->information(this, t(QStringLiteral("no_servers_title")), t(QStringLiteral("no_servers_text")));
+        if (!waiting_in_tray_) {
+            dialogs_->information(this, t(QStringLiteral("no_servers_title")), t(QStringLiteral("no_servers_text")));
+        }
         break;
     case LoadFailure::Kind::http_status:
         server_list_->set_status(t(QStringLiteral("api_http_status")).arg(failure.http_status));
-        dialogs_->error(this, t(QStringLiteral("api_error_title")),
-                        t(QStringLiteral("api_http_text")).arg(failure.http_status));
+        if (!waiting_in_tray_) {
+            dialogs_->error(this, t(QStringLiteral("api_error_title")),
+                            t(QStringLiteral("api_http_text")).arg(failure.http_status));
+        }
         break;
     case LoadFailure::Kind::other:
         server_list_->set_status(t(QStringLiteral("load_failed_status")).arg(failure.detail));
-        dialogs_->error(this, t(QStringLiteral("error")), t(QStringLiteral("loading_error")) + u'\n' + failure.detail);
+        if (!waiting_in_tray_) {
+            dialogs_->error(this, t(QStringLiteral("error")),
+                            t(QStringLiteral("loading_error")) + u'\n' + failure.detail);
+        }
         break;
     }
     server_list_->hide_loading_overlay();

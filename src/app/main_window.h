@@ -93,6 +93,12 @@ public:
     // Ends Lapwire (the tray's Quit): the child windows close and the event loop ends. Everything
     // the program keeps is saved as it changes.
     void quit_program();
+    // Whether the window waits in the tray: started in the background, or closed into the tray,
+    // and not shown since. A failed load there only says so in the status line, for when the
+    // window comes back; a box would pop up out of nowhere, perhaps at login before the network is
+    // up, and the next load may well succeed.
+    void set_waiting_in_tray(bool waiting) { waiting_in_tray_ = waiting; }
+    bool waiting_in_tray() const { return waiting_in_tray_; }
     // Makes or takes away the entry that starts Lapwire with the computer; the program uses the
     // system's (autostart::set_start_with_computer), tests their own.
     using Autostart = std::function<std::optional<autostart::Failure>(bool on)>;
@@ -107,6 +113,7 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     // The test fixture reaches the panels and child windows through this.
@@ -165,6 +172,7 @@ private:
     std::function<QDate()> today_ = [] { return QDate::currentDate(); };
     std::function<bool()> tray_available_;
     Autostart autostart_;
+    bool waiting_in_tray_ = false;
 
     QPushButton* settings_btn_ = nullptr;
     QPushButton* info_btn_ = nullptr;

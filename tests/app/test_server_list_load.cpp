@@ -115,6 +115,7 @@ private slots:
     void no_entries_shows_the_information_box();
     void http_status_failure_data();
     void http_status_failure();
+    void failure_while_waiting_in_the_tray_has_no_box();
     void transport_failures_data();
     void transport_failures();
     void bad_entry_keeps_records_made_before_it();
@@ -232,6 +233,27 @@ void TestServerListLoad::no_entries_shows_the_information_box()
              QStringLiteral("Steam hat keine aktiven AMS2 Server gemeldet.\n\nMögliche Gründe:\n"
                             "- Keine öffentlichen Server online\n- Server sind nicht öffentlich gelistet\n"
                             "- Spiel nutzt Peer-to-Peer\n\nNutze 'Manuell Hinzufügen' für bekannte Server."));
+}
+
+void TestServerListLoad::failure_while_waiting_in_the_tray_has_no_box()
+{
+    HttpsStandIn api;
+    QVERIFY(api.listen());
+    api.set_response({403, QByteArray("Forbidden"), "text/plain"});
+    Fixture f(api.service_url());
+    // As a start in the background leaves it, before the first load.
+    f.app->window().set_waiting_in_tray(true);
+    QVERIFY(f.wait_for_load_end());
+    QCOMPARE(f.app->server_list()->status_text(), QStringLiteral("❌ Steam API Fehler (HTTP 403)"));
+    QCOMPARE(f.log->entries.size(), 0);
+
+    // Back on screen, the next failure has its box as always.
+    f.app->window().bring_to_front();
+    QVERIFY(!f.app->window().waiting_in_tray());
+    f.app->core().load_servers();
+    QVERIFY(QTest::qWaitFor([&f] { return f.app->idle(); }, 20000));
+    QCOMPARE(f.log->entries.size(), 1);
+    QCOMPARE(f.log->entries[0].title, QStringLiteral("API-Fehler"));
 }
 
 void TestServerListLoad::http_status_failure_data()
