@@ -3,6 +3,7 @@
 #include "app/about_window.h"
 #include "app/browser_core.h"
 #include "app/find_driver_window.h"
+#include "app/race_times_window.h"
 #include "app/server_details_window.h"
 #include "app/settings_window.h"
 #include "ui_kit/dialogs.h"
@@ -78,8 +79,16 @@ public:
     // Restored, shown, raised and given the keyboard.
     void bring_to_front();
 
+    // Selects these servers (by address key) in the server list and says how many it showed.
+    int show_servers_in_list(const QStringList& address_keys);
+
     // The date the About window's ownership line reads its year from; tests fix one.
     void set_today(std::function<QDate()> today) { today_ = std::move(today); }
+
+public slots:
+    // "When do people race?": the game's usual week, opened from the header or the tray; brought
+    // to the front when it is open.
+    void show_race_times();
 
 signals:
     // Every new text of the status line, for screen readers and observers.
@@ -141,6 +150,7 @@ private:
 
     QPushButton* settings_btn_ = nullptr;
     QPushButton* info_btn_ = nullptr;
+    QPushButton* race_times_btn_ = nullptr;
     QLabel* header_label_ = nullptr;
     QWidget* left_container_ = nullptr;
     QWidget* right_container_ = nullptr;
@@ -152,6 +162,7 @@ private:
     QPointer<AboutWindow> about_window_;
     QPointer<ServerDetailsWindow> details_window_;
     QPointer<FindDriverWindow> find_window_;
+    QPointer<RaceTimesWindow> race_times_window_;
     // Gathers the rosters arriving one by one into one refresh of the find window every tenth of
     // a second: each refresh folds every name again.
     QTimer roster_refresh_;
