@@ -159,6 +159,8 @@ void WeekHeatMap::paintEvent(QPaintEvent*)
     for (int h = 0; h < core::HOURS_PER_WEEK; ++h) {
         const QRect rect = cell_rect(h);
         if (week_.samples[h] == 0) {
+            // Filled with the windows' own dark, so that it reads the same on any background.
+            painter.fillRect(rect, QColor(colors_.bg_dark));
             painter.setPen(outline);
             painter.setBrush(Qt::NoBrush);
             painter.drawRect(rect.adjusted(0, 0, -1, -1));
