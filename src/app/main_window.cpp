@@ -188,7 +188,7 @@ void MainWindow::open_details(const core::ServerRecord& record)
     connect(details_window_, &ServerDetailsWindow::friend_add_requested, this, &MainWindow::add_friend);
     connect(details_window_, &ServerDetailsWindow::friend_remove_requested, this, &MainWindow::remove_friend);
     details_window_->set_friend_keys(friend_keys());
-    details_window_->show_activity(core_.activity(), QDateTime::currentDateTime());
+    details_window_->show_activity(activity_(), QDateTime::currentDateTime());
     details_window_->show();
 }
 
@@ -202,8 +202,7 @@ void MainWindow::show_race_times()
         return;
     }
     race_times_window_ = new RaceTimesWindow(
-        this, theme_, [this](const QString& key) { return t(key); },
-        [this]() -> const core::ActivityReader& { return core_.activity(); });
+        this, theme_, [this](const QString& key) { return t(key); }, activity_);
     connect(race_times_window_, &RaceTimesWindow::servers_chosen, this, [this](const QStringList& keys) {
         race_times_window_->show_selected(show_servers_in_list(keys), static_cast<int>(keys.size()));
     });
@@ -405,7 +404,7 @@ void MainWindow::create_widgets()
     server_list_ = new list::ServerListPanel(core_.list_model(), theme_, translate_now, *dialogs_, left_container_);
     // The players cell's tip says what the history knows of this hour, asked when it shows.
     core_.list_model().set_usual_players([this](const QString& address_key) {
-        return core_.activity().usual_at(address_key, QDateTime::currentDateTime());
+        return activity_().usual_at(address_key, QDateTime::currentDateTime());
     });
     auto* left_layout = new QVBoxLayout(left_container_);
     left_layout->setContentsMargins(0, 0, 0, 0);

@@ -144,6 +144,9 @@ private:
     void on_friends_summary_activated();
 
     BrowserCore& core_;
+    // Where the windows read the history of player counts: the core's, asked afresh each time
+    // (it may open while the program runs).
+    RaceTimesWindow::ActivitySource activity_ = [this]() -> const core::ActivityReader& { return core_.activity(); };
     std::unique_ptr<ui::Dialogs> dialogs_;
     ui::Theme theme_;
     std::function<QDate()> today_ = [] { return QDate::currentDate(); };
