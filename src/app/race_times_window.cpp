@@ -40,8 +40,8 @@ RaceTimesWindow::RaceTimesWindow(QWidget* root, const ui::Theme& theme, core::Tr
     QLabel* heading = ui::make_plain_label(this, title, ui::ui_font(14, true), colors.accent);
     layout->addWidget(heading);
     layout->addSpacing(6);
-    QLabel* hint = ui::make_plain_label(this, t_(QStringLiteral("race_times_hint")), ui::ui_font(10),
-                                        colors.text_secondary);
+    QLabel* hint =
+        ui::make_plain_label(this, t_(QStringLiteral("race_times_hint")), ui::ui_font(10), colors.text_secondary);
     hint->setWordWrap(true);
     layout->addWidget(hint);
     layout->addSpacing(12);
@@ -105,8 +105,8 @@ void RaceTimesWindow::show_hour(int hour_of_week)
 {
     const int day = hour_of_week / 24;
     const int hour = hour_of_week % 24;
-    busiest_heading_->setText(t_(QStringLiteral("busiest_at_hour"))
-                                  .arg(charts::day_name(day, t_), charts::hour_range(hour, hour + 1, t_)));
+    busiest_heading_->setText(
+        t_(QStringLiteral("busiest_at_hour")).arg(charts::day_name(day, t_), charts::hour_range(hour, hour + 1, t_)));
     busiest_heading_->setAccessibleName(busiest_heading_->text());
     busiest_->clear();
     const std::vector<core::BusyServer> servers = activity_().busiest_at(hour_of_week, BUSIEST_SHOWN);
@@ -115,8 +115,8 @@ void RaceTimesWindow::show_hour(int hour_of_week)
         return;
     }
     for (const core::BusyServer& server : servers) {
-        busiest_->addItem(t_(QStringLiteral("busy_server_line"))
-                              .arg(server.name, charts::usual_count_text(server.average)));
+        busiest_->addItem(
+            t_(QStringLiteral("busy_server_line")).arg(server.name, charts::usual_count_text(server.average)));
     }
 }
 

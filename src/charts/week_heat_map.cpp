@@ -62,6 +62,13 @@ void WeekHeatMap::set_title_key(const QString& key)
 
 void WeekHeatMap::retranslate()
 {
+    // Measured once per language: every cell's place depends on it.
+    const QFontMetrics metrics(font());
+    int widest = 0;
+    for (int day = 0; day < 7; ++day) {
+        widest = std::max(widest, metrics.horizontalAdvance(short_day_name(day, t_)));
+    }
+    label_width_ = widest + 6;
     setAccessibleName(t_(title_key_));
     setAccessibleDescription(busiest_summary(week_, t_));
     updateGeometry();
@@ -70,12 +77,7 @@ void WeekHeatMap::retranslate()
 
 int WeekHeatMap::label_width() const
 {
-    const QFontMetrics metrics(font());
-    int widest = 0;
-    for (int day = 0; day < 7; ++day) {
-        widest = std::max(widest, metrics.horizontalAdvance(short_day_name(day, t_)));
-    }
-    return widest + 6;
+    return label_width_;
 }
 
 int WeekHeatMap::label_height() const
@@ -181,6 +183,9 @@ void WeekHeatMap::paintEvent(QPaintEvent*)
 
 bool WeekHeatMap::event(QEvent* event)
 {
+    if (event->type() == QEvent::FontChange) {
+        retranslate();
+    }
     if (event->type() == QEvent::ToolTip) {
         auto* help = static_cast<QHelpEvent*>(event);
         const int hour = hour_at(help->pos());

@@ -67,6 +67,8 @@ private:
     QString title_key_ = QStringLiteral("typical_week_title");
     core::WeekActivity week_;
     double peak_ = 0;
+    // The room of the day names, left of the cells.
+    int label_width_ = 0;
     int focused_ = -1;
     int hovered_ = -1;
 };

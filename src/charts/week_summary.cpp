@@ -111,8 +111,7 @@ QString busiest_summary(const core::WeekActivity& week, const core::Translate& t
         int length = run.length;
         while (length > 0) {
             const int to_midnight = 24 - start % 24;
-            const int take =
-                length < 24 && length <= to_midnight + NIGHT_ENDS ? length : std::min(length, to_midnight);
+            const int take = length < 24 && length <= to_midnight + NIGHT_ENDS ? length : std::min(length, to_midnight);
             Piece range{start, take, 0};
             for (int i = 0; i < take; ++i) {
                 range.peak = std::max(range.peak, week.average[(start + i) % core::HOURS_PER_WEEK]);

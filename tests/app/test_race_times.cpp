@@ -63,8 +63,8 @@ WeekActivity tuesday_evening(double evening)
 // cursor, which the offscreen platform hands to the main window below this one.
 void hover(QWidget* widget, const QPoint& point)
 {
-    QMouseEvent move(QEvent::MouseMove, QPointF(point), QPointF(widget->mapToGlobal(point)), Qt::NoButton,
-                     Qt::NoButton, Qt::NoModifier);
+    QMouseEvent move(QEvent::MouseMove, QPointF(point), QPointF(widget->mapToGlobal(point)), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
     QCoreApplication::sendEvent(widget, &move);
 }
 
@@ -191,8 +191,9 @@ void TestRaceTimes::hovering_an_hour_lists_its_busiest_servers()
     TestApp w(quiet());
     FixtureActivity history;
     history.game = tuesday_evening(120);
-    history.busiest.insert(TUESDAY_20, {BusyServer{QStringLiteral("10.0.0.1:27015"), QStringLiteral("GT3 Sprint"), 23.6},
-                                        BusyServer{QStringLiteral("10.0.0.2:27015"), QStringLiteral("Rookies"), 7}});
+    history.busiest.insert(TUESDAY_20,
+                           {BusyServer{QStringLiteral("10.0.0.1:27015"), QStringLiteral("GT3 Sprint"), 23.6},
+                            BusyServer{QStringLiteral("10.0.0.2:27015"), QStringLiteral("Rookies"), 7}});
     w.app->use_activity(history);
     w.root.show();
     w.app->window().show_race_times();
@@ -233,9 +234,10 @@ void TestRaceTimes::clicking_an_hour_selects_its_servers_in_the_list()
     FixtureActivity history;
     history.game = tuesday_evening(120);
     // Two listed servers, one far down the list, and one the list does not hold.
-    history.busiest.insert(TUESDAY_20, {BusyServer{listed[38]->address_key(), QStringLiteral("Server 39"), 20},
-                                        BusyServer{QStringLiteral("192.0.2.9:27015"), QStringLiteral("Gone"), 12},
-                                        BusyServer{listed[2]->address_key(), QStringLiteral("Server 3"), 9}});
+    history.busiest.insert(TUESDAY_20,
+                           {BusyServer{listed[38]->address_key(), QStringLiteral("Server 39"), 20},
+                            BusyServer{QStringLiteral("192.0.2.9:27015"), QStringLiteral("Gone"), 12},
+                            BusyServer{listed[2]->address_key(), QStringLiteral("Server 3"), 9}});
     w.app->use_activity(history);
     w.root.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w.root));

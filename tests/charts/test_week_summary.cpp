@@ -70,39 +70,49 @@ void TestWeekSummary::busiest_hours_data()
 {
     QTest::addColumn<QString>("week");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("no history") << "" << "No history yet: Lapwire learns when people race while it is open.";
-    QTest::newRow("only unknown hours") << "2:20=unknown" << "No history yet: Lapwire learns when people race while it is open.";
-    QTest::newRow("always empty") << "all=0" << "Usually empty at every hour seen so far.";
-    QTest::newRow("one hour seen, empty") << "3:12=0" << "Usually empty at every hour seen so far.";
-    QTest::newRow("one busy hour") << "all=1 1:20=10" << "Usually busiest: Tuesday 20–21";
-    QTest::newRow("one hour seen at all") << "5:9=3" << "Usually busiest: Saturday 9–10";
-    QTest::newRow("two days share a range")
-        << "all=2 1:20=10 1:21=9 1:22=10 3:20-21=10 3:22=8.5" << "Usually busiest: Tuesday and Thursday 20–23";
-    QTest::newRow("three days share a range")
-        << "all=1 0:19-20=6 2:19-20=6 4:19-20=6" << "Usually busiest: Monday, Wednesday and Friday 19–21";
-    QTest::newRow("the share's edge counts") << "all=1 1:20=10 1:21=8" << "Usually busiest: Tuesday 20–22";
-    QTest::newRow("just under the share does not") << "all=1 1:20=10 1:21=7.9" << "Usually busiest: Tuesday 20–21";
-    QTest::newRow("past midnight stays on its day")
-        << "all=1 4:22-23=10 5:0-1=10" << "Usually busiest: Friday 22–2";
-    QTest::newRow("Sunday night runs into Monday")
-        << "all=1 6:23=10 0:0=10" << "Usually busiest: Sunday 23–1";
-    QTest::newRow("a long run is cut at midnight")
-        << "all=1 5:10-23=10 6:0-15=10" << "Usually busiest: Saturday 10–24; Sunday 0–16";
-    QTest::newRow("a night that goes on past six is cut")
-        << "all=1 4:22-23=10 5:0-7=10" << "Usually busiest: Friday 22–24; Saturday 0–8";
-    QTest::newRow("the fullest range first")
-        << "all=1 0:20=9 2:18=10" << "Usually busiest: Wednesday 18–19; Monday 20–21";
-    QTest::newRow("equal peaks in the week's order")
-        << "all=1 4:20=10 0:18=10" << "Usually busiest: Monday 18–19; Friday 20–21";
-    QTest::newRow("an unknown hour splits a range")
-        << "all=1 1:20-22=10 1:21=unknown" << "Usually busiest: Tuesday 20–21; Tuesday 22–23";
-    QTest::newRow("unknown hours around are not busy")
-        << "1:20=10 1:21=10" << "Usually busiest: Tuesday 20–22";
+    QTest::newRow("no history") << ""
+                                << "No history yet: Lapwire learns when people race while it is open.";
+    QTest::newRow("only unknown hours") << "2:20=unknown"
+                                        << "No history yet: Lapwire learns when people race while it is open.";
+    QTest::newRow("always empty") << "all=0"
+                                  << "Usually empty at every hour seen so far.";
+    QTest::newRow("one hour seen, empty") << "3:12=0"
+                                          << "Usually empty at every hour seen so far.";
+    QTest::newRow("one busy hour") << "all=1 1:20=10"
+                                   << "Usually busiest: Tuesday 20–21";
+    QTest::newRow("one hour seen at all") << "5:9=3"
+                                          << "Usually busiest: Saturday 9–10";
+    QTest::newRow("two days share a range") << "all=2 1:20=10 1:21=9 1:22=10 3:20-21=10 3:22=8.5"
+                                            << "Usually busiest: Tuesday and Thursday 20–23";
+    QTest::newRow("three days share a range") << "all=1 0:19-20=6 2:19-20=6 4:19-20=6"
+                                              << "Usually busiest: Monday, Wednesday and Friday 19–21";
+    QTest::newRow("the share's edge counts") << "all=1 1:20=10 1:21=8"
+                                             << "Usually busiest: Tuesday 20–22";
+    QTest::newRow("just under the share does not") << "all=1 1:20=10 1:21=7.9"
+                                                   << "Usually busiest: Tuesday 20–21";
+    QTest::newRow("past midnight stays on its day") << "all=1 4:22-23=10 5:0-1=10"
+                                                    << "Usually busiest: Friday 22–2";
+    QTest::newRow("Sunday night runs into Monday") << "all=1 6:23=10 0:0=10"
+                                                   << "Usually busiest: Sunday 23–1";
+    QTest::newRow("a long run is cut at midnight") << "all=1 5:10-23=10 6:0-15=10"
+                                                   << "Usually busiest: Saturday 10–24; Sunday 0–16";
+    QTest::newRow("a night that goes on past six is cut") << "all=1 4:22-23=10 5:0-7=10"
+                                                          << "Usually busiest: Friday 22–24; Saturday 0–8";
+    QTest::newRow("the fullest range first") << "all=1 0:20=9 2:18=10"
+                                             << "Usually busiest: Wednesday 18–19; Monday 20–21";
+    QTest::newRow("equal peaks in the week's order") << "all=1 4:20=10 0:18=10"
+                                                     << "Usually busiest: Monday 18–19; Friday 20–21";
+    QTest::newRow("an unknown hour splits a range") << "all=1 1:20-22=10 1:21=unknown"
+                                                    << "Usually busiest: Tuesday 20–21; Tuesday 22–23";
+    QTest::newRow("unknown hours around are not busy") << "1:20=10 1:21=10"
+                                                       << "Usually busiest: Tuesday 20–22";
     QTest::newRow("more than three ranges")
         << "all=1 0:1=10 1:3=10 2:5=10 3:7=10"
         << "Usually busiest: Monday 1–2; Tuesday 3–4; Wednesday 5–6, and at other times";
-    QTest::newRow("as busy at every hour") << "all=5" << "Usually as busy at every hour of the week.";
-    QTest::newRow("nearly as busy at every hour") << "all=9 3:3=10" << "Usually as busy at every hour of the week.";
+    QTest::newRow("as busy at every hour") << "all=5"
+                                           << "Usually as busy at every hour of the week.";
+    QTest::newRow("nearly as busy at every hour") << "all=9 3:3=10"
+                                                  << "Usually as busy at every hour of the week.";
 }
 
 void TestWeekSummary::busiest_hours()
@@ -125,14 +135,27 @@ void TestWeekSummary::every_language_has_each_form_data()
     QTest::newRow("it two days") << "it" << two_days << "Di solito più frequentato: martedì e giovedì 20–23";
     QTest::newRow("de night") << "de" << night << "Meist am vollsten: Freitag 22–1 Uhr";
     QTest::newRow("fr night") << "fr" << night << "Le plus fréquenté en général : vendredi 22 h–1 h";
-    QTest::newRow("de none") << "de" << "" << "Noch kein Verlauf: Lapwire lernt, wann gefahren wird, solange es geöffnet ist.";
-    QTest::newRow("fr none") << "fr" << "" << "Pas encore d'historique : Lapwire apprend quand on court tant qu'il est ouvert.";
-    QTest::newRow("es none") << "es" << "" << "Aún no hay historial: Lapwire aprende cuándo se corre mientras está abierto.";
-    QTest::newRow("it none") << "it" << "" << "Nessuno storico ancora: Lapwire impara quando si corre mentre è aperto.";
-    QTest::newRow("de empty") << "de" << "all=0" << "Bisher zu jeder gesehenen Stunde meist leer.";
-    QTest::newRow("it every hour") << "it" << "all=3" << "Di solito ugualmente frequentato a ogni ora della settimana.";
+    QTest::newRow("de none") << "de"
+                             << ""
+                             << "Noch kein Verlauf: Lapwire lernt, wann gefahren wird, solange es geöffnet ist.";
+    QTest::newRow("fr none") << "fr"
+                             << ""
+                             << "Pas encore d'historique : Lapwire apprend quand on court tant qu'il est ouvert.";
+    QTest::newRow("es none") << "es"
+                             << ""
+                             << "Aún no hay historial: Lapwire aprende cuándo se corre mientras está abierto.";
+    QTest::newRow("it none") << "it"
+                             << ""
+                             << "Nessuno storico ancora: Lapwire impara quando si corre mentre è aperto.";
+    QTest::newRow("de empty") << "de"
+                              << "all=0"
+                              << "Bisher zu jeder gesehenen Stunde meist leer.";
+    QTest::newRow("it every hour") << "it"
+                                   << "all=3"
+                                   << "Di solito ugualmente frequentato a ogni ora della settimana.";
     QTest::newRow("es more")
-        << "es" << "all=1 0:1=10 1:3=10 2:5=10 3:7=10"
+        << "es"
+        << "all=1 0:1=10 1:3=10 2:5=10 3:7=10"
         << "Normalmente más concurrido: lunes 1–2 h; martes 3–4 h; miércoles 5–6 h, y a otras horas";
 }
 
@@ -155,8 +178,8 @@ void TestWeekSummary::last_days_data()
     QTest::newRow("the most") << "en" << QList<int>{3, 14, 9} << "Most players in the last 7 days: 14 (Tuesday 20:00)";
     QTest::newRow("the latest of equal ones")
         << "en" << QList<int>{14, 2, 14} << "Most players in the last 7 days: 14 (Tuesday 21:00)";
-    QTest::newRow("past midnight")
-        << "de" << QList<int>{1, 2, 3, 4, 5, 6} << "Die meisten Spieler der letzten 7 Tage: 6 (Mittwoch 00:00)";
+    QTest::newRow("past midnight") << "de" << QList<int>{1, 2, 3, 4, 5, 6}
+                                   << "Die meisten Spieler der letzten 7 Tage: 6 (Mittwoch 00:00)";
     QTest::newRow("it") << "it" << QList<int>{0, 0, 0} << "Nessuno su questo server negli ultimi 7 giorni.";
 }
 
