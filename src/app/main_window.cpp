@@ -403,9 +403,8 @@ void MainWindow::create_widgets()
     const core::Translate translate_now = [this](const QString& key) { return t(key); };
     server_list_ = new list::ServerListPanel(core_.list_model(), theme_, translate_now, *dialogs_, left_container_);
     // The players cell's tip says what the history knows of this hour, asked when it shows.
-    core_.list_model().set_usual_players([this](const QString& address_key) {
-        return activity_().usual_at(address_key, QDateTime::currentDateTime());
-    });
+    core_.list_model().set_usual_players(
+        [this](const QString& address_key) { return activity_().usual_at(address_key, QDateTime::currentDateTime()); });
     auto* left_layout = new QVBoxLayout(left_container_);
     left_layout->setContentsMargins(0, 0, 0, 0);
     left_layout->addWidget(server_list_);

@@ -199,8 +199,9 @@ void ServerDetailsWindow::build_history(const ui::Theme& theme)
     history_message_->setObjectName(QStringLiteral("history_message"));
     history_message_->setAlignment(Qt::AlignCenter);
     history_message_->setWordWrap(true);
-    history_message_->setStyleSheet(QStringLiteral("color: %1; background: %2; border: 1px solid %3;")
-                                        .arg(theme.colors.text_secondary, theme.colors.bg_medium, theme.colors.bg_light));
+    history_message_->setStyleSheet(
+        QStringLiteral("color: %1; background: %2; border: 1px solid %3;")
+            .arg(theme.colors.text_secondary, theme.colors.bg_medium, theme.colors.bg_light));
     history_charts_ = new QWidget(history_);
     auto* row = new QHBoxLayout(history_charts_);
     row->setContentsMargins(0, 0, 0, 0);

@@ -520,8 +520,7 @@ int ServerListPanel::select_servers(const QStringList& address_keys)
         return 0;
     }
     server_tree_->selectionModel()->setCurrentIndex(first, QItemSelectionModel::NoUpdate);
-    server_tree_->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect |
-                                                          QItemSelectionModel::Rows);
+    server_tree_->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     server_tree_->scrollTo(first);
     return count;
 }

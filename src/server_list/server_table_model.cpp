@@ -270,8 +270,8 @@ QVariant ServerTableModel::data(const QModelIndex& index, int role) const
     case Qt::ToolTipRole:
     case Qt::AccessibleDescriptionRole:
         if (index.column() == NameColumn || index.column() == PlayersColumn) {
-            const QString description = index.column() == NameColumn ? friends_description(index.row())
-                                                                     : usual_description(index.row());
+            const QString description =
+                index.column() == NameColumn ? friends_description(index.row()) : usual_description(index.row());
             return description.isEmpty() ? QVariant() : QVariant(description);
         }
         return {};
