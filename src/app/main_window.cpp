@@ -151,6 +151,9 @@ void MainWindow::update_ui_language()
     server_list_->set_status(core_.servers_loaded() ? QString::number(core_.list_model().rowCount()) + u' ' +
                                      t(QStringLiteral("servers_loaded"))
                                                     : t(QStringLiteral("loading")));
+    if (race_times_window_) {
+        race_times_window_->retranslate();
+    }
     // The header buttons show icons or symbols; only their spoken names follow the language.
     for (auto [button, key] : {std::pair{race_times_btn_, "race_times_title"}, std::pair{settings_btn_, "settings"},
                                std::pair{info_btn_, "info"}}) {

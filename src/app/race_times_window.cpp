@@ -3,6 +3,7 @@
 #include "app/child_window.h"
 #include "charts/week_heat_map.h"
 #include "charts/week_summary.h"
+#include "core/network_text.h"
 #include "ui_kit/button_row.h"
 #include "ui_kit/theme.h"
 
@@ -37,13 +38,12 @@ RaceTimesWindow::RaceTimesWindow(QWidget* root, const ui::Theme& theme, core::Tr
     layout->setContentsMargins(25, 20, 25, 0);
     layout->setSpacing(0);
 
-    QLabel* heading = ui::make_plain_label(this, title, ui::ui_font(14, true), colors.accent);
-    layout->addWidget(heading);
+    heading_ = ui::make_plain_label(this, QString(), ui::ui_font(14, true), colors.accent);
+    layout->addWidget(heading_);
     layout->addSpacing(6);
-    QLabel* hint =
-        ui::make_plain_label(this, t_(QStringLiteral("race_times_hint")), ui::ui_font(10), colors.text_secondary);
-    hint->setWordWrap(true);
-    layout->addWidget(hint);
+    hint_ = ui::make_plain_label(this, QString(), ui::ui_font(10), colors.text_secondary);
+    hint_->setWordWrap(true);
+    layout->addWidget(hint_);
     layout->addSpacing(12);
 
     heat_map_ = new charts::WeekHeatMap(colors, t_, this);
@@ -63,7 +63,6 @@ RaceTimesWindow::RaceTimesWindow(QWidget* root, const ui::Theme& theme, core::Tr
     layout->addSpacing(5);
     busiest_ = new QListWidget(this);
     busiest_->setObjectName(QStringLiteral("busiest_list"));
-    busiest_->setAccessibleName(t_(QStringLiteral("busiest_servers")));
     busiest_->setFixedHeight(LIST_HEIGHT);
     busiest_->setSelectionMode(QAbstractItemView::NoSelection);
     busiest_->setFont(ui::ui_font(10));
@@ -77,8 +76,8 @@ RaceTimesWindow::RaceTimesWindow(QWidget* root, const ui::Theme& theme, core::Tr
     layout->addWidget(status_);
     layout->addStretch(1);
 
-    close_btn_ = ui::make_window_button(this, colors, ui::WindowButtonRole::other,
-                                        core::upper(t_(QStringLiteral("close"))), QStringLiteral("close_btn"));
+    close_btn_ =
+        ui::make_window_button(this, colors, ui::WindowButtonRole::other, QString(), QStringLiteral("close_btn"));
     connect(close_btn_, &QPushButton::clicked, this, &QDialog::close);
     layout->addLayout(ui::make_button_row({nullptr, close_btn_}, ui::WINDOW_BUTTON_ROW_MARGINS));
 
@@ -89,7 +88,29 @@ RaceTimesWindow::RaceTimesWindow(QWidget* root, const ui::Theme& theme, core::Tr
         }
     });
     connect(heat_map_, &charts::WeekHeatMap::hour_clicked, this, &RaceTimesWindow::on_hour_clicked);
+    retranslate();
     reload();
+}
+
+void RaceTimesWindow::retranslate()
+{
+    const QString title = t_(QStringLiteral("race_times_title"));
+    setWindowTitle(title);
+    heading_->setText(title);
+    heading_->setAccessibleName(title);
+    hint_->setText(t_(QStringLiteral("race_times_hint")));
+    hint_->setAccessibleName(hint_->text());
+    busiest_->setAccessibleName(t_(QStringLiteral("busiest_servers")));
+    const QString close = core::upper(t_(QStringLiteral("close")));
+    close_btn_->setText(close);
+    close_btn_->setAccessibleName(close);
+    heat_map_->retranslate();
+    summary_->setText(heat_map_->accessibleDescription());
+    summary_->setAccessibleName(summary_->text());
+    status_->clear();
+    if (hour_shown_ >= 0) {
+        show_hour(hour_shown_);
+    }
 }
 
 void RaceTimesWindow::reload()
@@ -99,10 +120,12 @@ void RaceTimesWindow::reload()
     summary_->setAccessibleName(summary_->text());
     busiest_->clear();
     busiest_heading_->clear();
+    hour_shown_ = -1;
 }
 
 void RaceTimesWindow::show_hour(int hour_of_week)
 {
+    hour_shown_ = hour_of_week;
     const int day = hour_of_week / 24;
     const int hour = hour_of_week % 24;
     busiest_heading_->setText(
@@ -115,8 +138,10 @@ void RaceTimesWindow::show_hour(int hour_of_week)
         return;
     }
     for (const core::BusyServer& server : servers) {
-        busiest_->addItem(
-            t_(QStringLiteral("busy_server_line")).arg(server.name, charts::usual_count_text(server.average)));
+        // The history keeps names as the network text rules left them; made sure of again where
+        // they are shown.
+        busiest_->addItem(t_(QStringLiteral("busy_server_line"))
+                              .arg(core::network_text(server.name), charts::usual_count_text(server.average)));
     }
 }
 

@@ -39,6 +39,8 @@ public:
 
     // Reads the game's week again.
     void reload();
+    // Every text again in the language in force.
+    void retranslate();
     // Lists the busiest servers of that hour of the week.
     void show_hour(int hour_of_week);
     // What the list made of the last click: `selected` of the `asked` servers are selected there.
@@ -63,6 +65,10 @@ private:
 
     core::Translate t_;
     ActivitySource activity_;
+    // The hour whose servers are listed, -1 before any.
+    int hour_shown_ = -1;
+    QLabel* heading_ = nullptr;
+    QLabel* hint_ = nullptr;
     charts::WeekHeatMap* heat_map_ = nullptr;
     QLabel* summary_ = nullptr;
     QLabel* busiest_heading_ = nullptr;

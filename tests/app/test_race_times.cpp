@@ -83,6 +83,7 @@ private slots:
     void race_times_open_from_the_header_and_the_slot();
     void hovering_an_hour_lists_its_busiest_servers();
     void clicking_an_hour_selects_its_servers_in_the_list();
+    void the_window_follows_a_language_switch();
     void players_cell_says_what_is_usual_at_this_hour_data();
     void players_cell_says_what_is_usual_at_this_hour();
 };
@@ -266,6 +267,33 @@ void TestRaceTimes::clicking_an_hour_selects_its_servers_in_the_list()
     QTest::keyClick(window->heat_map(), Qt::Key_Return);
     QCOMPARE(chosen.size(), 1);
     QCOMPARE(view->selectionModel()->selectedRows().size(), 2);
+}
+
+void TestRaceTimes::the_window_follows_a_language_switch()
+{
+    TestApp w(quiet());
+    FixtureActivity history;
+    history.game = tuesday_evening(120);
+    // A name as the history might hold it from an older version: shown on one line all the same.
+    history.busiest.insert(TUESDAY_20, {BusyServer{QStringLiteral("10.0.0.1:27015"), QStringLiteral("Two\nLines"), 5}});
+    w.app->use_activity(history);
+    w.root.show();
+    w.app->window().show_race_times();
+    RaceTimesWindow* window = w.app->race_times_window();
+    QVERIFY(window);
+    window->show_hour(TUESDAY_20);
+    QCOMPARE(window->busiest_lines(), QStringList{QStringLiteral("Two Lines: usually 5")});
+    SettingsValues values = w.app->core().settings();
+    values.current_language = QStringLiteral("de");
+    w.app->apply_settings(values);
+    QCOMPARE(window->windowTitle(), QStringLiteral("Wann wird gefahren?"));
+    QCOMPARE(window->heat_map()->accessibleName(), QStringLiteral("Wann wird gefahren?"));
+    QCOMPARE(window->summary_line()->text(), QStringLiteral("Meist am vollsten: Dienstag 20–23 Uhr"));
+    QCOMPARE(window->busiest_heading()->text(), QStringLiteral("Meist am vollsten am Dienstag 20–21 Uhr:"));
+    QCOMPARE(window->busiest_lines(), QStringList{QStringLiteral("Two Lines: meist 5")});
+    QCOMPARE(window->busiest_list()->accessibleName(), QStringLiteral("Vollste Server"));
+    QCOMPARE(window->close_button()->accessibleName(), QStringLiteral("SCHLIESSEN"));
+    QCOMPARE(w.app->race_times_button()->accessibleName(), QStringLiteral("Wann wird gefahren?"));
 }
 
 void TestRaceTimes::players_cell_says_what_is_usual_at_this_hour_data()
