@@ -12,7 +12,7 @@ namespace {
 // A week written as "all=2 1:20-22=10 4:20=9": every hour known with 2, then Tuesday 20 to 22
 // (inclusive) at 10 and Friday 20 at 9; days from Monday 0. "unknown" marks hours that were
 // never seen ("1:21=unknown"). Hours not named stay unknown.
-WeekActivity week_of(const QString& spec)
+WeekActivity week_of(const QString& written)
 {
     WeekActivity week;
     const auto set = [&week](int h, const QString& value) {
@@ -25,7 +25,7 @@ WeekActivity week_of(const QString& spec)
         }
     };
     static const QRegularExpression entry(QStringLiteral(R"(^(\d):(\d+)(?:-(\d+))?=(.+)$)"));
-    for (const QString& part : spec.split(u' ', Qt::SkipEmptyParts)) {
+    for (const QString& part : written.split(u' ', Qt::SkipEmptyParts)) {
         if (part.startsWith(QStringLiteral("all="))) {
             for (int h = 0; h < HOURS_PER_WEEK; ++h) {
                 set(h, part.mid(4));
