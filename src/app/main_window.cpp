@@ -25,6 +25,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QShowEvent>
+#include <QDateTime>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
@@ -73,7 +74,11 @@ MainWindow::MainWindow(BrowserCore& core, std::unique_ptr<ui::Dialogs> dialogs, 
     follow_quit_rule();
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow()
+{
+    // The list's model is the core's and outlives the window.
+    core_.list_model().set_usual_players({});
+}
 
 // ---- Running in the tray ----
 
@@ -215,8 +220,12 @@ void MainWindow::update_ui_language()
     server_list_->set_status(core_.servers_loaded() ? QString::number(core_.list_model().rowCount()) + u' ' +
                                      t(QStringLiteral("servers_loaded"))
                                                     : t(QStringLiteral("loading")));
+    if (race_times_window_) {
+        race_times_window_->retranslate();
+    }
     // The header buttons show icons or symbols; only their spoken names follow the language.
-    for (auto [button, key] : {std::pair{settings_btn_, "settings"}, std::pair{info_btn_, "info"}}) {
+    for (auto [button, key] : {std::pair{race_times_btn_, "race_times_title"}, std::pair{settings_btn_, "settings"},
+                               std::pair{info_btn_, "info"}}) {
         button->setAccessibleName(t(QString::fromLatin1(key)));
         button->setToolTip(t(QString::fromLatin1(key)));
     }
@@ -251,7 +260,30 @@ void MainWindow::open_details(const core::ServerRecord& record)
     connect(details_window_, &ServerDetailsWindow::friend_add_requested, this, &MainWindow::add_friend);
     connect(details_window_, &ServerDetailsWindow::friend_remove_requested, this, &MainWindow::remove_friend);
     details_window_->set_friend_keys(friend_keys());
+    details_window_->show_activity(activity_(), QDateTime::currentDateTime());
     details_window_->show();
+}
+
+// ---- When people race ----
+
+void MainWindow::show_race_times()
+{
+    bring_to_front();
+    if (raise_if_open(race_times_window_)) {
+        race_times_window_->reload();
+        return;
+    }
+    race_times_window_ = new RaceTimesWindow(
+        this, theme_, [this](const QString& key) { return t(key); }, activity_);
+    connect(race_times_window_, &RaceTimesWindow::servers_chosen, this, [this](const QStringList& keys) {
+        race_times_window_->show_selected(show_servers_in_list(keys), static_cast<int>(keys.size()));
+    });
+    race_times_window_->show();
+}
+
+int MainWindow::show_servers_in_list(const QStringList& address_keys)
+{
+    return server_list_->select_servers(address_keys);
 }
 
 // ---- Notifications ----
@@ -448,6 +480,9 @@ void MainWindow::create_widgets()
 
     const core::Translate translate_now = [this](const QString& key) { return t(key); };
     server_list_ = new list::ServerListPanel(core_.list_model(), theme_, translate_now, *dialogs_, left_container_);
+    // The players cell's tip says what the history knows of this hour, asked when it shows.
+    core_.list_model().set_usual_players(
+        [this](const QString& address_key) { return activity_().usual_at(address_key, QDateTime::currentDateTime()); });
     auto* left_layout = new QVBoxLayout(left_container_);
     left_layout->setContentsMargins(0, 0, 0, 0);
     left_layout->addWidget(server_list_);
@@ -482,6 +517,11 @@ QWidget* MainWindow::create_header_bar()
     }
     layout->addStretch(1);
 
+    race_times_btn_ = make_header_button(header_bar, "race_times", QStringLiteral("◷"), 20);
+    race_times_btn_->setObjectName(QStringLiteral("race_times_btn"));
+    race_times_btn_->setAccessibleName(t(QStringLiteral("race_times_title")));
+    race_times_btn_->setToolTip(t(QStringLiteral("race_times_title")));
+    connect(race_times_btn_, &QPushButton::clicked, this, &MainWindow::show_race_times);
     settings_btn_ = make_header_button(header_bar, "settings", QStringLiteral("⚙"), 20);
     info_btn_ = make_header_button(header_bar, "info", QStringLiteral("ℹ️"), 18);
     settings_btn_->setAccessibleName(t(QStringLiteral("settings")));
@@ -490,6 +530,10 @@ QWidget* MainWindow::create_header_bar()
     info_btn_->setToolTip(t(QStringLiteral("info")));
     connect(settings_btn_, &QPushButton::clicked, this, &MainWindow::open_settings);
     connect(info_btn_, &QPushButton::clicked, this, &MainWindow::open_about);
+    auto* race_times_box = new QVBoxLayout;
+    race_times_box->setContentsMargins(0, 15, 15, 15);
+    race_times_box->addWidget(race_times_btn_);
+    layout->addLayout(race_times_box);
     auto* settings_box = new QVBoxLayout;
     settings_box->setContentsMargins(0, 15, 0, 15);
     settings_box->addWidget(settings_btn_);

@@ -3,6 +3,7 @@
 #include "app/about_window.h"
 #include "app/browser_core.h"
 #include "app/find_driver_window.h"
+#include "app/race_times_window.h"
 #include "app/server_details_window.h"
 #include "app/settings_window.h"
 #include "autostart/autostart.h"
@@ -104,8 +105,16 @@ public:
     using Autostart = std::function<std::optional<autostart::Failure>(bool on)>;
     void set_autostart(Autostart autostart) { autostart_ = std::move(autostart); }
 
+    // Selects these servers (by address key) in the server list and says how many it showed.
+    int show_servers_in_list(const QStringList& address_keys);
+
     // The date the About window's ownership line reads its year from; tests fix one.
     void set_today(std::function<QDate()> today) { today_ = std::move(today); }
+
+public slots:
+    // "When do people race?": the game's usual week, opened from the header or the tray; brought
+    // to the front when it is open.
+    void show_race_times();
 
 signals:
     // Every new text of the status line, for screen readers and observers.
@@ -167,6 +176,9 @@ private:
     void on_friends_summary_activated();
 
     BrowserCore& core_;
+    // Where the windows read the history of player counts: the core's, asked afresh each time
+    // (it may open while the program runs).
+    RaceTimesWindow::ActivitySource activity_ = [this]() -> const core::ActivityReader& { return core_.activity(); };
     std::unique_ptr<ui::Dialogs> dialogs_;
     ui::Theme theme_;
     std::function<QDate()> today_ = [] { return QDate::currentDate(); };
@@ -176,6 +188,7 @@ private:
 
     QPushButton* settings_btn_ = nullptr;
     QPushButton* info_btn_ = nullptr;
+    QPushButton* race_times_btn_ = nullptr;
     QLabel* header_label_ = nullptr;
     QWidget* left_container_ = nullptr;
     QWidget* right_container_ = nullptr;
@@ -187,6 +200,7 @@ private:
     QPointer<AboutWindow> about_window_;
     QPointer<ServerDetailsWindow> details_window_;
     QPointer<FindDriverWindow> find_window_;
+    QPointer<RaceTimesWindow> race_times_window_;
     // Gathers the rosters arriving one by one into one refresh of the find window every tenth of
     // a second: each refresh folds every name again.
     QTimer roster_refresh_;

@@ -1,6 +1,8 @@
 #include "app/server_details_window.h"
 
 #include "app/child_window.h"
+#include "charts/activity_chart.h"
+#include "charts/week_heat_map.h"
 #include "app/friend_action.h"
 #include "app/details_tables.h"
 #include "core/network_text.h"
@@ -11,6 +13,7 @@
 #include "watch/seat_wait.h"
 #include "watch/watch.h"
 
+#include <QDateTime>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -29,8 +32,12 @@ namespace lapwire::app {
 namespace {
 
 constexpr int WINDOW_WIDTH = 640;
-constexpr int WINDOW_HEIGHT = 720;
 constexpr int TABLE_HEIGHT = 205;
+// The history's charts, or the line saying there is none yet, in the same room either way.
+constexpr int HISTORY_HEIGHT = 130;
+constexpr int WINDOW_HEIGHT = 720 + HISTORY_HEIGHT + 16;
+// What the chart of the last days spans.
+constexpr std::int64_t LAST_DAYS_SECONDS = 7 * 24 * 3600;
 // A value still awaited from the server, and one it did not give.
 constexpr QChar WAITING{0x2026};
 constexpr QChar UNKNOWN{u'-'};
@@ -56,6 +63,7 @@ ServerDetailsWindow::ServerDetailsWindow(QWidget* root, const ui::Theme& theme, 
 
     build_summary(theme);
     build_tables(theme);
+    build_history(theme);
     build_wait_line(theme);
     build_buttons(theme);
 
@@ -178,6 +186,68 @@ ServerDetailsWindow::TableArea ServerDetailsWindow::make_table(const ui::Theme& 
     table.stack->addWidget(table.message);
     table.stack->addWidget(table.view);
     return table;
+}
+
+void ServerDetailsWindow::build_history(const ui::Theme& theme)
+{
+    auto* layout = static_cast<QVBoxLayout*>(this->layout());
+    layout->addSpacing(16);
+    history_ = new QStackedWidget(this);
+    history_->setObjectName(QStringLiteral("history"));
+    history_->setFixedHeight(HISTORY_HEIGHT);
+    history_message_ = ui::make_plain_label(history_, QString(), ui::ui_font(10), theme.colors.text_secondary);
+    history_message_->setObjectName(QStringLiteral("history_message"));
+    history_message_->setAlignment(Qt::AlignCenter);
+    history_message_->setWordWrap(true);
+    history_message_->setStyleSheet(
+        QStringLiteral("color: %1; background: %2; border: 1px solid %3;")
+            .arg(theme.colors.text_secondary, theme.colors.bg_medium, theme.colors.bg_light));
+    history_charts_ = new QWidget(history_);
+    auto* row = new QHBoxLayout(history_charts_);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(20);
+    const auto add_chart = [&](const QString& heading, QWidget* chart) {
+        auto* column = new QVBoxLayout;
+        column->setSpacing(5);
+        column->addWidget(ui::make_plain_label(history_charts_, heading, ui::ui_font(11, true), theme.colors.text));
+        column->addWidget(chart, 1);
+        row->addLayout(column, 1);
+    };
+    activity_chart_ = new charts::ActivityChart(theme.colors, t_, history_charts_);
+    week_map_ = new charts::WeekHeatMap(theme.colors, t_, history_charts_);
+    add_chart(t_(QStringLiteral("last_days_title")), activity_chart_);
+    add_chart(t_(QStringLiteral("typical_week_title")), week_map_);
+    history_->addWidget(history_message_);
+    history_->addWidget(history_charts_);
+    layout->addWidget(history_);
+    show_activity(core::NoActivity(), QDateTime::currentDateTime());
+}
+
+void ServerDetailsWindow::show_activity(const core::ActivityReader& activity, const QDateTime& now)
+{
+    const QString key = record_.address_key();
+    const std::int64_t to = now.toSecsSinceEpoch();
+    std::vector<core::PlayerCountSample> samples = activity.counts_between(key, to - LAST_DAYS_SECONDS, to);
+    const core::WeekActivity week = activity.week_of_server(key);
+    if (samples.empty() && !week.known()) {
+        const QString line = t_(QStringLiteral("activity_no_history"));
+        history_message_->setText(line);
+        history_message_->setAccessibleName(line);
+        history_->setCurrentWidget(history_message_);
+        return;
+    }
+    std::optional<int> seats = fresh_max_players_;
+    if (!seats && record_.max_players) {
+        seats = static_cast<int>(*record_.max_players);
+    }
+    activity_chart_->set_samples(std::move(samples), to - LAST_DAYS_SECONDS, to, seats);
+    week_map_->set_week(week);
+    history_->setCurrentWidget(history_charts_);
+}
+
+QString ServerDetailsWindow::history_message() const
+{
+    return history_->currentWidget() == history_message_ ? history_message_->text() : QString();
 }
 
 void ServerDetailsWindow::build_wait_line(const ui::Theme& theme)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/activity.h"
 #include "core/join_request.h"
 #include "core/server_address.h"
 #include "core/server_record.h"
@@ -18,6 +19,7 @@
 #include <vector>
 
 class QAbstractItemModel;
+class QDateTime;
 class QLabel;
 class QPushButton;
 class QStackedWidget;
@@ -26,6 +28,11 @@ class QTreeView;
 namespace lapwire::discovery {
 class ServerDetailsQuery;
 }
+
+namespace lapwire::charts {
+class ActivityChart;
+class WeekHeatMap;
+}  // namespace lapwire::charts
 
 namespace lapwire::watch {
 class SeatWait;
@@ -59,6 +66,14 @@ public:
     ServerDetailsWindow(QWidget* root, const ui::Theme& theme, core::Translate t, ui::Dialogs& dialogs,
                         core::ServerRecord record, std::optional<QString> stored_password, watch::Watch& watch);
     ~ServerDetailsWindow() override;
+
+    // What the history knows of this server as of `now`: its last 7 days and its usual week, or
+    // one line saying there is no history yet. Until called, that line.
+    void show_activity(const core::ActivityReader& activity, const QDateTime& now);
+    // The line shown instead of the charts; empty while they are shown.
+    QString history_message() const;
+    charts::ActivityChart* activity_chart() const { return activity_chart_; }
+    charts::WeekHeatMap* week_map() const { return week_map_; }
 
     // Which form joins take now (the VR setting), by which a typed wait password is checked.
     void set_join_form_source(core::JoinFormSource source) { join_form_ = std::move(source); }
@@ -110,6 +125,7 @@ private:
 
     void build_summary(const ui::Theme& theme);
     void build_tables(const ui::Theme& theme);
+    void build_history(const ui::Theme& theme);
     void build_wait_line(const ui::Theme& theme);
     void build_buttons(const ui::Theme& theme);
     TableArea make_table(const ui::Theme& theme, QAbstractItemModel* model, const QString& name);
@@ -164,6 +180,11 @@ private:
     RuleTableModel* rules_model_ = nullptr;
     TableArea players_;
     TableArea rules_;
+    QStackedWidget* history_ = nullptr;
+    QLabel* history_message_ = nullptr;
+    QWidget* history_charts_ = nullptr;
+    charts::ActivityChart* activity_chart_ = nullptr;
+    charts::WeekHeatMap* week_map_ = nullptr;
     QLabel* wait_status_ = nullptr;
     QPushButton* wait_btn_ = nullptr;
     QPushButton* friend_btn_ = nullptr;

@@ -93,7 +93,7 @@ void TrayLink::on_item_chosen(int index)
         window_.show_server(entry.address_key);
         break;
     case watch::TrayEntry::Kind::race_times:
-        emit race_times_requested();
+        window_.show_race_times();
         break;
     case watch::TrayEntry::Kind::refresh:
         core_.load_servers();

@@ -34,10 +34,6 @@ public:
     // Makes the tool tip and menu afresh from the core, at once.
     void update_now();
 
-signals:
-    // "When do people race?" was chosen.
-    void race_times_requested();
-
 private:
     // Shows the icon when the desktop has a tray; a program started with the login may come up
     // before the desktop's panel does, so a missing tray is looked for again a few times.

@@ -19,6 +19,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSet>
 #include <QShortcut>
 #include <QTreeView>
 #include <QUrl>
@@ -320,6 +321,7 @@ void ServerListPanel::retranslate()
 {
     filter_bar_->retranslate();
     model_->set_friends_text(t_(QStringLiteral("friends_on_server")));
+    model_->set_usual_text(t_(QStringLiteral("usual_at_this_time")));
     set_headings();
     server_tree_->setAccessibleName(t_(QStringLiteral("server_list")));
     ui::set_button_text(connect_btn_, core::upper(t_(QStringLiteral("connect"))));
@@ -494,6 +496,33 @@ void ServerListPanel::apply_filters()
 std::shared_ptr<core::ServerRecord> ServerListPanel::selected_record() const
 {
     return record_shown_at(ui::topmost_selected_row(server_tree_));
+}
+
+int ServerListPanel::select_servers(const QStringList& address_keys)
+{
+    const QSet<QString> wanted(address_keys.cbegin(), address_keys.cend());
+    QItemSelection selection;
+    QModelIndex first;
+    int count = 0;
+    for (int row = 0; row < proxy_->rowCount(); ++row) {
+        if (!wanted.contains(model_->record(proxy_->record_row(row)).address_key())) {
+            continue;
+        }
+        const QModelIndex index = proxy_->index(row, 0);
+        selection.select(index, index);
+        ++count;
+        if (!first.isValid()) {
+            first = index;
+        }
+    }
+    server_tree_->clearSelection();
+    if (!first.isValid()) {
+        return 0;
+    }
+    server_tree_->selectionModel()->setCurrentIndex(first, QItemSelectionModel::NoUpdate);
+    server_tree_->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    server_tree_->scrollTo(first);
+    return count;
 }
 
 std::shared_ptr<core::ServerRecord> ServerListPanel::record_shown_at(int row) const

@@ -83,6 +83,10 @@ public:
     // arrow shows.
     void apply_filters();
 
+    // Selects the shown rows of the servers with these address keys (ServerRecord::address_key),
+    // makes the first of them current and scrolls it into view; what the filters hide stays
+    // hidden. How many were selected.
+    int select_servers(const QStringList& address_keys);
     // The record of the topmost selected row in the list's current order, or null.
     std::shared_ptr<core::ServerRecord> selected_record() const;
     // The record shown at row `row` of the list, or null.

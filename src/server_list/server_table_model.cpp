@@ -4,6 +4,9 @@
 #include "core/texts.h"
 #include "server_list/server_filter.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace lapwire::list {
 
 namespace {
@@ -21,8 +24,32 @@ constexpr qsizetype MAX_NAMED_FRIENDS = 5;
 
 ServerTableModel::ServerTableModel(QObject* parent)
     : QAbstractTableModel(parent),
-      friends_text_(core::translate(QStringLiteral("en"), QStringLiteral("friends_on_server")))
+      friends_text_(core::translate(QStringLiteral("en"), QStringLiteral("friends_on_server"))),
+      usual_text_(core::translate(QStringLiteral("en"), QStringLiteral("usual_at_this_time")))
 {
+}
+
+void ServerTableModel::set_usual_players(UsualPlayers usual)
+{
+    usual_players_ = std::move(usual);
+}
+
+void ServerTableModel::set_usual_text(const QString& text)
+{
+    usual_text_ = text;
+}
+
+QString ServerTableModel::usual_description(int row) const
+{
+    if (!usual_players_) {
+        return {};
+    }
+    const std::optional<double> usual = usual_players_(record(row).address_key());
+    if (!usual) {
+        return {};
+    }
+    const long long count = std::llround(std::max(0.0, *usual));
+    return QString(usual_text_).replace(QStringLiteral("%1"), QString::number(count));
 }
 
 void ServerTableModel::set_friends_text(const QString& text)
@@ -242,8 +269,9 @@ QVariant ServerTableModel::data(const QModelIndex& index, int role) const
         return cell_text(index.row(), index.column());
     case Qt::ToolTipRole:
     case Qt::AccessibleDescriptionRole:
-        if (index.column() == NameColumn) {
-            const QString description = friends_description(index.row());
+        if (index.column() == NameColumn || index.column() == PlayersColumn) {
+            const QString description =
+                index.column() == NameColumn ? friends_description(index.row()) : usual_description(index.row());
             return description.isEmpty() ? QVariant() : QVariant(description);
         }
         return {};

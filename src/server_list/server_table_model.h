@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -45,6 +46,14 @@ public:
     // The words of a name cell's tool tip and spoken description where friends drive, "%1" for
     // their names (the "friends_on_server" text of the user's language).
     void set_friends_text(const QString& text);
+
+    // What a server usually has at this hour of the week, by its address key, where that is known.
+    using UsualPlayers = std::function<std::optional<double>(const QString& address_key)>;
+    // The players cell's tool tip and spoken description then says it, in `text` ("%1" for the
+    // count, the "usual_at_this_time" text of the user's language). Asked when the cell's tip is
+    // asked for, so that it follows the hour; none given, the cell has no tip.
+    void set_usual_players(UsualPlayers usual);
+    void set_usual_text(const QString& text);
 
     // The friends driving on each server, by the server's address key (ServerRecord::address_key),
     // names as reported: two drivers may share a name. Replaces the whole map, and repaints the
@@ -91,6 +100,8 @@ private:
     QVariant sort_key(int row, int column) const;
     // The name cell's tool tip and spoken description where friends drive; empty otherwise.
     QString friends_description(int row) const;
+    // The players cell's: what the server usually has at this hour; empty where nothing is known.
+    QString usual_description(int row) const;
 
     std::vector<std::shared_ptr<core::ServerRecord>> records_;
     std::vector<std::pair<QString, QString>> search_keys_;
@@ -99,6 +110,8 @@ private:
     QHash<QString, QStringList> friends_by_address_;
     std::vector<QStringList> friends_;
     QString friends_text_;
+    UsualPlayers usual_players_;
+    QString usual_text_;
     bool lock_symbol_shown_ = true;
     QStringList headings_;
     bool values_shown_ = false;

@@ -2,6 +2,7 @@
 // says who drives where, its menu lists the entries, and the entries do what they say. Run by
 // with_tray_host.sh under Xvfb on a private bus with the stand-in host of tests/support.
 #include "a2s_simulator.h"
+#include "app/race_times_window.h"
 #include "app/server_details_window.h"
 #include "app/tray_link.h"
 #include "favorites/favorites_book.h"
@@ -336,9 +337,10 @@ void TestTray::menu_lists_the_entries_and_each_does_what_it_says()
     QTRY_VERIFY_WITH_TIMEOUT(f->app().details_window() != nullptr, 5000);
     f->app().details_window()->close();
 
-    QSignalSpy race_times(f->link, &TrayLink::race_times_requested);
     click(service, ids.value(QStringLiteral("When do people race?")));
-    QTRY_COMPARE_WITH_TIMEOUT(race_times.count(), 1, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(f->app().race_times_window() != nullptr && f->app().race_times_window()->isVisible(),
+                             5000);
+    f->app().race_times_window()->close();
 
     const std::uint64_t loads = f->app().load_generation();
     click(service, ids.value(QStringLiteral("REFRESH")));

@@ -48,6 +48,13 @@ struct AppUnderTest {
     lapwire::app::AboutWindow* about_window() const { return window_->about_window_; }
     lapwire::app::ServerDetailsWindow* details_window() const { return window_->details_window_; }
     lapwire::app::FindDriverWindow* find_window() const { return window_->find_window_; }
+    lapwire::app::RaceTimesWindow* race_times_window() const { return window_->race_times_window_; }
+    QPushButton* race_times_button() const { return window_->race_times_btn_; }
+    // The windows read this history instead of the core's; it outlives the window.
+    void use_activity(const lapwire::core::ActivityReader& activity) const
+    {
+        window_->activity_ = [&activity]() -> const lapwire::core::ActivityReader& { return activity; };
+    }
 
     // ---- What the user does ----
     void open_settings() const { window_->open_settings(); }
