@@ -32,10 +32,12 @@ namespace lapwire::app {
 namespace {
 
 constexpr int WINDOW_WIDTH = 640;
-constexpr int TABLE_HEIGHT = 205;
+// The window keeps the height it had before the history's charts came in, so that it still fits a
+// laptop's 768-pixel screen: the two tables gave up the room the charts take (they scroll).
+constexpr int WINDOW_HEIGHT = 720;
 // The history's charts, or the line saying there is none yet, in the same room either way.
 constexpr int HISTORY_HEIGHT = 130;
-constexpr int WINDOW_HEIGHT = 720 + HISTORY_HEIGHT + 16;
+constexpr int TABLE_HEIGHT = 205 - (HISTORY_HEIGHT + 16) / 2;
 // What the chart of the last days spans.
 constexpr std::int64_t LAST_DAYS_SECONDS = 7 * 24 * 3600;
 // A value still awaited from the server, and one it did not give.
