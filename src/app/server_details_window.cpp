@@ -196,6 +196,8 @@ void ServerDetailsWindow::build_wait_line(const ui::Theme& theme)
 void ServerDetailsWindow::build_buttons(const ui::Theme& theme)
 {
     const ui::Palette& colors = theme.colors;
+    connect_btn_ = make_window_button(this, colors, ui::WindowButtonRole::main,
+                                      core::upper(t_(QStringLiteral("connect"))), QStringLiteral("connect_btn"));
     wait_btn_ = make_window_button(this, colors, ui::WindowButtonRole::main,
                                    core::upper(t_(QStringLiteral("wait_for_seat"))), QStringLiteral("wait_btn"));
     refresh_btn_ = make_window_button(this, colors, ui::WindowButtonRole::other,
@@ -217,11 +219,14 @@ void ServerDetailsWindow::build_buttons(const ui::Theme& theme)
         t_, dialogs_, this);
     connect(friend_action_, &FriendAction::add_requested, this, &ServerDetailsWindow::friend_add_requested);
     connect(friend_action_, &FriendAction::remove_requested, this, &ServerDetailsWindow::friend_remove_requested);
+    connect(connect_btn_, &QPushButton::clicked, this, [this] {
+        emit join_requested(core::JoinRequest{record_.ip, QString::number(record_.port), QString(), record_.name});
+    });
     connect(wait_btn_, &QPushButton::clicked, this, &ServerDetailsWindow::on_wait_clicked);
     connect(refresh_btn_, &QPushButton::clicked, this, &ServerDetailsWindow::refresh);
     connect(close_btn_, &QPushButton::clicked, this, &QDialog::close);
     static_cast<QVBoxLayout*>(layout())->addLayout(ui::make_button_row(
-        {wait_btn_, friend_btn_, nullptr, refresh_btn_, close_btn_}, ui::WINDOW_BUTTON_ROW_MARGINS));
+        {connect_btn_, wait_btn_, friend_btn_, nullptr, refresh_btn_, close_btn_}, ui::WINDOW_BUTTON_ROW_MARGINS));
 }
 
 void ServerDetailsWindow::set_friend_keys(const QSet<QString>& keys)

@@ -87,6 +87,7 @@ public:
     QString rules_message() const;
     QLabel* wait_status() const { return wait_status_; }
     QPushButton* wait_button() const { return wait_btn_; }
+    QPushButton* connect_button() const { return connect_btn_; }
     QPushButton* refresh_button() const { return refresh_btn_; }
     QPushButton* close_button() const { return close_btn_; }
 
@@ -98,6 +99,9 @@ signals:
     // The user wants this driver of the player table among the friends, or no longer.
     void friend_add_requested(const QString& driver);
     void friend_remove_requested(const QString& driver);
+    // CONNECT: join the server shown. The request holds no password: the application decides
+    // what the join carries, as for every other join.
+    void join_requested(const core::JoinRequest& request);
 
 private:
     // One of the window's tables, and the line shown in its place while the server is asked,
@@ -166,6 +170,7 @@ private:
     TableArea rules_;
     QLabel* wait_status_ = nullptr;
     QPushButton* wait_btn_ = nullptr;
+    QPushButton* connect_btn_ = nullptr;
     QPushButton* friend_btn_ = nullptr;
     FriendAction* friend_action_ = nullptr;
     QPushButton* refresh_btn_ = nullptr;

@@ -157,6 +157,7 @@ std::vector<core::Notification> NotificationWatch::take_pass(const WatchPass& pa
                                                 t(QStringLiteral("notify_friend_title")).arg(name), t);
                 // One bubble per friend: a friend moving on shows where to now in the same place.
                 told.replace_key = QStringLiteral("friend:") + folded;
+                told.join_label = t(QStringLiteral("notify_join"));
                 friends_due.push_back(std::move(told));
             }
         }
@@ -222,6 +223,7 @@ std::vector<core::Notification> NotificationWatch::take_pass(const WatchPass& pa
             core::Notification told = about(core::Notification::Kind::favorite_busy, name, *record,
                                             t(QStringLiteral("notify_favorite_title")).arg(name), t);
             told.replace_key = QStringLiteral("favorite:") + favorite.address_key;
+            told.join_label = t(QStringLiteral("notify_join"));
             favorites_due.push_back(std::move(told));
         }
     }
