@@ -308,6 +308,14 @@ void MainWindow::connect_lists()
     connect(favorites_panel_, &favorites::FavoritesPanel::remove_requested, this, &MainWindow::remove_favorite);
     connect(favorites_panel_, &favorites::FavoritesPanel::password_change_requested, this,
             &MainWindow::set_favorite_password);
+    connect(favorites_panel_, &favorites::FavoritesPanel::alert_change_requested, this,
+            [this](std::size_t index, std::optional<core::FavoriteAlert> alert) {
+                // The choice holds for this run either way; the box says it will not outlive it.
+                if (const auto failure = core_.favorite_list().set_alert(index, alert)) {
+                    dialogs_->error(this, t(QStringLiteral("error")),
+                                    t(QStringLiteral("favorite_alerts_not_saved")) + u'\n' + failure->detail);
+                }
+            });
     connect(recent_panel_, &favorites::RecentPanel::clear_requested, this, &MainWindow::clear_recent);
 }
 

@@ -31,8 +31,8 @@ void TestTexts::every_language_has_every_key()
     // action's four, the server list's two about friends, the find window's seven about friends, the
     // recent servers' view's eight, the summary of friends' four forms and the unreadable
     // favorites' two, why a join did not start (seven), why the Web API gave no list (twelve) and
-    // the notifications' Join.
-    QCOMPARE(english.size(), 171);
+    // the notifications' Join, and the favorites' notification choices (eight).
+    QCOMPARE(english.size(), 179);
     for (const QString& language : interface_languages()) {
         QVERIFY2(TRANSLATIONS.contains(language), qPrintable(language));
         const TextTable& table = TRANSLATIONS.value(language);
