@@ -18,6 +18,7 @@
 #include <vector>
 
 class QAbstractItemModel;
+class QHBoxLayout;
 class QLabel;
 class QPushButton;
 class QStackedWidget;
@@ -164,6 +165,7 @@ private:
     std::vector<QMetaObject::Connection> wait_connections_;
     QWidget* summary_ = nullptr;
     QLabel* name_label_ = nullptr;
+    QHBoxLayout* title_row_ = nullptr;
     PlayerTableModel* players_model_ = nullptr;
     RuleTableModel* rules_model_ = nullptr;
     TableArea players_;
