@@ -180,6 +180,26 @@ private slots:
         set_print_sink({});
     }
 
+    // A choice that cannot be written holds for this run, and a box says it will not outlive it.
+    void alert_choice_not_saved_says_so()
+    {
+        start(two_favorites());
+        ReadOnlyFolder read_only(dir_->path());
+        if (!read_only.active()) {
+            QSKIP("This machine offers no way to make a folder read-only");
+        }
+        QMenu* menu = panel()->make_alert_menu(0);
+        menu->findChild<QAction*>(QStringLiteral("alert_eight"))->trigger();
+        delete menu;
+        QCOMPARE(log_->count(QStringLiteral("error")), 1);
+        QCOMPARE(log_->entries.first().title, QStringLiteral("Error"));
+        QVERIFY2(log_->entries.first().text.startsWith(
+                     QStringLiteral("The notification choices of the favorites could not be saved:\n")),
+                 qPrintable(log_->entries.first().text));
+        QCOMPARE(app_->favorites().alert_at(0), std::optional(FavoriteAlert::eight));
+        QVERIFY(!QFile::exists(dir_->filePath(QStringLiteral("favorite_alerts.json"))));
+    }
+
     // The list's context menu gives the favorite its own choice of when it is told it has
     // drivers, kept in favorite_alerts.json by its address; favorites.json stays as it was, and
     // a favorite removed drops its choice.
