@@ -376,11 +376,16 @@ void TestWatching::a_favorites_own_number_decides_when_it_is_told()
     TestApp::Options options;
     options.keep_first_load_away = true;
     options.settings = favorites_box ? QByteArray(R"({"notifications": {"favorites": true}})") : QByteArray();
+    // The rosters of the servers with drivers are asked before the watch looks; a server that
+    // answers at once keeps each load short.
+    Simulator roster_server{three_servers()};
+    QString error;
+    QVERIFY2(roster_server.start(&error), qPrintable(error));
     TestApp test(options);
     auto* notifier = new RecordingNotifier(&test.root);
     test.app->use_notifier(*notifier);
-    test.app->favorites().add(
-        FavoritesBook::make(QStringLiteral("Friday League"), QStringLiteral("127.0.0.1"), 27015, 9, QString()));
+    test.app->favorites().add(FavoritesBook::make(QStringLiteral("Friday League"), QStringLiteral("127.0.0.1"), 27015,
+                                                  roster_server.query_port(0), QString()));
     QVERIFY(!test.app->favorites().set_alert(0, alert));
     QString written;
     for (const char* players : {"0", "2", "5", "20"}) {
@@ -388,13 +393,11 @@ void TestWatching::a_favorites_own_number_decides_when_it_is_told()
         record->name = QStringLiteral("Friday League Server");
         record->ip = QStringLiteral("127.0.0.1");
         record->port = 27015;
-        record->query_port = 9;
+        record->query_port = roster_server.query_port(0);
         record->set_players(QString::fromLatin1(players), QStringLiteral("20"));
         record->ping = 10;
         const std::size_t before = notifier->shown.size();
         test.app->show_listed({record});
-        // The rosters of the servers with drivers are asked (and go unanswered) before the watch
-        // looks.
         QTRY_VERIFY_WITH_TIMEOUT(!test.app->core().rosters().collecting() && !test.app->core().rosters().running(),
                                  15000);
         QTest::qWait(150);
