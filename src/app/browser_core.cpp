@@ -24,7 +24,8 @@ BrowserCore::BrowserCore(core::AppPaths paths, BrowserCoreOptions options, QObje
     print(load_settings_file(paths_.settings_file(), settings_));
     watch_ = new watch::Watch([this](const QString& key) { return t(key); }, std::move(options.clock), this);
     watch_->set_seat_wait_told(settings_.notifications.seat_wait);
-    favorites_ = new favorites::FavoritesList(paths_.favorites_file(), paths_.app_dir, this);
+    favorites_ = new favorites::FavoritesList(paths_.favorites_file(), paths_.app_dir, this,
+                                              paths_.favorite_alerts_file());
     print(favorites_->load());
     friends_ = new favorites::FriendsList(paths_.friends_file(), this);
     print(friends_->load());
@@ -276,8 +277,9 @@ void BrowserCore::feed_watch()
     for (const favorites::Favorite& favorite : favorites_->favorites()) {
         const std::optional<QString> port = favorites::port_text(favorite.port);
         if (favorite.ip && port) {
-            pass.favorites.push_back(watch::WatchedFavorite{core::ServerRecord::make_address_key(*favorite.ip, *port),
-                                                            favorite.name.value_or(*favorite.ip)});
+            const QString key = core::ServerRecord::make_address_key(*favorite.ip, *port);
+            pass.favorites.push_back(
+                watch::WatchedFavorite{key, favorite.name.value_or(*favorite.ip), favorites_->alert_of(key)});
         }
     }
     pass.kinds = watch::NotificationKinds{settings_.notifications.friends, settings_.notifications.favorites};

@@ -257,6 +257,8 @@ void MainWindow::open_details(const core::ServerRecord& record)
         this, theme_, [this](const QString& key) { return t(key); }, *dialogs_, record,
         core_.seat_wait_password(record.ip, QString::number(record.port)), core_.watch());
     details_window_->set_join_form_source([this] { return core_.join_form(); });
+    connect(details_window_, &ServerDetailsWindow::join_requested, this,
+            [this](const core::JoinRequest& request) { join_server(request); });
     connect(details_window_, &ServerDetailsWindow::friend_add_requested, this, &MainWindow::add_friend);
     connect(details_window_, &ServerDetailsWindow::friend_remove_requested, this, &MainWindow::remove_friend);
     details_window_->set_friend_keys(friend_keys());
@@ -311,6 +313,21 @@ void MainWindow::show_server(const QString& address_key)
     if (record && !QApplication::activeModalWidget()) {
         open_details(*record);
     }
+}
+
+void MainWindow::join_notified_server(const QString& address_key)
+{
+    const std::shared_ptr<core::ServerRecord> record = core_.server_index().value(address_key);
+    if (!record || record->ip.isEmpty()) {
+        bring_to_front();
+        return;
+    }
+    const core::JoinRequest server{record->ip, QString::number(record->port), QString(), record->name};
+    // A password prompt over a hidden or minimised window would be easy to miss.
+    if (core_.plan_join(server).kind != launch::JoinDecision::Kind::join) {
+        bring_to_front();
+    }
+    join_server(server);
 }
 
 void MainWindow::on_friends_summary_activated()
@@ -397,6 +414,14 @@ void MainWindow::connect_lists()
     connect(favorites_panel_, &favorites::FavoritesPanel::remove_requested, this, &MainWindow::remove_favorite);
     connect(favorites_panel_, &favorites::FavoritesPanel::password_change_requested, this,
             &MainWindow::set_favorite_password);
+    connect(favorites_panel_, &favorites::FavoritesPanel::alert_change_requested, this,
+            [this](std::size_t index, std::optional<core::FavoriteAlert> alert) {
+                // The choice holds for this run either way; the box says it will not outlive it.
+                if (const auto failure = core_.favorite_list().set_alert(index, alert)) {
+                    dialogs_->error(this, t(QStringLiteral("error")),
+                                    t(QStringLiteral("favorite_alerts_not_saved")) + u'\n' + failure->detail);
+                }
+            });
     connect(recent_panel_, &favorites::RecentPanel::clear_requested, this, &MainWindow::clear_recent);
 }
 

@@ -78,6 +78,10 @@ public:
     // details (the summary of friends: with "Friends racing" ticked). What is shown on the desktop
     // is the watch's to say (connect_notifier).
     void use_notifier(ui::DesktopNotifier& notifier);
+    // The Join of a notification about the server with this address key: joined as any join, a
+    // favorite's stored password with it; the window comes to the front only when the join needs
+    // the user (a password to type) or the server is no longer known.
+    void join_notified_server(const QString& address_key);
     // Restored, shown, raised and given the keyboard.
     void bring_to_front();
     // This window at the front with the details of the listed server with this address key

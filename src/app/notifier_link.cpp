@@ -19,6 +19,8 @@ void connect_notifier(BrowserCore& core, MainWindow& window, ui::DesktopNotifier
                          }
                      });
     window.use_notifier(notifier);
+    // A notification's Join goes through the window's one way to join, as every join does.
+    QObject::connect(&notifier, &ui::DesktopNotifier::join_requested, &window, &MainWindow::join_notified_server);
 }
 
 }  // namespace lapwire::app

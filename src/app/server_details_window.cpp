@@ -107,7 +107,13 @@ void ServerDetailsWindow::build_summary(const ui::Theme& theme)
     name_label_->setObjectName(QStringLiteral("details_name"));
     name_label_->setWordWrap(true);
     name_label_->setAccessibleName(record_.name);
-    layout()->addWidget(name_label_);
+    // The name, and CONNECT beside it (added with the other buttons): the row at the foot has
+    // no room left for it in every language.
+    title_row_ = new QHBoxLayout;
+    title_row_->setContentsMargins(0, 0, 0, 0);
+    title_row_->setSpacing(12);
+    title_row_->addWidget(name_label_, 1);
+    static_cast<QVBoxLayout*>(layout())->addLayout(title_row_);
     static_cast<QVBoxLayout*>(layout())->addSpacing(12);
 
     summary_ = new QWidget(this);
@@ -268,6 +274,8 @@ void ServerDetailsWindow::build_wait_line(const ui::Theme& theme)
 void ServerDetailsWindow::build_buttons(const ui::Theme& theme)
 {
     const ui::Palette& colors = theme.colors;
+    connect_btn_ = make_window_button(this, colors, ui::WindowButtonRole::main,
+                                      core::upper(t_(QStringLiteral("connect"))), QStringLiteral("connect_btn"));
     wait_btn_ = make_window_button(this, colors, ui::WindowButtonRole::main,
                                    core::upper(t_(QStringLiteral("wait_for_seat"))), QStringLiteral("wait_btn"));
     refresh_btn_ = make_window_button(this, colors, ui::WindowButtonRole::other,
@@ -289,11 +297,15 @@ void ServerDetailsWindow::build_buttons(const ui::Theme& theme)
         t_, dialogs_, this);
     connect(friend_action_, &FriendAction::add_requested, this, &ServerDetailsWindow::friend_add_requested);
     connect(friend_action_, &FriendAction::remove_requested, this, &ServerDetailsWindow::friend_remove_requested);
+    connect(connect_btn_, &QPushButton::clicked, this, [this] {
+        emit join_requested(core::JoinRequest{record_.ip, QString::number(record_.port), QString(), record_.name});
+    });
     connect(wait_btn_, &QPushButton::clicked, this, &ServerDetailsWindow::on_wait_clicked);
     connect(refresh_btn_, &QPushButton::clicked, this, &ServerDetailsWindow::refresh);
     connect(close_btn_, &QPushButton::clicked, this, &QDialog::close);
     static_cast<QVBoxLayout*>(layout())->addLayout(ui::make_button_row(
         {wait_btn_, friend_btn_, nullptr, refresh_btn_, close_btn_}, ui::WINDOW_BUTTON_ROW_MARGINS));
+    title_row_->addWidget(connect_btn_, 0, Qt::AlignTop);
 }
 
 void ServerDetailsWindow::set_friend_keys(const QSet<QString>& keys)

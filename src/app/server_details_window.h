@@ -20,6 +20,7 @@
 
 class QAbstractItemModel;
 class QDateTime;
+class QHBoxLayout;
 class QLabel;
 class QPushButton;
 class QStackedWidget;
@@ -102,6 +103,7 @@ public:
     QString rules_message() const;
     QLabel* wait_status() const { return wait_status_; }
     QPushButton* wait_button() const { return wait_btn_; }
+    QPushButton* connect_button() const { return connect_btn_; }
     QPushButton* refresh_button() const { return refresh_btn_; }
     QPushButton* close_button() const { return close_btn_; }
 
@@ -113,6 +115,9 @@ signals:
     // The user wants this driver of the player table among the friends, or no longer.
     void friend_add_requested(const QString& driver);
     void friend_remove_requested(const QString& driver);
+    // CONNECT: join the server shown. The request holds no password: the application decides
+    // what the join carries, as for every other join.
+    void join_requested(const core::JoinRequest& request);
 
 private:
     // One of the window's tables, and the line shown in its place while the server is asked,
@@ -176,6 +181,7 @@ private:
     std::vector<QMetaObject::Connection> wait_connections_;
     QWidget* summary_ = nullptr;
     QLabel* name_label_ = nullptr;
+    QHBoxLayout* title_row_ = nullptr;
     PlayerTableModel* players_model_ = nullptr;
     RuleTableModel* rules_model_ = nullptr;
     TableArea players_;
@@ -187,6 +193,7 @@ private:
     charts::WeekHeatMap* week_map_ = nullptr;
     QLabel* wait_status_ = nullptr;
     QPushButton* wait_btn_ = nullptr;
+    QPushButton* connect_btn_ = nullptr;
     QPushButton* friend_btn_ = nullptr;
     FriendAction* friend_action_ = nullptr;
     QPushButton* refresh_btn_ = nullptr;

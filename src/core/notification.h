@@ -33,6 +33,9 @@ struct Notification final {
     QString body;
     QString open_label;  // the label of the action that opens the server's details (the summary: the
                          // servers where friends drive)
+    // The label of the action that joins the server, where the desktop shows actions; empty: the
+    // notification offers no join (the summary, and a seat wait, which joins by itself).
+    QString join_label;
 };
 
 }  // namespace lapwire::core

@@ -14,6 +14,7 @@ struct AppPaths final {
     QString favorites_file() const { return app_dir + QStringLiteral("/favorites.json"); }
     QString friends_file() const { return app_dir + QStringLiteral("/friends.json"); }
     QString recent_file() const { return app_dir + QStringLiteral("/recent.json"); }
+    QString favorite_alerts_file() const { return app_dir + QStringLiteral("/favorite_alerts.json"); }
     // The Web API settings come from two files. The installation's (beside the shipped files) may
     // name the service address for everyone, as the demo's does; it is never written. The user's
     // own holds the key typed in the Settings window. See read_api_config() for which wins.

@@ -14,7 +14,9 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QActionGroup>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -25,7 +27,7 @@ namespace lapwire::favorites {
 
 FavoritesPanel::FavoritesPanel(const ui::Theme& theme, core::Translate t, ui::Dialogs& dialogs,
                                const FavoritesList& list, QWidget* parent)
-    : QWidget(parent), t_(std::move(t)), dialogs_(dialogs), book_(list.book())
+    : QWidget(parent), t_(std::move(t)), dialogs_(dialogs), list_(list), book_(list.book())
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -63,9 +65,61 @@ void FavoritesPanel::build_list(const ui::Theme& theme)
     connect(model_, &QAbstractItemModel::modelReset, this, &FavoritesPanel::update_empty_line);
     connect(model_, &QAbstractItemModel::rowsInserted, this, &FavoritesPanel::update_empty_line);
     connect(model_, &QAbstractItemModel::rowsRemoved, this, &FavoritesPanel::update_empty_line);
+    fav_tree_->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(fav_tree_, &QWidget::customContextMenuRequested, this, &FavoritesPanel::show_alert_menu);
     auto* layout = static_cast<QVBoxLayout*>(this->layout());
     layout->addWidget(fav_tree_, 1);
     layout->addSpacing(10);
+}
+
+void FavoritesPanel::show_alert_menu(const QPoint& at)
+{
+    // The menu key names no row by its place: then the row the keyboard is on.
+    QModelIndex row = fav_tree_->indexAt(at);
+    if (!row.isValid()) {
+        row = fav_tree_->currentIndex();
+    }
+    if (!row.isValid() || static_cast<std::size_t>(row.row()) >= book_.size()) {
+        return;
+    }
+    const QRect cell = fav_tree_->visualRect(row);
+    const QPoint where = fav_tree_->indexAt(at).isValid() ? at : cell.bottomLeft();
+    make_alert_menu(static_cast<std::size_t>(row.row()))->popup(fav_tree_->viewport()->mapToGlobal(where));
+}
+
+QMenu* FavoritesPanel::make_alert_menu(std::size_t index)
+{
+    auto* menu = new QMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->setObjectName(QStringLiteral("alert_menu"));
+    const QString title = t_(QStringLiteral("alert_menu"));
+    menu->setTitle(title);
+    menu->setAccessibleName(title);
+    // The heading, as a line that cannot be chosen: a screen reader says it before the choices.
+    menu->addAction(title)->setEnabled(false);
+    auto* group = new QActionGroup(menu);
+    group->setExclusive(true);
+    const std::optional<core::FavoriteAlert> chosen = list_.alert_at(index);
+    const auto add = [&](const char* key, std::optional<core::FavoriteAlert> alert) {
+        QAction* action = menu->addAction(t_(QString::fromLatin1(key)));
+        action->setObjectName(QString::fromLatin1(key));
+        action->setCheckable(true);
+        action->setChecked(alert == chosen);
+        group->addAction(action);
+        connect(action, &QAction::triggered, this, [this, index, alert] {
+            // The row may have gone while the menu was open.
+            if (index < book_.size()) {
+                emit alert_change_requested(index, alert);
+            }
+        });
+    };
+    add("alert_as_settings", std::nullopt);
+    add("alert_off", core::FavoriteAlert::off);
+    add("alert_alive", core::FavoriteAlert::alive);
+    add("alert_four", core::FavoriteAlert::four);
+    add("alert_eight", core::FavoriteAlert::eight);
+    add("alert_full", core::FavoriteAlert::full);
+    return menu;
 }
 
 void FavoritesPanel::update_empty_line()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/favorite_alert.h"
 #include "core/join_request.h"
 #include "core/server_address.h"
 #include "core/server_record.h"
@@ -14,6 +15,7 @@
 #include <optional>
 
 class QLabel;
+class QMenu;
 class QPushButton;
 class QTreeView;
 
@@ -63,6 +65,11 @@ public:
     void show_favorite_details();
     void change_favorite_password();
     void remove_favorite();
+    // The menu of when the favorite at `index` is told it has drivers ("Tell me when it has"),
+    // its current choice ticked; choosing one asks for it by alert_change_requested. The list's
+    // context menu (right click, or the menu key on the selected row) shows it; it deletes itself
+    // once closed.
+    QMenu* make_alert_menu(std::size_t index);
 
     // ---- Parts, for the application's tests and tools ----
     QTreeView* view() const { return fav_tree_; }
@@ -88,6 +95,9 @@ signals:
     // Give the favorite at this position this join password. Asked for synchronously: the
     // confirmation follows once the change is made.
     void password_change_requested(std::size_t index, const QString& password);
+    // Give the favorite at this position its own choice of when it is told it has drivers;
+    // nothing: it follows the Settings box again.
+    void alert_change_requested(std::size_t index, std::optional<lapwire::core::FavoriteAlert> alert);
 
 private:
     void build_list(const ui::Theme& theme);
@@ -98,11 +108,13 @@ private:
     // The favorite at the topmost selected row's position, or a "no selection" warning and nothing.
     std::optional<std::size_t> selected_or_warn();
     std::optional<QString> ask(const QString& title, const QString& prompt, const QString& initial, bool masked);
+    void show_alert_menu(const QPoint& at);
 
     core::Translate t_;
     // Until told otherwise, the strict form: a password typed here must reach the game in a link.
     core::JoinFormSource join_form_ = [] { return core::JoinForm::steam_link; };
     ui::Dialogs& dialogs_;
+    const FavoritesList& list_;
     const FavoritesBook& book_;
     FavoritesModel* model_ = nullptr;
 

@@ -1,12 +1,37 @@
 #include "favorites/user_lists.h"
 
+#include "core/diagnostics.h"
+#include "core/server_record.h"
+
+#include <algorithm>
 #include <utility>
 
 namespace lapwire::favorites {
 
-FavoritesList::FavoritesList(QString favorites_file, QString key_dir, QObject* parent)
-    : QObject(parent), book_(std::move(favorites_file), std::move(key_dir))
+namespace {
+
+// The address key a favorite's notification choice is kept under; nothing without an address.
+std::optional<QString> alert_key(const Favorite& favorite)
 {
+    const std::optional<QString> port = port_text(favorite.port);
+    if (!favorite.ip || favorite.ip->isEmpty() || !port) {
+        return std::nullopt;
+    }
+    return core::ServerRecord::make_address_key(*favorite.ip, *port);
+}
+
+}  // namespace
+
+FavoritesList::FavoritesList(QString favorites_file, QString key_dir, QObject* parent, QString alerts_file)
+    : QObject(parent), book_(std::move(favorites_file), std::move(key_dir)), alerts_(std::move(alerts_file))
+{
+}
+
+QStringList FavoritesList::load()
+{
+    QStringList lines = book_.load();
+    lines += alerts_.load();
+    return lines;
 }
 
 std::optional<FavoritesFailure> FavoritesList::add(Favorite favorite)
@@ -20,8 +45,19 @@ std::optional<FavoritesFailure> FavoritesList::add(Favorite favorite)
 
 std::optional<FavoritesFailure> FavoritesList::remove(std::size_t index)
 {
+    const std::optional<QString> key = index < book_.size() ? alert_key(book_.at(index)) : std::nullopt;
     book_.remove(index);
     std::optional<FavoritesFailure> failure = book_.save();
+    const auto shares_the_address = [&] {
+        return std::any_of(book_.favorites().cbegin(), book_.favorites().cend(),
+                           [&](const Favorite& other) { return alert_key(other) == key; });
+    };
+    if (key && !shares_the_address() && alerts_.set(*key, std::nullopt)) {
+        // The favorite is gone either way; a choice left behind only waits for the same address.
+        if (const std::optional<FavoriteAlertsFailure> not_saved = alerts_.save()) {
+            core::print_line(QStringLiteral("Error saving the favorite alerts: ") + not_saved->detail);
+        }
+    }
     emit removed(static_cast<int>(index));
     emit changed();
     return failure;
@@ -31,6 +67,24 @@ std::optional<FavoritesFailure> FavoritesList::set_password(std::size_t index, c
 {
     book_.set_password(index, plain);
     std::optional<FavoritesFailure> failure = book_.save();
+    emit changed();
+    return failure;
+}
+
+std::optional<core::FavoriteAlert> FavoritesList::alert_at(std::size_t index) const
+{
+    const std::optional<QString> key = index < book_.size() ? alert_key(book_.at(index)) : std::nullopt;
+    return key ? alerts_.choice(*key) : std::nullopt;
+}
+
+std::optional<FavoriteAlertsFailure> FavoritesList::set_alert(std::size_t index,
+                                                              std::optional<core::FavoriteAlert> choice)
+{
+    const std::optional<QString> key = index < book_.size() ? alert_key(book_.at(index)) : std::nullopt;
+    if (!key || !alerts_.set(*key, choice)) {
+        return std::nullopt;
+    }
+    std::optional<FavoriteAlertsFailure> failure = alerts_.save();
     emit changed();
     return failure;
 }

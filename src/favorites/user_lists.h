@@ -1,5 +1,6 @@
 #pragma once
 
+#include "favorites/favorite_alerts.h"
 #include "favorites/favorites_book.h"
 #include "favorites/friends_book.h"
 #include "favorites/recent_servers.h"
@@ -23,11 +24,14 @@ class FavoritesList final : public QObject {
     Q_OBJECT
 
 public:
-    // `key_dir` is where the password key file lives when the platform has no secret store.
-    FavoritesList(QString favorites_file, QString key_dir, QObject* parent = nullptr);
+    // `key_dir` is where the password key file lives when the platform has no secret store;
+    // `alerts_file` holds the favorites' own notification choices (none: kept for this run only).
+    FavoritesList(QString favorites_file, QString key_dir, QObject* parent = nullptr,
+                  QString alerts_file = QString());
 
-    // Reads the file; the lines are for the caller to print (FavoritesBook::load).
-    QStringList load() { return book_.load(); }
+    // Reads the files; the lines are for the caller to print (FavoritesBook::load,
+    // FavoriteAlerts::load).
+    QStringList load();
     const FavoritesBook& book() const { return book_; }
     const std::vector<Favorite>& favorites() const { return book_.favorites(); }
     std::size_t size() const { return book_.size(); }
@@ -35,8 +39,23 @@ public:
 
     // Each edits the list, saves it and announces the change.
     std::optional<FavoritesFailure> add(Favorite favorite);
+    // Removing a favorite drops its notification choice too, unless another favorite shares its
+    // address.
     std::optional<FavoritesFailure> remove(std::size_t index);
     std::optional<FavoritesFailure> set_password(std::size_t index, const QString& plain);
+
+    // ---- When a notification tells that a favorite has drivers ----
+    // The favorite's own choice, by its address key; nothing: it follows the Settings box.
+    std::optional<core::FavoriteAlert> alert_of(const QString& address_key) const
+    {
+        return alerts_.choice(address_key);
+    }
+    // The choice of the favorite at `index`, by its address; nothing for one without an address.
+    std::optional<core::FavoriteAlert> alert_at(std::size_t index) const;
+    // Gives the favorite at `index` its own choice (nothing: it follows the Settings box again),
+    // saves the choices and announces the change. A favorite without an address changes nothing.
+    std::optional<FavoriteAlertsFailure> set_alert(std::size_t index, std::optional<core::FavoriteAlert> choice);
+    const FavoriteAlerts& alerts() const { return alerts_; }
     // Writes the list as it is.
     std::optional<FavoritesFailure> save() { return book_.save(); }
 
@@ -50,6 +69,7 @@ signals:
 
 private:
     FavoritesBook book_;
+    FavoriteAlerts alerts_;
 };
 
 class FriendsList final : public QObject {

@@ -24,8 +24,12 @@ public:
     virtual bool available() const = 0;
 
 signals:
-    // The user activated the notification about the server with this address key.
+    // The user activated the notification about the server with this address key, or chose its
+    // Details action.
     void activated(const QString& address_key);
+    // The user chose the Join action of the notification about the server with this address key
+    // (offered where the desktop shows actions and the notification has a join label).
+    void join_requested(const QString& address_key);
     // The user activated the summary of friends (core::Notification::Kind::friends_summary).
     void friends_summary_activated();
     // Nothing can be shown on this desktop; emitted once.

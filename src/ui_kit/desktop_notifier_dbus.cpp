@@ -18,6 +18,11 @@ const QString SERVICE = QStringLiteral("org.freedesktop.Notifications");
 const QString PATH = QStringLiteral("/org/freedesktop/Notifications");
 const QString INTERFACE = QStringLiteral("org.freedesktop.Notifications");
 
+// The keys of the actions: the click on the notification itself, and its two buttons.
+const QString DEFAULT_ACTION = QStringLiteral("default");
+const QString JOIN_ACTION = QStringLiteral("join");
+const QString DETAILS_ACTION = QStringLiteral("details");
+
 // Most notifications remembered for activation; a service that never says one was closed cannot
 // make the table grow without end.
 constexpr qsizetype MAX_REMEMBERED = 256;
@@ -75,7 +80,7 @@ DbusDesktopNotifier::DbusDesktopNotifier(const QDBusConnection& bus, QObject* pa
 
 void DbusDesktopNotifier::ask_capabilities()
 {
-    // Whether there is a service at all, and whether it reads markup.
+    // Whether there is a service at all, whether it reads markup and whether it shows buttons.
     const QDBusMessage call =
         QDBusMessage::createMethodCall(SERVICE, PATH, INTERFACE, QStringLiteral("GetCapabilities"));
     auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(call, milliseconds(timing_.call_timeout)), this);
@@ -90,6 +95,7 @@ void DbusDesktopNotifier::ask_capabilities()
             return;
         }
         service_reads_markup_ = reply.value().contains(QStringLiteral("body-markup"));
+        service_shows_actions_ = reply.value().contains(QStringLiteral("actions"));
     });
 }
 
@@ -121,9 +127,15 @@ void DbusDesktopNotifier::send_next()
     // notification of the same replace key still shown is replaced where it stands.
     const uint replaces_id = notification.replace_key.isEmpty() ? 0u : replaces_.value(notification.replace_key, 0u);
     const QVariantMap hints{{QStringLiteral("desktop-entry"), QStringLiteral("lapwire")}};
+    const QString open_label = notification_summary(notification.open_label);
+    QStringList actions{DEFAULT_ACTION, open_label};
+    sending_->with_actions = service_shows_actions_ && !notification.join_label.isEmpty();
+    if (sending_->with_actions) {
+        actions << JOIN_ACTION << notification_summary(notification.join_label) << DETAILS_ACTION << open_label;
+    }
     call << QString::fromLatin1(APP_NAME) << replaces_id << QStringLiteral("lapwire")
          << notification_summary(notification.title) << notification_body(notification.body, service_reads_markup_)
-         << QStringList{QStringLiteral("default"), notification_summary(notification.open_label)} << hints << int(-1);
+         << actions << hints << int(-1);
     auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(call, milliseconds(timing_.call_timeout)), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this, &DbusDesktopNotifier::on_notify_answered);
 }
@@ -156,7 +168,7 @@ void DbusDesktopNotifier::on_notify_answered(QDBusPendingCallWatcher* finished)
         forget(shown_.begin().key());
     }
     const core::Notification& notification = sent.notification;
-    shown_.insert(id, Shown{notification.address_key, notification.kind, notification.replace_key});
+    shown_.insert(id, Shown{notification.address_key, notification.kind, notification.replace_key, sent.with_actions});
     if (!notification.replace_key.isEmpty()) {
         replaces_.insert(notification.replace_key, id);
     }
@@ -176,14 +188,21 @@ void DbusDesktopNotifier::pause()
 void DbusDesktopNotifier::on_action_invoked(uint id, const QString& action_key)
 {
     // The signal reaches every program on the bus: only this program's ids count.
+    // The buttons count only on a notification that was sent with them.
     const auto it = shown_.constFind(id);
-    if (it == shown_.cend() || action_key != QStringLiteral("default")) {
+    if (it == shown_.cend()) {
+        return;
+    }
+    const bool button = it->with_actions && (action_key == JOIN_ACTION || action_key == DETAILS_ACTION);
+    if (action_key != DEFAULT_ACTION && !button) {
         return;
     }
     const Shown activated_one = *it;
     forget(id);
     if (activated_one.kind == core::Notification::Kind::friends_summary) {
         emit friends_summary_activated();
+    } else if (action_key == JOIN_ACTION) {
+        emit join_requested(activated_one.address_key);
     } else {
         emit activated(activated_one.address_key);
     }

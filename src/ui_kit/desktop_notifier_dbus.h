@@ -30,7 +30,8 @@ struct DbusNotifierTiming final {
 // turn instead of timing them out in a burst. A call that fails is tried again after a pause; one
 // that went unanswered is not sent twice (the service has it and may still show it), but the next
 // one waits the pause. A service that is not on the bus makes available() false until one is
-// there again, and is said once.
+// there again, and is said once. Where the service shows actions, a notification with a join label
+// offers Join and Details beside the click on it.
 class DbusDesktopNotifier final : public DesktopNotifier {
     Q_OBJECT
 
@@ -56,12 +57,16 @@ private:
     struct Waiting final {
         core::Notification notification;
         int attempts = 0;
+        // Set as it is sent: with the Join and Details buttons.
+        bool with_actions = false;
     };
     // What a notification still shown stands for, by the service's id.
     struct Shown final {
         QString address_key;
         core::Notification::Kind kind = core::Notification::Kind::friend_driving;
         QString replace_key;
+        // Whether it was sent with the Join and Details actions.
+        bool with_actions = false;
     };
 
     void ask_capabilities();
@@ -82,6 +87,9 @@ private:
     // Until the service says otherwise, bodies are escaped as if it read markup: an entity shown
     // as written is better than markup a server name slipped in.
     bool service_reads_markup_ = true;
+    // Buttons only once the service says it shows them: one that does not may show the action
+    // keys as text, or nothing, and a notification reads better without either.
+    bool service_shows_actions_ = false;
     std::deque<Waiting> waiting_;
     // The notification whose call is on its way.
     std::optional<Waiting> sending_;

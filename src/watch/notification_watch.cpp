@@ -40,6 +40,18 @@ core::Notification about(core::Notification::Kind kind, const QString& who, cons
     return notification;
 }
 
+// Whether the record's count has reached `level`: its number of drivers, or for `full` its
+// maximum (a server that gives none is never full).
+bool reached(const core::ServerRecord& record, core::FavoriteAlert level)
+{
+    const long long players = record.player_count.value_or(0);
+    if (level == core::FavoriteAlert::full) {
+        const long long most = record.max_players.value_or(0);
+        return most > 0 && players >= most;
+    }
+    return players >= core::favorite_alert_drivers(level);
+}
+
 // Longest list of names a summary's body shows, in characters.
 constexpr qsizetype MAX_SUMMARY_NAMES = 160;
 
@@ -157,6 +169,7 @@ std::vector<core::Notification> NotificationWatch::take_pass(const WatchPass& pa
                                                 t(QStringLiteral("notify_friend_title")).arg(name), t);
                 // One bubble per friend: a friend moving on shows where to now in the same place.
                 told.replace_key = QStringLiteral("friend:") + folded;
+                told.join_label = t(QStringLiteral("notify_join"));
                 friends_due.push_back(std::move(told));
             }
         }
@@ -197,35 +210,42 @@ std::vector<core::Notification> NotificationWatch::take_pass(const WatchPass& pa
     std::vector<core::Notification> favorites_due;
     favorite_told_.removeIf(
         [&](const std::pair<const QString&, Clock::time_point&>& told) { return cooled_down(told.second); });
-    QHash<QString, bool> busy;
+    QHash<QString, FavoriteSeen> seen_now;
     for (const WatchedFavorite& favorite : pass.favorites) {
-        if (busy.contains(favorite.address_key)) {
+        if (seen_now.contains(favorite.address_key)) {
             continue;
         }
+        const core::FavoriteAlert alert = favorite.alert.value_or(
+            pass.kinds.favorites ? core::FavoriteAlert::alive : core::FavoriteAlert::off);
+        const core::FavoriteAlert level = alert == core::FavoriteAlert::off ? core::FavoriteAlert::alive : alert;
         const std::shared_ptr<core::ServerRecord> record = records.value(favorite.address_key);
         const bool known_now = record && answered(*record);
-        const bool busy_now = known_now && record->player_count.value_or(0) > 0;
-        const auto before = favorite_busy_.constFind(favorite.address_key);
-        if (before == favorite_busy_.cend()) {
-            busy.insert(favorite.address_key, busy_now);
+        const FavoriteSeen now_seen{level, known_now && reached(*record, level)};
+        const auto before = favorite_seen_.constFind(favorite.address_key);
+        // A favorite whose number changed is taken as it is found, like one just added: the user
+        // chose the number with the server in view.
+        if (before == favorite_seen_.cend() || before->level != level) {
+            seen_now.insert(favorite.address_key, now_seen);
             continue;
         }
         if (!known_now) {
-            busy.insert(favorite.address_key, *before);
+            seen_now.insert(favorite.address_key, *before);
             continue;
         }
-        busy.insert(favorite.address_key, busy_now);
-        // A server whose count jumps between none and some every pass is told once per cool-down.
-        if (pass.kinds.favorites && busy_now && !*before && !favorite_told_.contains(favorite.address_key)) {
+        seen_now.insert(favorite.address_key, now_seen);
+        // A server whose count jumps across the number every pass is told once per cool-down.
+        if (alert != core::FavoriteAlert::off && now_seen.reached && !before->reached &&
+            !favorite_told_.contains(favorite.address_key)) {
             favorite_told_.insert(favorite.address_key, now);
             const QString name = core::quoted_name(favorite.name.isEmpty() ? record->name : favorite.name);
             core::Notification told = about(core::Notification::Kind::favorite_busy, name, *record,
                                             t(QStringLiteral("notify_favorite_title")).arg(name), t);
             told.replace_key = QStringLiteral("favorite:") + favorite.address_key;
+            told.join_label = t(QStringLiteral("notify_join"));
             favorites_due.push_back(std::move(told));
         }
     }
-    favorite_busy_ = std::move(busy);
+    favorite_seen_ = std::move(seen_now);
     return capped(std::move(friends_due), std::move(favorites_due), t);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/favorite_alert.h"
 #include "core/friend_match.h"
 #include "core/notification.h"
 #include "core/server_record.h"
@@ -13,15 +14,18 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace lapwire::watch {
 
-// A favorite as the watch follows it: its address key (core::ServerRecord::address_key) and the
-// name the notification shows.
+// A favorite as the watch follows it: its address key (core::ServerRecord::address_key), the
+// name the notification shows, and its own choice of when it is told (nothing: as the pass's
+// kinds say, core::FavoriteAlert::alive when favorites are told, off when not).
 struct WatchedFavorite final {
     QString address_key;
     QString name;
+    std::optional<core::FavoriteAlert> alert = std::nullopt;
 };
 
 // Which kinds of notification the user wants.
@@ -42,9 +46,9 @@ struct WatchPass final {
 };
 
 // Decides which notifications are due, fed once per pass (a load's end or a live pass) with the
-// time it runs at. It remembers which friend drives where and which favorite has drivers, so that
-// nothing is told twice: a friend is told once per server until seen gone from it, a favorite once
-// until seen empty again. A server that did not answer this pass (its roster unanswered, or its
+// time it runs at. It remembers which friend drives where and which favorite has reached its
+// number of drivers (core::FavoriteAlert), so that nothing is told twice: a friend is told once per
+// server until seen gone from it, a favorite once until seen below its number again. A server that did not answer this pass (its roster unanswered, or its
 // record with no values) tells nothing about who left: what was known about it stays; a server no
 // longer listed is forgotten.
 //
@@ -70,8 +74,15 @@ private:
     // Address key -> folded key -> when the friend was last seen driving there; kept for a
     // COOL_DOWN, whether or not the server is still listed.
     QHash<QString, QHash<QString, Clock::time_point>> seen_;
-    // Address key -> whether the favorite had drivers when last seen answering.
-    QHash<QString, bool> favorite_busy_;
+    // How a favorite was last seen answering: whether it had reached `level`, the number it is
+    // followed at (alive while it is off, so that a favorite switched on later is told what
+    // changes from then on).
+    struct FavoriteSeen final {
+        core::FavoriteAlert level = core::FavoriteAlert::alive;
+        bool reached = false;
+    };
+    // Address key -> how the favorite was last seen.
+    QHash<QString, FavoriteSeen> favorite_seen_;
     // Address key -> when the favorite was last told; kept for a COOL_DOWN.
     QHash<QString, Clock::time_point> favorite_told_;
 };

@@ -3,6 +3,7 @@
 #include "a2s_simulator.h"
 #include "app/server_details_window.h"
 #include "core/notification.h"
+#include "favorites/favorites_book.h"
 #include "favorites/friends_book.h"
 #include "favorites/user_lists.h"
 #include "favorites/recent_panel.h"
@@ -150,6 +151,8 @@ private slots:
     void a_flapping_hostile_roster_reaches_the_desktop_three_at_a_time();
     void the_list_marks_where_friends_drive();
     void a_join_is_kept_among_the_recent_servers();
+    void a_favorites_own_number_decides_when_it_is_told_data();
+    void a_favorites_own_number_decides_when_it_is_told();
 };
 
 void TestWatching::friends_driving_are_told_as_the_settings_say_data()
@@ -346,6 +349,67 @@ void TestWatching::a_join_is_kept_among_the_recent_servers()
     QCOMPARE(reread.size(), std::size_t{2});
     QCOMPARE(reread.at(0).name, QStringLiteral("Sprint Cup"));
     QCOMPARE(reread.at(0).port, f.simulator.query_port(1));
+}
+
+Q_DECLARE_METATYPE(std::optional<FavoriteAlert>)
+
+void TestWatching::a_favorites_own_number_decides_when_it_is_told_data()
+{
+    QTest::addColumn<bool>("favorites_box");
+    QTest::addColumn<std::optional<FavoriteAlert>>("alert");
+    QTest::addColumn<QString>("told");  // "x" for each load after the first that tells the favorite
+
+    QTest::newRow("box ticked, no choice: comes alive") << true << std::optional<FavoriteAlert>() << "x..";
+    QTest::newRow("box not ticked, no choice: never") << false << std::optional<FavoriteAlert>() << "...";
+    QTest::newRow("box not ticked, 4 drivers") << false << std::optional(FavoriteAlert::four) << ".x.";
+    QTest::newRow("box ticked, full") << true << std::optional(FavoriteAlert::full) << "..x";
+    QTest::newRow("box ticked, off") << true << std::optional(FavoriteAlert::off) << "...";
+}
+
+// Loads of 0, 2, 5 and 20 of 20 drivers on a favorite: its own choice, kept in the favorites
+// list, is what the watch goes by.
+void TestWatching::a_favorites_own_number_decides_when_it_is_told()
+{
+    QFETCH(bool, favorites_box);
+    QFETCH(std::optional<FavoriteAlert>, alert);
+    QFETCH(QString, told);
+    TestApp::Options options;
+    options.keep_first_load_away = true;
+    options.settings = favorites_box ? QByteArray(R"({"notifications": {"favorites": true}})") : QByteArray();
+    // The rosters of the servers with drivers are asked before the watch looks; a server that
+    // answers at once keeps each load short.
+    Simulator roster_server{three_servers()};
+    QString error;
+    QVERIFY2(roster_server.start(&error), qPrintable(error));
+    TestApp test(options);
+    auto* notifier = new RecordingNotifier(&test.root);
+    test.app->use_notifier(*notifier);
+    test.app->favorites().add(FavoritesBook::make(QStringLiteral("Friday League"), QStringLiteral("127.0.0.1"), 27015,
+                                                  roster_server.query_port(0), QString()));
+    QVERIFY(!test.app->favorites().set_alert(0, alert));
+    QString written;
+    for (const char* players : {"0", "2", "5", "20"}) {
+        auto record = std::make_shared<ServerRecord>();
+        record->name = QStringLiteral("Friday League Server");
+        record->ip = QStringLiteral("127.0.0.1");
+        record->port = 27015;
+        record->query_port = roster_server.query_port(0);
+        record->set_players(QString::fromLatin1(players), QStringLiteral("20"));
+        record->ping = 10;
+        const std::size_t before = notifier->shown.size();
+        test.app->show_listed({record});
+        QTRY_VERIFY_WITH_TIMEOUT(!test.app->core().rosters().collecting() && !test.app->core().rosters().running(),
+                                 15000);
+        QTest::qWait(150);
+        if (qstrcmp(players, "0") != 0) {
+            written += notifier->shown.size() > before ? u'x' : u'.';
+        }
+    }
+    QCOMPARE(written, told);
+    for (const Notification& notification : notifier->shown) {
+        QCOMPARE(notification.kind, Notification::Kind::favorite_busy);
+        QCOMPARE(notification.join_label, QStringLiteral("Join"));
+    }
 }
 
 QTEST_MAIN(TestWatching)

@@ -33,9 +33,9 @@ void TestTexts::every_language_has_every_key()
     // favorites' two, why a join did not start (seven) and why the Web API gave no list (twelve),
     // the seat wait's password asked for with no window open, the tray's eleven (its counts in
     // the singular and the plural), its five in the Settings window and the two failures to start
-    // with the computer, and when people race (37: the summaries, the days, the charts and their
-    // window).
-    QCOMPARE(english.size(), 226);
+    // with the computer, when people race (37: the summaries, the days, the charts and their
+    // window), the notifications' Join and the favorites' notification choices (eight).
+    QCOMPARE(english.size(), 235);
     for (const QString& language : interface_languages()) {
         QVERIFY2(TRANSLATIONS.contains(language), qPrintable(language));
         const TextTable& table = TRANSLATIONS.value(language);

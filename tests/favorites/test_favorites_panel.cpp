@@ -20,7 +20,9 @@
 #include <QApplication>
 #include <QImage>
 #include <QItemSelectionModel>
+#include <QContextMenuEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTabBar>
@@ -176,6 +178,87 @@ private slots:
         app_.reset();
         dir_.reset();
         set_print_sink({});
+    }
+
+    // A choice that cannot be written holds for this run, and a box says it will not outlive it.
+    void alert_choice_not_saved_says_so()
+    {
+        start(two_favorites());
+        ReadOnlyFolder read_only(dir_->path());
+        if (!read_only.active()) {
+            QSKIP("This machine offers no way to make a folder read-only");
+        }
+        QMenu* menu = panel()->make_alert_menu(0);
+        menu->findChild<QAction*>(QStringLiteral("alert_eight"))->trigger();
+        delete menu;
+        QCOMPARE(log_->count(QStringLiteral("error")), 1);
+        QCOMPARE(log_->entries.first().title, QStringLiteral("Error"));
+        QVERIFY2(log_->entries.first().text.startsWith(
+                     QStringLiteral("The notification choices of the favorites could not be saved:\n")),
+                 qPrintable(log_->entries.first().text));
+        QCOMPARE(app_->favorites().alert_at(0), std::optional(FavoriteAlert::eight));
+        QVERIFY(!QFile::exists(dir_->filePath(QStringLiteral("favorite_alerts.json"))));
+    }
+
+    // The list's context menu gives the favorite its own choice of when it is told it has
+    // drivers, kept in favorite_alerts.json by its address; favorites.json stays as it was, and
+    // a favorite removed drops its choice.
+    void alert_menu_sets_the_favorites_own_choice()
+    {
+        start(two_favorites());
+        const QString alerts_path = dir_->filePath(QStringLiteral("favorite_alerts.json"));
+        const QByteArray favorites_before = read_bytes(favorites_path());
+        const QString beta = address_key("2.2.2.2", "27020");
+
+        QMenu* menu = panel()->make_alert_menu(1);
+        QCOMPARE(menu->accessibleName(), QStringLiteral("Tell me when it has"));
+        QStringList texts;
+        QStringList ticked;
+        for (QAction* action : menu->actions()) {
+            texts.append(action->text());
+            if (action->isChecked()) {
+                ticked.append(action->objectName());
+            }
+        }
+        QCOMPARE(texts, (QStringList{"Tell me when it has", "As in Settings", "Never", "1 driver (comes alive)",
+                                     "4 drivers", "8 drivers", "Every seat taken"}));
+        QVERIFY(!menu->actions().first()->isEnabled());
+        QCOMPARE(ticked, QStringList{QStringLiteral("alert_as_settings")});
+        menu->findChild<QAction*>(QStringLiteral("alert_four"))->trigger();
+        delete menu;
+        QCOMPARE(app_->favorites().alert_of(beta), std::optional(FavoriteAlert::four));
+        QCOMPARE(app_->favorites().alert_at(0), std::nullopt);
+        QVERIFY(read_file_json(alerts_path) ==
+                nlohmann::ordered_json::parse(R"({"version": 1, "alerts": {"2.2.2.2:27020": 4}})"));
+        QCOMPARE(read_bytes(favorites_path()), favorites_before);
+        QCOMPARE(log_->entries.size(), 0);
+
+        // A right click on the row opens the same menu with the choice ticked.
+        const QPoint on_beta = fav_tree()->visualRect(fav_tree()->model()->index(1, 1)).center();
+        QContextMenuEvent right_click(QContextMenuEvent::Mouse, on_beta, fav_tree()->viewport()->mapToGlobal(on_beta));
+        QApplication::sendEvent(fav_tree()->viewport(), &right_click);
+        QTRY_VERIFY(qobject_cast<QMenu*>(QApplication::activePopupWidget()));
+        auto* shown = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        QCOMPARE(shown->objectName(), QStringLiteral("alert_menu"));
+        QVERIFY(shown->findChild<QAction*>(QStringLiteral("alert_four"))->isChecked());
+        shown->findChild<QAction*>(QStringLiteral("alert_full"))->trigger();
+        shown->close();
+        QCOMPARE(app_->favorites().alert_of(beta), std::optional(FavoriteAlert::full));
+        // None on the white below the rows.
+        const QPoint white(5, fav_tree()->viewport()->height() - 2);
+        QContextMenuEvent below(QContextMenuEvent::Mouse, white, fav_tree()->viewport()->mapToGlobal(white));
+        fav_tree()->setCurrentIndex(QModelIndex());
+        QApplication::sendEvent(fav_tree()->viewport(), &below);
+        QTest::qWait(50);
+        QVERIFY(!QApplication::activePopupWidget());
+
+        // Removed, the favorite takes its choice along.
+        select_fav(1);
+        log_->question_answers = {true};
+        click(panel()->remove_button());
+        QCOMPARE(favorites().size(), std::size_t{1});
+        QCOMPARE(app_->favorites().alert_of(beta), std::nullopt);
+        QVERIFY(read_file_json(alerts_path) == nlohmann::ordered_json::parse(R"({"version": 1, "alerts": {}})"));
     }
 
     // A name cut off by its column shows in full as a plain-text tool tip; one that fits shows none.

@@ -63,6 +63,10 @@ private slots:
     void a_failed_or_late_call_never_turns_notifications_off();
     void the_same_friend_takes_the_place_of_the_one_shown();
     void activating_the_summary_names_no_server();
+    void join_and_details_are_offered_where_the_service_shows_actions_data();
+    void join_and_details_are_offered_where_the_service_shows_actions();
+    void join_and_details_reach_their_signals_data();
+    void join_and_details_reach_their_signals();
 };
 
 void TestDesktopNotifier::init()
@@ -367,6 +371,115 @@ void TestDesktopNotifier::activating_the_summary_names_no_server()
     service.invoke(service.calls().front().id);
     QTRY_COMPARE(summary.count(), 1);
     QCOMPARE(activated.count(), 0);
+}
+
+namespace {
+
+// A friend's or favorite's notification with a join label, as the watch words it.
+Notification joinable(const QString& title, const QString& address_key)
+{
+    Notification notification = of_kind(Notification::Kind::friend_driving, title, address_key);
+    notification.join_label = QStringLiteral("Join");
+    return notification;
+}
+
+}  // namespace
+
+void TestDesktopNotifier::join_and_details_are_offered_where_the_service_shows_actions_data()
+{
+    QTest::addColumn<QStringList>("capabilities");
+    QTest::addColumn<bool>("join_label");  // whether the notification has one
+    QTest::addColumn<QStringList>("actions");
+
+    const QStringList click{QStringLiteral("default"), QStringLiteral("Details")};
+    const QStringList buttons = click + QStringList{QStringLiteral("join"), QStringLiteral("Join"),
+                                                    QStringLiteral("details"), QStringLiteral("Details")};
+    QTest::newRow("service with actions, joinable") << QStringList{"actions", "body"} << true << buttons;
+    QTest::newRow("service without actions, joinable") << QStringList{"body", "body-markup"} << true << click;
+    QTest::newRow("service with actions, nothing to join") << QStringList{"actions", "body"} << false << click;
+    QTest::newRow("service with no capabilities at all") << QStringList{} << true << click;
+}
+
+// The buttons go out only once the service has said it shows them; the click on the notification
+// itself is always there.
+void TestDesktopNotifier::join_and_details_are_offered_where_the_service_shows_actions()
+{
+    QFETCH(QStringList, capabilities);
+    QFETCH(bool, join_label);
+    NotificationStandIn service(capabilities);
+    QVERIFY(service.serving());
+    DbusDesktopNotifier notifier(QDBusConnection::sessionBus());
+    QTRY_COMPARE(service.capabilities_asked(), 1);
+    QTest::qWait(200);  // the capabilities' answer is read on the event loop
+
+    Notification notification = joinable(QStringLiteral("Max is driving"), KEY_A);
+    if (!join_label) {
+        notification.join_label.clear();
+    }
+    notifier.show(notification);
+    QTRY_COMPARE(service.calls().size(), std::size_t(1));
+    QCOMPARE(service.calls().front().signature, QStringLiteral("susssasa{sv}i"));
+    QTEST(service.calls().front().actions, "actions");
+}
+
+void TestDesktopNotifier::join_and_details_reach_their_signals_data()
+{
+    QTest::addColumn<bool>("service_shows_actions");
+    QTest::addColumn<QString>("action_key");
+    QTest::addColumn<QString>("reaches");  // "join", "details" or "nothing"
+
+    QTest::newRow("join") << true << "join"
+                          << "join";
+    QTest::newRow("details") << true << "details"
+                             << "details";
+    QTest::newRow("the click itself") << true << "default"
+                                      << "details";
+    QTest::newRow("a key never sent") << true << "dismiss"
+                                      << "nothing";
+    // A notification sent without buttons has none to press.
+    QTest::newRow("join without buttons sent") << false << "join"
+                                               << "nothing";
+    QTest::newRow("details without buttons sent") << false << "details"
+                                                  << "nothing";
+    QTest::newRow("the click without buttons sent") << false << "default"
+                                                    << "details";
+}
+
+void TestDesktopNotifier::join_and_details_reach_their_signals()
+{
+    QFETCH(bool, service_shows_actions);
+    QFETCH(QString, action_key);
+    QFETCH(QString, reaches);
+    NotificationStandIn service(service_shows_actions ? QStringList{"actions", "body"} : QStringList{"body"});
+    QVERIFY(service.serving());
+    DbusDesktopNotifier notifier(QDBusConnection::sessionBus());
+    QSignalSpy activated(&notifier, &DesktopNotifier::activated);
+    QSignalSpy join(&notifier, &DesktopNotifier::join_requested);
+    QTRY_COMPARE(service.capabilities_asked(), 1);
+    QTest::qWait(200);  // the capabilities' answer is read on the event loop
+    notifier.show(joinable(QStringLiteral("Max is driving"), KEY_A));
+    notifier.show(joinable(QStringLiteral("Lena is driving"), KEY_B));
+    QTRY_COMPARE(service.calls().size(), std::size_t(2));
+    QTest::qWait(200);  // the ids' answers are read on the event loop
+
+    // Another program's notification asks for nothing.
+    service.invoke(service.calls().at(1).id + 100, QStringLiteral("join"));
+    service.invoke(service.calls().at(1).id, action_key);
+    if (reaches == u"nothing") {
+        QTest::qWait(200);
+        QCOMPARE(activated.count() + join.count(), 0);
+        return;
+    }
+    QSignalSpy& spy = reaches == u"join" ? join : activated;
+    QTRY_COMPARE(spy.count(), 1);
+    QCOMPARE(spy.at(0).at(0).toString(), KEY_B);
+    QTest::qWait(100);
+    QCOMPARE(activated.count() + join.count(), 1);
+
+    // Once acted on, the notification is done: a second press asks for nothing more.
+    service.invoke(service.calls().at(1).id, action_key);
+    QTest::qWait(100);
+    QCOMPARE(activated.count() + join.count(), 1);
 }
 
 QTEST_GUILESS_MAIN(TestDesktopNotifier)
