@@ -335,7 +335,10 @@ void SettingsWindow::build_buttons(QVBoxLayout* layout)
         close();
     });
     connect(cancel, &QPushButton::clicked, this, &QDialog::close);
-    layout->addLayout(ui::make_button_row({nullptr, apply, cancel, nullptr}, QMargins(0, 20, 0, 20)));
+    QPushButton* clear_history = make_window_button(this, colors, ui::WindowButtonRole::other,
+                                                    t_(QStringLiteral("clear_history")), QStringLiteral("clear_history_btn"));
+    connect(clear_history, &QPushButton::clicked, this, &SettingsWindow::history_clear_asked);
+    layout->addLayout(ui::make_button_row({nullptr, apply, cancel, clear_history, nullptr}, QMargins(0, 20, 0, 20)));
 }
 
 }  // namespace lapwire::app
