@@ -3,6 +3,7 @@
 #include "core/activity.h"
 
 #include <QHash>
+#include <QMetaType>
 #include <QString>
 #include <QTimeZone>
 
@@ -134,3 +135,5 @@ private:
 };
 
 }  // namespace lapwire::history
+
+Q_DECLARE_METATYPE(lapwire::history::HistoryPause)
