@@ -79,7 +79,7 @@ SettingsWindow::SettingsWindow(QWidget* root, const ui::Theme& theme, core::Tran
     build_vr_section(content_layout);
     content_layout->addSpacing(12);
     build_api_key_section(content_layout);
-    content_layout->addSpacing(15);
+    content_layout->addSpacing(8);
     build_live_updates_choice(content_layout);
     build_notifications_section(content_layout);
     content_layout->addStretch(1);
@@ -205,7 +205,19 @@ void SettingsWindow::build_live_updates_choice(QVBoxLayout* content_layout)
             watch_hint_->setVisible(!on);
         }
     });
+    // The passes are what the history of player counts is made of: forgetting it sits beside them,
+    // small, so that the window stays within 720 pixels.
+    QPushButton* clear_history = ui::make_window_button(content_, t_(QStringLiteral("clear_history")),
+                                                        theme_.colors.bg_light, theme_.colors.text,
+                                                        theme_.colors.bg_medium, 10);
+    clear_history->setObjectName(QStringLiteral("clear_history_btn"));
+    clear_history->setFont(ui::ui_font(9));
+    clear_history->setStyleSheet(clear_history->styleSheet().replace(QStringLiteral("padding: 8px"),
+                                                                     QStringLiteral("padding: 3px")));
+    connect(clear_history, &QPushButton::clicked, this, &SettingsWindow::history_clear_asked);
     content_layout->addWidget(live_check, 0, Qt::AlignLeft);
+    content_layout->addSpacing(3);
+    content_layout->addWidget(clear_history, 0, Qt::AlignLeft);
 }
 
 QCheckBox* SettingsWindow::add_check_box(const QString& object_name, const QString& text, int point_size, bool checked)
@@ -335,10 +347,7 @@ void SettingsWindow::build_buttons(QVBoxLayout* layout)
         close();
     });
     connect(cancel, &QPushButton::clicked, this, &QDialog::close);
-    QPushButton* clear_history = make_window_button(this, colors, ui::WindowButtonRole::other,
-                                                    t_(QStringLiteral("clear_history")), QStringLiteral("clear_history_btn"));
-    connect(clear_history, &QPushButton::clicked, this, &SettingsWindow::history_clear_asked);
-    layout->addLayout(ui::make_button_row({nullptr, apply, cancel, clear_history, nullptr}, QMargins(0, 20, 0, 20)));
+    layout->addLayout(ui::make_button_row({nullptr, apply, cancel, nullptr}, QMargins(0, 20, 0, 20)));
 }
 
 }  // namespace lapwire::app

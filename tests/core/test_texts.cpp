@@ -30,8 +30,9 @@ void TestTexts::every_language_has_every_key()
     // six, the notifications section's five, the recent servers' six times ago, the friend
     // action's four, the server list's two about friends, the find window's seven about friends, the
     // recent servers' view's eight, the summary of friends' four forms and the unreadable
-    // favorites' two, why a join did not start (seven) and why the Web API gave no list (twelve).
-    QCOMPARE(english.size(), 170);
+    // favorites' two, why a join did not start (seven), why the Web API gave no list (twelve) and
+    // the history of player counts' eight (its button, cleared, five pauses, the file kept aside).
+    QCOMPARE(english.size(), 178);
     for (const QString& language : interface_languages()) {
         QVERIFY2(TRANSLATIONS.contains(language), qPrintable(language));
         const TextTable& table = TRANSLATIONS.value(language);
