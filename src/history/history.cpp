@@ -181,6 +181,8 @@ History::History(QString path, QObject* parent, Clock clock, QTimeZone zone)
 
 History::~History()
 {
+    // The passes handed over before the end are written before the thread stops.
+    flush();
     thread_->quit();
     thread_->wait();
     delete context_;

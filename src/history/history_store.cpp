@@ -357,6 +357,11 @@ void HistoryStore::set_max_pages(int pages)
     exec(sql.constData());
 }
 
+void HistoryStore::set_unsynced()
+{
+    exec("PRAGMA synchronous=OFF");
+}
+
 std::optional<HistoryPause> HistoryStore::record(std::int64_t utc_seconds, const std::vector<PassCount>& pass)
 {
     if (!db_ || mode_ != Mode::write) {

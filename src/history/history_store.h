@@ -53,7 +53,7 @@ struct HistoryPause final {
 class HistoryStore final {
 public:
     static constexpr int SCHEMA_VERSION = 1;
-    static constexpr std::int64_t SAMPLE_REPEAT_SECONDS = 600;
+    static constexpr std::int64_t SAMPLE_REPEAT_SECONDS = core::SAMPLE_REPEAT_SECONDS;
     static constexpr std::int64_t RECENT_DAYS = 15;  // at least 14 days of samples in full
     static constexpr std::int64_t PROFILE_DAYS = 365;
     static constexpr std::int64_t BLOCK_DAYS = 91;
@@ -88,6 +88,9 @@ public:
     std::optional<HistoryPause> clear();
     // For tests: caps the file at this many pages, as a full disk would.
     void set_max_pages(int pages);
+    // For filling a file that nothing depends on yet (the demo's made-up weeks): writes without
+    // waiting for the disk.
+    void set_unsynced();
 
     // ---- Reading (core::ActivityReader's questions, with the zone and moment they are asked in) ----
     std::vector<core::PlayerCountSample> counts_between(const QString& address_key, std::int64_t from_utc,

@@ -58,6 +58,7 @@ int main(int argc, char** argv)
         return 1;
     }
     store.clear();
+    store.set_unsynced();
     const QTimeZone zone = QTimeZone::systemTimeZone();
     const std::int64_t now = QDateTime::currentSecsSinceEpoch();
     constexpr std::int64_t step = 20 * 60;
