@@ -98,7 +98,7 @@ HistoryReader::HistoryReader(QString path, Clock clock, QTimeZone zone)
 void HistoryReader::file_ready()
 {
     store_.close();
-    tried_ = false;
+    tried_at_.reset();
     ready_ = true;
 }
 
@@ -113,8 +113,13 @@ const HistoryStore* HistoryReader::store() const
     if (!ready_) {
         return nullptr;
     }
-    if (!store_.is_open() && !tried_) {
-        tried_ = true;
+    // A file that would not open for reading is tried again now and then, not at every question.
+    if (!store_.is_open()) {
+        const std::int64_t now = clock_();
+        if (tried_at_ && now >= *tried_at_ && now - *tried_at_ < 10) {
+            return nullptr;
+        }
+        tried_at_ = now;
         store_.open(path_, HistoryStore::Mode::read);
     }
     return store_.is_open() ? &store_ : nullptr;
@@ -223,7 +228,9 @@ void History::take_state(std::optional<HistoryPause> pause, bool file_ready, con
         reader_.file_ready();
     }
     if (pause) {
-        if (pause->kind == HistoryPause::Kind::newer_version) {
+        // A newer program's file is not read; a damaged one is let go, so that the writer can
+        // rename it aside (Windows renames no file that is open).
+        if (pause->kind == HistoryPause::Kind::newer_version || pause->kind == HistoryPause::Kind::failed) {
             reader_.file_gone();
         }
         const bool news = !pause_ || pause_->kind != pause->kind;

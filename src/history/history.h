@@ -47,7 +47,7 @@ private:
     QTimeZone zone_;
     bool ready_ = false;
     mutable HistoryStore store_;
-    mutable bool tried_ = false;
+    mutable std::optional<std::int64_t> tried_at_;  // when opening for reading last failed
 };
 
 // The history of player counts as the program keeps it: the file is opened, written, pruned and
