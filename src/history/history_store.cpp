@@ -232,6 +232,20 @@ std::optional<HistoryPause> HistoryStore::open_write()
             return HistoryPause{HistoryPause::Kind::read_only, QStringLiteral("the file is read-only")};
         }
 
+        // The version first: a newer program's file is left as it is, checked or not. What cannot
+        // even say its version is checked below and kept aside.
+        std::int64_t version = 0;
+        rc = pragma(db_, "PRAGMA user_version", nullptr, &version);
+        if (rc != SQLITE_ROW && !is_unreadable_code(rc)) {
+            auto pause = pause_from(rc, "version");
+            close();
+            return pause;
+        }
+        if (rc == SQLITE_ROW && version > SCHEMA_VERSION) {
+            close();
+            return HistoryPause{HistoryPause::Kind::newer_version, QString::number(version)};
+        }
+
         // The check reads every page; what it cannot read is a file to keep aside.
         QString verdict;
         rc = pragma(db_, "PRAGMA quick_check", &verdict, nullptr);
@@ -247,18 +261,6 @@ std::optional<HistoryPause> HistoryStore::open_write()
             }
             close();
             return HistoryPause{HistoryPause::Kind::failed, QStringLiteral("the file is damaged and could not be kept aside")};
-        }
-
-        std::int64_t version = 0;
-        rc = pragma(db_, "PRAGMA user_version", nullptr, &version);
-        if (rc != SQLITE_ROW) {
-            auto pause = pause_from(rc, "version");
-            close();
-            return pause;
-        }
-        if (version > SCHEMA_VERSION) {
-            close();
-            return HistoryPause{HistoryPause::Kind::newer_version, QString::number(version)};
         }
 
         rc = pragma(db_, "PRAGMA journal_mode=WAL", nullptr, nullptr);

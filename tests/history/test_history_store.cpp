@@ -369,6 +369,26 @@ void TestHistoryStore::a_newer_file_is_never_written()
     // Nor read.
     HistoryStore reader;
     QVERIFY(reader.open(path_, HistoryStore::Mode::read));
+
+    // Nor checked and kept aside, whatever its pages hold that this version cannot read.
+    QFile::remove(path_);
+    QVERIFY(run_sql(path_, "CREATE TABLE later(x); INSERT INTO later VALUES(randomblob(20000));"
+                           "PRAGMA user_version=7;"));
+    {
+        QFile file(path_);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.size() >= 3 * 4096);
+        file.seek(4096);
+        file.write(QByteArray(2 * 4096, '\x5a'));
+    }
+    const QByteArray spoiled = bytes_of(path_);
+    HistoryStore again;
+    const std::optional<HistoryPause> newer = again.open(path_);
+    QVERIFY(newer);
+    QCOMPARE(newer->kind, HistoryPause::Kind::newer_version);
+    QVERIFY(again.kept_aside().isEmpty());
+    QCOMPARE(bytes_of(path_), spoiled);
+    QCOMPARE(QDir(dir_->path()).entryList({QStringLiteral("*.unreadable-*")}, QDir::Files), QStringList());
 }
 
 void TestHistoryStore::a_full_disk_pauses_and_keeps_what_was_there()
