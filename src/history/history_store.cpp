@@ -270,6 +270,8 @@ std::optional<HistoryPause> HistoryStore::open_write()
             return pause;
         }
         exec("PRAGMA synchronous=NORMAL");
+        // The log is reused after each checkpoint; one pruning's burst does not leave it large.
+        exec("PRAGMA journal_size_limit=4194304");
 
         // One step per version, each in its own transaction with its version number.
         while (version < SCHEMA_VERSION) {
