@@ -16,6 +16,23 @@ if(NOT nlohmann_json_FOUND)
     INTERFACE_INCLUDE_DIRECTORIES ${CMAKE_BINARY_DIR}/host-headers)
 endif()
 
+# SQLite for the history of player counts: the static library scripts/build-windows-sqlite.sh makes
+# (named by LAPWIRE_WINDOWS_SQLITE, as ./test does, or else where the script builds it), linked
+# into lapwire.exe so that no DLL is added to what is shipped.
+set(LAPWIRE_WINDOWS_SQLITE "$ENV{LAPWIRE_WINDOWS_SQLITE}" CACHE PATH "SQLite built for Windows by scripts/build-windows-sqlite.sh")
+if(NOT LAPWIRE_WINDOWS_SQLITE)
+  execute_process(COMMAND ${CMAKE_SOURCE_DIR}/scripts/build-windows-sqlite.sh --print
+                  OUTPUT_VARIABLE sqlite_prefix OUTPUT_STRIP_TRAILING_WHITESPACE)
+  set(LAPWIRE_WINDOWS_SQLITE "${sqlite_prefix}" CACHE PATH "SQLite built for Windows by scripts/build-windows-sqlite.sh" FORCE)
+endif()
+if(NOT EXISTS "${LAPWIRE_WINDOWS_SQLITE}/lib/libsqlite3.a")
+  message(FATAL_ERROR "SQLite for Windows not found in '${LAPWIRE_WINDOWS_SQLITE}': run scripts/build-windows-sqlite.sh")
+endif()
+add_library(SQLite::SQLite3 STATIC IMPORTED)
+set_target_properties(SQLite::SQLite3 PROPERTIES
+  IMPORTED_LOCATION ${LAPWIRE_WINDOWS_SQLITE}/lib/libsqlite3.a
+  INTERFACE_INCLUDE_DIRECTORIES ${LAPWIRE_WINDOWS_SQLITE}/include)
+
 # GCC 12 reports a copy inside libstdc++'s own std::string as overlapping (-Wrestrict) when it
 # inlines it at -O3; the report is known to be false (GCC bug 105329), and the cross build keeps
 # its other warnings as errors.

@@ -10,7 +10,7 @@ purpose=${1:-run}
 build_packages=(
   g++ cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev
-  nlohmann-json3-dev libsodium-dev libsecret-1-dev libbz2-dev
+  nlohmann-json3-dev libsodium-dev libsecret-1-dev libbz2-dev libsqlite3-dev
   fonts-dejavu-core fonts-noto-color-emoji
 )
 # Tests: a private Secret Service and a private session bus for the notification stand-in, the qstat
@@ -19,11 +19,12 @@ build_packages=(
 # the Windows build and its tests, wixl for the Windows installer and python3-pefile for reading
 # lapwire.exe's resources, and what builds and checks the Debian package (dpkg-shlibdeps and file for
 # its dependencies, the validators of its desktop entry and AppStream data, and lintian); Xvfb and
-# x11-utils (xwininfo) for the tray test's X display.
+# x11-utils (xwininfo) for the tray test's X display; and Tcl, which makes SQLite's one-file
+# amalgamation for the Windows build.
 test_packages=(
   dbus dbus-x11 gnome-keyring libsecret-tools
   qstat imagemagick clang libclang-rt-14-dev
-  g++-mingw-w64-x86-64-posix wine64 fonts-wine wixl python3-pefile
+  g++-mingw-w64-x86-64-posix wine64 fonts-wine wixl python3-pefile tcl
   xauth xvfb x11-utils
   dpkg-dev file desktop-file-utils appstream lintian
 )

@@ -3,7 +3,8 @@
 # servers, so that the whole program can be tried without an API key or internet access.
 #   tools/demo.sh [BUILD_DIR]      (./run --demo builds the release preset and calls this)
 # Builds nothing. The user's own settings and favorites are left alone: the demo keeps its own in
-# BUILD_DIR/demo/config. Closing Lapwire stops the simulator.
+# BUILD_DIR/demo/config, and its history of player counts in BUILD_DIR/demo/data. Closing Lapwire
+# stops the simulator.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -42,7 +43,7 @@ if ! flock -n 9; then
   done
   if [ -e "$demo/config/lapwire/lapwire.lock" ] && [ -x "$demo/lapwire" ]; then
     echo "demo: a demo is already running; bringing its window to the front."
-    XDG_CONFIG_HOME="$demo/config" "$demo/lapwire"
+    XDG_CONFIG_HOME="$demo/config" XDG_DATA_HOME="$demo/data" "$demo/lapwire"
   else
     echo "demo: a demo is already starting; its window opens in a moment."
   fi
@@ -143,5 +144,14 @@ JSON
   echo "$favorite_port" >"$port_file"
 fi
 
+# Four weeks of player counts for this run's servers (evenings and weekends busiest), so that the
+# charts have something to show at once; the live passes add to them. The ports are new on every
+# run, so the history of the last one is replaced.
+data_dir=$demo/data
+if [ -x "$bin/lapwire-seed-history" ]; then
+  "$bin/lapwire-seed-history" "$data_dir/lapwire/history.sqlite" "$servers_file" 4 >/dev/null ||
+    echo "demo: the made-up history could not be written; the charts fill as the demo runs." >&2
+fi
+
 echo "demo: simulated Web API at $(cat "$url_file"); settings, favorites and friends in $settings_dir"
-XDG_CONFIG_HOME="$demo/config" "$demo/lapwire" 9>&-
+XDG_CONFIG_HOME="$demo/config" XDG_DATA_HOME="$data_dir" "$demo/lapwire" 9>&-

@@ -7,6 +7,7 @@
 #include "favorites/friends_book.h"
 #include "favorites/recent_servers.h"
 #include "favorites/user_lists.h"
+#include "history/history.h"
 
 #include <QTimer>
 
@@ -67,6 +68,15 @@ BrowserCore::BrowserCore(core::AppPaths paths, BrowserCoreOptions options, QObje
         update_friend_marks();
     });
     live_->set_enabled(settings_.live_updates);
+    if (const QString file = paths_.history_file(); !file.isEmpty()) {
+        // Opened on its own thread: the window does not wait for the file's check.
+        history_ = new history::History(file, this);
+        connect(history_, &history::History::paused, this,
+                [this](const history::HistoryPause& pause) { emit history_paused(history_line(pause)); });
+        connect(history_, &history::History::kept_aside, this, [this](const QString& copy) {
+            core::print_line(t(QStringLiteral("history_kept_aside")).arg(copy));
+        });
+    }
     if (options.first_load) {
         after(*options.first_load, [this] { load_servers(); });
     } else {
@@ -79,6 +89,50 @@ BrowserCore::~BrowserCore()
     live_->set_enabled(false);
     rosters_->cancel();
     loader_->stop();
+    delete history_;  // waits for its last write
+}
+
+const core::ActivityReader& BrowserCore::activity() const
+{
+    if (history_) {
+        return history_->reader();
+    }
+    return no_activity_;
+}
+
+std::optional<QString> BrowserCore::clear_history()
+{
+    if (!history_) {
+        return std::nullopt;
+    }
+    if (const std::optional<history::HistoryPause> pause = history_->clear()) {
+        return history_line(*pause);
+    }
+    return std::nullopt;
+}
+
+QString BrowserCore::history_line(const history::HistoryPause& pause) const
+{
+    switch (pause.kind) {
+    case history::HistoryPause::Kind::locked:
+        return t(QStringLiteral("history_paused_locked"));
+    case history::HistoryPause::Kind::read_only:
+        return t(QStringLiteral("history_paused_read_only"));
+    case history::HistoryPause::Kind::disk_full:
+        return t(QStringLiteral("history_paused_full"));
+    case history::HistoryPause::Kind::newer_version:
+        return t(QStringLiteral("history_paused_newer"));
+    case history::HistoryPause::Kind::failed:
+        break;
+    }
+    return t(QStringLiteral("history_paused_failed")).arg(pause.detail);
+}
+
+void BrowserCore::record_history(std::vector<history::PassCount> pass)
+{
+    if (history_ && !pass.empty()) {
+        history_->record(std::move(pass));
+    }
 }
 
 const favorites::FavoritesBook& BrowserCore::favorites() const
@@ -242,6 +296,14 @@ void BrowserCore::finish_load(int found_count)
         server_index_.insert(record->address_key(), record);
     }
     emit load_finished(found_count);
+    // The counts of the servers that answered; the others' are only what the Web API last said.
+    std::vector<history::PassCount> answered;
+    for (const auto& record : model_.records()) {
+        if (record->ping && record->player_count) {
+            answered.push_back({record->address_key(), record->name, *record->player_count});
+        }
+    }
+    record_history(std::move(answered));
     watch_when_collected_ = true;
     rosters_->collect(model_.records());
     const std::uint64_t generation = generation_;
@@ -254,6 +316,13 @@ void BrowserCore::finish_load(int found_count)
 
 void BrowserCore::write_live_values(const std::vector<core::LiveUpdate>& updates)
 {
+    std::vector<history::PassCount> answered;
+    for (const core::LiveUpdate& update : updates) {
+        if (update.record && update.values.ping && update.values.player_count) {
+            answered.push_back({update.record->address_key(), update.values.name, *update.values.player_count});
+        }
+    }
+    record_history(std::move(answered));
     // The records are shared with the index, so the favorites read the new numbers from there.
     if (model_.update_values(updates)) {
         emit live_values_written();

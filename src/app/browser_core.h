@@ -10,6 +10,7 @@
 #include "discovery/live_pass.h"
 #include "discovery/roster_collector.h"
 #include "discovery/steam_web_api.h"
+#include "history/history_store.h"
 #include "launch/join_gate.h"
 #include "launch/steam_join.h"
 #include "server_list/server_table_model.h"
@@ -28,6 +29,10 @@
 
 namespace lapwire::discovery {
 class ServerListLoader;
+}
+
+namespace lapwire::history {
+class History;
 }
 
 namespace lapwire::favorites {
@@ -142,8 +147,16 @@ public:
     // What is watched with or without a window: friends, favorites and the waits for a seat, and
     // the notifications they make due. The core feeds it each load's end and each live pass.
     watch::Watch& watch() { return *watch_; }
-    // What the history of player counts knows, for the charts and the list's tool tips.
-    const core::ActivityReader& activity() const { return no_activity_; }
+    // What the history of player counts knows, for the charts and the list's tool tips. Kept in
+    // paths().history_file(), recorded at each load's end and each live pass; nothing where the
+    // paths name no data folder.
+    const core::ActivityReader& activity() const;
+    // Forgets the history ("Clear history"); the line saying why it could not, or nothing.
+    std::optional<QString> clear_history();
+    // The history itself, where one is kept (tests and tools wait for it).
+    history::History* history() const { return history_; }
+    // The status line's words for a paused history.
+    QString history_line(const history::HistoryPause& pause) const;
 
     // ---- Joining ----
     // What a join of `server` carries (launch::decide_join): by the favorite at its address, the
@@ -183,6 +196,8 @@ signals:
     void live_status_due();
     // A live pass's values are in the list (and, through the shared records, in the index).
     void live_values_written();
+    // The history of player counts stopped being written; `line` says why, for the status line.
+    void history_paused(const QString& line);
 
 private:
     // Tests and tools look further in (app/browser_core_probe.h).
@@ -198,6 +213,8 @@ private:
     void write_live_values(const std::vector<core::LiveUpdate>& updates);
     // Hands what is known now to the watch.
     void feed_watch();
+    // Hands the counts of the servers that answered to the history.
+    void record_history(std::vector<history::PassCount> pass);
 
     core::AppPaths paths_;
     core::SettingsValues settings_;
@@ -217,6 +234,7 @@ private:
     discovery::LivePass* live_ = nullptr;
     std::size_t delayed_tasks_ = 0;
     core::NoActivity no_activity_;
+    history::History* history_ = nullptr;
 };
 
 }  // namespace lapwire::app

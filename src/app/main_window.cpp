@@ -153,6 +153,9 @@ void MainWindow::open_settings()
         this, theme_, [this](const QString& key) { return t(key); }, core_.settings(), *dialogs_,
         core_.api_config_files(), tray_available_());
     connect(settings_window_, &SettingsWindow::applied, this, &MainWindow::on_settings_applied);
+    connect(settings_window_, &SettingsWindow::history_clear_asked, this, [this] {
+        server_list_->set_status(core_.clear_history().value_or(t(QStringLiteral("history_cleared"))));
+    });
     settings_window_->show_with_focus();
 }
 
@@ -632,6 +635,8 @@ void MainWindow::connect_core()
     connect(&core_, &BrowserCore::language_changed, this, &MainWindow::update_ui_language);
     connect(&core_, &BrowserCore::load_started, this, &MainWindow::on_load_started);
     connect(&core_, &BrowserCore::load_progress, server_list_, &list::ServerListPanel::set_status);
+    // Said once when the history stops being written; the list and its loads go on as before.
+    connect(&core_, &BrowserCore::history_paused, server_list_, &list::ServerListPanel::set_status);
     connect(&core_, &BrowserCore::load_finished, this, &MainWindow::on_load_finished);
     connect(&core_, &BrowserCore::load_failed, this, &MainWindow::on_load_failed);
     connect(&core_, &BrowserCore::live_status_due, this, &MainWindow::show_favorites_status);

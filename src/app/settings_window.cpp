@@ -63,10 +63,11 @@ SettingsWindow::SettingsWindow(QWidget* root, const ui::Theme& theme, core::Tran
     QLabel* heading =
         ui::make_plain_label(this, t_(QStringLiteral("settings")), ui::ui_font(16, true), theme.colors.accent);
     heading->setAlignment(Qt::AlignCenter);
-    // Spacing in the layout: a style sheet would override the label's own margins.
-    layout->addSpacing(20);
+    // Spacing in the layout: a style sheet would override the label's own margins. Tight enough
+    // that every choice fits within 720 pixels.
+    layout->addSpacing(12);
     layout->addWidget(heading);
-    layout->addSpacing(20);
+    layout->addSpacing(10);
 
     content_ = new QWidget(this);
     content_->setStyleSheet(choice_style(theme.colors));
@@ -81,7 +82,7 @@ SettingsWindow::SettingsWindow(QWidget* root, const ui::Theme& theme, core::Tran
     build_vr_section(content_layout);
     content_layout->addSpacing(7);
     build_api_key_section(content_layout);
-    content_layout->addSpacing(10);
+    content_layout->addSpacing(8);
     build_live_updates_choice(content_layout);
     build_notifications_section(content_layout);
     build_tray_section(content_layout);
@@ -209,7 +210,19 @@ void SettingsWindow::build_live_updates_choice(QVBoxLayout* content_layout)
         }
         show_tray_hint();
     });
+    // The passes are what the history of player counts is made of: forgetting it sits beside them,
+    // small, so that the window stays within 720 pixels.
+    QPushButton* clear_history = ui::make_window_button(content_, t_(QStringLiteral("clear_history")),
+                                                        theme_.colors.bg_light, theme_.colors.text,
+                                                        theme_.colors.bg_medium, 10);
+    clear_history->setObjectName(QStringLiteral("clear_history_btn"));
+    clear_history->setFont(ui::ui_font(9));
+    clear_history->setStyleSheet(clear_history->styleSheet().replace(QStringLiteral("padding: 8px"),
+                                                                     QStringLiteral("padding: 3px")));
+    connect(clear_history, &QPushButton::clicked, this, &SettingsWindow::history_clear_asked);
     content_layout->addWidget(live_check, 0, Qt::AlignLeft);
+    content_layout->addSpacing(3);
+    content_layout->addWidget(clear_history, 0, Qt::AlignLeft);
 }
 
 QCheckBox* SettingsWindow::add_check_box(const QString& object_name, const QString& text, int point_size, bool checked)

@@ -48,6 +48,9 @@ signals:
     // Apply: the choices, and the key field's text as typed (blank when nothing was typed; the
     // receiver checks and stores it).
     void applied(const core::SettingsValues& values, const QString& typed_key);
+    // Clear History: the receiver forgets the player counts at once (nothing else of the window
+    // is applied by it).
+    void history_clear_asked();
 
 private:
     void build_language_section(QVBoxLayout* content_layout);

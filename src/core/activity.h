@@ -24,6 +24,9 @@ constexpr int hour_of_week(int day_from_monday, int hour)
 // The hour of the week `moment` falls in, in the local time of `moment`'s time spec.
 int hour_of_week(const QDateTime& moment);
 
+// How long a history's sample stands at most while the server is seen with the same count.
+inline constexpr std::int64_t SAMPLE_REPEAT_SECONDS = 600;
+
 // One count of a server's players at one moment.
 struct PlayerCountSample final {
     std::int64_t utc_seconds = 0;  // seconds since 1970-01-01 00:00 UTC
@@ -63,7 +66,10 @@ class ActivityReader {
 public:
     virtual ~ActivityReader() = default;
 
-    // The server's samples between the two moments (UTC seconds), oldest first.
+    // The server's samples between the two moments (UTC seconds), oldest first. A count stands
+    // until the next sample: one is kept when the count changes and at least every
+    // SAMPLE_REPEAT_SECONDS while it stays, and the last one is when the server was last seen, so
+    // a longer wait between two samples is a time the server was not seen.
     virtual std::vector<PlayerCountSample> counts_between(const QString& address_key, std::int64_t from_utc,
                                                           std::int64_t to_utc) const = 0;
     // The server's usual week; nothing known gives an activity whose known() is false.

@@ -168,17 +168,23 @@ QString kept_copy_of(const QString& path)
     return QString();
 }
 
-Result<QString, JsonFileFailure> copy_unreadable_file_aside(const QString& path)
+QString unused_aside_name(const QString& path)
 {
-    if (!QFileInfo::exists(path)) {
-        return QString();
-    }
     const QString base = path + QStringLiteral(".unreadable-") +
         QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
     QString target = base;
     for (int n = 2; QFileInfo::exists(target); ++n) {
         target = base + u'-' + QString::number(n);
     }
+    return target;
+}
+
+Result<QString, JsonFileFailure> copy_unreadable_file_aside(const QString& path)
+{
+    if (!QFileInfo::exists(path)) {
+        return QString();
+    }
+    const QString target = unused_aside_name(path);
     // A copy rather than a rename: the original stays in place until the new list replaced it.
     QFile file(path);
     if (!file.copy(target)) {

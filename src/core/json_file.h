@@ -50,6 +50,9 @@ std::optional<JsonFileFailure> write_json_file(const QString& path, const nlohma
 // only, before a save replaces it with what was understood. Returns the copy's path (empty when
 // the file is gone), or Kind::not_kept_aside.
 Result<QString, JsonFileFailure> copy_unreadable_file_aside(const QString& path);
+// The name such a copy of `path` gets now: "<name>.unreadable-<timestamp>", with a counter when
+// that name is taken. Also the name the player-count history renames an unreadable database to.
+QString unused_aside_name(const QString& path);
 // A copy kept aside earlier (by copy_unreadable_file_aside) that holds exactly what the file at
 // `path` holds now; empty when there is none.
 QString kept_copy_of(const QString& path);

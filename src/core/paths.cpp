@@ -29,6 +29,9 @@ AppPaths find_app_paths()
         paths.app_dir = exe_dir;
     }
     QDir().mkpath(paths.app_dir);
+    // %LOCALAPPDATA%\Lapwire: the history stays on this computer rather than roaming with the
+    // settings.
+    paths.data_dir = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
 #else
     QString config = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
     if (config.isEmpty()) {
@@ -50,6 +53,13 @@ AppPaths find_app_paths()
     }
     paths.resource_dir = resources;
     paths.font_dir = resources + QStringLiteral("/fonts");
+
+    // ~/.local/share/lapwire ($XDG_DATA_HOME/lapwire), named as the settings folder is.
+    QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    if (data.isEmpty()) {
+        data = QDir::homePath() + QStringLiteral("/.local/share");
+    }
+    paths.data_dir = data + QStringLiteral("/lapwire");
 #endif
     return paths;
 }

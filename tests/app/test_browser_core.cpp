@@ -6,16 +6,22 @@
 #include "app/browser_core.h"
 #include "app/browser_core_probe.h"
 #include "favorites/user_lists.h"
+#include "history/history.h"
+#include "history/history_store.h"
 #include "support/https_stand_in.h"
 #include "support/read_only_folder.h"
 
+#include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
+#include <QTimeZone>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <nlohmann/json.hpp>
+#include <sqlite3.h>
 
 #include <memory>
 
@@ -63,6 +69,13 @@ struct Folders {
     {
         return AppPaths{dir.filePath(QStringLiteral("user")), dir.filePath(QStringLiteral("res")),
                         dir.filePath(QStringLiteral("res/fonts"))};
+    }
+    // The same with a data folder, where the history of player counts is kept.
+    AppPaths paths_with_history() const
+    {
+        AppPaths with = paths();
+        with.data_dir = dir.filePath(QStringLiteral("data"));
+        return with;
     }
 };
 
@@ -154,6 +167,8 @@ private slots:
     void a_load_fills_the_list_the_index_and_the_rosters();
     void a_live_pass_writes_into_the_listed_records();
     void a_live_pass_renews_the_rosters();
+    void the_history_holds_the_counts_of_a_load_and_a_pass();
+    void a_newer_history_pauses_with_one_line();
     void a_failed_load_says_what_failed_data();
     void a_failed_load_says_what_failed();
     void a_typed_key_is_stored_and_tried_data();
@@ -247,6 +262,80 @@ void TestBrowserCore::a_live_pass_writes_into_the_listed_records()
     QTRY_VERIFY_WITH_TIMEOUT(core.servers_loaded() && BrowserCoreProbe::idle(core), 15000);
     QTest::qWait(700);
     QCOMPARE(written.size(), 1);
+}
+
+// Each load's end and each live pass leave the counts of the servers that answered in the history.
+void TestBrowserCore::the_history_holds_the_counts_of_a_load_and_a_pass()
+{
+    Simulator simulator(six_servers());
+    QVERIFY(simulator.start());
+    Folders folders(simulator.api_url(), KEY);
+    BrowserCore core(folders.paths_with_history(), starting_at_once());
+    QSignalSpy paused(&core, &BrowserCore::history_paused);
+    QVERIFY(core.history());
+    QTRY_VERIFY_WITH_TIMEOUT(core.servers_loaded() && !core.rosters().running() && BrowserCoreProbe::idle(core), 15000);
+    const std::shared_ptr<ServerRecord> first = core.list_model().records().front();
+    simulator.set_players(server_of(simulator, *first), 17);
+    QSignalSpy written(&core, &BrowserCore::live_values_written);
+    QVERIFY(BrowserCoreProbe::live(core).run_now());
+    QVERIFY(written.wait(10000));
+    core.history()->flush();
+
+    lapwire::history::HistoryStore store;
+    QVERIFY(!store.open(folders.paths_with_history().history_file(), lapwire::history::HistoryStore::Mode::read));
+    const std::int64_t now = QDateTime::currentSecsSinceEpoch();
+    int servers = 0;
+    for (const auto& record : core.list_model().records()) {
+        const auto samples = store.counts_between(record->address_key(), now - 600, now + 600);
+        const lapwire::core::WeekActivity week = store.week_of_server(record->address_key(), QTimeZone::utc(), now);
+        std::uint32_t passes = 0;
+        for (const std::uint32_t n : week.samples) {
+            passes += n;
+        }
+        if (server_of(simulator, *record) == 5) {
+            QVERIFY(samples.empty());  // it never answered
+            QCOMPARE(passes, 0u);
+            continue;
+        }
+        ++servers;
+        QVERIFY(!samples.empty());
+        QCOMPARE(samples.back().players, static_cast<int>(*record->player_count));
+        QCOMPARE(passes, 2u);
+    }
+    QCOMPARE(servers, 5);
+    QCOMPARE(store.server_rows(), std::int64_t(5));
+    QVERIFY(core.activity().week_of_server(first->address_key()).known());
+    QCOMPARE(paused.size(), 0);
+}
+
+// A history written by a newer Lapwire is left alone, said once, and the list loads as ever.
+void TestBrowserCore::a_newer_history_pauses_with_one_line()
+{
+    Simulator simulator(six_servers());
+    QVERIFY(simulator.start());
+    Folders folders(simulator.api_url(), KEY);
+    const QString file = folders.paths_with_history().history_file();
+    QDir().mkpath(QFileInfo(file).absolutePath());
+    {
+        sqlite3* db = nullptr;
+        QCOMPARE(sqlite3_open(QFile::encodeName(file).constData(), &db), SQLITE_OK);
+        QCOMPARE(sqlite3_exec(db, "CREATE TABLE t(x); PRAGMA user_version=99;", nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
+    }
+    const QByteArray before = read_file(file);
+    BrowserCore core(folders.paths_with_history(), starting_at_once());
+    QSignalSpy paused(&core, &BrowserCore::history_paused);
+    QTRY_VERIFY_WITH_TIMEOUT(core.servers_loaded() && !core.rosters().running() && BrowserCoreProbe::idle(core), 15000);
+    QSignalSpy written(&core, &BrowserCore::live_values_written);
+    QVERIFY(BrowserCoreProbe::live(core).run_now());
+    QVERIFY(written.wait(10000));
+    core.history()->flush();
+    QTRY_COMPARE(paused.size(), 1);
+    QCOMPARE(paused.front().front().toString(), core.t(QStringLiteral("history_paused_newer")));
+    QCOMPARE(core.list_model().rowCount(), 6);
+    QCOMPARE(read_file(file), before);
+    QVERIFY(core.clear_history().has_value());
+    QCOMPARE(read_file(file), before);
 }
 
 // With live updates on, the friends' marks and the find window follow who drives where without

@@ -100,6 +100,7 @@ private slots:
         if (display) {
             // A settings folder of its own, in case the program got as far as reading one.
             environment.insert(QStringLiteral("XDG_CONFIG_HOME"), temp_.path());
+            environment.insert(QStringLiteral("XDG_DATA_HOME"), temp_.path());
             environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), temp_.path());
         }
         QProcess process;

@@ -51,6 +51,7 @@ class TestMainWindow final : public QObject {
     Q_OBJECT
 
 private slots:
+    void a_paused_history_is_said_in_the_status_line();
     void window_is_fixed_size_and_titled();
     void title_is_the_same_in_every_language_data();
     void title_is_the_same_in_every_language();
@@ -468,6 +469,24 @@ void TestMainWindow::keyGuidance_goesWhenAKeyIsApplied()
     QTRY_VERIFY_WITH_TIMEOUT(w.app->idle(), 15000);
     QCOMPARE(w.log->count(QStringLiteral("information")), 1);
     QVERIFY(!list->api_key_guidance_shown());
+}
+
+// A history that cannot be written (here its folder's place is taken by a file) is said once in
+// the status line; the window works on.
+void TestMainWindow::a_paused_history_is_said_in_the_status_line()
+{
+    TestApp::Options options;
+    options.settings = R"({"language": "it"})";
+    options.keep_first_load_away = true;
+    options.with_history = true;
+    options.prepare = [](const QString& res) {
+        QFile taken(res + QStringLiteral("/../data"));
+        QVERIFY(taken.open(QIODevice::WriteOnly));
+    };
+    TestApp w(options);
+    QTRY_COMPARE(w.app->server_list()->status_text(),
+                 translate(QStringLiteral("it"), QStringLiteral("history_paused_read_only")));
+    QVERIFY(!w.app->core().activity().week_of_game().known());
 }
 
 QTEST_MAIN(TestMainWindow)

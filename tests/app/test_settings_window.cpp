@@ -3,6 +3,7 @@
 #include "support/test_app.h"
 
 #include "core/texts.h"
+#include "history/history.h"
 #include "favorites/favorites_column.h"
 #include "favorites/favorites_panel.h"
 #include "favorites/recent_panel.h"
@@ -111,6 +112,7 @@ private slots:
     void window_fits_its_content_data();
     void window_fits_its_content();
     void notification_choices_are_saved();
+    void clear_history_forgets_the_counts_and_says_so();
 };
 
 void TestSettingsWindow::window_shows_current_choices()
@@ -582,6 +584,40 @@ void TestSettingsWindow::notification_choices_are_saved()
     QVERIFY(!child<QCheckBox>(window, "notify_friends_cb")->isChecked());
     QVERIFY(child<QCheckBox>(window, "notify_favorites_cb")->isChecked());
     QVERIFY(!child<QLabel>(window, "notify_needs_live_updates")->isVisible());
+}
+
+// Clear History forgets every count at once, without Apply, and the status line says so.
+void TestSettingsWindow::clear_history_forgets_the_counts_and_says_so()
+{
+    TestApp::Options options;
+    options.settings = R"({"language": "fr"})";
+    options.keep_first_load_away = true;
+    options.with_history = true;
+    TestApp w(options);
+    auto record = std::make_shared<lapwire::core::ServerRecord>();
+    record->name = QStringLiteral("Counted");
+    record->ip = QStringLiteral("127.0.0.1");
+    record->port = 27100;
+    record->set_players(QStringLiteral("7"), QStringLiteral("20"));
+    record->ping = 30;
+    w.app->show_listed({record});
+    QVERIFY(w.app->core().history());
+    w.app->core().history()->flush();
+    QCoreApplication::processEvents();
+    const lapwire::core::ActivityReader& activity = w.app->core().activity();
+    QCOMPARE(activity.counts_between(record->address_key(), 0, 1LL << 40).size(), 1u);
+
+    w.app->open_settings();
+    QDialog* window = w.app->settings_window();
+    auto* clear = child<QPushButton>(window, "clear_history_btn");
+    QVERIFY(clear);
+    QCOMPARE(clear->text(), text(QStringLiteral("fr"), "clear_history"));
+    QTest::mouseClick(clear, Qt::LeftButton);
+    QVERIFY(activity.counts_between(record->address_key(), 0, 1LL << 40).empty());
+    QVERIFY(!activity.week_of_server(record->address_key()).known());
+    QCOMPARE(w.app->server_list()->status_text(), text(QStringLiteral("fr"), "history_cleared"));
+    // Nothing else was applied, and the window stays open.
+    QVERIFY(w.app->settings_window());
 }
 
 QTEST_MAIN(TestSettingsWindow)

@@ -29,6 +29,23 @@ private slots:
         QVERIFY(paths.user_config_file() != paths.installation_config_file());
     }
 
+    // The history of player counts lives in the user's data folder, not among the settings.
+    void the_history_goes_to_the_users_data_folder()
+    {
+#ifdef Q_OS_WIN
+        QSKIP("Windows names the user's folder itself");
+#endif
+        QTemporaryDir data;
+        const QByteArray old = qgetenv("XDG_DATA_HOME");
+        qputenv("XDG_DATA_HOME", QFile::encodeName(data.path()));
+        const AppPaths paths = find_app_paths();
+        qputenv("XDG_DATA_HOME", old);
+        QCOMPARE(paths.data_dir, data.path() + QStringLiteral("/lapwire"));
+        QCOMPARE(paths.history_file(), data.path() + QStringLiteral("/lapwire/history.sqlite"));
+        // Where no data folder is named, no history is kept.
+        QVERIFY(AppPaths{}.history_file().isEmpty());
+    }
+
     // Without a per-user folder the user's files fall back to the program's folder: the key then
     // has no file of its own, however the two folders are spelled.
     void no_user_config_file_in_the_installations_folder_data()

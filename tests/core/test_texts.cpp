@@ -34,8 +34,9 @@ void TestTexts::every_language_has_every_key()
     // the seat wait's password asked for with no window open, the tray's eleven (its counts in
     // the singular and the plural), its five in the Settings window and the two failures to start
     // with the computer, when people race (37: the summaries, the days, the charts and their
-    // window), the notifications' Join and the favorites' notification choices (eight).
-    QCOMPARE(english.size(), 235);
+    // window), the notifications' Join, the favorites' notification choices (eight) and the
+    // history of player counts' eight (its button, cleared, five pauses, the file kept aside).
+    QCOMPARE(english.size(), 243);
     for (const QString& language : interface_languages()) {
         QVERIFY2(TRANSLATIONS.contains(language), qPrintable(language));
         const TextTable& table = TRANSLATIONS.value(language);

@@ -32,7 +32,7 @@ fail() {
 }
 
 mkdir -p "$build/bin"
-for name in lapwire lapwire-simulator images fonts; do
+for name in lapwire lapwire-simulator lapwire-seed-history images fonts; do
   ln -s "$bin/$name" "$build/bin/$name"
 done
 
@@ -48,6 +48,9 @@ done
 [ -S "$demo/config/lapwire/lapwire.socket" ] || fail "the first demo's Lapwire did not start"
 lapwire_pid=$(head -n 1 "$demo/config/lapwire/lapwire.lock")
 [[ $lapwire_pid =~ ^[0-9]+$ ]] || fail "no process id in the lock file"
+
+# The charts have weeks of made-up counts to show from the start.
+[ -s "$demo/data/lapwire/history.sqlite" ] || fail "the demo's history of player counts was not seeded"
 
 # What the demo writes, with each file's time of change.
 snapshot() {

@@ -80,7 +80,7 @@ fi
 [ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "version is not $version"
 [ "$(dpkg-deb -f "$deb" Architecture)" = amd64 ] || fail "architecture"
 depends=$(dpkg-deb -f "$deb" Depends)
-for runtime in libqt6widgets6 libqt6network6 libsodium23 libsecret-1-0 fonts-dejavu-core; do
+for runtime in libqt6widgets6 libqt6network6 libsodium23 libsecret-1-0 libsqlite3-0 fonts-dejavu-core; do
   grep -q "\b$runtime\b" <<<"$depends" || fail "Depends lacks $runtime: $depends"
 done
 

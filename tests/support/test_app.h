@@ -35,6 +35,8 @@ struct TestAppOptions {
     std::vector<std::pair<QString, QByteArray>> user_files = {};
     // The time the notification watch goes by; the steady clock when empty.
     std::function<lapwire::watch::Watch::Clock::time_point()> clock = {};
+    // Keeps a history of player counts in a data folder beside the user folder.
+    bool with_history = false;
 };
 
 struct TestApp {
@@ -75,6 +77,9 @@ private:
             options.prepare(res_dir());
         }
         lapwire::core::AppPaths paths{user_dir(), res_dir(), res_dir() + QStringLiteral("/fonts")};
+        if (options.with_history) {
+            paths.data_dir = dir.filePath(QStringLiteral("data"));
+        }
         lapwire::app::BrowserCoreOptions core_options;
         core_options.live_interval = options.live_interval;
         if (options.clock) {
