@@ -91,14 +91,29 @@ void ActivityChart::make_columns()
 {
     const int width = plot_rect().width();
     columns_.assign(static_cast<std::size_t>(width), -1);
+    if (width <= 0 || to_ <= from_) {
+        return;
+    }
     const double span = static_cast<double>(to_ - from_);
-    for (const core::PlayerCountSample& sample : samples_) {
-        if (sample.utc_seconds < from_ || sample.utc_seconds > to_) {
+    const auto column_of = [&](std::int64_t utc) {
+        return std::clamp(static_cast<int>((utc - from_) / span * width), 0, width - 1);
+    };
+    // A count stands until the next sample, as long as the history would have written one again
+    // meanwhile; a longer wait is a time the server was not seen and stays a gap.
+    for (std::size_t i = 0; i < samples_.size(); ++i) {
+        const core::PlayerCountSample& sample = samples_[i];
+        std::int64_t until = sample.utc_seconds;
+        if (i + 1 < samples_.size() && samples_[i + 1].utc_seconds - sample.utc_seconds <= core::SAMPLE_REPEAT_SECONDS) {
+            until = samples_[i + 1].utc_seconds;
+        }
+        if (until < from_ || sample.utc_seconds > to_) {
             continue;
         }
-        const auto column = std::min(width - 1, static_cast<int>((sample.utc_seconds - from_) / span * width));
-        int& most = columns_[static_cast<std::size_t>(column)];
-        most = std::max(most, sample.players);
+        const int last = column_of(std::min(until, to_));
+        for (int column = column_of(std::max(sample.utc_seconds, from_)); column <= last; ++column) {
+            int& most = columns_[static_cast<std::size_t>(column)];
+            most = std::max(most, sample.players);
+        }
     }
 }
 

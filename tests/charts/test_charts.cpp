@@ -60,6 +60,7 @@ private slots:
     void heat_map_colours_the_busiest_hour_brightest();
     void chart_without_samples_paints_and_says_so();
     void chart_draws_the_counts_where_they_were_taken();
+    void chart_holds_a_count_until_the_next_sample();
 };
 
 void TestCharts::heat_map_is_named_and_described()
@@ -238,6 +239,40 @@ void TestCharts::chart_draws_the_counts_where_they_were_taken()
     // Above the line (24 of 32 seats) nothing is filled on Monday either.
     const QColor above = image.pixelColor(plot.left() + plot.width() / 14, plot.top() + 2);
     QCOMPARE(above, QColor(colors.bg_medium));
+}
+
+// The history writes a sample when the count changes and at least every ten minutes while it stays:
+// on a chart wide enough for a column to be shorter than that, a count fills the columns up to the
+// next sample, and a longer wait (the server not seen) stays empty.
+void TestCharts::chart_holds_a_count_until_the_next_sample()
+{
+    const Palette colors;
+    ActivityChart chart(colors, english());
+    chart.set_time_zone(QTimeZone::utc());
+    std::vector<PlayerCountSample> samples;
+    for (std::int64_t t = FROM; t <= FROM + 24 * 3600; t += SAMPLE_REPEAT_SECONDS) {
+        samples.push_back({t, 24});
+    }
+    // Seen again on Wednesday, two hours after a first sample there, then gone.
+    samples.push_back({FROM + 2 * 24 * 3600, 24});
+    samples.push_back({FROM + 2 * 24 * 3600 + 7200, 24});
+    chart.set_samples(samples, FROM, TO, 24);
+    chart.resize(4000, chart.sizeHint().height());
+    QImage image(chart.size(), QImage::Format_ARGB32);
+    image.fill(QColor(colors.bg_dark));
+    chart.render(&image);
+    const QRect plot = chart.plot_rect();
+    QVERIFY(plot.width() > 7 * 24 * 3600 / SAMPLE_REPEAT_SECONDS);
+    const int y = plot.bottom() - plot.height() / 4;
+    const auto x_at = [&](std::int64_t seconds) {
+        return plot.left() + static_cast<int>(seconds * plot.width() / (TO - FROM));
+    };
+    int empty_on_monday = 0;
+    for (int x = x_at(60); x < x_at(24 * 3600 - 60); ++x) {
+        empty_on_monday += image.pixelColor(x, y) == QColor(colors.bg_medium) ? 1 : 0;
+    }
+    QCOMPARE(empty_on_monday, 0);
+    QCOMPARE(image.pixelColor(x_at(2 * 24 * 3600 + 3600), y), QColor(colors.bg_medium));
 }
 
 QTEST_MAIN(TestCharts)
