@@ -180,7 +180,7 @@ class TestFindDriver final : public QObject {
     Q_OBJECT
 
 private slots:
-    void rosters_areAskedAfterTheLoad()
+    void rosters_are_asked_after_the_load()
     {
         Fixture f;
         QTRY_VERIFY_WITH_TIMEOUT(f.rosters_in(), 15000);
@@ -207,7 +207,7 @@ private slots:
         QCOMPARE(f.simulator.player_requests(0), 2);
     }
 
-    void findWindow_searchesAcrossServers()
+    void find_window_searches_across_servers()
     {
         Fixture f;
         QTRY_VERIFY_WITH_TIMEOUT(f.rosters_in(), 15000);
@@ -256,7 +256,7 @@ private slots:
 
     // The find window's headings read as the server list's: the same lock heading over as wide a
     // column, centred over the lock, and the names on the left.
-    void findWindow_headingsReadLikeTheList()
+    void find_window_headings_read_like_the_list()
     {
         Fixture f(false);
         FindDriverWindow* window = f.open_find_window();
@@ -282,7 +282,7 @@ private slots:
 
     // Friends carry the mark of the main list; the window starts with them first, then by name,
     // which the driver heading's arrow says, and every heading but the lock's sorts.
-    void findWindow_marksFriendsAndSorts()
+    void find_window_marks_friends_and_sorts()
     {
         Fixture f;
         QTRY_VERIFY_WITH_TIMEOUT(f.rosters_in(), 15000);
@@ -338,7 +338,7 @@ private slots:
         QCOMPARE(results(*window).at(selected.front().row()), chosen);
     }
 
-    void findWindow_saysWhileRostersAreComing()
+    void find_window_says_while_rosters_are_coming()
     {
         Fixture f;
         QTRY_VERIFY_WITH_TIMEOUT(f.app().servers_loaded(), 15000);
@@ -358,7 +358,7 @@ private slots:
         QCOMPARE(window->results_model()->rowCount(), 44);
     }
 
-    void ctrlShiftF_opensTheWindow()
+    void ctrl_shift_f_opens_the_window()
     {
         Fixture f(false);
         QVERIFY(QTest::qWaitForWindowActive(&f.test->root));
@@ -378,7 +378,7 @@ private slots:
         QVERIFY(!f.app().find_window());
     }
 
-    void result_joinsAndOpensDetails()
+    void result_joins_and_opens_details()
     {
         Fixture f;
         QTRY_VERIFY_WITH_TIMEOUT(f.rosters_in(), 15000);
@@ -407,7 +407,7 @@ private slots:
         QCOMPARE(f.app().details_window()->windowTitle(), QStringLiteral("Endurance League"));
     }
 
-    void actions_followTheSelectionNotTheCurrentRow_data()
+    void actions_follow_the_selection_not_the_current_row_data()
     {
         QTest::addColumn<bool>("current_elsewhere");
         QTest::newRow("selected with no current row") << false;
@@ -416,7 +416,7 @@ private slots:
 
     // A screen reader selects a row through the selection model, which leaves the current index
     // where it was: CONNECT and DETAILS still act on the row the user selected.
-    void actions_followTheSelectionNotTheCurrentRow()
+    void actions_follow_the_selection_not_the_current_row()
     {
         QFETCH(bool, current_elsewhere);
         Fixture f;
@@ -498,7 +498,7 @@ private slots:
     // Friends only, reached from the search box with Tab and checked with Space: each friend on
     // every server they drive on, then the friends seen on no server, each part by name; the
     // search narrows them and the status line counts the friends driving.
-    void friendsOnly_showsWhereTheFriendsDrive()
+    void friends_only_shows_where_the_friends_drive()
     {
         Fixture f;
         QTRY_VERIFY_WITH_TIMEOUT(f.rosters_in(), 15000);
@@ -561,7 +561,7 @@ private slots:
                  QStringLiteral("44 drivers on 3 servers\nNo answer from: Quiet one, Gone"));
     }
 
-    void friendsOnly_withoutFriendsSaysHowToGetSome()
+    void friends_only_without_friends_says_how_to_get_some()
     {
         Fixture f;
         QTRY_VERIFY_WITH_TIMEOUT(f.rosters_in(), 15000);
@@ -577,7 +577,7 @@ private slots:
 
     // A friend seen on no server has no server to join or show: CONNECT, DETAILS and a double
     // click say so and do nothing else. REMOVE FRIEND works on the row, and the row goes.
-    void friendsOnly_friendSeenNowhere()
+    void friends_only_friend_seen_nowhere()
     {
         Fixture f;
         QTRY_VERIFY_WITH_TIMEOUT(f.rosters_in(), 15000);
@@ -627,7 +627,7 @@ private slots:
 
     // The hint shows while the list does not update itself, whether the option changes while the
     // window is open or before it opens.
-    void liveUpdatesHint_showsWhileLiveUpdatesAreOff()
+    void live_updates_hint_shows_while_live_updates_are_off()
     {
         Fixture f(false);
         FindDriverWindow* window = f.open_find_window();
@@ -653,7 +653,7 @@ private slots:
         QVERIFY(window->live_updates_hint()->isVisible());
     }
 
-    void openedBeforeTheLoad_asksNothing()
+    void opened_before_the_load_asks_nothing()
     {
         Fixture f(false);
         FindDriverWindow* window = f.open_find_window();
@@ -666,7 +666,7 @@ private slots:
         }
     }
 
-    void refresh_renewsTheRosters()
+    void refresh_renews_the_rosters()
     {
         Fixture f;
         QTRY_VERIFY_WITH_TIMEOUT(f.rosters_in(), 15000);

@@ -123,7 +123,7 @@ class TestLiveUpdates final : public QObject {
     Q_OBJECT
 
 private slots:
-    void pass_updatesInPlace_keepsSelectionAndScroll()
+    void pass_updates_in_place_keeps_selection_and_scroll()
     {
         Fixture f;
         QTreeView* view = f.view();
@@ -176,7 +176,7 @@ private slots:
         QVERIFY(repaints_blocked.size() >= 1);
     }
 
-    void pass_filtersAgainByTheBoxesAndSearch()
+    void pass_filters_again_by_the_boxes_and_search()
     {
         Fixture f;
         ServerListPanel* list = f.app().server_list();
@@ -194,7 +194,7 @@ private slots:
         QVERIFY(list->no_match_line_shown() == false);
     }
 
-    void silentServer_keepsItsValuesWithoutPing()
+    void silent_server_keeps_its_values_without_ping()
     {
         Fixture f;
         ServerListPanel* list = f.app().server_list();
@@ -214,7 +214,7 @@ private slots:
         QCOMPARE(list->model()->index(0, ServerTableModel::PingColumn).data().toString(), QStringLiteral("-"));
     }
 
-    void pass_neverOverlapsALoadOrAnotherPass()
+    void pass_never_overlaps_a_load_or_another_pass()
     {
         Fixture f(150);
         BrowserCore& core = f.app().core();
@@ -234,7 +234,7 @@ private slots:
         QCOMPARE(applied.size(), 1);
     }
 
-    void timer_runsPassesWhileTheSettingIsOn()
+    void timer_runs_passes_while_the_setting_is_on()
     {
         Fixture f(2, R"({"live_updates": true})", std::chrono::milliseconds(200));
         BrowserCore& core = f.app().core();

@@ -94,7 +94,7 @@ class TestLoadWithSimulator final : public QObject {
     Q_OBJECT
 
 private slots:
-    void load_liveValuesReplaceListedOnes_silentKeepThem()
+    void load_live_values_replace_listed_ones_silent_keep_them()
     {
         Simulator simulator(make_scenario(SERVER_COUNT, -1));
         QString error;
@@ -151,7 +151,7 @@ private slots:
     }
 
     // Closing the window while the queries are in flight ends the load quickly and cleanly.
-    void closeDuringLoad_returnsPromptly()
+    void close_during_load_returns_promptly()
     {
         Scenario scenario = make_scenario(120, 0);
         for (SimulatedServer& s : scenario.servers) {

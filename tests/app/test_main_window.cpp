@@ -62,14 +62,14 @@ private slots:
     void every_language_fits_the_window_data();
     void every_language_fits_the_window();
     void first_load_starts_half_a_second_after_start();
-    void keyboard_reachesEveryControlWithARing();
-    void keyGuidance_afterAFailedLoad_data();
-    void keyGuidance_afterAFailedLoad();
-    void keyGuidance_isNamedAndWholeInEveryLanguage_data();
-    void keyGuidance_isNamedAndWholeInEveryLanguage();
-    void keyGuidance_buttonOpensSettingsAtTheKeyField();
-    void keyGuidance_linkOpensTheKeyPage();
-    void keyGuidance_goesWhenAKeyIsApplied();
+    void keyboard_reaches_every_control_with_a_ring();
+    void key_guidance_after_a_failed_load_data();
+    void key_guidance_after_a_failed_load();
+    void key_guidance_is_named_and_whole_in_every_language_data();
+    void key_guidance_is_named_and_whole_in_every_language();
+    void key_guidance_button_opens_settings_at_the_key_field();
+    void key_guidance_link_opens_the_key_page();
+    void key_guidance_goes_when_a_key_is_applied();
 };
 
 void TestMainWindow::window_is_fixed_size_and_titled()
@@ -258,7 +258,7 @@ void TestMainWindow::first_load_starts_half_a_second_after_start()
     QTRY_VERIFY_WITH_TIMEOUT(!list->status_text().startsWith(QStringLiteral("Loading server list")), 5000);
 }
 
-void TestMainWindow::keyboard_reachesEveryControlWithARing()
+void TestMainWindow::keyboard_reaches_every_control_with_a_ring()
 {
     Window w;
     w.wait_for_first_load();
@@ -310,7 +310,7 @@ void TestMainWindow::keyboard_reachesEveryControlWithARing()
     }
 }
 
-void TestMainWindow::keyGuidance_afterAFailedLoad_data()
+void TestMainWindow::key_guidance_after_a_failed_load_data()
 {
     QTest::addColumn<QString>("key");
     QTest::addColumn<int>("status");
@@ -321,7 +321,7 @@ void TestMainWindow::keyGuidance_afterAFailedLoad_data()
     QTest::newRow("a key, refused by the service") << KEY << 403 << false;
 }
 
-void TestMainWindow::keyGuidance_afterAFailedLoad()
+void TestMainWindow::key_guidance_after_a_failed_load()
 {
     QFETCH(QString, key);
     QFETCH(int, status);
@@ -362,7 +362,7 @@ void TestMainWindow::keyGuidance_afterAFailedLoad()
     QTRY_VERIFY_WITH_TIMEOUT(list->api_key_guidance_shown(), 15000);
 }
 
-void TestMainWindow::keyGuidance_isNamedAndWholeInEveryLanguage_data()
+void TestMainWindow::key_guidance_is_named_and_whole_in_every_language_data()
 {
     QTest::addColumn<QString>("language");
     for (const QString& language : interface_languages()) {
@@ -370,7 +370,7 @@ void TestMainWindow::keyGuidance_isNamedAndWholeInEveryLanguage_data()
     }
 }
 
-void TestMainWindow::keyGuidance_isNamedAndWholeInEveryLanguage()
+void TestMainWindow::key_guidance_is_named_and_whole_in_every_language()
 {
     QFETCH(QString, language);
     Window w(QByteArray(R"({"language": ")") + language.toUtf8() + R"("})");
@@ -401,7 +401,7 @@ void TestMainWindow::keyGuidance_isNamedAndWholeInEveryLanguage()
     }
 }
 
-void TestMainWindow::keyGuidance_buttonOpensSettingsAtTheKeyField()
+void TestMainWindow::key_guidance_button_opens_settings_at_the_key_field()
 {
     Window w;
     w.wait_for_first_load();
@@ -424,7 +424,7 @@ void TestMainWindow::keyGuidance_buttonOpensSettingsAtTheKeyField()
     QTRY_VERIFY(w.app->settings_window()->findChild<QLineEdit*>(QStringLiteral("api_key_edit"))->hasFocus());
 }
 
-void TestMainWindow::keyGuidance_linkOpensTheKeyPage()
+void TestMainWindow::key_guidance_link_opens_the_key_page()
 {
     UrlRecorder browser;
     QDesktopServices::setUrlHandler(QStringLiteral("https"), &browser, "open");
@@ -437,7 +437,7 @@ void TestMainWindow::keyGuidance_linkOpensTheKeyPage()
     QCOMPARE(browser.opened, QList<QUrl>{QUrl(QStringLiteral("https://steamcommunity.com/dev/apikey"))});
 }
 
-void TestMainWindow::keyGuidance_goesWhenAKeyIsApplied()
+void TestMainWindow::key_guidance_goes_when_a_key_is_applied()
 {
     HttpsStandIn service(HttpsStandIn::Certificate::none);
     QVERIFY(service.listen());

@@ -22,23 +22,23 @@ private slots:
 
     void load_data();
     void load();
-    void load_missingFile_keepsDefaultsAndWritesNothing();
-    void load_failureAfterLanguage_stillFallsBackToEnglish();
-    void load_unreadableFile_printsAndFallsBackToEnglish();
-    void load_failure_namesThePlaceNotTheText_data();
-    void load_failure_namesThePlaceNotTheText();
-    void load_liveUpdates_data();
-    void load_liveUpdates();
+    void load_missing_file_keeps_defaults_and_writes_nothing();
+    void load_failure_after_language_still_falls_back_to_english();
+    void load_unreadable_file_prints_and_falls_back_to_english();
+    void load_failure_names_the_place_not_the_text_data();
+    void load_failure_names_the_place_not_the_text();
+    void load_live_updates_data();
+    void load_live_updates();
 
-    void load_notificationChoices_data();
-    void load_notificationChoices();
+    void load_notification_choices_data();
+    void load_notification_choices();
     void tray_choices_read_as_written_missing_off_data();
     void tray_choices_read_as_written_missing_off();
-    void save_thenLoad_roundTrip();
-    void save_writesMembersInOrderWithTwoSpacesAndUtf8AsIs();
-    void save_unwritableFolder_failsAndKeepsValues();
-    void save_replacesWholeFile();
-    void save_isForTheOwnerOnly();
+    void save_then_load_round_trip();
+    void save_writes_members_in_order_with_two_spaces_and_utf8_as_is();
+    void save_unwritable_folder_fails_and_keeps_values();
+    void save_replaces_whole_file();
+    void save_is_for_the_owner_only();
 
 private:
     QString write_file(const QByteArray& bytes);
@@ -147,7 +147,7 @@ void TestSettingsStore::load()
     }
 }
 
-void TestSettingsStore::load_missingFile_keepsDefaultsAndWritesNothing()
+void TestSettingsStore::load_missing_file_keeps_defaults_and_writes_nothing()
 {
     const QString path = dir_.filePath(QStringLiteral("settings.json"));
     SettingsValues values;
@@ -159,7 +159,7 @@ void TestSettingsStore::load_missingFile_keepsDefaultsAndWritesNothing()
     QVERIFY(!QFile::exists(path));
 }
 
-void TestSettingsStore::load_failureAfterLanguage_stillFallsBackToEnglish()
+void TestSettingsStore::load_failure_after_language_still_falls_back_to_english()
 {
     // The language is read before vr_mode fails; the failure still switches to English, and
     // vr_type, read after the failure, keeps what it held.
@@ -170,7 +170,7 @@ void TestSettingsStore::load_failureAfterLanguage_stillFallsBackToEnglish()
     QCOMPARE(printed_.size(), 1);
 }
 
-void TestSettingsStore::load_unreadableFile_printsAndFallsBackToEnglish()
+void TestSettingsStore::load_unreadable_file_prints_and_falls_back_to_english()
 {
     // A folder where the file should be cannot be read as a file, even by root.
     const QString path = dir_.filePath(QStringLiteral("folder/settings.json"));
@@ -182,7 +182,7 @@ void TestSettingsStore::load_unreadableFile_printsAndFallsBackToEnglish()
     QVERIFY2(printed_.first().startsWith(QStringLiteral("Error loading settings: ")), qPrintable(printed_.first()));
 }
 
-void TestSettingsStore::load_failure_namesThePlaceNotTheText_data()
+void TestSettingsStore::load_failure_names_the_place_not_the_text_data()
 {
     QTest::addColumn<QByteArray>("content");
     QTest::addColumn<QString>("line");
@@ -200,7 +200,7 @@ void TestSettingsStore::load_failure_namesThePlaceNotTheText_data()
                                  "32 levels";
 }
 
-void TestSettingsStore::load_failure_namesThePlaceNotTheText()
+void TestSettingsStore::load_failure_names_the_place_not_the_text()
 {
     QFETCH(QByteArray, content);
     QFETCH(QString, line);
@@ -210,7 +210,7 @@ void TestSettingsStore::load_failure_namesThePlaceNotTheText()
     QCOMPARE(values.current_language, QStringLiteral("en"));
 }
 
-void TestSettingsStore::load_liveUpdates_data()
+void TestSettingsStore::load_live_updates_data()
 {
     QTest::addColumn<QByteArray>("content");
     QTest::addColumn<bool>("live_updates");
@@ -228,7 +228,7 @@ void TestSettingsStore::load_liveUpdates_data()
     QTest::newRow("null") << QByteArray(R"({"language": "it", "live_updates": null})") << false << QStringLiteral("it");
 }
 
-void TestSettingsStore::load_liveUpdates()
+void TestSettingsStore::load_live_updates()
 {
     QFETCH(QByteArray, content);
     QFETCH(bool, live_updates);
@@ -241,7 +241,7 @@ void TestSettingsStore::load_liveUpdates()
     QVERIFY2(printed_.isEmpty(), qPrintable(printed_.join(u'\n')));
 }
 
-void TestSettingsStore::load_notificationChoices_data()
+void TestSettingsStore::load_notification_choices_data()
 {
     QTest::addColumn<QByteArray>("content");
     QTest::addColumn<bool>("friends");
@@ -262,7 +262,7 @@ void TestSettingsStore::load_notificationChoices_data()
                                     << true;
 }
 
-void TestSettingsStore::load_notificationChoices()
+void TestSettingsStore::load_notification_choices()
 {
     QFETCH(QByteArray, content);
     QFETCH(bool, friends);
@@ -311,7 +311,7 @@ void TestSettingsStore::tray_choices_read_as_written_missing_off()
     QCOMPARE(again.start_with_computer, start_with_computer);
 }
 
-void TestSettingsStore::save_thenLoad_roundTrip()
+void TestSettingsStore::save_then_load_round_trip()
 {
     const QString path = dir_.filePath(QStringLiteral("settings.json"));
     QVERIFY(!save_settings_file(path,
@@ -327,7 +327,7 @@ void TestSettingsStore::save_thenLoad_roundTrip()
     QVERIFY(printed_.isEmpty());
 }
 
-void TestSettingsStore::save_writesMembersInOrderWithTwoSpacesAndUtf8AsIs()
+void TestSettingsStore::save_writes_members_in_order_with_two_spaces_and_utf8_as_is()
 {
     const QString path = dir_.filePath(QStringLiteral("settings.json"));
     QVERIFY(!save_settings_file(path, SettingsValues{QStringLiteral("fr"), false, QStringLiteral("réalité")}));
@@ -340,7 +340,7 @@ void TestSettingsStore::save_writesMembersInOrderWithTwoSpacesAndUtf8AsIs()
                             "  \"keep_in_tray\": false,\n  \"start_with_computer\": false\n}"));
 }
 
-void TestSettingsStore::save_unwritableFolder_failsAndKeepsValues()
+void TestSettingsStore::save_unwritable_folder_fails_and_keeps_values()
 {
     // A folder that cannot be created: its would-be parent is a plain file. (Permission bits
     // would not stop a test run as root.)
@@ -356,7 +356,7 @@ void TestSettingsStore::save_unwritableFolder_failsAndKeepsValues()
     QCOMPARE(values.current_language, QStringLiteral("it"));
 }
 
-void TestSettingsStore::save_replacesWholeFile()
+void TestSettingsStore::save_replaces_whole_file()
 {
     // A longer old file must not leave a tail behind the new content.
     const QString path = write_file(QByteArray(4096, ' ') + "{}");
@@ -369,7 +369,7 @@ void TestSettingsStore::save_replacesWholeFile()
     QCOMPARE(values.vr_type, QStringLiteral("openvr"));
 }
 
-void TestSettingsStore::save_isForTheOwnerOnly()
+void TestSettingsStore::save_is_for_the_owner_only()
 {
 #ifndef Q_OS_UNIX
     QSKIP("owner-only file modes are a Unix matter");

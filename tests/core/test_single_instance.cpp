@@ -86,14 +86,14 @@ private slots:
         server_ = SingleInstance::server_name_for(folder_);
     }
 
-    void laterStarts_showTheFirstAndEnd_data()
+    void later_starts_show_the_first_and_end_data()
     {
         QTest::addColumn<int>("later_starts");
         QTest::newRow("one later start") << 1;
         QTest::newRow("three later starts") << 3;
     }
 
-    void laterStarts_showTheFirstAndEnd()
+    void later_starts_show_the_first_and_end()
     {
         QFETCH(int, later_starts);
         Start first(folder_, server_, later_starts);
@@ -109,7 +109,7 @@ private slots:
         QCOMPARE(first.exit_code(), 0);
     }
 
-    void startsAtOnce_exactlyOneRuns()
+    void starts_at_once_exactly_one_runs()
     {
         constexpr int STARTS = 4;
         std::vector<std::unique_ptr<Start>> starts;
@@ -138,14 +138,14 @@ private slots:
         QVERIFY(running->ended());
     }
 
-    void endedOrCrashedFirst_nextStartRuns_data()
+    void ended_or_crashed_first_next_start_runs_data()
     {
         QTest::addColumn<bool>("crash");
         QTest::newRow("first ended normally") << false;
         QTest::newRow("first was killed, leaving its lock and socket") << true;
     }
 
-    void endedOrCrashedFirst_nextStartRuns()
+    void ended_or_crashed_first_next_start_runs()
     {
         QFETCH(bool, crash);
         {
@@ -168,7 +168,7 @@ private slots:
         QCOMPARE(next.line(), QByteArray("shown"));
     }
 
-    void lockLeftBehind_nextStartRunsUnlessItsHolderRuns_data()
+    void lock_left_behind_next_start_runs_unless_its_holder_runs_data()
     {
         QTest::addColumn<LeftBy>("left_by");
         QTest::addColumn<QByteArray>("next_start");
@@ -183,7 +183,7 @@ private slots:
         QTest::newRow("is held by a running start") << LeftBy::running_start << QByteArray("second");
     }
 
-    void lockLeftBehind_nextStartRunsUnlessItsHolderRuns()
+    void lock_left_behind_next_start_runs_unless_its_holder_runs()
     {
         QFETCH(LeftBy, left_by);
         QFETCH(QByteArray, next_start);
@@ -245,7 +245,7 @@ private slots:
         }
     }
 
-    void programOfProcess_namesTheProgramOrNothing()
+    void program_of_process_names_the_program_or_nothing()
     {
         const QString own = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
         QCOMPARE(SingleInstance::program_of_process(QCoreApplication::applicationPid()), std::optional<QString>(own));
@@ -262,7 +262,7 @@ private slots:
         QCOMPARE(SingleInstance::program_of_process(0), std::optional<QString>());
     }
 
-    void otherFolders_runSideBySide()
+    void other_folders_run_side_by_side()
     {
         const QString other = dir_->filePath(QStringLiteral("demo/config"));
         Start first(folder_, server_, 1);
@@ -271,7 +271,7 @@ private slots:
         QCOMPARE(demo.line(), QByteArray("first"));
     }
 
-    void folderWithoutWriteAccess_runsUnguarded()
+    void folder_without_write_access_runs_unguarded()
     {
         // A plain file where the folder should be: no lock can be made, and the start runs anyway.
         QFile blocker(dir_->filePath(QStringLiteral("config")));
@@ -283,7 +283,7 @@ private slots:
         QCOMPARE(start.exit_code(), 3);
     }
 
-    void serverName_fitsASocketPath()
+    void server_name_fits_a_socket_path()
     {
 #ifdef Q_OS_UNIX
         QCOMPARE(SingleInstance::server_name_for(QStringLiteral("/home/ann/.config/lapwire")),

@@ -54,7 +54,7 @@ class TestA2sBatch final : public QObject {
 
 private slots:
     // Later targets answer first, yet the reports come in target order, each with its own answer.
-    void mixedBehaviours_reportedInOrderWithTheirOwnAnswers()
+    void mixed_behaviours_reported_in_order_with_their_own_answers()
     {
         Scenario scenario;
         scenario.servers = {
@@ -88,7 +88,7 @@ private slots:
     }
 
     // More targets than one socket serves, some listed twice: every answer lands on its own target.
-    void manyTargets_andDuplicates_getTheirOwnAnswers()
+    void many_targets_and_duplicates_get_their_own_answers()
     {
         Scenario scenario;
         for (int i = 0; i < 90; ++i) {
@@ -120,7 +120,7 @@ private slots:
     }
 
     // A newer load cancels the batch: it returns promptly without reporting the rest.
-    void cancel_returnsPromptly()
+    void cancel_returns_promptly()
     {
         Scenario scenario;
         for (int i = 0; i < 40; ++i) {
@@ -145,7 +145,7 @@ private slots:
         QVERIFY2(elapsed < 5000, qPrintable(QString::number(elapsed)));
     }
 
-    void cancelledBeforeStart_reportsNothing()
+    void cancelled_before_start_reports_nothing()
     {
         std::atomic_bool cancel{true};
         std::size_t reported = 0;
@@ -156,7 +156,7 @@ private slots:
     }
 
     // The demo's scenario is checked in beside the simulator; it must stay readable.
-    void demoScenario_isReadable()
+    void demo_scenario_is_readable()
     {
         const QString path =
             qEnvironmentVariable("LAPWIRE_TEST_DATA") + QStringLiteral("/../../tools/simulator/demo-scenario.json");
@@ -168,7 +168,7 @@ private slots:
                             [](const SimulatedServer& s) { return s.password; }));
     }
 
-    void badScenario_isRefusedWithAReason_data()
+    void bad_scenario_is_refused_with_a_reason_data()
     {
         QTest::addColumn<QByteArray>("json");
         QTest::newRow("not an object") << QByteArray("[]");
@@ -176,13 +176,13 @@ private slots:
         QTest::newRow("unknown behaviour") << QByteArray(R"({"servers": [{"behaviour": "sleepy"}]})");
     }
 
-    void badScenario_isRefusedWithAReason()
+    void bad_scenario_is_refused_with_a_reason()
     {
         QFETCH(QByteArray, json);
         QVERIFY_THROWS_EXCEPTION(std::runtime_error, scenario_from_json(nlohmann::json::parse(json.toStdString())));
     }
 
-    void emptyBatch_reportsNothing() { QVERIFY(run_batch({}, std::chrono::milliseconds(500)).empty()); }
+    void empty_batch_reports_nothing() { QVERIFY(run_batch({}, std::chrono::milliseconds(500)).empty()); }
 };
 
 QTEST_GUILESS_MAIN(TestA2sBatch)

@@ -132,7 +132,7 @@ private slots:
     }
 
     // Every cut of a valid answer short of its last entry fails; none crashes.
-    void players_everyCutOff_fails()
+    void players_every_cut_off_fails()
     {
         const QByteArray full = player_answer(3, THREE_PLAYERS);
         for (qsizetype size = 0; size < full.size(); ++size) {
@@ -258,7 +258,7 @@ private slots:
         }
     }
 
-    void splitAnswers_data()
+    void split_answers_data()
     {
         using State = A2sSplitAssembler::State;
         QTest::addColumn<QList<QByteArray>>("datagrams");
@@ -326,7 +326,7 @@ private slots:
             << split(QByteArray("no header here"), 3, 4) << broken << QByteArray();
     }
 
-    void splitAnswers()
+    void split_answers()
     {
         using State = A2sSplitAssembler::State;
         QFETCH(QList<QByteArray>, datagrams);

@@ -165,7 +165,7 @@ private slots:
     }
 
     // A server that answers only A2S_INFO still gives that part.
-    void onlyInfoAnswered_givesInfoAlone()
+    void only_info_answered_gives_info_alone()
     {
         ScriptedServer server([](ScriptedServer& s, const QNetworkDatagram& d, int n) {
             if (n == 1) {
@@ -180,7 +180,7 @@ private slots:
     }
 
     // The longest deadline there is still waits for answers, rather than overflowing into none.
-    void longestDeadline_waitsForTheAnswers()
+    void longest_deadline_waits_for_the_answers()
     {
         ScriptedServer server([](ScriptedServer& s, const QNetworkDatagram& d, int) {
             const QByteArray request = d.data();
@@ -196,7 +196,7 @@ private slots:
     }
 
     // A server that never answers and a long deadline: setting the flag ends the query.
-    void cancel_returnsWithNothing()
+    void cancel_returns_with_nothing()
     {
         ScriptedServer server([](ScriptedServer&, const QNetworkDatagram&, int) {});
         std::atomic_bool cancel = false;
@@ -208,7 +208,7 @@ private slots:
         QVERIFY(!details.rules);
     }
 
-    void unusableTargets_data()
+    void unusable_targets_data()
     {
         QTest::addColumn<QString>("ip");
         QTest::addColumn<int>("port");
@@ -218,7 +218,7 @@ private slots:
         QTest::newRow("port beyond 65535") << QStringLiteral("127.0.0.1") << 70000;
     }
 
-    void unusableTargets()
+    void unusable_targets()
     {
         QFETCH(QString, ip);
         QFETCH(int, port);

@@ -53,14 +53,14 @@ class TestA2sInfo final : public QObject {
     Q_OBJECT
 
 private slots:
-    void request_isTheTwentyFiveBytes()
+    void request_is_the_twenty_five_bytes()
     {
         const QByteArray request = a2s_info_request();
         QCOMPARE(request.size(), 25);
         QCOMPARE(request, bytes("\xFF\xFF\xFF\xFFTSource Engine Query\0", 25));
     }
 
-    void request_withChallenge_appendsTheFourBytes()
+    void request_with_challenge_appends_the_four_bytes()
     {
         const QByteArray request = a2s_info_request(bytes("\x01\x00\xFE\x7F", 4));
         QCOMPARE(request.size(), 29);
@@ -187,7 +187,7 @@ private slots:
     }
 
     // Every cut of a valid answer short of its visibility byte fails; none crashes.
-    void parse_everyCutOff_fails()
+    void parse_every_cut_off_fails()
     {
         const QByteArray full = captured_through_visibility();
         for (qsizetype size = 0; size < full.size(); ++size) {

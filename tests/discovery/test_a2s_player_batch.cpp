@@ -212,7 +212,7 @@ private slots:
     }
 
     // A silent server is given up only once its deadline has passed.
-    void silent_settlesAfterTheDeadline()
+    void silent_settles_after_the_deadline()
     {
         ScriptedServer server([](ScriptedServer&, const QNetworkDatagram&, int) {});
         QElapsedTimer clock;
@@ -225,7 +225,7 @@ private slots:
 
     // More targets than one socket serves, answering slowest first, some behind a challenge, one
     // listed twice and one unusable: each settles exactly once with its own roster, as it settles.
-    void manyTargets_settleOnceEachInTheirOwnOrder()
+    void many_targets_settle_once_each_in_their_own_order()
     {
         constexpr int servers = 70;
         std::vector<std::unique_ptr<ScriptedServer>> scripted;
@@ -274,7 +274,7 @@ private slots:
     }
 
     // A newer request cancels the batch: it returns promptly without reporting the rest.
-    void cancel_returnsWithoutReporting()
+    void cancel_returns_without_reporting()
     {
         std::vector<std::unique_ptr<ScriptedServer>> scripted;
         std::vector<A2sTarget> targets;
@@ -292,7 +292,7 @@ private slots:
         QVERIFY2(clock.elapsed() < 60'000, qPrintable(QString::number(clock.elapsed())));
     }
 
-    void cancelledBeforeStart_asksNobody()
+    void cancelled_before_start_asks_nobody()
     {
         ScriptedServer server([](ScriptedServer& s, const QNetworkDatagram& d, int) { s.reply(d, hex(TWO_PLAYERS)); });
         std::atomic_bool cancel = true;
@@ -302,7 +302,7 @@ private slots:
     }
 
     // The simulator's servers of every kind give the rosters their scenario says.
-    void simulator_rostersAsTheScenarioSays()
+    void simulator_rosters_as_the_scenario_says()
     {
         Scenario scenario;
         const std::vector<SimulatedPlayer> named = {

@@ -41,7 +41,7 @@ class TestA2sQuery final : public QObject {
     Q_OBJECT
 
 private slots:
-    void answering_returnsInfoWithItsPing()
+    void answering_returns_info_with_its_ping()
     {
         ScriptedServer server([](ScriptedServer& s, const QNetworkDatagram& d, int) {
             s.reply(d, info_answer("Lapwire Club \xFF Sprint", 255, 1));
@@ -59,7 +59,7 @@ private slots:
 
     // Only a dotted-quad IPv4 literal is asked. Anything else would need a blocking look-up before
     // the deadline starts, so it gives no live details at once and nothing is sent.
-    void onlyIpv4Literals_areAsked_data()
+    void only_ipv4_literals_are_asked_data()
     {
         QTest::addColumn<QString>("ip");
         QTest::addColumn<bool>("asked");
@@ -81,7 +81,7 @@ private slots:
         QTest::newRow("other digits") << QStringLiteral("\u0661\u0662\u0667.0.0.1") << false;
     }
 
-    void onlyIpv4Literals_areAsked()
+    void only_ipv4_literals_are_asked()
     {
         QFETCH(QString, ip);
         QFETCH(bool, asked);
@@ -101,7 +101,7 @@ private slots:
 
     // The ping is the round trip measured on a monotonic clock: it cannot be shorter than the
     // server's own delay.
-    void slowAnswer_pingCoversTheDelay()
+    void slow_answer_ping_covers_the_delay()
     {
         ScriptedServer server(
             [](ScriptedServer& s, const QNetworkDatagram& d, int) { s.reply(d, info_answer("Slow"), 120); });
@@ -111,7 +111,7 @@ private slots:
         QVERIFY2(info->ping < 2000, qPrintable(QString::number(info->ping)));
     }
 
-    void challenge_isAnsweredOnceWithinTheDeadline()
+    void challenge_is_answered_once_within_the_deadline()
     {
         ScriptedServer server([](ScriptedServer& s, const QNetworkDatagram& d, int) {
             if (d.data() == a2s_info_request(CHALLENGE.mid(5))) {
@@ -171,7 +171,7 @@ private slots:
 
     // A datagram from the right address but another port is ignored while the deadline runs, and
     // the real answer that follows still counts.
-    void spoofedThenReal_takesTheReal()
+    void spoofed_then_real_takes_the_real()
     {
         ScriptedServer server([](ScriptedServer& s, const QNetworkDatagram& d, int) {
             s.reply(d, info_answer("Spoofed", 20), 0, true);
@@ -185,7 +185,7 @@ private slots:
 
     // The late answer to the first query arrives while the second waits; it must not be taken for
     // the second's answer.
-    void lateAnswerOfEarlierQuery_isNotTakenForTheNext()
+    void late_answer_of_earlier_query_is_not_taken_for_the_next()
     {
         ScriptedServer server([](ScriptedServer& s, const QNetworkDatagram& d, int n) {
             if (n == 1) {
@@ -201,7 +201,7 @@ private slots:
         QCOMPARE(second->server_name, QStringLiteral("Second"));
     }
 
-    void duplicateAnswers_firstCounts()
+    void duplicate_answers_first_counts()
     {
         ScriptedServer server([](ScriptedServer& s, const QNetworkDatagram& d, int) {
             s.reply(d, info_answer("One", 1));
@@ -213,7 +213,7 @@ private slots:
     }
 
     // An answer longer than the receive buffer is read up to the buffer's end; its fields come first.
-    void overlongAnswer_isReadFromItsStart()
+    void overlong_answer_is_read_from_its_start()
     {
         ScriptedServer server([](ScriptedServer& s, const QNetworkDatagram& d, int) {
             s.reply(d, info_answer("Overlong") + QByteArray(6000, 'x'));
@@ -223,7 +223,7 @@ private slots:
         QCOMPARE(info->server_name, QStringLiteral("Overlong"));
     }
 
-    void unusableTargets_data()
+    void unusable_targets_data()
     {
         QTest::addColumn<QString>("ip");
         QTest::addColumn<int>("port");
@@ -236,7 +236,7 @@ private slots:
         QTest::newRow("negative time") << QStringLiteral("127.0.0.1") << 27015 << -300;
     }
 
-    void unusableTargets()
+    void unusable_targets()
     {
         QFETCH(QString, ip);
         QFETCH(int, port);

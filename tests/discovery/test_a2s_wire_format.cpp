@@ -110,7 +110,7 @@ private slots:
         QCOMPARE(request.toHex(' '), expected.toHex(' '));
     }
 
-    void challengeAnswer_data()
+    void challenge_answer_data()
     {
         QTest::addColumn<QByteArray>("answer");
         QTest::addColumn<QByteArray>("challenge");  // null: not a challenge
@@ -120,7 +120,7 @@ private slots:
         QTest::newRow("info type") << hex("ffffffff 49 4a8b2c1d") << QByteArray();
     }
 
-    void challengeAnswer()
+    void challenge_answer()
     {
         QFETCH(QByteArray, answer);
         QFETCH(QByteArray, challenge);
@@ -133,7 +133,7 @@ private slots:
 
     // The extra data after the version is skipped whatever its flags say, and nothing before it is
     // read from the wrong place.
-    void infoAnswer_withExtraData()
+    void info_answer_with_extra_data()
     {
         const std::optional<ServerInfo> info = parse_a2s_info(hex(INFO_ANSWER));
         QVERIFY(info);
@@ -146,7 +146,7 @@ private slots:
         QCOMPARE(info->version, std::optional<QString>(QStringLiteral("1.6.1.3")));
     }
 
-    void playerAnswer_littleEndianScoreAndFloatTime()
+    void player_answer_little_endian_score_and_float_time()
     {
         const auto players = parse_a2s_player(hex(PLAYER_ANSWER));
         QVERIFY(players);
@@ -159,7 +159,7 @@ private slots:
         QCOMPARE(players->at(1).seconds, 90.0);
     }
 
-    void rulesAnswer_littleEndianCount()
+    void rules_answer_little_endian_count()
     {
         const auto rules = parse_a2s_rules(hex(RULES_ANSWER));
         QVERIFY(rules);
@@ -172,7 +172,7 @@ private slots:
         QVERIFY(!parse_a2s_rules(hex("ffffffff 45 0003 747261636b00 53706100")));
     }
 
-    void splitAnswers_data()
+    void split_answers_data()
     {
         QTest::addColumn<QList<QByteArray>>("datagrams");
         QTest::addColumn<QByteArray>("answer");  // empty: broken
@@ -203,7 +203,7 @@ private slots:
             << QByteArray();
     }
 
-    void splitAnswers()
+    void split_answers()
     {
         QFETCH(QList<QByteArray>, datagrams);
         QFETCH(QByteArray, answer);
@@ -219,7 +219,7 @@ private slots:
         QCOMPARE(assembler.answer().toHex(' '), answer.toHex(' '));
     }
 
-    void isSplitDatagram_data()
+    void is_split_datagram_data()
     {
         QTest::addColumn<QByteArray>("datagram");
         QTest::addColumn<bool>("split");
@@ -229,7 +229,7 @@ private slots:
         QTest::newRow("three bytes") << hex("feffff") << false;
     }
 
-    void isSplitDatagram()
+    void is_split_datagram()
     {
         QFETCH(QByteArray, datagram);
         QFETCH(bool, split);
@@ -239,7 +239,7 @@ private slots:
     // The whole details query against a loopback server that speaks only these byte strings:
     // A2S_INFO behind a challenge, the players compressed in 2 parts arriving 1, 0, the rules in 3
     // parts arriving 2, 0, 1. Every request the server gets is one of the typed ones.
-    void detailsQuery_overTheWire()
+    void details_query_over_the_wire()
     {
         const QByteArray challenge = hex("4a8b2c1d");
         QList<QByteArray> unknown;
@@ -278,7 +278,7 @@ private slots:
 
     // The roster batch against two loopback servers speaking only these byte strings: one behind
     // the challenge with the players compressed in 2 parts arriving 1, 0, one answering directly.
-    void playerBatch_overTheWire()
+    void player_batch_over_the_wire()
     {
         QList<QByteArray> unknown;
         ScriptedServer challenging([&](ScriptedServer& s, const QNetworkDatagram& d, int) {
@@ -316,7 +316,7 @@ private slots:
     }
 
     // The live query of the list answers the same challenge the same way.
-    void infoQuery_behindAChallenge()
+    void info_query_behind_a_challenge()
     {
         const QByteArray challenge = hex("4a8b2c1d");
         ScriptedServer server([&](ScriptedServer& s, const QNetworkDatagram& d, int) {

@@ -386,7 +386,7 @@ private slots:
         QCOMPARE(*answer, expected);
     }
 
-    void challenge_isTheServersOwn()
+    void challenge_is_the_servers_own()
     {
         QCOMPARE(simulator_->details_challenge(challenged), CHALLENGED_CHALLENGE);
         QCOMPARE(simulator_->details_challenge(direct), DIRECT_CHALLENGE);
@@ -478,7 +478,7 @@ private slots:
 
     // A hostile server packs 11,000 entries into one compressed part of a few hundred bytes at most;
     // the program keeps the first 256 of them.
-    void floodRoster_isOneSmallCompressedPart()
+    void flood_roster_is_one_small_compressed_part()
     {
         const auto datagrams = exchange(flooding, player_request(ASK));
         QVERIFY(datagrams);
@@ -502,7 +502,7 @@ private slots:
     }
 
     // Every split answer has its own id, also when the same server sends the same answer again.
-    void split_idsDiffer()
+    void split_ids_differ()
     {
         const auto first = split_answer(split_in_order, rules_request(ASK));
         const auto second = split_answer(split_in_order, rules_request(ASK));
@@ -511,7 +511,7 @@ private slots:
     }
 
     // A full server frees a seat: a while after the first request, the last player leaves, once.
-    void playersDrop_afterTheTime()
+    void players_drop_after_the_time()
     {
         QCOMPARE(info_players(leaving), 2);
         const auto before = exchange(leaving, player_request(ASK));
@@ -532,7 +532,7 @@ private slots:
         QCOMPARE(info_players(leaving), 1);
     }
 
-    void setPlayers_data()
+    void set_players_answers_data()
     {
         QTest::addColumn<int>("count");
         QTest::newRow("more") << 7;
@@ -543,7 +543,7 @@ private slots:
 
     // The live count changes from this thread; A2S_INFO and the made-up list follow it, and the
     // first players stay the same people.
-    void setPlayers()
+    void set_players_answers()
     {
         QFETCH(int, count);
         const auto reference = made_up_players(counted, 255);
@@ -568,7 +568,7 @@ private slots:
     }
 
     // The made-up entries are the same on every run, look like a lobby and grow by adding players.
-    void madeUpPlayers_data()
+    void made_up_players_answers_data()
     {
         QTest::addColumn<int>("seed");
         QTest::addColumn<bool>("connecting");
@@ -578,7 +578,7 @@ private slots:
         QTest::newRow("server 8") << 8 << true;
     }
 
-    void madeUpPlayers()
+    void made_up_players_answers()
     {
         QFETCH(int, seed);
         QFETCH(bool, connecting);
@@ -605,7 +605,7 @@ private slots:
     }
 
     // Some servers' rules need more than one datagram of the usual size, others fit in one.
-    void defaultRules_data()
+    void default_rules_answers_data()
     {
         QTest::addColumn<int>("seed");
         QTest::addColumn<bool>("exceeds");
@@ -615,7 +615,7 @@ private slots:
         QTest::newRow("server 4") << 4 << true;
     }
 
-    void defaultRules()
+    void default_rules_answers()
     {
         QFETCH(int, seed);
         QFETCH(bool, exceeds);
@@ -628,7 +628,7 @@ private slots:
 
     // Every churn step moves the count by one within its bounds, both ways, the same on every run
     // and differently on different servers.
-    void churnedPlayers_data()
+    void churned_players_answers_data()
     {
         QTest::addColumn<int>("seed");
         QTest::addColumn<int>("start");
@@ -639,7 +639,7 @@ private slots:
         QTest::newRow("server 5, midway") << 5 << 10 << 20;
     }
 
-    void churnedPlayers()
+    void churned_players_answers()
     {
         QFETCH(int, seed);
         QFETCH(int, start);
@@ -669,7 +669,7 @@ private slots:
     }
 
     // The round trip of a churning server varies, within a fifth of the simulated one either way.
-    void churnedDelay_data()
+    void churned_delay_answers_data()
     {
         QTest::addColumn<int>("delay");
         QTest::newRow("150 ms") << 150;
@@ -678,7 +678,7 @@ private slots:
         QTest::newRow("none") << 0;
     }
 
-    void churnedDelay()
+    void churned_delay_answers()
     {
         QFETCH(int, delay);
         QSet<int> seen;
@@ -693,7 +693,7 @@ private slots:
 
     // A churning server's live count moves on by itself, in A2S_INFO, in its roster and in the
     // Web API list alike, never leaving its bounds.
-    void churn_movesTheLiveCount()
+    void churn_moves_the_live_count()
     {
         QList<int> seen;  // every count A2S_INFO told, in order
         QTRY_VERIFY_WITH_TIMEOUT((seen.append(info_players(churning)), QSet<int>(seen.begin(), seen.end()).size() >= 3),
@@ -716,7 +716,7 @@ private slots:
         QCOMPARE(info_players(churning), 3);
     }
 
-    void badMembers_areRefusedWithAReason_data()
+    void bad_members_are_refused_with_a_reason_data()
     {
         QTest::addColumn<QByteArray>("server");
         QTest::addColumn<QString>("reason");
@@ -741,7 +741,7 @@ private slots:
         QTest::newRow("flood roster negative") << QByteArray(R"({"flood_roster": -1})") << "flood_roster";
     }
 
-    void badMembers_areRefusedWithAReason()
+    void bad_members_are_refused_with_a_reason()
     {
         QFETCH(QByteArray, server);
         QFETCH(QString, reason);
@@ -757,7 +757,7 @@ private slots:
     }
 
     // Crowd members have names of their own: no two of the first few thousand share one.
-    void crowdNames_differ()
+    void crowd_names_differ()
     {
         QSet<QString> names;
         for (std::size_t k = 0; k < 2304 + 10; ++k) {
@@ -769,7 +769,7 @@ private slots:
 
     // With a crowd, every named driver is on one server at a time whatever joins, leaves or moves;
     // some drivers change servers as time goes on, and A2S_PLAYER tells who is there now.
-    void crowd_driversAreOnOneServerAndMove()
+    void crowd_drivers_are_on_one_server_and_move()
     {
         const Json listed = Json::array({{{"name", "Ana"}, {"score", 3}, {"seconds", 61.5}},
                                          {{"name", "Bo"}, {"score", 2}, {"seconds", 30.0}},
@@ -837,7 +837,7 @@ private slots:
         QVERIFY(answer.size() > 7);
     }
 
-    void crowd_badMembersAreRefused_data()
+    void crowd_bad_members_are_refused_data()
     {
         QTest::addColumn<QByteArray>("json");
         QTest::addColumn<QString>("reason");
@@ -850,7 +850,7 @@ private slots:
         QTest::newRow("crowd a list") << QByteArray(R"({"crowd": []})") << "crowd";
     }
 
-    void crowd_badMembersAreRefused()
+    void crowd_bad_members_are_refused()
     {
         QFETCH(QByteArray, json);
         QFETCH(QString, reason);
@@ -862,7 +862,7 @@ private slots:
         }
     }
 
-    void playersList_givesThePlayerCount()
+    void players_list_gives_the_player_count()
     {
         const Scenario scenario = scenario_from_json(scenario_json());
         QCOMPARE(scenario.servers[challenged].players, 2);

@@ -69,7 +69,7 @@ private slots:
 
     // Files in the writer's own layout (two-space indentation, non-ASCII as is, no newline at
     // the end), as a user may have edited them.
-    void handWrittenFile_survivesLoadAndSave_data()
+    void hand_written_file_survives_load_and_save_data()
     {
         QTest::addColumn<QByteArray>("bytes");
         QTest::newRow("as the program writes it") << QByteArray(R"([
@@ -214,7 +214,7 @@ private slots:
         QTest::newRow("an empty list") << QByteArray("[]");
     }
 
-    void handWrittenFile_survivesLoadAndSave()
+    void hand_written_file_survives_load_and_save()
     {
         QFETCH(QByteArray, bytes);
         if (bytes.contains(SEALED_GEHEIM)) {
@@ -241,7 +241,7 @@ private slots:
         }
     }
 
-    void typedMembers_data()
+    void typed_members_data()
     {
         QTest::addColumn<QByteArray>("entry");
         QTest::addColumn<QString>("game");
@@ -325,7 +325,7 @@ private slots:
             << "" << QStringList{"Name", "note", "queryport"};
     }
 
-    void typedMembers()
+    void typed_members()
     {
         QFETCH(QByteArray, entry);
         QFETCH(QString, game);
@@ -356,7 +356,7 @@ private slots:
         QCOMPARE(favorite.to_json_as_held().dump(), held.dump());
     }
 
-    void portForms_writtenAsRead()
+    void port_forms_written_as_read()
     {
         // 27015 and "27015" are one address, but each is written back the way it was read.
         const FavoritePort number = FavoritePort::read(27015);
@@ -377,7 +377,7 @@ private slots:
 
     // The address key: a favorite matches a listed server by address and game port, whatever
     // form the port was written in.
-    void contains_byAddressAndPort_data()
+    void contains_by_address_and_port_data()
     {
         QTest::addColumn<QByteArray>("port");  // as written in the file
         QTest::addColumn<bool>("matches");     // 1.2.3.4 and "27015"
@@ -393,7 +393,7 @@ private slots:
         QTest::newRow("boolean") << QByteArray("true") << false;
     }
 
-    void contains_byAddressAndPort()
+    void contains_by_address_and_port()
     {
         QFETCH(QByteArray, port);
         QFETCH(bool, matches);
@@ -403,7 +403,7 @@ private slots:
         QVERIFY(!book->contains(QStringLiteral("1.2.3.5"), QStringLiteral("27015")));
     }
 
-    void newFavorite_sixMembersInTheProgramsOrder()
+    void new_favorite_six_members_in_the_programs_order()
     {
         std::vector<Favorite> favorites{
             FavoritesBook::make(QStringLiteral("New"), QStringLiteral("1.2.3.4"), 27015, 27016, QString()),
@@ -430,7 +430,7 @@ private slots:
     }
 
     // A change writes the changed member where it stood and leaves every other one alone.
-    void changedFavorite_keepsTheRest()
+    void changed_favorite_keeps_the_rest()
     {
         write_bytes(path_, R"([
   {

@@ -262,7 +262,7 @@ private slots:
     }
 
     // A name cut off by its column shows in full as a plain-text tool tip; one that fits shows none.
-    void nameToolTip_onlyForCutOffNames()
+    void name_tool_tip_only_for_cut_off_names()
     {
         const QString long_name = QStringLiteral("<b>Endurance</b> & League ") + QString(60, u'W');
         start(QStringLiteral(R"([
@@ -291,7 +291,7 @@ private slots:
 
     // DETAILS names the selected favorite's server: the record of the last load when it listed
     // the server, else one made from the favorite; the favorite's password goes along.
-    void detailsRequest_namesTheSelectedFavorite_data()
+    void details_request_names_the_selected_favorite_data()
     {
         QTest::addColumn<int>("selected");  // -1: none
         QTest::addColumn<bool>("listed");
@@ -309,7 +309,7 @@ private slots:
     }
     // The query port is read by the same rule as the game port; one that is no port means the
     // server is asked on its game port.
-    void detailsRequest_readsTheQueryPortLikeThePort_data()
+    void details_request_reads_the_query_port_like_the_port_data()
     {
         QTest::addColumn<QByteArray>("member");  // what follows "port": 27020 in the entry
         QTest::addColumn<int>("query_port");
@@ -321,7 +321,7 @@ private slots:
         QTest::newRow("beyond 65535") << QByteArray(R"(, "query_port": 70000)") << 27020;
         QTest::newRow("missing") << QByteArray() << 27020;
     }
-    void detailsRequest_readsTheQueryPortLikeThePort()
+    void details_request_reads_the_query_port_like_the_port()
     {
         QFETCH(QByteArray, member);
         QFETCH(int, query_port);
@@ -337,7 +337,7 @@ private slots:
         QCOMPARE(request->query_port, query_port);
     }
 
-    void detailsRequest_namesTheSelectedFavorite()
+    void details_request_names_the_selected_favorite()
     {
         QFETCH(int, selected);
         QFETCH(bool, listed);
@@ -383,7 +383,7 @@ private slots:
         QCOMPARE(request->second.value_or(QString()), password);
     }
 
-    void panel_isBuiltWithNamedWidgets()
+    void panel_is_built_with_named_widgets()
     {
         start(two_favorites());
         QCOMPARE(tabs()->tabText(FavoritesColumn::FavoritesView), QStringLiteral("FAVORITES"));
@@ -413,7 +413,7 @@ private slots:
         QCOMPARE(fav_text(1, 1), QStringLiteral("Beta"));
     }
 
-    void statusDots_areFilledCircles_data()
+    void status_dots_are_filled_circles_data()
     {
         QTest::addColumn<int>("which");
         QTest::addColumn<QColor>("colour");
@@ -422,7 +422,7 @@ private slots:
         QTest::newRow("unknown") << 2 << UNKNOWN;
     }
 
-    void statusDots_areFilledCircles()
+    void status_dots_are_filled_circles()
     {
         QFETCH(int, which);
         QFETCH(QColor, colour);
@@ -449,7 +449,7 @@ private slots:
         }
     }
 
-    void statuses_beforeAfterAndAcrossLoads()
+    void statuses_before_after_and_across_loads()
     {
         start(two_favorites(), QStringLiteral("en"), true);
         // Before the first load has ended: grey and no players.
@@ -492,7 +492,7 @@ private slots:
         QCOMPARE(fav_text(1, 2), QString());
     }
 
-    void endOfALoad_refreshesThePanel()
+    void end_of_a_load_refreshes_the_panel()
     {
         start(two_favorites());
         app_->show_listed({listed_server(QStringLiteral("2.2.2.2"), 27020, QStringLiteral("7/20"))});
@@ -502,7 +502,7 @@ private slots:
         QCOMPARE(dot_colour(0), OFFLINE);
     }
 
-    void languageSwitch_relabelsThePanel()
+    void language_switch_relabels_the_panel()
     {
         start(two_favorites());
         app_->apply_settings(SettingsValues{QStringLiteral("it"), app_->vr_mode(), app_->vr_type()});
@@ -514,7 +514,7 @@ private slots:
         QCOMPARE(fav_tree()->model()->headerData(2, Qt::Horizontal).toString(), app_->t(QStringLiteral("players")));
     }
 
-    void missingMembers_showDefaults()
+    void missing_members_show_defaults()
     {
         start(R"([{"ip": "3.3.3.3"}, {"name": "No port", "ip": "4.4.4.4"}])");
         // A finished load that listed 4.4.4.4:27015 only.
@@ -535,13 +535,13 @@ private slots:
         QVERIFY(log_->entries.isEmpty());
     }
 
-    void serverNames_arePlainText()
+    void server_names_are_plain_text()
     {
         start(R"([{"name": "<b>bold</b> & <i>co</i>", "ip": "1.2.3.4", "port": 27015}])");
         QCOMPARE(fav_text(0, 1), QStringLiteral("<b>bold</b> & <i>co</i>"));
     }
 
-    void addSelected_storesNumbersAndRefreshes()
+    void add_selected_stores_numbers_and_refreshes()
     {
         start();
         QVERIFY(!QFile::exists(favorites_path()));  // no file until the first favorite
@@ -557,7 +557,7 @@ private slots:
                             R"("query_port":27031,"password":""}])"));
     }
 
-    void addSelected_passwordPrompt_data()
+    void add_selected_password_prompt_data()
     {
         QTest::addColumn<std::optional<QString>>("answer");
         QTest::addColumn<bool>("added");
@@ -566,7 +566,7 @@ private slots:
         QTest::newRow("password") << std::optional<QString>(QStringLiteral("sëcret/pw")) << true;
     }
 
-    void addSelected_passwordPrompt()
+    void add_selected_password_prompt()
     {
         QFETCH(std::optional<QString>, answer);
         QFETCH(bool, added);
@@ -595,7 +595,7 @@ private slots:
     // is refused with a warning that says why, and nothing is stored or changed: a control
     // character, white space (what follows would be the game's own commands in a link) or a
     // leading "+" or "-" (a switch on the VR command line).
-    void passwordPrompts_refuseWhatWouldNotReachTheGame_data()
+    void password_prompts_refuse_what_would_not_reach_the_game_data()
     {
         QTest::addColumn<QString>("action");
         QTest::addColumn<QString>("typed");
@@ -615,7 +615,7 @@ private slots:
         }
     }
 
-    void passwordPrompts_refuseWhatWouldNotReachTheGame()
+    void password_prompts_refuse_what_would_not_reach_the_game()
     {
         QFETCH(QString, action);
         QFETCH(QString, typed);
@@ -646,7 +646,7 @@ private slots:
     // A stored password that would not reach the game as one password (a hand-written or copied
     // file) is never joined with: the start-up names the favorite on standard output, and a join
     // says why and asks for the password; only a usable answer joins, with exactly that.
-    void connect_unusableStoredPassword_asksInstead_data()
+    void connect_unusable_stored_password_asks_instead_data()
     {
         QTest::addColumn<QByteArray>("stored");  // as JSON text
         QTest::addColumn<std::optional<QString>>("answer");
@@ -662,7 +662,7 @@ private slots:
         }
     }
 
-    void connect_unusableStoredPassword_asksInstead()
+    void connect_unusable_stored_password_asks_instead()
     {
         QFETCH(QByteArray, stored);
         QFETCH(std::optional<QString>, answer);
@@ -699,7 +699,7 @@ private slots:
         QCOMPARE(favorites()[0].join_password(), QString::fromStdString(plain));
     }
 
-    void addSelected_duplicateByAddress_evenUnderAnotherName()
+    void add_selected_duplicate_by_address_even_under_another_name()
     {
         start(two_favorites());
         add_server_row(QStringLiteral("Renamed Beta"), QStringLiteral("2.2.2.2"), 27020, true);
@@ -713,7 +713,7 @@ private slots:
         QCOMPARE(read_bytes(favorites_path()), before);
     }
 
-    void actionsWithoutSelection_warn_data()
+    void actions_without_selection_warn_data()
     {
         QTest::addColumn<QString>("button");
         QTest::addColumn<QString>("text");
@@ -727,7 +727,7 @@ private slots:
                                 << "Please select a favorite!";
     }
 
-    void actionsWithoutSelection_warn()
+    void actions_without_selection_warn()
     {
         QFETCH(QString, button);
         QFETCH(QString, text);
@@ -745,7 +745,7 @@ private slots:
         QCOMPARE(favorites().size(), std::size_t{2});
     }
 
-    void connect_usesStoredPassword()
+    void connect_uses_stored_password()
     {
         start(two_favorites());
         const FakeXdgOpen opener;
@@ -762,7 +762,7 @@ private slots:
     }
 
     // The end of a load, a new favorite and a changed password leave the user's pick selected.
-    void selection_survivesRefreshes()
+    void selection_survives_refreshes()
     {
         start(two_favorites());
         QSignalSpy joins(panel(), &FavoritesPanel::join_requested);
@@ -790,7 +790,7 @@ private slots:
             QStringList{QStringLiteral("steam://run/1066890//%2Bconnect%202.2.2.2%3A27020%20%2Bpassword%20new/pw/")});
     }
 
-    void protectedPasswords_areOpenedAndUnopenableOnesKept()
+    void protected_passwords_are_opened_and_unopenable_ones_kept()
     {
         start();
         // Seal a password with this account's key, then start again over a file holding it and
@@ -836,7 +836,7 @@ private slots:
         QCOMPARE(QString::fromStdString(after[0]["password"].get<std::string>()), QString::fromStdString(foreign));
     }
 
-    void changePassword_data()
+    void change_password_data()
     {
         QTest::addColumn<std::optional<QString>>("answer");
         QTest::newRow("cancelled") << std::optional<QString>();
@@ -844,7 +844,7 @@ private slots:
         QTest::newRow("new password") << std::optional<QString>(QStringLiteral("neu/pw-ü"));
     }
 
-    void changePassword()
+    void change_password()
     {
         QFETCH(std::optional<QString>, answer);
         start(two_favorites());
@@ -880,7 +880,7 @@ private slots:
         QVERIFY(stored[0]["password"] == "");
     }
 
-    void remove_takesTheSelectedRowOfTwoWithTheSameName()
+    void remove_takes_the_selected_row_of_two_with_the_same_name()
     {
         start(R"([
   {"name": "Twin", "ip": "1.1.1.1", "port": 27015, "password": ""},
@@ -901,7 +901,7 @@ private slots:
         QCOMPARE(fav_tree()->model()->rowCount(), 1);
     }
 
-    void remove_answeredNo_keepsEverything()
+    void remove_answered_no_keeps_everything()
     {
         start(two_favorites());
         const QByteArray before = read_bytes(favorites_path());
@@ -912,7 +912,7 @@ private slots:
         QCOMPARE(read_bytes(favorites_path()), before);
     }
 
-    void remove_confirmationInGerman()
+    void remove_confirmation_in_german()
     {
         start(two_favorites(), QStringLiteral("de"));
         QCOMPARE(tabs()->tabText(FavoritesColumn::FavoritesView), QStringLiteral("FAVORITEN"));
@@ -929,7 +929,7 @@ private slots:
     // A name with line breaks, separators or a right-to-left override, from a server or a
     // hand-edited favorites.json, is quoted on one line by the add prompt and the duplicate and
     // remove boxes, so that it cannot forge a line asking for something else.
-    void boxes_quoteHostileNamesOnOneLine_data()
+    void boxes_quote_hostile_names_on_one_line_data()
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("quoted");
@@ -941,7 +941,7 @@ private slots:
         QTest::newRow("70 characters") << QString(70, u'n') << QString(59, u'n') + QStringLiteral("…");
     }
 
-    void boxes_quoteHostileNamesOnOneLine()
+    void boxes_quote_hostile_names_on_one_line()
     {
         QFETCH(QString, name);
         QFETCH(QString, quoted);
@@ -971,7 +971,7 @@ private slots:
         QCOMPARE(favorites().size(), std::size_t{1});
     }
 
-    void addManually_data()
+    void add_manually_data()
     {
         QTest::addColumn<QList<std::optional<QString>>>("answers");
         QTest::addColumn<int>("prompts");  // how many prompts were shown
@@ -998,7 +998,7 @@ private slots:
             << false << "information";
     }
 
-    void addManually()
+    void add_manually()
     {
         QFETCH(QList<std::optional<QString>>, answers);
         QFETCH(int, prompts);
@@ -1051,7 +1051,7 @@ private slots:
         }
     }
 
-    void unreadableFile_isKeptAsideBeforeTheNextSave()
+    void unreadable_file_is_kept_aside_before_the_next_save()
     {
         QStringList printed;
         set_print_sink([&printed](const QString& line) { printed << line; });
@@ -1089,7 +1089,7 @@ private slots:
 
     // A file that reads without fault leaves the empty list without a line; the line follows the
     // language.
-    void emptyLine_onlyForAnUnreadableFile_data()
+    void empty_line_only_for_an_unreadable_file_data()
     {
         QTest::addColumn<QByteArray>("file");
         QTest::addColumn<QString>("language");
@@ -1100,7 +1100,7 @@ private slots:
         QTest::newRow("broken, German") << QByteArray("[{") << "de" << "favorites.json konnte nicht gelesen";
     }
 
-    void emptyLine_onlyForAnUnreadableFile()
+    void empty_line_only_for_an_unreadable_file()
     {
         QFETCH(QByteArray, file);
         QFETCH(QString, language);
@@ -1113,7 +1113,7 @@ private slots:
         }
     }
 
-    void notAnArrayOfObjects_startsEmptyTheSameWay()
+    void not_an_array_of_objects_starts_empty_the_same_way()
     {
         QStringList printed;
         set_print_sink([&printed](const QString& line) { printed << line; });
@@ -1127,7 +1127,7 @@ private slots:
 
     // A save that fails shows the error box after the action; the change stays in memory and the
     // list shows it, the file is left as it was, and a changed password is still confirmed.
-    void failedSave_showsErrorAndKeepsTheChange_data()
+    void failed_save_shows_error_and_keeps_the_change_data()
     {
         QTest::addColumn<QString>("action");
         QTest::addColumn<QStringList>("boxes");     // every box shown, in order
@@ -1143,7 +1143,7 @@ private slots:
         QTest::newRow("remove") << "remove" << QStringList{"question", "error"} << "" << QStringList{"2.2.2.2 pw2"};
     }
 
-    void failedSave_showsErrorAndKeepsTheChange()
+    void failed_save_shows_error_and_keeps_the_change()
     {
         QFETCH(QString, action);
         QFETCH(QStringList, boxes);
@@ -1196,7 +1196,7 @@ private slots:
 
     // The book on its own, without the panel: the same duplicate rule and unreadable-file keeping
     // as the actions above.
-    void book_duplicateByAddressAndPort_evenUnderAnotherName()
+    void book_duplicate_by_address_and_port_even_under_another_name()
     {
         QVERIFY(fresh_folder());
         const auto book = book_over(two_favorites());
@@ -1207,7 +1207,7 @@ private slots:
         QVERIFY(!book->contains(QStringLiteral("3.3.3.3"), QStringLiteral("27015")));
     }
 
-    void book_unreadableFile_isKeptAsideOnce()
+    void book_unreadable_file_is_kept_aside_once()
     {
         QStringList printed;
         set_print_sink([&printed](const QString& line) { printed << line; });

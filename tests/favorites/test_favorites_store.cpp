@@ -35,7 +35,7 @@ private slots:
     void initTestCase() { use_key_file(); }
     void init() { QVERIFY(fresh_folder()); }
 
-    void missingFile_isEmptyWithoutError()
+    void missing_file_is_empty_without_error()
     {
         const auto result = read_favorites_file(path_, protector_.get());
         QVERIFY(result.has_value());
@@ -43,7 +43,7 @@ private slots:
         QVERIFY(!QFile::exists(path_));
     }
 
-    void saveThenLoad_roundTrip_data()
+    void save_then_load_round_trip_data()
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("ip");
@@ -65,7 +65,7 @@ private slots:
                                          << "a\"b\\c/d {}";
     }
 
-    void saveThenLoad_roundTrip()
+    void save_then_load_round_trip()
     {
         QFETCH(QString, name);
         QFETCH(QString, ip);
@@ -109,7 +109,7 @@ private slots:
         QCOMPARE(read->at(0).join_password(), password);
     }
 
-    void unknownAndMissingMembers_keptAsRead()
+    void unknown_and_missing_members_kept_as_read()
     {
         write_bytes(path_, R"([
   {
@@ -132,7 +132,7 @@ private slots:
                             R"("port":"27015"},{"zzz":true}])"));
     }
 
-    void portText_data()
+    void port_text_reads_data()
     {
         QTest::addColumn<QByteArray>("entry");
         QTest::addColumn<QString>("expected");  // "<none>" when there is no port
@@ -153,7 +153,7 @@ private slots:
         QTest::newRow("negative") << QByteArray(R"({"port": -27015})") << "-27015";
     }
 
-    void portText()
+    void port_text_reads()
     {
         QFETCH(QByteArray, entry);
         QFETCH(QString, expected);
@@ -161,7 +161,7 @@ private slots:
         QCOMPARE(port_text(favorite.port).value_or(QStringLiteral("<none>")), expected);
     }
 
-    void unreadableFile_startsEmptyWithError_data()
+    void unreadable_file_starts_empty_with_error_data()
     {
         QTest::addColumn<QByteArray>("bytes");
         QTest::newRow("stray comma") << QByteArray(R"([{"name": "A", "ip": "1.2.3.4",}])");
@@ -179,7 +179,7 @@ private slots:
             << QByteArray(R"([{"name": "A", "x": )") + QByteArray(200'000, '[') + QByteArray(200'000, ']') + "}]";
     }
 
-    void unreadableFile_startsEmptyWithError()
+    void unreadable_file_starts_empty_with_error()
     {
         QFETCH(QByteArray, bytes);
         write_bytes(path_, bytes);
@@ -189,7 +189,7 @@ private slots:
         QCOMPARE(read_bytes(path_), bytes);  // reading never touches the file
     }
 
-    void unreadableFile_errorNamesThePlaceNotTheText_data()
+    void unreadable_file_error_names_the_place_not_the_text_data()
     {
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QString>("error");
@@ -203,7 +203,7 @@ private slots:
                                                 << "line 1, column 27: a text in quotes that is never closed";
     }
 
-    void unreadableFile_errorNamesThePlaceNotTheText()
+    void unreadable_file_error_names_the_place_not_the_text()
     {
         QFETCH(QByteArray, bytes);
         QFETCH(QString, error);
@@ -215,7 +215,7 @@ private slots:
         QVERIFY(!read.error().detail.contains(QStringLiteral("Zugang")));
     }
 
-    void files_areForTheOwnerOnly()
+    void files_are_for_the_owner_only()
     {
 #ifndef Q_OS_UNIX
         QSKIP("owner-only file modes are a Unix matter");
@@ -243,7 +243,7 @@ private slots:
 #endif
     }
 
-    void keepAside_copiesUnderNewNames()
+    void keep_aside_copies_under_new_names()
     {
         const QByteArray bytes = R"([{"name": "A",}])";
         write_bytes(path_, bytes);
@@ -258,7 +258,7 @@ private slots:
         QCOMPARE(read_bytes(path_), bytes);
     }
 
-    void plainPasswordFile_joinsAndIsProtectedAtNextSave()
+    void plain_password_file_joins_and_is_protected_at_next_save()
     {
         write_bytes(path_,
                     R"([{"game": "Automobilista 2", "name": "Old", "ip": "1.2.3.4", "port": 27015,)"
@@ -278,7 +278,7 @@ private slots:
                  QStringLiteral("geheim/123"));
     }
 
-    void untouchedPassword_keepsItsStoredForm()
+    void untouched_password_keeps_its_stored_form()
     {
         std::vector<Favorite> favorites(2);
         favorites[0] = Favorite::from_json({{"name", "A"}, {"password", "one"}});
@@ -299,7 +299,7 @@ private slots:
         QCOMPARE(read_favorites_file(path_, protector_.get()).value().at(1).join_password(), QStringLiteral("three"));
     }
 
-    void unopenablePassword_keptVerbatimAndJoinsWithout()
+    void unopenable_password_kept_verbatim_and_joins_without()
     {
         // One sealed under another user's key, one of the other system, one damaged.
 #ifdef Q_OS_WIN
@@ -336,7 +336,7 @@ private slots:
         QCOMPARE(read_favorites_file(path_, protector_.get()).value().at(0).join_password(), QStringLiteral("mine"));
     }
 
-    void noProtection_writesNothing()
+    void no_protection_writes_nothing()
     {
         const QByteArray before = R"([{"name": "Kept"}])";
         write_bytes(path_, before);
@@ -348,7 +348,7 @@ private slots:
         QCOMPARE(read_bytes(path_), before);
     }
 
-    void failingDisk_keepsOldFile_data()
+    void failing_disk_keeps_old_file_data()
     {
         QTest::addColumn<QString>("how");
         QTest::newRow("read-only folder") << "read-only";
@@ -356,7 +356,7 @@ private slots:
         QTest::newRow("file name taken by a folder") << "folder-in-the-way";
     }
 
-    void failingDisk_keepsOldFile()
+    void failing_disk_keeps_old_file()
     {
         QFETCH(QString, how);
         QString path = path_;

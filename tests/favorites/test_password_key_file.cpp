@@ -45,7 +45,7 @@ private slots:
 
     void cleanup() { set_print_sink({}); }
 
-    void roundTrip_data()
+    void round_trip_data()
     {
         QTest::addColumn<QString>("plain");
         QTest::newRow("ascii") << "hunter2";
@@ -56,7 +56,7 @@ private slots:
         QTest::newRow("long") << QString(2000, u'ß');
     }
 
-    void roundTrip()
+    void round_trip()
     {
         QFETCH(QString, plain);
         auto protector = make_platform_password_protector(key_dir_);
@@ -74,7 +74,7 @@ private slots:
         QCOMPARE(value_of(next_run->unprotect(*stored)), std::optional<QString>(plain));
     }
 
-    void samePassword_differentNonce()
+    void same_password_different_nonce()
     {
         auto protector = make_platform_password_protector(key_dir_);
         const QString a = protector->protect(QStringLiteral("same")).value();
@@ -82,7 +82,7 @@ private slots:
         QVERIFY(a != b);
     }
 
-    void keyFile_isOwnerOnly()
+    void key_file_is_owner_only()
     {
         auto protector = make_platform_password_protector(key_dir_);
         QVERIFY(!QFileInfo::exists(key_file_));
@@ -93,7 +93,7 @@ private slots:
         QCOMPARE(QDir(key_dir_).entryList(QDir::Files | QDir::Hidden).size(), 1);  // no temporary left
     }
 
-    void openingWithoutKey_createsNothing()
+    void opening_without_key_creates_nothing()
     {
         auto protector = make_platform_password_protector(key_dir_);
         const auto opened = protector->unprotect(QStringLiteral("lapwire-protected:1:sodium:") + QString(80, u'A'));
@@ -102,7 +102,7 @@ private slots:
         QVERIFY(!QFileInfo::exists(key_file_));
     }
 
-    void staleSessionBus_fallsBackToKeyFile()
+    void stale_session_bus_falls_back_to_key_file()
     {
         // A bus address left over from an ended session: libsecret fails at once, the key file serves.
         qputenv("DBUS_SESSION_BUS_ADDRESS",
@@ -116,7 +116,7 @@ private slots:
                  std::optional<QString>(QStringLiteral("pw")));
     }
 
-    void tooOpenKeyFile_isRestrictedAndUsed()
+    void too_open_key_file_is_restricted_and_used()
     {
         const QString stored = make_platform_password_protector(key_dir_)->protect(QStringLiteral("pw")).value();
         QVERIFY(::chmod(QFile::encodeName(key_file_).constData(), 0644) == 0);
@@ -127,7 +127,7 @@ private slots:
                  QStringList{QStringLiteral("The password key file was readable by others; restricted to its owner")});
     }
 
-    void unusableKeyFile_isNeverReplaced_data()
+    void unusable_key_file_is_never_replaced_data()
     {
         QTest::addColumn<QByteArray>("content");
         QTest::newRow("too short") << QByteArray(16, 'k');
@@ -135,7 +135,7 @@ private slots:
         QTest::newRow("empty") << QByteArray();
     }
 
-    void unusableKeyFile_isNeverReplaced()
+    void unusable_key_file_is_never_replaced()
     {
         QFETCH(QByteArray, content);
         QVERIFY(QDir().mkpath(key_dir_));
@@ -156,7 +156,7 @@ private slots:
         QCOMPARE(printed_, QStringList{QStringLiteral("The password key file is damaged; it is left as it is")});
     }
 
-    void symlinkedKeyFile_isRefused()
+    void symlinked_key_file_is_refused()
     {
         QVERIFY(QDir().mkpath(key_dir_));
         const QString elsewhere = dir_->filePath(QStringLiteral("elsewhere.key"));
@@ -169,7 +169,7 @@ private slots:
         QVERIFY(!protector->protect(QStringLiteral("pw")));
     }
 
-    void badStoredForms_doNotOpen_data()
+    void bad_stored_forms_do_not_open_data()
     {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<PasswordFailure::Kind>("failure");
@@ -181,7 +181,7 @@ private slots:
         QTest::newRow("plain text") << "plain" << PasswordFailure::Kind::other_form;
     }
 
-    void badStoredForms_doNotOpen()
+    void bad_stored_forms_do_not_open()
     {
         QFETCH(QString, kind);
         auto protector = make_platform_password_protector(key_dir_);

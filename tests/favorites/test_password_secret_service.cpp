@@ -149,7 +149,7 @@ private slots:
         key_dir_ = dir_->filePath(QStringLiteral("lapwire"));
     }
 
-    void key_isKeptInTheSecretService_notInAFile()
+    void key_is_kept_in_the_secret_service_not_in_a_file()
     {
         QVERIFY(!stored_key());
         auto protector = make_platform_password_protector(key_dir_);
@@ -168,7 +168,7 @@ private slots:
         QCOMPARE(stored_key(), key);
     }
 
-    void keyRemovedFromKeyring_passwordsNoLongerOpen()
+    void key_removed_from_keyring_passwords_no_longer_open()
     {
         const QString stored = make_platform_password_protector(key_dir_)->protect(QStringLiteral("pw")).value();
         clear_stored_key();
@@ -177,7 +177,7 @@ private slots:
         QVERIFY(!stored_key());  // opening never makes a key
     }
 
-    void existingKeyFile_isStillUsed()
+    void existing_key_file_is_still_used()
     {
         // Passwords sealed while no Secret Service ran keep opening once one runs.
         const QByteArray bus = qgetenv("DBUS_SESSION_BUS_ADDRESS");
@@ -189,7 +189,7 @@ private slots:
         QCOMPARE(value_of(protector->unprotect(stored)), std::optional<QString>(QStringLiteral("pw")));
     }
 
-    void keyFileFromARunWithoutTheService_opensBesideTheServiceKey()
+    void key_file_from_a_run_without_the_service_opens_beside_the_service_key()
     {
         // The key is in the Secret Service...
         const QString sealed_with_service =
@@ -213,7 +213,7 @@ private slots:
 
     // Two starts that both found no key: the second to create one must take the first's rather
     // than replace it, or every password the first sealed is lost.
-    void twoProtectorsWithoutAKey_endWithTheSameKey()
+    void two_protectors_without_a_key_end_with_the_same_key()
     {
         QVERIFY(!stored_key());
         // Something sealed to open (48 bytes: nonce, tag and a little) makes each look the key up,
@@ -241,7 +241,7 @@ private slots:
     }
 
     // The same with real processes sealing at the same moment, each a fresh start.
-    void startsSealingAtOnce_allUseTheStoredKey()
+    void starts_sealing_at_once_all_use_the_stored_key()
     {
         QVERIFY(!stored_key());
         constexpr int STARTS = 4;
@@ -270,7 +270,7 @@ private slots:
     }
 
     // Leaves the keyring locked, so it runs last.
-    void lockedKeyInTheService_isNeverReplaced()
+    void locked_key_in_the_service_is_never_replaced()
     {
         const QString sealed = make_platform_password_protector(key_dir_)->protect(QStringLiteral("alt")).value();
         QVERIFY(stored_key());

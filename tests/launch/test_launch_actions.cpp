@@ -116,36 +116,36 @@ private slots:
 
     void link_data();
     void link();
-    void link_xdgOpenEchoingItsArguments_writesNothingToTheTerminal_data();
-    void link_xdgOpenEchoingItsArguments_writesNothingToTheTerminal();
-    void invalidServer_showsErrorAndStartsNothing_data();
-    void invalidServer_showsErrorAndStartsNothing();
-    void vrMode_startsSteamWithSeparateArguments();
-    void vrMode_steamEchoingItsArguments_keepsThePasswordOffTheTerminal();
-    void vrMode_noSteam_saysNotFound();
-    void vrMode_steamCannotStart_showsConnectionError();
-    void linkNotOpened_showsConnectionError_data();
-    void linkNotOpened_showsConnectionError();
+    void link_xdg_open_echoing_its_arguments_writes_nothing_to_the_terminal_data();
+    void link_xdg_open_echoing_its_arguments_writes_nothing_to_the_terminal();
+    void invalid_server_shows_error_and_starts_nothing_data();
+    void invalid_server_shows_error_and_starts_nothing();
+    void vr_mode_starts_steam_with_separate_arguments();
+    void vr_mode_steam_echoing_its_arguments_keeps_the_password_off_the_terminal();
+    void vr_mode_no_steam_says_not_found();
+    void vr_mode_steam_cannot_start_shows_connection_error();
+    void link_not_opened_shows_connection_error_data();
+    void link_not_opened_shows_connection_error();
 
-    void connectButton_withoutSelection_warns();
-    void connectButton_joinsTopmostSelectedRow();
-    void connectButton_vrMode_usesSettings();
-    void connectButton_rowWithoutAddress_saysDataNotFound();
+    void connect_button_without_selection_warns();
+    void connect_button_joins_topmost_selected_row();
+    void connect_button_vr_mode_uses_settings();
+    void connect_button_row_without_address_says_data_not_found();
 
     // join_server() on its own: what the window's error boxes are made from.
-    void joinPaths_throughTheGate_data();
-    void joinPaths_throughTheGate();
-    void joinServer_link_reachesXdgOpen();
-    void joinServer_invalidServer_failsAndStartsNothing_data();
-    void joinServer_invalidServer_failsAndStartsNothing();
-    void joinServer_passwordThatWouldNotStayOne_startsNothing_data();
-    void joinServer_passwordThatWouldNotStayOne_startsNothing();
-    void joinServer_vrMode_noSteam_saysSteamMissing();
-    void joinServer_failure_isWordedInTheLanguageShown_data();
-    void joinServer_failure_isWordedInTheLanguageShown();
-    void joinServer_vrMode_startsSteam();
-    void joinServer_xdgOpenCannotStart_failsWithoutThePassword_data();
-    void joinServer_xdgOpenCannotStart_failsWithoutThePassword();
+    void join_paths_through_the_gate_data();
+    void join_paths_through_the_gate();
+    void join_server_link_reaches_xdg_open();
+    void join_server_invalid_server_fails_and_starts_nothing_data();
+    void join_server_invalid_server_fails_and_starts_nothing();
+    void join_server_password_that_would_not_stay_one_starts_nothing_data();
+    void join_server_password_that_would_not_stay_one_starts_nothing();
+    void join_server_vr_mode_no_steam_says_steam_missing();
+    void join_server_failure_is_worded_in_the_language_shown_data();
+    void join_server_failure_is_worded_in_the_language_shown();
+    void join_server_vr_mode_starts_steam();
+    void join_server_xdg_open_cannot_start_fails_without_the_password_data();
+    void join_server_xdg_open_cannot_start_fails_without_the_password();
 
 private:
     void verify_no_link_opened();
@@ -217,14 +217,14 @@ void TestLaunchActions::link()
     QCOMPARE(xdg_open_->starts().first(), QStringList{link});
 }
 
-void TestLaunchActions::link_xdgOpenEchoingItsArguments_writesNothingToTheTerminal_data()
+void TestLaunchActions::link_xdg_open_echoing_its_arguments_writes_nothing_to_the_terminal_data()
 {
     QTest::addColumn<QString>("password");
     QTest::newRow("with password") << QStringLiteral("hunter2-link");
     QTest::newRow("without password") << QString();
 }
 
-void TestLaunchActions::link_xdgOpenEchoingItsArguments_writesNothingToTheTerminal()
+void TestLaunchActions::link_xdg_open_echoing_its_arguments_writes_nothing_to_the_terminal()
 {
     QFETCH(QString, password);
     // Like the real opener, the stand-in prints its command line to both streams — before it
@@ -260,7 +260,7 @@ void TestLaunchActions::link_xdgOpenEchoingItsArguments_writesNothingToTheTermin
     }
 }
 
-void TestLaunchActions::invalidServer_showsErrorAndStartsNothing_data()
+void TestLaunchActions::invalid_server_shows_error_and_starts_nothing_data()
 {
     QTest::addColumn<QString>("ip");
     QTest::addColumn<QString>("port");
@@ -282,7 +282,7 @@ void TestLaunchActions::invalidServer_showsErrorAndStartsNothing_data()
     }
 }
 
-void TestLaunchActions::invalidServer_showsErrorAndStartsNothing()
+void TestLaunchActions::invalid_server_shows_error_and_starts_nothing()
 {
     QFETCH(QString, ip);
     QFETCH(QString, port);
@@ -307,7 +307,7 @@ void TestLaunchActions::invalidServer_showsErrorAndStartsNothing()
     verify_no_link_opened();
 }
 
-void TestLaunchActions::vrMode_startsSteamWithSeparateArguments()
+void TestLaunchActions::vr_mode_starts_steam_with_separate_arguments()
 {
     FakeSteam steam;
     Window w;
@@ -322,7 +322,7 @@ void TestLaunchActions::vrMode_startsSteamWithSeparateArguments()
     verify_no_link_opened();
 }
 
-void TestLaunchActions::vrMode_steamEchoingItsArguments_keepsThePasswordOffTheTerminal()
+void TestLaunchActions::vr_mode_steam_echoing_its_arguments_keeps_the_password_off_the_terminal()
 {
     FakeSteam steam;
     // The real client prints its command line; so does this one, to both streams.
@@ -339,7 +339,7 @@ void TestLaunchActions::vrMode_steamEchoingItsArguments_keepsThePasswordOffTheTe
     QVERIFY(!terminal.finish().contains("hunter2-vr"));
 }
 
-void TestLaunchActions::vrMode_noSteam_saysNotFound()
+void TestLaunchActions::vr_mode_no_steam_says_not_found()
 {
     FakeSteam steam(false);
     Window w;
@@ -355,7 +355,7 @@ void TestLaunchActions::vrMode_noSteam_saysNotFound()
     verify_no_link_opened();
 }
 
-void TestLaunchActions::vrMode_steamCannotStart_showsConnectionError()
+void TestLaunchActions::vr_mode_steam_cannot_start_shows_connection_error()
 {
     FakeSteam steam(true, "/nonexistent/interpreter");
     Window w;
@@ -368,12 +368,12 @@ void TestLaunchActions::vrMode_steamCannotStart_showsConnectionError()
     QVERIFY(!w.log->entries.first().text.contains(QStringLiteral("secret")));
 }
 
-void TestLaunchActions::linkNotOpened_showsConnectionError_data()
+void TestLaunchActions::link_not_opened_shows_connection_error_data()
 {
     add_xdg_open_failures();
 }
 
-void TestLaunchActions::linkNotOpened_showsConnectionError()
+void TestLaunchActions::link_not_opened_shows_connection_error()
 {
     QFETCH(FakeXdgOpen::State, state);
     // As a desktop without xdg-open: the join fails at once, and says so.
@@ -393,7 +393,7 @@ void TestLaunchActions::linkNotOpened_showsConnectionError()
     QVERIFY(!QFile::exists(xdg_open_->log_path));
 }
 
-void TestLaunchActions::connectButton_withoutSelection_warns()
+void TestLaunchActions::connect_button_without_selection_warns()
 {
     FakeSteam steam;
     Window w;
@@ -412,7 +412,7 @@ void TestLaunchActions::connectButton_withoutSelection_warns()
     QVERIFY(!QFile::exists(steam.log_path));
 }
 
-void TestLaunchActions::connectButton_joinsTopmostSelectedRow()
+void TestLaunchActions::connect_button_joins_topmost_selected_row()
 {
     Window w;
     ServerRecord first;
@@ -438,7 +438,7 @@ void TestLaunchActions::connectButton_joinsTopmostSelectedRow()
              QStringList{QStringLiteral("steam://run/1066890//%2Bconnect%2010.0.0.1%3A2001/")});
 }
 
-void TestLaunchActions::connectButton_vrMode_usesSettings()
+void TestLaunchActions::connect_button_vr_mode_uses_settings()
 {
     FakeSteam steam;
     Window w;
@@ -456,7 +456,7 @@ void TestLaunchActions::connectButton_vrMode_usesSettings()
     verify_no_link_opened();
 }
 
-void TestLaunchActions::connectButton_rowWithoutAddress_saysDataNotFound()
+void TestLaunchActions::connect_button_row_without_address_says_data_not_found()
 {
     Window w;
     ServerRecord record;
@@ -473,7 +473,7 @@ void TestLaunchActions::connectButton_rowWithoutAddress_saysDataNotFound()
 
 // Every place that joins, over every kind of favorite password, an open and a protected server,
 // in both forms of the join: what is asked, and the link or command line that Steam gets.
-void TestLaunchActions::joinPaths_throughTheGate_data()
+void TestLaunchActions::join_paths_through_the_gate_data()
 {
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("favorite");  // the password the favorite at the address holds
@@ -533,7 +533,7 @@ void TestLaunchActions::joinPaths_throughTheGate_data()
     }
 }
 
-void TestLaunchActions::joinPaths_throughTheGate()
+void TestLaunchActions::join_paths_through_the_gate()
 {
     QFETCH(QString, path);
     QFETCH(QString, favorite);
@@ -616,7 +616,7 @@ void TestLaunchActions::joinPaths_throughTheGate()
     }
 }
 
-void TestLaunchActions::joinServer_link_reachesXdgOpen()
+void TestLaunchActions::join_server_link_reaches_xdg_open()
 {
     const std::optional<JoinFailure> failure =
         join_server(JoinRequest{QStringLiteral("1.2.3.4"), QStringLiteral("27016"), QStringLiteral("se'cret/ü")}, false,
@@ -628,12 +628,12 @@ void TestLaunchActions::joinServer_link_reachesXdgOpen()
                  "steam://run/1066890//%2Bconnect%201.2.3.4%3A27016%20%2Bpassword%20se%27cret/%C3%BC/")});
 }
 
-void TestLaunchActions::joinServer_invalidServer_failsAndStartsNothing_data()
+void TestLaunchActions::join_server_invalid_server_fails_and_starts_nothing_data()
 {
-    invalidServer_showsErrorAndStartsNothing_data();
+    invalid_server_shows_error_and_starts_nothing_data();
 }
 
-void TestLaunchActions::joinServer_invalidServer_failsAndStartsNothing()
+void TestLaunchActions::join_server_invalid_server_fails_and_starts_nothing()
 {
     QFETCH(QString, ip);
     QFETCH(QString, port);
@@ -653,7 +653,7 @@ void TestLaunchActions::joinServer_invalidServer_failsAndStartsNothing()
     verify_no_link_opened();
 }
 
-void TestLaunchActions::joinServer_passwordThatWouldNotStayOne_startsNothing_data()
+void TestLaunchActions::join_server_password_that_would_not_stay_one_starts_nothing_data()
 {
     QTest::addColumn<bool>("vr");
     QTest::addColumn<QString>("password");
@@ -662,7 +662,7 @@ void TestLaunchActions::joinServer_passwordThatWouldNotStayOne_startsNothing_dat
     QTest::newRow("vr, line break") << true << QStringLiteral("pw\r\n");
     QTest::newRow("vr, escape") << true << QStringLiteral("\x1b[2J");
     // White space splits the link's text into the game's own commands; the VR command line keeps
-    // it inside the one argument (joinServer_vrMode_startsSteam).
+    // it inside the one argument (join_server_vr_mode_starts_steam).
     QTest::newRow("link, smuggled commands") << false << QStringLiteral("pw +connect 6.6.6.6:27015 +exec evil");
     QTest::newRow("link, no-break space") << false << QStringLiteral("pw\u00A0x");
     // A leading switch reads as a command or a switch of its own in either form.
@@ -673,7 +673,7 @@ void TestLaunchActions::joinServer_passwordThatWouldNotStayOne_startsNothing_dat
     }
 }
 
-void TestLaunchActions::joinServer_passwordThatWouldNotStayOne_startsNothing()
+void TestLaunchActions::join_server_password_that_would_not_stay_one_starts_nothing()
 {
     QFETCH(bool, vr);
     QFETCH(QString, password);
@@ -689,7 +689,7 @@ void TestLaunchActions::joinServer_passwordThatWouldNotStayOne_startsNothing()
     QVERIFY(steam.starts().isEmpty());
 }
 
-void TestLaunchActions::joinServer_vrMode_noSteam_saysSteamMissing()
+void TestLaunchActions::join_server_vr_mode_no_steam_says_steam_missing()
 {
     FakeSteam steam(false);
     const std::optional<JoinFailure> failure = join_server(
@@ -701,7 +701,7 @@ void TestLaunchActions::joinServer_vrMode_noSteam_saysSteamMissing()
 }
 
 // Why a join did not start reads in the language it is shown in; a missing Steam stays English.
-void TestLaunchActions::joinServer_failure_isWordedInTheLanguageShown_data()
+void TestLaunchActions::join_server_failure_is_worded_in_the_language_shown_data()
 {
     QTest::addColumn<QString>("language");
     QTest::addColumn<QString>("password");
@@ -719,7 +719,7 @@ void TestLaunchActions::joinServer_failure_isWordedInTheLanguageShown_data()
     QTest::newRow("en, no Steam") << "en" << QString() << true << QStringLiteral("Steam installation not found!");
 }
 
-void TestLaunchActions::joinServer_failure_isWordedInTheLanguageShown()
+void TestLaunchActions::join_server_failure_is_worded_in_the_language_shown()
 {
     QFETCH(QString, language);
     QFETCH(QString, password);
@@ -734,7 +734,7 @@ void TestLaunchActions::joinServer_failure_isWordedInTheLanguageShown()
     verify_no_link_opened();
 }
 
-void TestLaunchActions::joinServer_vrMode_startsSteam()
+void TestLaunchActions::join_server_vr_mode_starts_steam()
 {
     FakeSteam steam;
     // The password stays one argument, spaces included, and nothing in it is read by a shell.
@@ -748,12 +748,12 @@ void TestLaunchActions::joinServer_vrMode_startsSteam()
     verify_no_link_opened();
 }
 
-void TestLaunchActions::joinServer_xdgOpenCannotStart_failsWithoutThePassword_data()
+void TestLaunchActions::join_server_xdg_open_cannot_start_fails_without_the_password_data()
 {
     add_xdg_open_failures();
 }
 
-void TestLaunchActions::joinServer_xdgOpenCannotStart_failsWithoutThePassword()
+void TestLaunchActions::join_server_xdg_open_cannot_start_fails_without_the_password()
 {
     QFETCH(FakeXdgOpen::State, state);
     xdg_open_.emplace(state);

@@ -15,17 +15,17 @@ class TestSteamLaunch final : public QObject {
 private slots:
     void link_data();
     void link();
-    void percentEncode_keepsOnlyUnreservedAndSlash();
+    void percent_encode_keeps_only_unreserved_and_slash();
 
-    void vrArguments_data();
-    void vrArguments();
+    void vr_arguments_data();
+    void vr_arguments();
 
     void host_data();
     void host();
     void port_data();
     void port();
 
-    void findSteam_prefersPathThenPerUserScript();
+    void find_steam_prefers_path_then_per_user_script();
 };
 
 void TestSteamLaunch::link_data()
@@ -66,7 +66,7 @@ void TestSteamLaunch::link()
     QCOMPARE(steam_run_link(ip, port, password), link);
 }
 
-void TestSteamLaunch::percentEncode_keepsOnlyUnreservedAndSlash()
+void TestSteamLaunch::percent_encode_keeps_only_unreserved_and_slash()
 {
     QString all_ascii;
     for (char16_t c = 1; c < 128; ++c) {
@@ -87,7 +87,7 @@ void TestSteamLaunch::percentEncode_keepsOnlyUnreservedAndSlash()
     QCOMPARE(percent_encode(QStringLiteral("\x7f\n ")), QStringLiteral("%7F%0A%20"));
 }
 
-void TestSteamLaunch::vrArguments_data()
+void TestSteamLaunch::vr_arguments_data()
 {
     QTest::addColumn<QString>("vr_type");
     QTest::addColumn<QString>("password");
@@ -109,7 +109,7 @@ void TestSteamLaunch::vrArguments_data()
         << (base_openvr + QStringList{QStringLiteral("+password"), QStringLiteral("Größe\"'$x")});
 }
 
-void TestSteamLaunch::vrArguments()
+void TestSteamLaunch::vr_arguments()
 {
     QFETCH(QString, vr_type);
     QFETCH(QString, password);
@@ -169,7 +169,7 @@ void TestSteamLaunch::port()
     QCOMPARE(parsed.value_or(0), port);
 }
 
-void TestSteamLaunch::findSteam_prefersPathThenPerUserScript()
+void TestSteamLaunch::find_steam_prefers_path_then_per_user_script()
 {
 #ifdef Q_OS_WIN
     QSKIP("Windows finds Steam through the registry (test_vr_join_win and the Win32 units)");

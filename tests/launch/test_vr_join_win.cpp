@@ -36,7 +36,7 @@ private slots:
         }
     }
 
-    void startsTheRegisteredSteam_data()
+    void starts_the_registered_steam_data()
     {
         QTest::addColumn<QString>("runtime");
         QTest::addColumn<QString>("password");
@@ -59,7 +59,7 @@ private slots:
                            "203.0.113.7:27016", "+password", "a\\\"b\\"};
     }
 
-    void startsTheRegisteredSteam()
+    void starts_the_registered_steam()
     {
         QFETCH(QString, runtime);
         QFETCH(QString, password);
@@ -81,7 +81,7 @@ private slots:
 
     // A password that starts with "+" or "-" would be a command or a switch of its own: nothing
     // starts.
-    void passwordThatWouldNotStayOne_startsNothing()
+    void password_that_would_not_stay_one_starts_nothing()
     {
         const QString out = dir_.filePath(QStringLiteral("arguments-refused.txt"));
         qputenv("LAPWIRE_STAND_IN_OUT", QDir::toNativeSeparators(out).toUtf8());

@@ -123,7 +123,7 @@ private slots:
         QCOMPARE(found(DriverDirectory(rosters), rosters, search), expected);
     }
 
-    void find_nameSentWithCombiningAccent()
+    void find_name_sent_with_combining_accent()
     {
         // A server that sends "José" as "Jose" + combining acute is found by a typed "josé".
         const RosterList rosters = {roster(server(QStringLiteral("Lisboa"), QStringLiteral("1/10"), 20),
@@ -136,7 +136,7 @@ private slots:
 
     // The rosters come in one by one and the whole list is passed on each time: a roster folds its
     // names when it is answered, and again only when its server, state or names change.
-    void directory_foldsEachRosterOnce()
+    void directory_folds_each_roster_once()
     {
         RosterList rosters = league_night();
         DriverDirectory directory;
@@ -177,7 +177,7 @@ private slots:
         QCOMPARE(found(directory, rosters, QString()).size(), 4);
     }
 
-    void model_cellsComeFromTheRecordsAsTheyAreNow()
+    void model_cells_come_from_the_records_as_they_are_now()
     {
         DriverResultsModel model;
         QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
@@ -225,7 +225,7 @@ private slots:
         QCOMPARE(model.rowCount(), 0);
     }
 
-    void friendsOnly_data()
+    void friends_only_rows_data()
     {
         QTest::addColumn<QStringList>("friends");
         QTest::addColumn<QString>("search");
@@ -274,7 +274,7 @@ private slots:
         QTest::newRow("no friends") << QStringList{} << QString() << QStringList{} << 0 << 0;
     }
 
-    void friendsOnly()
+    void friends_only_rows()
     {
         QFETCH(QStringList, friends);
         QFETCH(QString, search);
@@ -302,7 +302,7 @@ private slots:
 
     // A friend seen on no server has a row without a server record: the name, what the server cell
     // is told to say, and no lock, players or ping.
-    void friendsOnly_rowsFollowTheFriendsAndTheRosters()
+    void friends_only_rows_follow_the_friends_and_the_rosters()
     {
         DriverResultsModel model;
         QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
@@ -393,7 +393,7 @@ private slots:
                               QStringLiteral("Lena Ortiz @ GT3 Sprint")}));
     }
 
-    void model_lockSymbolOnlyWithoutPicture()
+    void model_lock_symbol_only_without_picture()
     {
         DriverResultsModel model;
         model.set_lock_symbol_shown(false);
@@ -405,7 +405,7 @@ private slots:
 
     // A friend's driver cell carries the mark the server list's delegate draws, and says so as its
     // tool tip and to a screen reader; other drivers' cells say only the name.
-    void model_marksFriends()
+    void model_marks_friends()
     {
         DriverResultsModel model;
         QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
@@ -491,7 +491,7 @@ private slots:
     }
 
     // A sort moves the rows, and what points at a row (the view's selection) moves with it.
-    void model_sortKeepsPersistentIndexes()
+    void model_sort_keeps_persistent_indexes()
     {
         DriverResultsModel model;
         model.set_rosters(league_night());
@@ -507,7 +507,7 @@ private slots:
 
     // Rosters that come, change and go keep the order: the same rows as a model that only ever
     // saw the last rosters.
-    void model_sortFollowsChangedRosters()
+    void model_sort_follows_changed_rosters()
     {
         DriverResultsModel model;
         QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
@@ -536,7 +536,7 @@ private slots:
     }
 
     // With friends only on, the friends seen nowhere stay after the drivers in every order.
-    void model_sortKeepsTheFriendsSeenNowhereLast()
+    void model_sort_keeps_the_friends_seen_nowhere_last()
     {
         DriverResultsModel model;
         show(model, friends_night(),

@@ -30,27 +30,27 @@ class TestFilterBar final : public QObject {
     Q_OBJECT
 
 private slots:
-    void bar_isBuiltAboveTheListWithNames();
-    void checkBoxes_data();
-    void checkBoxes();
-    void search_upperCaseWithLeadingSpace_findsTrack();
-    void search_noMatchThenCleared_restoresRememberedSort();
-    void duringLoad_filtersByRecordValuesAndLeavesCellsBlank();
-    void rebuiltRows_keepCellsAndRecords();
-    void searchBox_placeholderFollowsLanguage_data();
-    void searchBox_placeholderFollowsLanguage();
-    void searchBox_placeholderIsWhole_data();
-    void searchBox_placeholderIsWhole();
-    void checkBoxes_fitTheListsWidth_data();
-    void checkBoxes_fitTheListsWidth();
-    void searchBox_escape_clearsAndShowsAllAgain();
-    void searchBox_clearButton_empties();
-    void ctrlF_putsFocusInSearchBox();
-    void f5_asksForRefresh_data();
-    void f5_asksForRefresh();
+    void bar_is_built_above_the_list_with_names();
+    void check_boxes_data();
+    void check_boxes();
+    void search_upper_case_with_leading_space_finds_track();
+    void search_no_match_then_cleared_restores_remembered_sort();
+    void during_load_filters_by_record_values_and_leaves_cells_blank();
+    void rebuilt_rows_keep_cells_and_records();
+    void search_box_placeholder_follows_language_data();
+    void search_box_placeholder_follows_language();
+    void search_box_placeholder_is_whole_data();
+    void search_box_placeholder_is_whole();
+    void check_boxes_fit_the_lists_width_data();
+    void check_boxes_fit_the_lists_width();
+    void search_box_escape_clears_and_shows_all_again();
+    void search_box_clear_button_empties();
+    void ctrl_f_puts_focus_in_search_box();
+    void f5_asks_for_refresh_data();
+    void f5_asks_for_refresh();
 };
 
-void TestFilterBar::bar_isBuiltAboveTheListWithNames()
+void TestFilterBar::bar_is_built_above_the_list_with_names()
 {
     Window w;
     FilterBar* bar = w.bar();
@@ -75,7 +75,7 @@ void TestFilterBar::bar_isBuiltAboveTheListWithNames()
     QVERIFY(bar->geometry().bottom() < w.panel.list_area()->geometry().top());
 }
 
-void TestFilterBar::checkBoxes_data()
+void TestFilterBar::check_boxes_data()
 {
     QTest::addColumn<bool>("empty");
     QTest::addColumn<bool>("full");
@@ -90,7 +90,7 @@ void TestFilterBar::checkBoxes_data()
     QTest::newRow("all three") << true << true << true << QStringList{"Echo"};
 }
 
-void TestFilterBar::checkBoxes()
+void TestFilterBar::check_boxes()
 {
     QFETCH(bool, empty);
     QFETCH(bool, full);
@@ -121,7 +121,7 @@ void TestFilterBar::checkBoxes()
     QCOMPARE(w.names().size(), 5);
 }
 
-void TestFilterBar::search_upperCaseWithLeadingSpace_findsTrack()
+void TestFilterBar::search_upper_case_with_leading_space_finds_track()
 {
     Window w;
     w.load(sample(), true);
@@ -139,7 +139,7 @@ void TestFilterBar::search_upperCaseWithLeadingSpace_findsTrack()
     QCOMPARE(w.names(), QStringList{QStringLiteral("Echo")});
 }
 
-void TestFilterBar::search_noMatchThenCleared_restoresRememberedSort()
+void TestFilterBar::search_no_match_then_cleared_restores_remembered_sort()
 {
     Window w;
     w.load(sample(), true);
@@ -158,7 +158,7 @@ void TestFilterBar::search_noMatchThenCleared_restoresRememberedSort()
     QCOMPARE(w.names(), (QStringList{"Alpha", "Charlie", "Delta", "Echo"}));
 }
 
-void TestFilterBar::duringLoad_filtersByRecordValuesAndLeavesCellsBlank()
+void TestFilterBar::during_load_filters_by_record_values_and_leaves_cells_blank()
 {
     Window w;
     w.load(sample(), false);
@@ -176,7 +176,7 @@ void TestFilterBar::duringLoad_filtersByRecordValuesAndLeavesCellsBlank()
     QCOMPARE(w.cell(0, 3), QStringLiteral("12/32"));
 }
 
-void TestFilterBar::rebuiltRows_keepCellsAndRecords()
+void TestFilterBar::rebuilt_rows_keep_cells_and_records()
 {
     Window w;
     w.load(sample(), true);
@@ -201,7 +201,7 @@ void TestFilterBar::rebuiltRows_keepCellsAndRecords()
     QVERIFY(!w.list->record_shown_at(w.list->shown_count()));
 }
 
-void TestFilterBar::searchBox_placeholderFollowsLanguage_data()
+void TestFilterBar::search_box_placeholder_follows_language_data()
 {
     QTest::addColumn<QString>("language");
     QTest::addColumn<QString>("placeholder");
@@ -223,7 +223,7 @@ void TestFilterBar::searchBox_placeholderFollowsLanguage_data()
                         << "Cancella ricerca";
 }
 
-void TestFilterBar::searchBox_placeholderFollowsLanguage()
+void TestFilterBar::search_box_placeholder_follows_language()
 {
     QFETCH(QString, language);
     QFETCH(QString, placeholder);
@@ -249,7 +249,7 @@ void TestFilterBar::searchBox_placeholderFollowsLanguage()
     QVERIFY(panel.filter_bar()->search_text().isEmpty());
 }
 
-void TestFilterBar::searchBox_placeholderIsWhole_data()
+void TestFilterBar::search_box_placeholder_is_whole_data()
 {
     QTest::addColumn<QString>("language");
     for (const QString& language : interface_languages()) {
@@ -259,7 +259,7 @@ void TestFilterBar::searchBox_placeholderIsWhole_data()
 
 // The hint in the empty box is drawn whole, not cut off with "…", in every language: it fits
 // between the box's border and padding on the left and its clear button on the right.
-void TestFilterBar::searchBox_placeholderIsWhole()
+void TestFilterBar::search_box_placeholder_is_whole()
 {
     QFETCH(QString, language);
     Theme theme;
@@ -297,7 +297,7 @@ void TestFilterBar::searchBox_placeholderIsWhole()
     }
 }
 
-void TestFilterBar::checkBoxes_fitTheListsWidth_data()
+void TestFilterBar::check_boxes_fit_the_lists_width_data()
 {
     QTest::addColumn<QString>("language");
     for (const QString& language : interface_languages()) {
@@ -307,7 +307,7 @@ void TestFilterBar::checkBoxes_fitTheListsWidth_data()
 
 // At the width the main window gives the list, every check box shows its whole text in every
 // language, in one row left of the search box: the bar needs no more than that width.
-void TestFilterBar::checkBoxes_fitTheListsWidth()
+void TestFilterBar::check_boxes_fit_the_lists_width()
 {
     QFETCH(QString, language);
     Theme theme;
@@ -336,7 +336,7 @@ void TestFilterBar::checkBoxes_fitTheListsWidth()
     QVERIFY(right < bar->width());
 }
 
-void TestFilterBar::searchBox_escape_clearsAndShowsAllAgain()
+void TestFilterBar::search_box_escape_clears_and_shows_all_again()
 {
     Window w;
     w.load(sample(), true);
@@ -352,7 +352,7 @@ void TestFilterBar::searchBox_escape_clearsAndShowsAllAgain()
     QCOMPARE(w.names().size(), 5);
 }
 
-void TestFilterBar::searchBox_clearButton_empties()
+void TestFilterBar::search_box_clear_button_empties()
 {
     Window w;
     w.load(sample(), true);
@@ -373,7 +373,7 @@ void TestFilterBar::searchBox_clearButton_empties()
     QCOMPARE(w.names().size(), 5);
 }
 
-void TestFilterBar::ctrlF_putsFocusInSearchBox()
+void TestFilterBar::ctrl_f_puts_focus_in_search_box()
 {
     Window w;
     w.load(sample(), true);
@@ -387,7 +387,7 @@ void TestFilterBar::ctrlF_putsFocusInSearchBox()
     QCOMPARE(w.names(), QStringList{QStringLiteral("Echo")});
 }
 
-void TestFilterBar::f5_asksForRefresh_data()
+void TestFilterBar::f5_asks_for_refresh_data()
 {
     QTest::addColumn<QString>("focused");
     QTest::newRow("in the list") << "list";
@@ -395,7 +395,7 @@ void TestFilterBar::f5_asksForRefresh_data()
     QTest::newRow("on a check box") << "check box";
 }
 
-void TestFilterBar::f5_asksForRefresh()
+void TestFilterBar::f5_asks_for_refresh()
 {
     QFETCH(QString, focused);
     Window w;

@@ -9,20 +9,20 @@ class TestServerFilter final : public QObject {
     Q_OBJECT
 
 private slots:
-    void filteredOut_data();
-    void filteredOut();
-    void friendsRacing_data();
-    void friendsRacing();
-    void searchTerm_data();
-    void searchTerm();
-    void search_capitalsFindFinalSigmaInName();
+    void filtered_out_data();
+    void filtered_out();
+    void friends_racing_rule_data();
+    void friends_racing_rule();
+    void search_term_rule_data();
+    void search_term_rule();
+    void search_capitals_find_final_sigma_in_name();
 };
 
 namespace {
 enum Filter { no_filter = 0, hide_empty = 1, hide_full = 2, hide_protected = 4 };
 }
 
-void TestServerFilter::filteredOut_data()
+void TestServerFilter::filtered_out_data()
 {
     QTest::addColumn<QString>("players");
     QTest::addColumn<bool>("password");
@@ -67,7 +67,7 @@ void TestServerFilter::filteredOut_data()
         << QStringLiteral("3/24") << true << int(hide_full | hide_empty) << QStringLiteral("alpha") << false;
 }
 
-void TestServerFilter::filteredOut()
+void TestServerFilter::filtered_out()
 {
     QFETCH(QString, players);
     QFETCH(bool, password);
@@ -84,7 +84,7 @@ void TestServerFilter::filteredOut()
     QCOMPARE(is_filtered_out(record, state, search_term(search)), hidden);
 }
 
-void TestServerFilter::friendsRacing_data()
+void TestServerFilter::friends_racing_rule_data()
 {
     QTest::addColumn<qsizetype>("friends");
     QTest::addColumn<bool>("friends_racing");
@@ -110,7 +110,7 @@ void TestServerFilter::friendsRacing_data()
 
 // The friends on a server count only with the "Friends racing" box, and never bring back a
 // server another box hides.
-void TestServerFilter::friendsRacing()
+void TestServerFilter::friends_racing_rule()
 {
     QFETCH(qsizetype, friends);
     QFETCH(bool, friends_racing);
@@ -127,7 +127,7 @@ void TestServerFilter::friendsRacing()
     QCOMPARE(is_filtered_out(record, state, QString(), friends), hidden);
 }
 
-void TestServerFilter::searchTerm_data()
+void TestServerFilter::search_term_rule_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("term");
@@ -143,14 +143,14 @@ void TestServerFilter::searchTerm_data()
     QTest::newRow("empty") << QString() << QString();
 }
 
-void TestServerFilter::searchTerm()
+void TestServerFilter::search_term_rule()
 {
     QFETCH(QString, text);
     QFETCH(QString, term);
     QCOMPARE(search_term(text), term);
 }
 
-void TestServerFilter::search_capitalsFindFinalSigmaInName()
+void TestServerFilter::search_capitals_find_final_sigma_in_name()
 {
     // "ΣΑΣ" typed in capitals must find "Σας" although its last letter has a final form.
     ServerRecord record;

@@ -82,28 +82,28 @@ class TestServerListPanel final : public QObject {
     Q_OBJECT
 
 private slots:
-    void sortArrow_beforeAnyLoad_isOnNoHeading();
-    void sortArrow_afterLoad_isOnPlayersDescending();
-    void sortArrow_followsHeadingClicks_data();
-    void sortArrow_followsHeadingClicks();
-    void sortArrow_followsSortsNotMadeByClicks();
-    void sortArrow_pointsDownForLargestFirst_data();
-    void sortArrow_pointsDownForLargestFirst();
-    void noMatchLine_data();
-    void noMatchLine();
-    void noMatchLine_notWithoutRecordsNorOverTheLoadingOverlay();
-    void painting_selectedRowAloneIsHighlighted();
-    void toolTip_data();
-    void toolTip();
-    void friendsRacing_showsOnlyServersWithFriendsAndFollowsThem();
-    void friends_changing_keepsSelectionAndScroll_data();
-    void friends_changing_keepsSelectionAndScroll();
-    void friends_toolTipAndSpokenText_data();
-    void friends_toolTipAndSpokenText();
-    void friends_markIsPaintedBeforeTheName();
+    void sort_arrow_before_any_load_is_on_no_heading();
+    void sort_arrow_after_load_is_on_players_descending();
+    void sort_arrow_follows_heading_clicks_data();
+    void sort_arrow_follows_heading_clicks();
+    void sort_arrow_follows_sorts_not_made_by_clicks();
+    void sort_arrow_points_down_for_largest_first_data();
+    void sort_arrow_points_down_for_largest_first();
+    void no_match_line_text_data();
+    void no_match_line_text();
+    void no_match_line_not_without_records_nor_over_the_loading_overlay();
+    void painting_selected_row_alone_is_highlighted();
+    void tool_tip_data();
+    void tool_tip();
+    void friends_racing_shows_only_servers_with_friends_and_follows_them();
+    void friends_changing_keeps_selection_and_scroll_data();
+    void friends_changing_keeps_selection_and_scroll();
+    void friends_tool_tip_and_spoken_text_data();
+    void friends_tool_tip_and_spoken_text();
+    void friends_mark_is_painted_before_the_name();
 };
 
-void TestServerListPanel::sortArrow_beforeAnyLoad_isOnNoHeading()
+void TestServerListPanel::sort_arrow_before_any_load_is_on_no_heading()
 {
     Window w;
     QHeaderView* header = w.panel.view()->header();
@@ -111,7 +111,7 @@ void TestServerListPanel::sortArrow_beforeAnyLoad_isOnNoHeading()
     QCOMPARE(header->sortIndicatorSection(), -1);
 }
 
-void TestServerListPanel::sortArrow_afterLoad_isOnPlayersDescending()
+void TestServerListPanel::sort_arrow_after_load_is_on_players_descending()
 {
     Window w;
     const QStringList headings_before = {w.panel.model()->headerData(1, Qt::Horizontal).toString(),
@@ -133,7 +133,7 @@ void TestServerListPanel::sortArrow_afterLoad_isOnPlayersDescending()
     QCOMPARE(header->sortIndicatorOrder(), Qt::DescendingOrder);
 }
 
-void TestServerListPanel::sortArrow_followsHeadingClicks_data()
+void TestServerListPanel::sort_arrow_follows_heading_clicks_data()
 {
     QTest::addColumn<QList<int>>("clicks");
     QTest::addColumn<int>("section");
@@ -158,7 +158,7 @@ void TestServerListPanel::sortArrow_followsHeadingClicks_data()
         << QList<int>{1, 2, 1} << 1 << Qt::DescendingOrder << QStringLiteral("Echo");
 }
 
-void TestServerListPanel::sortArrow_followsHeadingClicks()
+void TestServerListPanel::sort_arrow_follows_heading_clicks()
 {
     QFETCH(QList<int>, clicks);
     QFETCH(int, section);
@@ -179,7 +179,7 @@ void TestServerListPanel::sortArrow_followsHeadingClicks()
     QCOMPARE(w.names().value(0), first);
 }
 
-void TestServerListPanel::sortArrow_followsSortsNotMadeByClicks()
+void TestServerListPanel::sort_arrow_follows_sorts_not_made_by_clicks()
 {
     Window w;
     w.load(sample(), true);
@@ -205,7 +205,7 @@ void TestServerListPanel::sortArrow_followsSortsNotMadeByClicks()
     QCOMPARE(header->sortIndicatorOrder(), Qt::DescendingOrder);
 }
 
-void TestServerListPanel::sortArrow_pointsDownForLargestFirst_data()
+void TestServerListPanel::sort_arrow_points_down_for_largest_first_data()
 {
     QTest::addColumn<int>("section");
     QTest::addColumn<Qt::SortOrder>("order");
@@ -218,7 +218,7 @@ void TestServerListPanel::sortArrow_pointsDownForLargestFirst_data()
 
 // As file managers draw it: the arrow's wide side is where the larger values are, its point where
 // the smaller are; a descending list (most players on top) has the arrow pointing down.
-void TestServerListPanel::sortArrow_pointsDownForLargestFirst()
+void TestServerListPanel::sort_arrow_points_down_for_largest_first()
 {
     QFETCH(int, section);
     QFETCH(Qt::SortOrder, order);
@@ -262,7 +262,7 @@ void TestServerListPanel::sortArrow_pointsDownForLargestFirst()
     }
 }
 
-void TestServerListPanel::noMatchLine_data()
+void TestServerListPanel::no_match_line_text_data()
 {
     QTest::addColumn<QString>("search");
     QTest::addColumn<bool>("hide_empty");
@@ -277,7 +277,7 @@ void TestServerListPanel::noMatchLine_data()
     QTest::newRow("boxes and search hide Echo too") << QStringLiteral("imo") << true << true << true << true;
 }
 
-void TestServerListPanel::noMatchLine()
+void TestServerListPanel::no_match_line_text()
 {
     QFETCH(QString, search);
     QFETCH(bool, hide_empty);
@@ -317,7 +317,7 @@ void TestServerListPanel::noMatchLine()
     QVERIFY(!w.panel.no_match_line_shown());
 }
 
-void TestServerListPanel::noMatchLine_notWithoutRecordsNorOverTheLoadingOverlay()
+void TestServerListPanel::no_match_line_not_without_records_nor_over_the_loading_overlay()
 {
     Window w;
     w.panel.resize(900, 600);
@@ -346,7 +346,7 @@ void TestServerListPanel::noMatchLine_notWithoutRecordsNorOverTheLoadingOverlay(
     QVERIFY(!w.panel.no_match_line_shown());
 }
 
-void TestServerListPanel::toolTip_data()
+void TestServerListPanel::tool_tip_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("map");
@@ -364,7 +364,7 @@ void TestServerListPanel::toolTip_data()
     QTest::newRow("players never") << long_name << long_track << 3 << false;
 }
 
-void TestServerListPanel::toolTip()
+void TestServerListPanel::tool_tip()
 {
     QFETCH(QString, name);
     QFETCH(QString, map);
@@ -389,7 +389,7 @@ void TestServerListPanel::toolTip()
     }
 }
 
-void TestServerListPanel::painting_selectedRowAloneIsHighlighted()
+void TestServerListPanel::painting_selected_row_alone_is_highlighted()
 {
     // Plain cells are drawn without asking the style; the selected row still gets its colour and
     // every other row the list's background, text and all.
@@ -417,7 +417,7 @@ void TestServerListPanel::painting_selectedRowAloneIsHighlighted()
     QVERIFY(text_painted);
 }
 
-void TestServerListPanel::friendsRacing_showsOnlyServersWithFriendsAndFollowsThem()
+void TestServerListPanel::friends_racing_shows_only_servers_with_friends_and_follows_them()
 {
     Window w;
     w.load(sample_apart(), true);
@@ -444,14 +444,14 @@ void TestServerListPanel::friendsRacing_showsOnlyServersWithFriendsAndFollowsThe
     QCOMPARE(w.names(), (QStringList{"Delta", "Charlie", "Echo", "Bravo"}));
 }
 
-void TestServerListPanel::friends_changing_keepsSelectionAndScroll_data()
+void TestServerListPanel::friends_changing_keeps_selection_and_scroll_data()
 {
     QTest::addColumn<bool>("friends_racing");
     QTest::newRow("every server shown") << false;
     QTest::newRow("only servers with friends") << true;
 }
 
-void TestServerListPanel::friends_changing_keepsSelectionAndScroll()
+void TestServerListPanel::friends_changing_keeps_selection_and_scroll()
 {
     QFETCH(bool, friends_racing);
 
@@ -486,7 +486,7 @@ void TestServerListPanel::friends_changing_keepsSelectionAndScroll()
     QCOMPARE(w.panel.shown_count(), friends_racing ? 78 : 80);
 }
 
-void TestServerListPanel::friends_toolTipAndSpokenText_data()
+void TestServerListPanel::friends_tool_tip_and_spoken_text_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QStringList>("friends");
@@ -505,7 +505,7 @@ void TestServerListPanel::friends_toolTipAndSpokenText_data()
         << QStringLiteral("Friends driving here: A, B, C, D, E +2");
 }
 
-void TestServerListPanel::friends_toolTipAndSpokenText()
+void TestServerListPanel::friends_tool_tip_and_spoken_text()
 {
     QFETCH(QString, name);
     QFETCH(QStringList, friends);
@@ -531,7 +531,7 @@ void TestServerListPanel::friends_toolTipAndSpokenText()
     QCOMPARE(name_cell->text(QAccessible::Description), friends.isEmpty() ? QString() : words);
 }
 
-void TestServerListPanel::friends_markIsPaintedBeforeTheName()
+void TestServerListPanel::friends_mark_is_painted_before_the_name()
 {
     Window w;
     w.load(sample_apart(), true);

@@ -41,7 +41,7 @@ public slots:
 signals:
     void StatusNotifierItemRegistered(const QString& service);
     void StatusNotifierItemUnregistered(const QString& service);
-    void StatusNotifierHostRegistered();
+    void status_notifier_host_registered();
 
 private:
     QStringList items_;

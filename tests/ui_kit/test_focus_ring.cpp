@@ -52,7 +52,7 @@ class TestFocusRing final : public QObject {
     Q_OBJECT
 
 private slots:
-    void tab_ringsEachControlInTurn_data()
+    void tab_rings_each_control_in_turn_data()
     {
         QTest::addColumn<int>("tabs");
         QTest::addColumn<int>("control");  // 0 first, 1 box, 2 field, 3 last
@@ -62,7 +62,7 @@ private slots:
         QTest::newRow("four Tabs: round to the first") << 4 << 0;
     }
 
-    void tab_ringsEachControlInTurn()
+    void tab_rings_each_control_in_turn()
     {
         QFETCH(int, tabs);
         QFETCH(int, control);
@@ -88,7 +88,7 @@ private slots:
         QCOMPARE(shot.pixelColor(around.center().x(), around.bottom()), QColor(w.colors.accent));
     }
 
-    void shiftTab_ringsTheControlBefore()
+    void shift_tab_rings_the_control_before()
     {
         Window w;
         QVERIFY(w.show());
@@ -99,7 +99,7 @@ private slots:
         QCOMPARE(w.focus_ring.ringed(), static_cast<QWidget*>(w.box));
     }
 
-    void mouseClick_showsNoRing()
+    void mouse_click_shows_no_ring()
     {
         Window w;
         QVERIFY(w.show());
@@ -125,7 +125,7 @@ private slots:
         QVERIFY(!w.focus_ring.ringed());
     }
 
-    void enter_pressesTheFocusedButton_data()
+    void enter_presses_the_focused_button_data()
     {
         QTest::addColumn<int>("key");
         QTest::newRow("Space") << int(Qt::Key_Space);
@@ -133,7 +133,7 @@ private slots:
         QTest::newRow("keypad Enter") << int(Qt::Key_Enter);
     }
 
-    void enter_pressesTheFocusedButton()
+    void enter_presses_the_focused_button()
     {
         QFETCH(int, key);
         Window w;
@@ -155,7 +155,7 @@ private slots:
         QCOMPARE(first.count(), 0);
     }
 
-    void afterTheRingIsGone_nothingIsWatched()
+    void after_the_ring_is_gone_nothing_is_watched()
     {
         QWidget window;
         auto* button = new QPushButton(QStringLiteral("B"), &window);

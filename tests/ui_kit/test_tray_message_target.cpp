@@ -25,7 +25,7 @@ class TestTrayMessageTarget final : public QObject {
     Q_OBJECT
 
 private slots:
-    void click_opensTheMessageOnScreen_data()
+    void click_opens_the_message_on_screen_data()
     {
         QTest::addColumn<std::vector<Step>>("steps");
         QTest::addColumn<std::optional<QString>>("opened");  // by the last click
@@ -46,7 +46,7 @@ private slots:
         QTest::newRow("no message shown yet") << std::vector<Step>{{100, {}}} << std::optional<QString>();
     }
 
-    void click_opensTheMessageOnScreen()
+    void click_opens_the_message_on_screen()
     {
         QFETCH(std::vector<Step>, steps);
         QFETCH(std::optional<QString>, opened);
