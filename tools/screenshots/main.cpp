@@ -1,7 +1,7 @@
 // Renders the main window (also with the keyboard's focus ring, and as a player without a Steam
 // Web API key sees it after the first load), the find window while a search is typed, the Settings window, the About
 // window, the details window of a full server while waiting for a seat (answered by the loopback
-// simulator), a question box and a password prompt in every interface language into PNG files,
+// simulator) with four weeks of made-up history, "When do people race?", a question box and a password prompt in every interface language into PNG files,
 // for checking the look by eye:
 //
 //   QT_QPA_PLATFORM=offscreen screenshots <output folder> [<source folder>]
@@ -18,7 +18,9 @@
 #include "app/main_window.h"
 #include "core/friend_match.h"
 #include "core/texts.h"
+#include "app/race_times_window.h"
 #include "favorites/favorites_column.h"
+#include "history/history_store.h"
 #include "favorites/favorites_panel.h"
 #include "favorites/recent_panel.h"
 #include "server_list/server_list_panel.h"
@@ -38,6 +40,9 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
+
+#include <algorithm>
+#include <cmath>
 #include <QTreeView>
 
 #include <cstdio>
@@ -171,6 +176,39 @@ bool save_dialog(const std::function<void()>& open, const QString& path)
 
 }  // namespace
 
+// Four weeks of made-up counts for the listed servers and the full one whose details are shown,
+// busy in the evenings and at weekends, so that the charts and "When do people race?" show.
+void seed_history(const QString& file)
+{
+    lapwire::history::HistoryStore store;
+    if (store.open(file)) {
+        return;
+    }
+    store.set_unsynced();
+    std::vector<std::pair<QString, QString>> servers;
+    int octet = 10;
+    for (const Sample& s : SAMPLES) {
+        servers.emplace_back(ServerRecord::make_address_key(QStringLiteral("192.0.2.%1").arg(octet++),
+                                                            QStringLiteral("27015")),
+                             QString::fromUtf8(s.name));
+    }
+    servers.emplace_back(ServerRecord::make_address_key(QStringLiteral("127.0.0.1"), QStringLiteral("27015")),
+                         QStringLiteral("[DE] Nordschleife Nights | GT3 | 45 min"));
+    const std::int64_t now = QDateTime::currentSecsSinceEpoch();
+    for (std::int64_t t = now - 28 * 86400; t < now; t += 15 * 60) {
+        const QDateTime local = QDateTime::fromSecsSinceEpoch(t);
+        const double hour = local.time().hour() + local.time().minute() / 60.0;
+        const bool weekend = local.date().dayOfWeek() >= 6;
+        const double level = std::min(1.0, (0.05 + std::exp(-std::pow((hour - 20.5) / 2.2, 2))) * (weekend ? 1.1 : 0.8));
+        std::vector<lapwire::history::PassCount> pass;
+        for (std::size_t k = 0; k < servers.size(); ++k) {
+            const long long size = 6 + static_cast<long long>((k * 7) % 20);
+            pass.push_back({servers[k].first, servers[k].second, std::llround(size * level)});
+        }
+        store.record(t, pass);
+    }
+}
+
 int main(int argc, char* argv[])
 {
     QApplication qapp(argc, argv);
@@ -231,7 +269,10 @@ int main(int argc, char* argv[])
   {"name": "Friday Night Formula V10", "address": "198.51.100.7", "port": 27015, "joined": ")" +
                        joined(4 * 86400) + R"("}
 ]})");
-        const AppPaths paths{user, res, source + QStringLiteral("/fonts")};
+        AppPaths paths{user, res, source + QStringLiteral("/fonts")};
+        paths.data_dir = user + QStringLiteral("/data");
+        QDir().mkpath(paths.data_dir);
+        seed_history(paths.history_file());
 
         BrowserCore core(paths);
         MainWindow root(core, std::make_unique<SilentDialogs>());
@@ -349,6 +390,15 @@ int main(int argc, char* argv[])
         wait_until([details] { return details->wait_status()->text().contains(u':'); }, 5000);
         failures += !save(details, out + u'/' + language + QStringLiteral("-details.png"));
         details->close();
+        settle();
+
+        // The game's usual week, with the busiest servers of Saturday 21:00.
+        root.show_race_times();
+        auto* race_times = root.findChild<RaceTimesWindow*>();
+        race_times->show_hour(5 * 24 + 21);
+        settle();
+        failures += !save(race_times, out + u'/' + language + QStringLiteral("-race-times.png"));
+        race_times->close();
         settle();
     }
     return failures == 0 ? 0 : 1;
