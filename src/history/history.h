@@ -53,7 +53,9 @@ private:
 // The history of player counts as the program keeps it: the file is opened, written, pruned and
 // cleared on a thread of its own (so a pass costs the UI thread only a copy of its counts); reading
 // is the reader's. Whatever goes wrong with the file pauses the history and says so once; the
-// rest of the program never waits for it, except for clear().
+// rest of the program never waits for it, except for clear(). Not discovery's BackgroundQuery: a
+// new run there cancels the one before, while here every pass must be written, in order, through
+// the one connection that lives on that thread.
 class History final : public QObject {
     Q_OBJECT
 
