@@ -265,7 +265,7 @@ void MainWindow::open_details(const core::ServerRecord& record)
     connect(details_window_, &ServerDetailsWindow::friend_add_requested, this, &MainWindow::add_friend);
     connect(details_window_, &ServerDetailsWindow::friend_remove_requested, this, &MainWindow::remove_friend);
     details_window_->set_friend_keys(friend_keys());
-    details_window_->show_activity(activity_(), QDateTime::currentDateTime());
+    details_window_->set_activity_source(activity_);
     details_window_->show();
 }
 

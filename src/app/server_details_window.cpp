@@ -385,8 +385,19 @@ void ServerDetailsWindow::show_rows(const TableArea& table, const std::optional<
     }
 }
 
+void ServerDetailsWindow::set_activity_source(ActivitySource source)
+{
+    activity_ = std::move(source);
+    if (activity_) {
+        show_activity(activity_(), QDateTime::currentDateTime());
+    }
+}
+
 void ServerDetailsWindow::refresh()
 {
+    if (activity_) {
+        show_activity(activity_(), QDateTime::currentDateTime());
+    }
     const QString asking = t_(QStringLiteral("asking_server"));
     show_message(players_, asking);
     show_message(rules_, asking);

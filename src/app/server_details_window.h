@@ -15,6 +15,7 @@
 #include <QSet>
 #include <QString>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -71,6 +72,10 @@ public:
     // What the history knows of this server as of `now`: its last 7 days and its usual week, or
     // one line saying there is no history yet. Until called, that line.
     void show_activity(const core::ActivityReader& activity, const QDateTime& now);
+    // Where the history is read: at once, and again at every REFRESH, so that a window left open
+    // shows the passes recorded since.
+    using ActivitySource = std::function<const core::ActivityReader&()>;
+    void set_activity_source(ActivitySource source);
     // The line shown instead of the charts; empty while they are shown.
     QString history_message() const;
     charts::ActivityChart* activity_chart() const { return activity_chart_; }
@@ -162,6 +167,7 @@ private:
     core::Translate t_;
     // Until told otherwise, the strict form: a password typed here must reach the game in a link.
     core::JoinFormSource join_form_ = [] { return core::JoinForm::steam_link; };
+    ActivitySource activity_;
     ui::Dialogs& dialogs_;
     core::ServerRecord record_;
     std::optional<QString> stored_password_;

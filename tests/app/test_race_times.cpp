@@ -80,6 +80,7 @@ private slots:
     void details_without_history_show_one_line_data();
     void details_without_history_show_one_line();
     void details_show_the_last_days_and_the_usual_week();
+    void details_refresh_reads_the_history_again();
     void race_times_open_from_the_header_and_the_slot();
     void hovering_an_hour_lists_its_busiest_servers();
     void clicking_an_hour_selects_its_servers_in_the_list();
@@ -155,6 +156,30 @@ void TestRaceTimes::details_show_the_last_days_and_the_usual_week()
     QVERIFY(chart->mapTo(window, QPoint()).y() > tables_end);
     QVERIFY(map->mapTo(window, QPoint(0, map->height())).y() < window->close_button()->mapTo(window, QPoint()).y());
     QVERIFY(!chart->grab().isNull());
+}
+
+// A details window left open shows, after REFRESH, what the passes since have recorded.
+void TestRaceTimes::details_refresh_reads_the_history_again()
+{
+    TestApp w(quiet());
+    const std::shared_ptr<ServerRecord> record = server(1, QStringLiteral("Growing"));
+    FixtureActivity history;
+    w.app->use_activity(history);
+    w.root.show();
+    w.app->open_details(*record);
+    ServerDetailsWindow* window = w.app->details_window();
+    QVERIFY(window);
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QVERIFY(!window->history_message().isEmpty());
+
+    const std::int64_t now = QDateTime::currentSecsSinceEpoch();
+    history.samples.insert(record->address_key(), {{now - 600, 3}, {now - 300, 5}});
+    history.weeks.insert(record->address_key(), tuesday_evening(5));
+    QTest::mouseClick(window->refresh_button(), Qt::LeftButton);
+    QCOMPARE(window->history_message(), QString());
+    QVERIFY(window->activity_chart()->isVisible());
+    QCOMPARE(window->activity_chart()->samples().size(), std::size_t(2));
+    QCOMPARE(history.counts_asked, 2);
 }
 
 void TestRaceTimes::race_times_open_from_the_header_and_the_slot()
