@@ -122,17 +122,23 @@ int run_program(int argc, char* argv[])
     // The one tray icon, shown wherever the desktop has a tray, with what is going on and a menu.
     auto* tray = new lapwire::ui::TrayIcon(&window);
     lapwire::app::connect_notifier(core, window, *lapwire::ui::make_desktop_notifier(*tray, &window));
-    new lapwire::app::TrayLink(core, window, *tray, nullptr, &window);
+    auto* tray_link = new lapwire::app::TrayLink(core, window, *tray, nullptr, &window);
     QObject::connect(tray, &lapwire::ui::TrayIcon::icon_activated, &window, &lapwire::app::MainWindow::bring_to_front);
     QObject::connect(&instance, &lapwire::core::SingleInstance::show_requested, &window,
                      &lapwire::app::MainWindow::bring_to_front);
-    // Started in the background, the window waits in the tray; without a tray it is the only way in.
-    if (!command.background || !window.tray_available()) {
+    // Started in the background, the window waits in the tray. At login the desktop's panel may
+    // come up after Lapwire, so a missing tray is waited for as the icon waits for it; when none
+    // comes, the window shows, since it is then the only way in.
+    if (!command.background) {
         window.show();
     } else {
         // Nothing holds the event loop open but the tray while the window has never been shown.
         QApplication::setQuitOnLastWindowClosed(false);
         window.set_waiting_in_tray(true);
+        if (!window.tray_available()) {
+            QObject::connect(tray_link, &lapwire::app::TrayLink::tray_missing, &window,
+                             &lapwire::app::MainWindow::bring_to_front);
+        }
     }
     return QApplication::exec();
 }

@@ -45,7 +45,13 @@ void TrayLink::show_when_tray_is_there()
         tray_retry_.start();
     } else {
         tray_retry_.stop();
+        emit tray_missing();
     }
+}
+
+void TrayLink::set_tray_retry_interval(std::chrono::milliseconds interval)
+{
+    tray_retry_.setInterval(interval);
 }
 
 void TrayLink::update_soon()

@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QTimer>
 
+#include <chrono>
 #include <functional>
 
 namespace lapwire::ui {
@@ -33,6 +34,13 @@ public:
     const watch::TrayContents& contents() const { return contents_; }
     // Makes the tool tip and menu afresh from the core, at once.
     void update_now();
+    // How long it waits before looking for a missing tray again (5 s; tests take less).
+    void set_tray_retry_interval(std::chrono::milliseconds interval);
+
+signals:
+    // The desktop still had no tray at the last look: a window waiting to be called from the tray
+    // has to show itself instead.
+    void tray_missing();
 
 private:
     // Shows the icon when the desktop has a tray; a program started with the login may come up

@@ -1,7 +1,9 @@
 // The rules of running in the tray, on the offscreen platform with the tray's presence given by
 // the test: what closing the window does, the two tray boxes of the Settings window and what
 // their Apply does, with the entry that starts Lapwire with the computer recorded instead of made.
+#include "app/tray_link.h"
 #include "support/test_app.h"
+#include "ui_kit/tray_icon.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -10,6 +12,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <optional>
@@ -52,6 +55,8 @@ private slots:
     void closing_the_window();
     void applying_keep_in_tray_changes_the_rule_at_once();
     void window_started_in_the_background_closes_for_good_with_keep_off();
+    void tray_link_says_when_no_tray_came_data();
+    void tray_link_says_when_no_tray_came();
     void keep_box_without_a_tray_is_disabled_and_says_why();
     void keep_box_with_live_updates_off_says_nothing_is_watched();
     void tray_boxes_are_saved_data();
@@ -115,6 +120,36 @@ void TestTrayRules::window_started_in_the_background_closes_for_good_with_keep_o
     w.app->window().bring_to_front();
     QVERIFY(w.root.close());
     QVERIFY(QApplication::quitOnLastWindowClosed());
+}
+
+void TestTrayRules::tray_link_says_when_no_tray_came_data()
+{
+    QTest::addColumn<int>("tray_after_looks");  // -1: never
+    QTest::addColumn<bool>("missing");
+    QTest::newRow("there at once") << 0 << false;
+    QTest::newRow("the panel comes up later") << 3 << false;
+    QTest::newRow("at the last look") << 5 << false;
+    QTest::newRow("never") << -1 << true;
+}
+
+// At login the desktop's panel may come up after Lapwire: the link looks for the tray five more
+// times and says when it never came, so that a window started in the background can show itself.
+void TestTrayRules::tray_link_says_when_no_tray_came()
+{
+    QFETCH(int, tray_after_looks);
+    QFETCH(bool, missing);
+    TestApp w(options_with({}));
+    lapwire::ui::TrayIcon tray;
+    int looks = 0;
+    TrayLink link(w.app->core(), w.app->window(), tray, [&looks, tray_after_looks] {
+        const int look = looks++;
+        return tray_after_looks >= 0 && look >= tray_after_looks;
+    });
+    QSignalSpy said(&link, &TrayLink::tray_missing);
+    link.set_tray_retry_interval(std::chrono::milliseconds(10));
+    QTest::qWait(300);
+    QCOMPARE(said.count(), missing ? 1 : 0);
+    QCOMPARE(looks, tray_after_looks < 0 ? 6 : tray_after_looks + 1);
 }
 
 void TestTrayRules::keep_box_without_a_tray_is_disabled_and_says_why()
