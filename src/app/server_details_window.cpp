@@ -158,10 +158,16 @@ void ServerDetailsWindow::build_tables(const ui::Theme& theme)
     rules_model_ = new RuleTableModel(t_, this);
     const auto add_section = [&](const QString& heading) {
         layout->addSpacing(16);
-        layout->addWidget(ui::make_plain_label(this, heading, ui::ui_font(11, true), theme.colors.text));
+        auto* row = new QHBoxLayout;
+        row->setContentsMargins(0, 0, 0, 0);
+        row->addWidget(ui::make_plain_label(this, heading, ui::ui_font(11, true), theme.colors.text), 0,
+                       Qt::AlignLeft | Qt::AlignBottom);
+        row->addStretch(1);
+        layout->addLayout(row);
         layout->addSpacing(5);
+        return row;
     };
-    add_section(t_(QStringLiteral("players")));
+    players_heading_row_ = add_section(t_(QStringLiteral("players")));
     players_ = make_table(theme, players_model_, t_(QStringLiteral("players")));
     players_.view->header()->setSectionResizeMode(PlayerTableModel::NameColumn, QHeaderView::Stretch);
     players_.view->header()->resizeSection(PlayerTableModel::ScoreColumn, 90);
@@ -303,8 +309,14 @@ void ServerDetailsWindow::build_buttons(const ui::Theme& theme)
     connect(wait_btn_, &QPushButton::clicked, this, &ServerDetailsWindow::on_wait_clicked);
     connect(refresh_btn_, &QPushButton::clicked, this, &ServerDetailsWindow::refresh);
     connect(close_btn_, &QPushButton::clicked, this, &QDialog::close);
-    static_cast<QVBoxLayout*>(layout())->addLayout(ui::make_button_row(
-        {wait_btn_, friend_btn_, nullptr, refresh_btn_, close_btn_}, ui::WINDOW_BUTTON_ROW_MARGINS));
+    // ADD FRIEND acts on the player table's selected row and sits above it, small: in the bottom row
+    // beside WAIT FOR A SEAT, REFRESH and CLOSE the longer languages' labels were cut.
+    friend_btn_->setFont(ui::ui_font(9, true));
+    friend_btn_->setStyleSheet(
+        friend_btn_->styleSheet().replace(QStringLiteral("padding: 8px 20px"), QStringLiteral("padding: 3px 10px")));
+    players_heading_row_->addWidget(friend_btn_, 0, Qt::AlignRight | Qt::AlignBottom);
+    static_cast<QVBoxLayout*>(layout())->addLayout(
+        ui::make_button_row({wait_btn_, nullptr, refresh_btn_, close_btn_}, ui::WINDOW_BUTTON_ROW_MARGINS));
     title_row_->addWidget(connect_btn_, 0, Qt::AlignTop);
 }
 

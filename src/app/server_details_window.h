@@ -188,6 +188,7 @@ private:
     QWidget* summary_ = nullptr;
     QLabel* name_label_ = nullptr;
     QHBoxLayout* title_row_ = nullptr;
+    QHBoxLayout* players_heading_row_ = nullptr;
     PlayerTableModel* players_model_ = nullptr;
     RuleTableModel* rules_model_ = nullptr;
     TableArea players_;

@@ -42,7 +42,7 @@ std::shared_ptr<ServerRecord> server(int i, const QString& name, int players = 3
     record->map = QStringLiteral("Interlagos");
     record->set_players(QString::number(players), QString::number(seats));
     record->ping = 30;
-    record->ip = QStringLiteral("10.0.0.%1").arg(i);
+    record->ip = QStringLiteral("127.0.0.%1").arg(i);
     record->port = 27015;
     record->query_port = 27016;
     return record;
@@ -81,6 +81,8 @@ private slots:
     void details_without_history_show_one_line();
     void details_show_the_last_days_and_the_usual_week();
     void details_refresh_reads_the_history_again();
+    void details_buttons_are_not_cut_data();
+    void details_buttons_are_not_cut();
     void race_times_open_from_the_header_and_the_slot();
     void hovering_an_hour_lists_its_busiest_servers();
     void clicking_an_hour_selects_its_servers_in_the_list();
@@ -182,6 +184,39 @@ void TestRaceTimes::details_refresh_reads_the_history_again()
     QCOMPARE(history.counts_asked, 2);
 }
 
+void TestRaceTimes::details_buttons_are_not_cut_data()
+{
+    QTest::addColumn<QString>("language");
+    for (const QString& language : interface_languages()) {
+        QTest::newRow(qPrintable(language)) << language;
+    }
+}
+
+// A full server shows every button of the window at once, WAIT FOR A SEAT the longest of them.
+void TestRaceTimes::details_buttons_are_not_cut()
+{
+    QFETCH(QString, language);
+    TestApp w(quiet(QByteArray(R"({"language": ")") + language.toUtf8() + R"("})"));
+    w.root.show();
+    w.app->open_details(*server(1, QStringLiteral("Full"), 24, 24));
+    ServerDetailsWindow* window = w.app->details_window();
+    QVERIFY(window);
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    int seen = 0;
+    QStringList cut;
+    for (QPushButton* button : window->findChildren<QPushButton*>()) {
+        if (!button->isVisible()) {
+            continue;
+        }
+        ++seen;
+        if (button->width() < button->sizeHint().width()) {
+            cut << QStringLiteral("%1: %2 of %3").arg(button->text()).arg(button->width()).arg(button->sizeHint().width());
+        }
+    }
+    QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral(", "))));
+    QCOMPARE(seen, 5);
+}
+
 void TestRaceTimes::race_times_open_from_the_header_and_the_slot()
 {
     TestApp w(quiet());
@@ -218,8 +253,8 @@ void TestRaceTimes::hovering_an_hour_lists_its_busiest_servers()
     FixtureActivity history;
     history.game = tuesday_evening(120);
     history.busiest.insert(TUESDAY_20,
-                           {BusyServer{QStringLiteral("10.0.0.1:27015"), QStringLiteral("GT3 Sprint"), 23.6},
-                            BusyServer{QStringLiteral("10.0.0.2:27015"), QStringLiteral("Rookies"), 7}});
+                           {BusyServer{QStringLiteral("127.0.0.1:27015"), QStringLiteral("GT3 Sprint"), 23.6},
+                            BusyServer{QStringLiteral("127.0.0.2:27015"), QStringLiteral("Rookies"), 7}});
     w.app->use_activity(history);
     w.root.show();
     w.app->window().show_race_times();
@@ -300,7 +335,7 @@ void TestRaceTimes::the_window_follows_a_language_switch()
     FixtureActivity history;
     history.game = tuesday_evening(120);
     // A name as the history might hold it from an older version: shown on one line all the same.
-    history.busiest.insert(TUESDAY_20, {BusyServer{QStringLiteral("10.0.0.1:27015"), QStringLiteral("Two\nLines"), 5}});
+    history.busiest.insert(TUESDAY_20, {BusyServer{QStringLiteral("127.0.0.1:27015"), QStringLiteral("Two\nLines"), 5}});
     w.app->use_activity(history);
     w.root.show();
     w.app->window().show_race_times();
