@@ -6,6 +6,7 @@
 #include "history/history.h"
 #include "history/history_store.h"
 #include "median.h"
+#include "simulated_passes.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -17,7 +18,6 @@
 
 #include <cmath>
 #include <cstdio>
-#include <random>
 #include <vector>
 
 using namespace lapwire;
@@ -25,56 +25,12 @@ using namespace lapwire::history;
 
 namespace {
 
-constexpr int SERVERS = 200;
+using bench::Drivers;
+using bench::key_of;
+using bench::name_of;
+using bench::SERVERS;
+
 constexpr std::int64_t DAY = 86400;
-
-QString key_of(int i)
-{
-    return QStringLiteral("10.1.%1.%2").arg(i / 256).arg(i % 256) + QChar(u'\x1f') + QStringLiteral("27015");
-}
-
-QString name_of(int i)
-{
-    return QStringLiteral("[EU] AMS2 League Server #%1 | GT3 Sprint Series - Practice & Race").arg(i);
-}
-
-// Counts as real servers have them: a third always empty, the rest busy in the evenings and at
-// weekends, each count drifting by a driver or two now and then rather than at every pass.
-class Drivers final {
-public:
-    Drivers() : random_(7)
-    {
-        for (int i = 0; i < SERVERS; ++i) {
-            size_.push_back(i % 3 == 0 ? 0 : 4 + static_cast<int>(random_() % 28));
-            count_.push_back(0);
-        }
-    }
-
-    std::vector<PassCount> pass(std::int64_t utc)
-    {
-        const int how = HistoryStore::utc_hour_of_week(utc);
-        const int hour = how % 24;
-        const bool weekend = how >= 5 * 24;
-        const double evening = 0.15 + 0.85 * std::exp(-std::pow((hour - 19) / 3.0, 2));
-        const double factor = std::min(1.0, evening * (weekend ? 1.3 : 1.0));
-        std::vector<PassCount> counts;
-        counts.reserve(SERVERS);
-        for (int i = 0; i < SERVERS; ++i) {
-            const int target = static_cast<int>(std::lround(size_[i] * factor));
-            // About one change in six passes: drivers come and go a few at a time.
-            if (count_[i] != target && random_() % 6 == 0) {
-                count_[i] += count_[i] < target ? 1 + static_cast<int>(random_() % 2) : -1;
-            }
-            counts.push_back(PassCount{key_of(i), name_of(i), count_[i]});
-        }
-        return counts;
-    }
-
-private:
-    std::mt19937 random_;
-    std::vector<int> size_;
-    std::vector<int> count_;
-};
 
 double ms_since(const QElapsedTimer& timer)
 {

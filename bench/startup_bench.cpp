@@ -18,6 +18,7 @@
 #include "core/server_record.h"
 #include "history/history_store.h"
 #include "median.h"
+#include "simulated_passes.h"
 #include "ui_kit/desktop_notifier.h"
 #include "ui_kit/dialogs.h"
 #include "ui_kit/theme.h"
@@ -36,7 +37,6 @@
 #include <cstdio>
 #include <map>
 #include <memory>
-#include <random>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -45,62 +45,13 @@ using namespace lapwire;
 
 namespace {
 
-constexpr int SERVERS = 200;
+using bench::Drivers;
+using bench::key_of;
+using bench::name_of;
+using bench::port_of;
+using bench::SERVERS;
+
 constexpr std::int64_t DAY = 86400;
-
-// Loopback addresses nothing answers on: the details window asks its server, and no packet leaves
-// the machine.
-QString port_of(int i)
-{
-    return QString::number(40000 + i);
-}
-
-QString key_of(int i)
-{
-    return core::ServerRecord::make_address_key(QStringLiteral("127.0.0.1"), port_of(i));
-}
-
-QString name_of(int i)
-{
-    return QStringLiteral("[EU] AMS2 League Server #%1 | GT3 Sprint Series - Practice & Race").arg(i);
-}
-
-// Counts as real servers have them: a third always empty, the rest busy in the evenings and at
-// weekends, each count drifting by a driver or two now and then rather than at every pass.
-class Drivers final {
-public:
-    Drivers() : random_(7)
-    {
-        for (int i = 0; i < SERVERS; ++i) {
-            size_.push_back(i % 3 == 0 ? 0 : 4 + static_cast<int>(random_() % 28));
-            count_.push_back(0);
-        }
-    }
-
-    std::vector<history::PassCount> pass(std::int64_t utc)
-    {
-        const int how = history::HistoryStore::utc_hour_of_week(utc);
-        const int hour = how % 24;
-        const bool weekend = how >= 5 * 24;
-        const double evening = 0.15 + 0.85 * std::exp(-std::pow((hour - 19) / 3.0, 2));
-        const double factor = std::min(1.0, evening * (weekend ? 1.3 : 1.0));
-        std::vector<history::PassCount> counts;
-        counts.reserve(SERVERS);
-        for (int i = 0; i < SERVERS; ++i) {
-            const int target = static_cast<int>(std::lround(size_[i] * factor));
-            if (count_[i] != target && random_() % 6 == 0) {
-                count_[i] += count_[i] < target ? 1 + static_cast<int>(random_() % 2) : -1;
-            }
-            counts.push_back(history::PassCount{key_of(i), name_of(i), count_[i]});
-        }
-        return counts;
-    }
-
-private:
-    std::mt19937 random_;
-    std::vector<int> size_;
-    std::vector<int> count_;
-};
 
 // A year up to now. Before the last days a pass every half hour leaves the rows a pass every 30 s
 // would: those samples are pruned, and the week keeps a row per server, hour and block.

@@ -21,7 +21,7 @@ constexpr int hour_of_week(int day_from_monday, int hour)
     return day_from_monday * 24 + hour;
 }
 
-// The hour of the week `moment` falls in, in the local time of `moment`'s time spec.
+// The hour of the week `moment` falls in, in the time zone `moment` is given in.
 int hour_of_week(const QDateTime& moment);
 
 // How long a history's sample stands at most while the server is seen with the same count.

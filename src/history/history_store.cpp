@@ -11,6 +11,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <functional>
 
 namespace lapwire::history {
 
@@ -260,7 +261,8 @@ std::optional<HistoryPause> HistoryStore::open_write()
                 continue;
             }
             close();
-            return HistoryPause{HistoryPause::Kind::failed, QStringLiteral("the file is damaged and could not be kept aside")};
+            return HistoryPause{HistoryPause::Kind::failed,
+                                QStringLiteral("the file is damaged and could not be kept aside")};
         }
 
         rc = pragma(db_, "PRAGMA journal_mode=WAL", nullptr, nullptr);
@@ -349,8 +351,9 @@ bool HistoryStore::load_known()
     }
     int rc = SQLITE_ROW;
     while ((rc = servers.step()) == SQLITE_ROW) {
-        known_.insert(servers.text(1), Known{servers.integer(0), static_cast<int>(servers.integer(3)),
-                                             servers.integer(4), servers.integer(5), servers.text(2)});
+        known_.insert(servers.text(1),
+                      Known{servers.integer(0), static_cast<int>(servers.integer(3)), servers.integer(4),
+                            servers.integer(5), servers.text(2)});
     }
     return rc == SQLITE_DONE;
 }
@@ -366,138 +369,133 @@ void HistoryStore::set_unsynced()
     exec("PRAGMA synchronous=OFF");
 }
 
-std::optional<HistoryPause> HistoryStore::record(std::int64_t utc_seconds, const std::vector<PassCount>& pass)
+std::optional<HistoryPause> HistoryStore::in_transaction(const std::function<std::optional<StepFailure>()>& steps)
 {
     if (!db_ || mode_ != Mode::write) {
         return HistoryPause{HistoryPause::Kind::failed, QStringLiteral("not open")};
     }
-    int rc = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    const int rc = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) {
         return pause_from(rc, "begin");
     }
     // Taken back as it was should the transaction fail.
     const QHash<QString, Known> before = known_;
-    const auto fail = [&](int code, const char* what) {
-        exec("ROLLBACK");
-        known_ = before;
-        return pause_from(code, what);
-    };
-
-    const std::int64_t block = floor_div(utc_seconds, BLOCK_SECONDS);
-    const int how = utc_hour_of_week(utc_seconds);
-    QSet<QString> taken;
-    for (const PassCount& count : pass) {
-        if (taken.size() >= static_cast<qsizetype>(MAX_SERVERS_PER_PASS)) {
-            break;
-        }
-        if (count.address_key.isEmpty() || count.address_key.size() > MAX_KEY_LENGTH ||
-            taken.contains(count.address_key)) {
-            continue;
-        }
-        taken.insert(count.address_key);
-        const int players = static_cast<int>(std::clamp<long long>(count.players, 0, 255));
-        const QString name = count.name.left(MAX_NAME_LENGTH);
-
-        auto known = known_.find(count.address_key);
-        bool new_row = true;
-        if (known == known_.end()) {
-            Query insert(statement("INSERT INTO server(address_key, name, last_seen, last_players, last_row)"
-                                   " VALUES(?1, ?2, ?3, ?4, ?3)"));
-            insert.bind(1, count.address_key).bind(2, name).bind(3, utc_seconds).bind(4, players);
-            if ((rc = insert.step()) != SQLITE_DONE) {
-                return fail(rc, "server");
-            }
-            known = known_.insert(count.address_key,
-                                  Known{sqlite3_last_insert_rowid(db_), players, utc_seconds, utc_seconds, name});
-        } else {
-            // A row when the count changed, when the last one is old enough that a chart would
-            // take the time between for a gap, and when the clock went back.
-            new_row = players != known->last_players || utc_seconds - known->last_row >= SAMPLE_REPEAT_SECONDS ||
-                utc_seconds < known->last_row;
-            Query update(statement("UPDATE server SET name = ?2, last_seen = ?3, last_players = ?4, last_row = ?5"
-                                   " WHERE id = ?1"));
-            update.bind(1, known->id).bind(2, name).bind(3, utc_seconds).bind(4, players);
-            update.bind(5, new_row ? utc_seconds : known->last_row);
-            if ((rc = update.step()) != SQLITE_DONE) {
-                return fail(rc, "server");
-            }
-            known->last_players = players;
-            known->last_seen = utc_seconds;
-            known->name = name;
-            if (new_row) {
-                known->last_row = utc_seconds;
-            }
-        }
-        if (new_row) {
-            Query sample(statement("INSERT OR REPLACE INTO sample(server, t, players) VALUES(?1, ?2, ?3)"));
-            sample.bind(1, known->id).bind(2, utc_seconds).bind(3, players);
-            if ((rc = sample.step()) != SQLITE_DONE) {
-                return fail(rc, "sample");
-            }
-        }
-        Query profile(statement("INSERT INTO profile(server, how, block, total, n) VALUES(?1, ?2, ?3, ?4, 1)"
-                                " ON CONFLICT(server, how, block) DO UPDATE SET total = total + excluded.total,"
-                                " n = n + 1"));
-        profile.bind(1, known->id).bind(2, how).bind(3, block).bind(4, players);
-        if ((rc = profile.step()) != SQLITE_DONE) {
-            return fail(rc, "profile");
+    std::optional<StepFailure> failed = steps();
+    if (!failed) {
+        if (const int committed = sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr); committed != SQLITE_OK) {
+            failed = StepFailure{committed, "commit"};
         }
     }
-    rc = sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
-    if (rc != SQLITE_OK) {
-        return fail(rc, "commit");
+    if (failed) {
+        exec("ROLLBACK");
+        known_ = before;
+        return pause_from(failed->code, failed->what);
     }
     return std::nullopt;
 }
 
-std::optional<HistoryPause> HistoryStore::prune(std::int64_t utc_now)
+std::optional<HistoryPause> HistoryStore::record(std::int64_t utc_seconds, const std::vector<PassCount>& pass)
 {
-    if (!db_ || mode_ != Mode::write) {
-        return HistoryPause{HistoryPause::Kind::failed, QStringLiteral("not open")};
-    }
-    int rc = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-    if (rc != SQLITE_OK) {
-        return pause_from(rc, "begin");
-    }
-    const QHash<QString, Known> before = known_;
-    const auto fail = [&](int code, const char* what) {
-        exec("ROLLBACK");
-        known_ = before;
-        return pause_from(code, what);
-    };
-    const std::int64_t year_ago = utc_now - PROFILE_DAYS * DAY;
-    // Servers not seen for a year go with all they left.
-    for (auto it = known_.begin(); it != known_.end();) {
-        Query samples(statement("DELETE FROM sample WHERE server = ?1 AND t < ?2"));
-        samples.bind(1, it->id).bind(2, utc_now - RECENT_DAYS * DAY);
-        if ((rc = samples.step()) != SQLITE_DONE) {
-            return fail(rc, "prune");
-        }
-        if (it->last_seen < year_ago) {
-            for (const char* sql : {"DELETE FROM sample WHERE server = ?1", "DELETE FROM profile WHERE server = ?1",
-                                    "DELETE FROM server WHERE id = ?1"}) {
-                Query gone(statement(sql));
-                gone.bind(1, it->id);
-                if ((rc = gone.step()) != SQLITE_DONE) {
-                    return fail(rc, "prune");
+    return in_transaction([&]() -> std::optional<StepFailure> {
+        int rc = SQLITE_OK;
+        const std::int64_t block = floor_div(utc_seconds, BLOCK_SECONDS);
+        const int how = utc_hour_of_week(utc_seconds);
+        QSet<QString> taken;
+        for (const PassCount& count : pass) {
+            if (taken.size() >= static_cast<qsizetype>(MAX_SERVERS_PER_PASS)) {
+                break;
+            }
+            if (count.address_key.isEmpty() || count.address_key.size() > MAX_KEY_LENGTH ||
+                taken.contains(count.address_key)) {
+                continue;
+            }
+            taken.insert(count.address_key);
+            const int players = static_cast<int>(std::clamp<long long>(count.players, 0, 255));
+            const QString name = count.name.left(MAX_NAME_LENGTH);
+
+            auto known = known_.find(count.address_key);
+            bool new_row = true;
+            if (known == known_.end()) {
+                Query insert(statement("INSERT INTO server(address_key, name, last_seen, last_players, last_row)"
+                                       " VALUES(?1, ?2, ?3, ?4, ?3)"));
+                insert.bind(1, count.address_key).bind(2, name).bind(3, utc_seconds).bind(4, players);
+                if ((rc = insert.step()) != SQLITE_DONE) {
+                    return StepFailure{rc, "server"};
+                }
+                known = known_.insert(count.address_key,
+                                      Known{sqlite3_last_insert_rowid(db_), players, utc_seconds, utc_seconds, name});
+            } else {
+                // A row when the count changed, when the last one is old enough that a chart would
+                // take the time between for a gap, and when the clock went back.
+                new_row = players != known->last_players || utc_seconds - known->last_row >= SAMPLE_REPEAT_SECONDS ||
+                    utc_seconds < known->last_row;
+                Query update(statement("UPDATE server SET name = ?2, last_seen = ?3, last_players = ?4, last_row = ?5"
+                                       " WHERE id = ?1"));
+                update.bind(1, known->id).bind(2, name).bind(3, utc_seconds).bind(4, players);
+                update.bind(5, new_row ? utc_seconds : known->last_row);
+                if ((rc = update.step()) != SQLITE_DONE) {
+                    return StepFailure{rc, "server"};
+                }
+                known->last_players = players;
+                known->last_seen = utc_seconds;
+                known->name = name;
+                if (new_row) {
+                    known->last_row = utc_seconds;
                 }
             }
-            it = known_.erase(it);
-        } else {
-            ++it;
+            if (new_row) {
+                Query sample(statement("INSERT OR REPLACE INTO sample(server, t, players) VALUES(?1, ?2, ?3)"));
+                sample.bind(1, known->id).bind(2, utc_seconds).bind(3, players);
+                if ((rc = sample.step()) != SQLITE_DONE) {
+                    return StepFailure{rc, "sample"};
+                }
+            }
+            Query profile(statement("INSERT INTO profile(server, how, block, total, n) VALUES(?1, ?2, ?3, ?4, 1)"
+                                    " ON CONFLICT(server, how, block) DO UPDATE SET total = total + excluded.total,"
+                                    " n = n + 1"));
+            profile.bind(1, known->id).bind(2, how).bind(3, block).bind(4, players);
+            if ((rc = profile.step()) != SQLITE_DONE) {
+                return StepFailure{rc, "profile"};
+            }
         }
-    }
-    // A block goes once all of it is older than a year.
-    Query blocks(statement("DELETE FROM profile WHERE block < ?1"));
-    blocks.bind(1, floor_div(year_ago, BLOCK_SECONDS));
-    if ((rc = blocks.step()) != SQLITE_DONE) {
-        return fail(rc, "prune");
-    }
-    rc = sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
-    if (rc != SQLITE_OK) {
-        return fail(rc, "commit");
-    }
-    return std::nullopt;
+        return std::nullopt;
+    });
+}
+
+std::optional<HistoryPause> HistoryStore::prune(std::int64_t utc_now)
+{
+    return in_transaction([&]() -> std::optional<StepFailure> {
+        int rc = SQLITE_OK;
+        const std::int64_t year_ago = utc_now - PROFILE_DAYS * DAY;
+        // Servers not seen for a year go with all they left.
+        for (auto it = known_.begin(); it != known_.end();) {
+            Query samples(statement("DELETE FROM sample WHERE server = ?1 AND t < ?2"));
+            samples.bind(1, it->id).bind(2, utc_now - RECENT_DAYS * DAY);
+            if ((rc = samples.step()) != SQLITE_DONE) {
+                return StepFailure{rc, "prune"};
+            }
+            if (it->last_seen < year_ago) {
+                for (const char* sql : {"DELETE FROM sample WHERE server = ?1", "DELETE FROM profile WHERE server = ?1",
+                                        "DELETE FROM server WHERE id = ?1"}) {
+                    Query gone(statement(sql));
+                    gone.bind(1, it->id);
+                    if ((rc = gone.step()) != SQLITE_DONE) {
+                        return StepFailure{rc, "prune"};
+                    }
+                }
+                it = known_.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        // A block goes once all of it is older than a year.
+        Query blocks(statement("DELETE FROM profile WHERE block < ?1"));
+        blocks.bind(1, floor_div(year_ago, BLOCK_SECONDS));
+        if ((rc = blocks.step()) != SQLITE_DONE) {
+            return StepFailure{rc, "prune"};
+        }
+        return std::nullopt;
+    });
 }
 
 std::optional<HistoryPause> HistoryStore::clear()
@@ -505,8 +503,9 @@ std::optional<HistoryPause> HistoryStore::clear()
     if (!db_ || mode_ != Mode::write) {
         return HistoryPause{HistoryPause::Kind::failed, QStringLiteral("not open")};
     }
-    const int rc = sqlite3_exec(db_, "BEGIN IMMEDIATE; DELETE FROM sample; DELETE FROM profile; DELETE FROM server; COMMIT;",
-                                nullptr, nullptr, nullptr);
+    const int rc =
+        sqlite3_exec(db_, "BEGIN IMMEDIATE; DELETE FROM sample; DELETE FROM profile; DELETE FROM server; COMMIT;",
+                     nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) {
         exec("ROLLBACK");
         return pause_from(rc, "clear");
@@ -601,8 +600,8 @@ core::WeekActivity HistoryStore::week_of_game(const QTimeZone& zone, std::int64_
     return week;
 }
 
-std::vector<core::BusyServer> HistoryStore::busiest_at(int local_hour_of_week, std::size_t limit,
-                                                       const QTimeZone& zone, std::int64_t utc_now) const
+std::vector<core::BusyServer> HistoryStore::busiest_at(int local_hour_of_week, std::size_t limit, const QTimeZone& zone,
+                                                       std::int64_t utc_now) const
 {
     std::vector<core::BusyServer> busy;
     if (limit == 0 || local_hour_of_week < 0 || local_hour_of_week >= core::HOURS_PER_WEEK) {

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -122,6 +123,14 @@ private:
     std::optional<HistoryPause> open_write();
     std::optional<HistoryPause> open_read();
     std::optional<HistoryPause> pause_from(int code, const char* what) const;
+    // A step of a transaction that failed: SQLite's code and what the step was.
+    struct StepFailure final {
+        int code;
+        const char* what;
+    };
+    // Runs `steps` as one write transaction. The first step that fails ends it; then nothing of it
+    // stays, in the file or in the servers known.
+    std::optional<HistoryPause> in_transaction(const std::function<std::optional<StepFailure>()>& steps);
     bool exec(const char* sql) const;
     sqlite3_stmt* statement(const char* sql) const;
     std::optional<std::int64_t> server_id(const QString& address_key) const;
